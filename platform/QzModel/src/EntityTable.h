@@ -1,0 +1,328 @@
+// The modelling layer's entity table: tags, immutable entity records, partitions and the
+// call wrapper. Failures inside a PK function are thrown as PkFailure and turned into codes.
+#pragma once
+/*
+  How to write a PK function in this layer (for every family, geometry included)
+  -----------------------------------------------------------------------------
+  PK_ERROR_code_t PK_CURVE_ask_interval(PK_CURVE_t curve, PK_INTERVAL_t* interval) {
+    return qzmodel::Guarded("PK_CURVE_ask_interval", [&] {
+      qzmodel::RequireArgument(interval);
+      Handle(Geom_Curve) c = qzmodel::CurveOf(curve);   // throws bad_tag / wrong_class
+      ...
+    }, curve);                                          // main arguments for the journal
+  }
+  - Guarded() takes the API lock, checks that a session is running, runs the body, and turns a
+    PkFailure (Fail(code)), Standard_Failure (modelling_failed), std::bad_alloc (memory_full)
+    or any other exception (internal) into a code. On failure it calls the registered error
+    handler (which may throw: the exception leaves the PK function), writes the journal line
+    and returns the code. Use GuardedNoSession() for the few functions that work without one.
+  - Records are immutable: a change makes a new Record and Put()s it. Nothing becomes visible
+    before Edit::Commit(), so a body that throws half-way leaves the partition as it was. Make
+    every check and every OpenCASCADE call BEFORE committing.
+  - Never modify a Geom_/TopoDS_ object that a record holds (records are shared with marks):
+    Copy() a curve or surface before transforming it; build new shapes.
+  - Arrays handed to the caller come from AllocateKernel/OutputArray (the registered memory
+    callbacks) and are freed by the caller with PK_MEMORY_free.
+
+  Geometry entities:
+    PK_CURVE_t tag = CreateCurveEntity(handle);        // current partition, class from the type
+    PK_SURF_t  tag = CreateSurfaceEntity(handle);
+    PK_POINT_t tag = CreatePointEntity(gp_Pnt);
+    PK_TRANSF_t tag = CreateTransformEntity(gp_Trsf);
+    CurveOf(tag), SurfaceOf(tag), PointOf(tag), TransformOf(tag), GeometryOf(tag) read them
+    (an edge's or face's curve/surface is created on demand by PK_EDGE_ask_curve etc.).
+    ClassOfCurve/ClassOfSurface give the class token of a Geom handle.
+  Bodies:
+    PK_BODY_t body = CreateBodyFromShape(shape);       // binds faces, edges, ... to new tags
+    ReplaceBodyShape(edit, body, newShape, history);   // moves tags and attributes through an
+                                                       // operation's BRepTools_History
+    BodyOf(tag).shape, ShapeOf(topol tag) give the shapes.
+*/
+
+#include "QzModel/PK_types.h"
+
+#include <BRepTools_History.hxx>
+#include <Geom2d_Curve.hxx>
+#include <Geom_Curve.hxx>
+#include <Geom_Surface.hxx>
+#include <TopoDS_Shape.hxx>
+#include <gp_Pnt.hxx>
+#include <gp_Trsf.hxx>
+
+#include <exception>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+namespace qzmodel {
+
+// ---------------------------------------------------------------- failures
+class PkFailure : public std::exception {
+ public:
+  PkFailure(PK_ERROR_code_t code, PK_ENTITY_t entity = 0, int severity = PK_ERROR_mild)
+      : code_(code), entity_(entity), severity_(severity) {}
+  const char* what() const noexcept override { return "PK failure"; }
+  PK_ERROR_code_t code() const { return code_; }
+  PK_ENTITY_t entity() const { return entity_; }
+  int severity() const { return severity_; }
+
+ private:
+  PK_ERROR_code_t code_;
+  PK_ENTITY_t entity_;
+  int severity_;
+};
+
+[[noreturn]] void Fail(PK_ERROR_code_t code, PK_ENTITY_t entity = 0);
+inline void Require(bool condition, PK_ERROR_code_t code, PK_ENTITY_t entity = 0) {
+  if (!condition) Fail(code, entity);
+}
+template <class T>
+inline void RequireArgument(const T* pointer) {
+  if (pointer == nullptr) Fail(PK_ERROR_null_argument);
+}
+
+// ---------------------------------------------------------------- records
+struct AttribField {
+  std::vector<int> ints;
+  std::vector<double> doubles;
+  std::string text;
+  bool hasText = false;
+};
+
+struct AttribData {
+  PK_ATTDEF_t definition = 0;
+  PK_ENTITY_t owner = 0;
+  std::vector<AttribField> fields;
+};
+
+struct AttdefData {
+  std::string name;
+  int attribClass = 0;
+  std::vector<PK_CLASS_t> ownerClasses;
+  std::vector<int> fieldTypes;
+};
+
+struct GeometryData {
+  Handle(Geom_Curve) curve;      // curves (classes 3001-3009)
+  Handle(Geom_Surface) surface;  // surfaces (4001-4011)
+  Handle(Geom2d_Curve) curve2d;  // parameter-space curves, when a family needs them
+  gp_Pnt point;                  // points (2501)
+  gp_Trsf transform;             // transforms (2004)
+};
+
+// A body's topology: its shape and the tags bound to its sub-shapes, each list ascending.
+struct BodyData {
+  TopoDS_Shape shape;
+  PK_BODY_type_t type = PK_BODY_type_empty_c;
+  std::vector<PK_REGION_t> regions;
+  std::vector<PK_SHELL_t> shells;
+  std::vector<PK_FACE_t> faces;
+  std::vector<PK_LOOP_t> loops;
+  std::vector<PK_FIN_t> fins;
+  std::vector<PK_EDGE_t> edges;
+  std::vector<PK_VERTEX_t> vertices;
+  std::vector<PK_ENTITY_t> AllTopology() const;
+};
+
+// One topological entity of a body: the sub-shape it is bound to (oriented as in the body).
+// A fin is an edge as used by one face: shape is the oriented edge, face its face.
+struct TopolData {
+  TopoDS_Shape shape;
+  TopoDS_Shape face;
+  PK_ENTITY_t geometry = 0;  // curve or surface entity made on demand
+};
+
+struct AssemblyData {
+  std::vector<PK_INSTANCE_t> instances;
+};
+
+struct InstanceData {
+  PK_ASSEMBLY_t assembly = 0;
+  PK_PART_t part = 0;
+  gp_Trsf transform;
+};
+
+using Payload = std::variant<std::monostate, std::shared_ptr<const GeometryData>,
+                             std::shared_ptr<const BodyData>, std::shared_ptr<const TopolData>,
+                             std::shared_ptr<const AttribData>, std::shared_ptr<const AssemblyData>,
+                             std::shared_ptr<const InstanceData>>;
+
+struct Record {
+  PK_CLASS_t cls = PK_CLASS_null;
+  PK_PARTITION_t partition = 0;
+  PK_BODY_t body = 0;                // owning body of a topological entity
+  std::vector<PK_ATTRIB_t> attribs;  // in creation order
+  Payload payload;
+
+  template <class T>
+  const T* As() const {
+    auto* held = std::get_if<std::shared_ptr<const T>>(&payload);
+    return held ? held->get() : nullptr;
+  }
+};
+using RecordPtr = std::shared_ptr<const Record>;
+
+// ---------------------------------------------------------------- partitions and marks
+struct PartitionState {
+  std::unordered_map<PK_ENTITY_t, RecordPtr> records;
+};
+
+struct Pmark {
+  PK_PARTITION_t partition = 0;
+  long sequence = 0;                                  // creation order within the session
+  std::shared_ptr<const PartitionState> state;        // the partition as it stood
+  std::vector<PK_DELTA_t> deltas;                     // written through the delta callbacks
+};
+
+struct Partition {
+  int type = 0;
+  std::shared_ptr<const PartitionState> state;
+  std::vector<PK_PMARK_t> marks;  // in creation order
+};
+
+// Session-wide state. Access only inside Guarded(); the API lock is held there.
+struct Session;
+Session& CurrentSession();
+bool SessionRunning();
+PK_ENTITY_t NewTag();  // never reuses a tag in the process
+
+// Looks an entity up in every partition's current state; null when it is not alive.
+const Record* FindRecord(PK_ENTITY_t tag);
+const Record& RecordOf(PK_ENTITY_t tag);                   // throws bad_tag
+const Record& RecordOfClass(PK_ENTITY_t tag, PK_CLASS_t);  // throws bad_tag / wrong_class
+PK_PARTITION_t CurrentPartition();
+
+// Staged changes to one partition; Commit() makes them visible at once.
+class Edit {
+ public:
+  explicit Edit(PK_PARTITION_t partition = CurrentPartition());
+  PK_PARTITION_t partition() const { return partition_; }
+  PK_ENTITY_t Add(Record record);  // a new tag; record.partition is filled in
+  void Put(PK_ENTITY_t tag, Record record);
+  void Remove(PK_ENTITY_t tag);
+  const Record* Find(PK_ENTITY_t tag) const;  // staged state first, then the partition
+  void Commit();
+
+ private:
+  PK_PARTITION_t partition_;
+  std::map<PK_ENTITY_t, RecordPtr> changes_;  // null: removed
+};
+
+// ---------------------------------------------------------------- geometry entities
+PK_CLASS_t ClassOfCurve(const Handle(Geom_Curve)& curve);
+PK_CLASS_t ClassOfSurface(const Handle(Geom_Surface)& surface);
+PK_CURVE_t CreateCurveEntity(const Handle(Geom_Curve)& curve);
+PK_SURF_t CreateSurfaceEntity(const Handle(Geom_Surface)& surface);
+PK_POINT_t CreatePointEntity(const gp_Pnt& point);
+PK_TRANSF_t CreateTransformEntity(const gp_Trsf& transform);
+PK_ENTITY_t AddGeometry(Edit& edit, PK_CLASS_t cls, GeometryData data);
+const GeometryData& GeometryOf(PK_ENTITY_t tag);  // throws bad_tag / wrong_class
+Handle(Geom_Curve) CurveOf(PK_ENTITY_t tag);
+Handle(Geom_Surface) SurfaceOf(PK_ENTITY_t tag);
+gp_Pnt PointOf(PK_ENTITY_t tag);
+gp_Trsf TransformOf(PK_ENTITY_t tag);
+bool IsCurveClass(PK_CLASS_t cls);
+bool IsSurfaceClass(PK_CLASS_t cls);
+
+// ---------------------------------------------------------------- bodies and topology
+PK_BODY_type_t BodyTypeOfShape(const TopoDS_Shape& shape);
+PK_BODY_t CreateBodyFromShape(const TopoDS_Shape& shape,
+                              PK_BODY_type_t type = 0);  // 0: from the shape
+PK_BODY_t AddBody(Edit& edit, const TopoDS_Shape& shape, PK_BODY_type_t type = 0);
+// Gives the body a new shape. Entities found in the new shape, or reached from an old one
+// through the history (modified pieces), keep their tags and attributes; a split keeps the tag
+// on the first piece and gives the others new tags with copies of the attributes; the rest get
+// new tags. Entities of `consumed` bodies (tools of a boolean) are carried the same way and
+// those bodies are removed. history may be null (only identical sub-shapes are kept).
+void ReplaceBodyShape(Edit& edit, PK_BODY_t body, const TopoDS_Shape& shape,
+                      const Handle(BRepTools_History)& history,
+                      const std::vector<PK_BODY_t>& consumed = {}, PK_BODY_type_t type = 0);
+const BodyData& BodyOf(PK_ENTITY_t body);  // throws bad_tag / wrong_class
+const TopolData& TopolOf(PK_ENTITY_t topol);
+TopoDS_Shape ShapeOf(PK_ENTITY_t topol);    // body, region, shell, face, loop, fin, edge, vertex
+// Removes a body and every entity it owns, with their attributes.
+void RemoveBody(Edit& edit, PK_BODY_t body);
+// Removes an entity's attributes (and for a body, its topology's) from the edit.
+void RemoveAttributesOf(Edit& edit, const Record& record);
+// Copies the attributes of `from` onto the record of `to` (new attribute tags) in the edit.
+void CopyAttributes(Edit& edit, const Record& from, PK_ENTITY_t to, Record& toRecord);
+
+// ---------------------------------------------------------------- kernel memory
+void* AllocateKernel(size_t bytes);  // through the registered allocator; throws memory_full
+void FreeKernel(void* block);
+template <class T>
+T* KernelCopy(const T* values, size_t count) {
+  if (count == 0) return nullptr;
+  T* block = static_cast<T*>(AllocateKernel(sizeof(T) * count));
+  for (size_t i = 0; i < count; ++i) block[i] = values[i];
+  return block;
+}
+// Hands an array to the caller: *n = size; *out = kernel memory (null when empty). Either
+// pointer may be null when the caller asks for the count only or the array only.
+template <class T>
+void OutputArray(const std::vector<T>& values, int* n, T** out) {
+  if (out) *out = KernelCopy(values.data(), values.size());
+  if (n) *n = static_cast<int>(values.size());
+}
+char* KernelString(const std::string& text);
+
+// ---------------------------------------------------------------- the call wrapper
+void JournalLine(const char* function, const std::string& arguments, PK_ERROR_code_t code);
+bool JournalOpen();
+PK_ERROR_code_t ReportFailure(const char* function, PK_ERROR_code_t code, int severity,
+                              PK_ENTITY_t entity);
+std::recursive_mutex& ApiLock();
+
+inline void AppendArgument(std::string& text, int value) { text += std::to_string(value); }
+inline void AppendArgument(std::string& text, double value) { text += std::to_string(value); }
+inline void AppendArgument(std::string& text, const char* value) {
+  text += '"';
+  text += value ? value : "";
+  text += '"';
+}
+template <class T>
+inline void AppendArgument(std::string& text, const T* pointer) {
+  text += pointer ? "ptr" : "null";
+}
+
+template <class... Args>
+std::string JournalArguments(const Args&... args) {
+  std::string text;
+  ((text.empty() ? void() : void(text += ", "), AppendArgument(text, args)), ...);
+  return text;
+}
+
+PK_ERROR_code_t CodeOfCurrentException(PK_ENTITY_t& entity, int& severity);
+
+template <class Body, class... Args>
+PK_ERROR_code_t GuardedCall(bool needsSession, const char* function, Body&& body,
+                            const Args&... args) {
+  std::lock_guard<std::recursive_mutex> lock(ApiLock());
+  PK_ERROR_code_t code = PK_ERROR_no_errors;
+  PK_ENTITY_t entity = 0;
+  int severity = PK_ERROR_mild;
+  try {
+    if (needsSession && !SessionRunning()) Fail(PK_ERROR_not_started);
+    body();
+  } catch (...) {
+    code = CodeOfCurrentException(entity, severity);
+  }
+  if (JournalOpen()) JournalLine(function, JournalArguments(args...), code);
+  if (code != PK_ERROR_no_errors) return ReportFailure(function, code, severity, entity);
+  return code;
+}
+
+template <class Body, class... Args>
+PK_ERROR_code_t Guarded(const char* function, Body&& body, const Args&... args) {
+  return GuardedCall(true, function, body, args...);
+}
+template <class Body, class... Args>
+PK_ERROR_code_t GuardedNoSession(const char* function, Body&& body, const Args&... args) {
+  return GuardedCall(false, function, body, args...);
+}
+
+}  // namespace qzmodel

@@ -195,6 +195,7 @@ TEST(zRLoggerTest, PiecesOfConcurrentLinesNeverInterleave) {
 
 TEST(zRLoggerTest, ProcessLogIsOneObject) {
     EXPECT_EQ(&zRLogger::ProcessLog(), &zRLogger::ProcessLog());
+    EXPECT_FALSE(zRLogger::ProcessLog().IsOpen()); // made at load, opened only by the engine
 }
 
 } // namespace

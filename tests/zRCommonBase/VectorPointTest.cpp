@@ -43,6 +43,9 @@ TEST(zRUnitVector3Test, NegationAndUnitVectorOfAVector) {
     // Arithmetic on a unit vector yields a plain vector of the expected length.
     const V3 scaled = u * 2.5;
     EXPECT_DOUBLE_EQ(scaled.Length(), 2.5);
+    EXPECT_TRUE((u - n) == V3(0, 0, 2));
+    EXPECT_TRUE((u + n).IsZero());
+    EXPECT_TRUE(U3().IsZero());
 }
 
 TEST(zRVector3Test, ZeroTestUsesTheSinglePrecisionConstant) {

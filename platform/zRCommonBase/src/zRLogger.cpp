@@ -18,6 +18,11 @@ zRLogger& zRLogger::ProcessLog() {
     return *log;
 }
 
+namespace {
+// The process log exists, unopened, from the library's load on.
+[[maybe_unused]] const zRLogger& gProcessLogAtLoad = zRLogger::ProcessLog();
+} // namespace
+
 std::string zRLogger::ResolvePath(const std::string& nameOrPath) {
     std::string path = nameOrPath;
     for (char& c : path) {

@@ -33,8 +33,8 @@ public:
     zRLogger(const zRLogger&) = delete;
     zRLogger& operator=(const zRLogger&) = delete;
 
-    // The process-wide log of the library. It is made unopened on first use and lives until the
-    // process ends, so threads still running at exit can keep writing.
+    // The process-wide log of the library. It is made unopened when the library loads and lives
+    // until the process ends, so threads still running at exit can keep writing.
     static zRLogger& ProcessLog();
 
     // Opens the log file. A name with a folder part ("/" or "\\") is used as a path, "\\" read

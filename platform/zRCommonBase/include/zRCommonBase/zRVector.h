@@ -111,7 +111,8 @@ template <class T>
 constexpr zRVector3<T> operator*(T s, const zRVector3<T>& v) { return v * s; }
 
 // A direction of length one, or the zero vector when it was made from a vector whose squared
-// length is below 1e-16. Callers test IsZero() where a degenerate input matters.
+// length is below 1e-16 (or default-constructed). Callers test IsZero() where a degenerate
+// input matters.
 template <class T>
 class zRUnitVector2 : public zRVector2<T> {
 public:
@@ -119,6 +120,8 @@ public:
     zRUnitVector2(T x, T y) : zRVector2<T>(Normalised(x, y)) {}
     zRUnitVector2(const zRVector2<T>& v) : zRUnitVector2(v.X(), v.Y()) {}
 
+    // Keeps the difference of vectors visible beside the negation.
+    using zRVector2<T>::operator-;
     zRUnitVector2 operator-() const { return zRUnitVector2(-this->X(), -this->Y()); }
 
     // Changing one component would break the unit length.
@@ -147,6 +150,8 @@ public:
     zRUnitVector3(T x, T y, T z) : zRVector3<T>(Normalised(x, y, z)) {}
     zRUnitVector3(const zRVector3<T>& v) : zRUnitVector3(v.X(), v.Y(), v.Z()) {}
 
+    // Keeps the difference of vectors visible beside the negation.
+    using zRVector3<T>::operator-;
     zRUnitVector3 operator-() const { return zRUnitVector3(-this->X(), -this->Y(), -this->Z()); }
 
     // Changing one component would break the unit length.

@@ -24,7 +24,9 @@ TEST(zRPahHelperTest, ProgramFolders) {
     const std::string libc = PH::GetExeDirectory("libc.so.6");
     ASSERT_FALSE(libc.empty());
     EXPECT_TRUE(PH::IsDirectoryExist(libc));
+    EXPECT_EQ(PH::GetExeDirectory("C.DLL"), libc); // the Windows name of libc.so.6
     EXPECT_EQ(PH::GetExeDirectory("no-such-module.so"), "");
+    EXPECT_EQ(PH::GetExeDirectory("libc.so"), ""); // exact names are not widened
 }
 
 TEST(zRPahHelperTest, DirectoriesAndFiles) {

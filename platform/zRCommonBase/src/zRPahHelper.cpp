@@ -18,12 +18,35 @@ struct ModuleSearch {
     std::string path;
 };
 
+std::string AsciiLower(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return text;
+}
+
+// A file name matches the name itself; a Windows name "X.dll" also matches "libX.so" and
+// "X.so", with or without a version suffix ("libX.so.6"), ignoring ASCII case as Windows does.
+bool NameMatches(const std::string& fileName, const std::string& wanted) {
+    if (fileName == wanted)
+        return true;
+    const std::string lowerWanted = AsciiLower(wanted);
+    if (lowerWanted.size() <= 4 || lowerWanted.compare(lowerWanted.size() - 4, 4, ".dll") != 0)
+        return false;
+    const std::string title = lowerWanted.substr(0, lowerWanted.size() - 4);
+    const std::string lowerFile = AsciiLower(fileName);
+    for (const std::string& stem : {"lib" + title + ".so", title + ".so"}) {
+        if (lowerFile == stem || lowerFile.compare(0, stem.size() + 1, stem + ".") == 0)
+            return true;
+    }
+    return false;
+}
+
 int MatchModule(dl_phdr_info* info, std::size_t, void* data) {
     auto* search = static_cast<ModuleSearch*>(data);
     if (info->dlpi_name == nullptr || info->dlpi_name[0] == '\0')
         return 0;
     const std::string path = info->dlpi_name;
-    if (zRPahHelper::GetFileName(path) != *search->name)
+    if (!NameMatches(zRPahHelper::GetFileName(path), *search->name))
         return 0;
     search->path = path;
     return 1;

@@ -11,7 +11,8 @@ public:
     // The folder of the host executable (from /proc/self/exe).
     static std::string GetExeDirectory();
     // The folder of the loaded module whose file name is moduleName (for example
-    // "libVarnholt.so"); an empty name means the host executable. Empty when none is loaded.
+    // "libVarnholt.so"); a Windows name "X.dll" finds "libX.so" or "X.so", also with a version
+    // suffix. An empty name means the host executable. Empty when no such module is loaded.
     static std::string GetExeDirectory(const std::string& moduleName);
     // The folder of the module that holds this library's code (the shared library when it is
     // linked into one, else the executable), found with dladdr.

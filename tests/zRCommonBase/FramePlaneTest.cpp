@@ -69,6 +69,21 @@ TEST(zRcbFrameTest, NearlyAlongXSwitchesToTheGlobalY) {
     EXPECT_TRUE(IsRightHandedOrthonormal(inside));
 }
 
+TEST(zRcbFrameTest, NormalFramesAreOrthonormalForEveryDirection) {
+    // A sweep over the sphere, including the poles and directions next to the global X axis.
+    for (int i = 0; i <= 24; ++i) {
+        for (int j = 0; j < 48; ++j) {
+            const double polar = 3.141592653589793 * i / 24, azimuth = 6.283185307179586 * j / 48;
+            const V3 normal(std::sin(polar) * std::cos(azimuth), std::sin(polar) * std::sin(azimuth),
+                            std::cos(polar) + 1e-9 * j);
+            SCOPED_TRACE(testing::Message() << i << ", " << j);
+            const zRcbFrame frame(P3(), normal * 7.0, true);
+            ASSERT_TRUE(IsRightHandedOrthonormal(frame));
+            ASSERT_TRUE(frame.DirZ() == zRUnitVector3<double>(normal));
+        }
+    }
+}
+
 TEST(zRcbFrameTest, DefaultFrameAndDefaultPlaneAreGlobal) {
     const zRcbFrame frame;
     EXPECT_TRUE(frame.Origin() == P3(0, 0, 0));

@@ -7,14 +7,20 @@
 #include "zRCommonBase/zRVector.h"
 #include "zRCommonBase/zRcbFrame.h"
 #include "zRCommonBase/zRcbGeoAccuracy.h"
+#include "zRCommonBase/zRcbSurface.h"
 
 class zRXform;
 
 // The default plane is the global XY plane: origin (0, 0, 0), DirX (1, 0, 0), DirY (0, 1, 0),
 // normal +Z. A plane made from a point and a normal takes its DirX by the rule of
 // zRcbFrame::DefaultDirX. The normal (Direction) is always DirX x DirY.
-class zRcbPlane {
+// As a surface (type 2) the plane answers through the members below that share the surface's
+// signatures (Evaluate, ProjectPoint, Transform, Frame).
+class zRcbPlane : public zRcbSurface, public zRcbHasFrame {
 public:
+    int GetType() const override;
+    zRcbPlane* Clone() const override;
+
     zRcbPlane() = default;
     zRcbPlane(const zRPoint3<double>& origin, const zRVector3<double>& dirX, const zRVector3<double>& dirY)
         : frame_(origin, dirX, dirY, true) {}

@@ -1,0 +1,39 @@
+// A temporary engine home for system tests: a private folder that stands for the library's
+// folder (the engine reads and writes "Varnholt.ini" there) and holds the process log.
+// Folder creation failure throws, which fails the test that asked for it.
+#pragma once
+
+#include "kernel/QzEngineConfig.h"
+#include "support/TempDirectory.h"
+
+#include "zRCommonBase/zRLogger.h"
+
+#include <string>
+
+namespace vtest {
+
+class EngineHome {
+public:
+    EngineHome()
+    {
+        QzEngineConfig::SetConfigFolderForTesting(folder_.path().string());
+        // The process log opens once per process; the first home of the process keeps it.
+        zRLogger& log = zRLogger::ProcessLog();
+        if (!log.IsOpen())
+            log.Open((folder_.path() / "engine.log").string());
+    }
+    ~EngineHome() { QzEngineConfig::SetConfigFolderForTesting(""); }
+    EngineHome(const EngineHome&) = delete;
+    EngineHome& operator=(const EngineHome&) = delete;
+
+    const TempDirectory& folder() const { return folder_; }
+    std::filesystem::path iniPath() const { return folder_ / "Varnholt.ini"; }
+    void writeIni(const std::string& text) const { folder_.writeFile("Varnholt.ini", text); }
+    // Everything the process log holds so far.
+    static std::string logText() { return TempDirectory::readFile(zRLogger::ProcessLog().GetPath()); }
+
+private:
+    TempDirectory folder_;
+};
+
+} // namespace vtest

@@ -1,0 +1,246 @@
+// Transaction records: logging inserts, deletes and edits, applying a transaction to put its
+// document back, and making deletions final. Apply answers false instead of throwing.
+#include "entity/QzTransaction.h"
+
+#include "entity/QzProperty.h"
+#include "entity/QzTransactionDoc.h"
+#include "entity/QzTransactionalEntity.h"
+#include "kernel/QzLog.h"
+#include "kernel/QzModeler.h"
+#include "kernel/PkMarkGuard.h"
+
+#include <algorithm>
+#include <exception>
+#include <vector>
+
+// ---------------------------------------------------------------- QzTransactionEntry
+
+QzTransactionEntry::QzTransactionEntry(QzTransactionalEntity* entity)
+    : entity_(entity), entityId_(entity == nullptr ? 0 : entity->UUID()) {}
+
+QzTransactionEntry::~QzTransactionEntry() {
+    for (auto& [property, saved] : savedValues_) {
+        delete saved;
+    }
+}
+
+bool QzTransactionEntry::EntityIsLive() const { return QzModeler::IsLiveEntity(entity_, entityId_); }
+
+const QzProperty* QzTransactionEntry::SavedValue(const QzProperty* property) const {
+    auto found = savedValues_.find(property);
+    return found == savedValues_.end() ? nullptr : found->second;
+}
+
+void QzTransactionEntry::SetProperty(const QzProperty* property) {
+    if (property == nullptr || savedValues_.count(property) != 0) {
+        return;
+    }
+    // The copy is made before the slot so that a copy that throws leaves no empty slot behind.
+    QzProperty* saved = property->Copy();
+    try {
+        savedValues_.emplace(property, saved);
+    } catch (...) {
+        delete saved;
+        throw;
+    }
+}
+
+void QzTransactionEntry::ApplyDelete(QzTransactionDoc* document, QzTransactionalEntity* entity) {
+    if (kind_ != kInserted || entity != entity_ || !EntityIsLive()) {
+        return;
+    }
+    entity->SetUndone(true);
+    entity->SetOwnerDoc(document);
+    if (document != nullptr && document->OpenTransaction() != nullptr) {
+        document->OpenTransaction()->LogDelete(entity);
+    }
+}
+
+void QzTransactionEntry::ApplyInsert(QzTransactionDoc* document, QzTransactionalEntity* entity) {
+    if (kind_ != kDeleted || entity != entity_ || !EntityIsLive()) {
+        return;
+    }
+    entity->SetUndone(false);
+    entity->SetOwnerDoc(document);
+    if (document != nullptr && document->OpenTransaction() != nullptr) {
+        document->OpenTransaction()->LogInsert(entity);
+    }
+}
+
+bool QzTransactionEntry::ApplyChange(QzTransactionDoc* document, QzTransactionalEntity* entity) {
+    if (kind_ == kInserted || entity != entity_) {
+        return true;
+    }
+    bool allPasted = true;
+    for (auto& [property, saved] : savedValues_) {
+        // A paste may end up destroying the entity (through what its notice records), so its
+        // life is checked before each one.
+        if (!EntityIsLive()) {
+            break;
+        }
+        try {
+            // The property is a member of the entity, which is not const.
+            const_cast<QzProperty*>(property)->Paste(saved);
+        } catch (...) {
+            allPasted = false;
+        }
+    }
+    return allPasted;
+}
+
+// ---------------------------------------------------------------- QzTransaction
+
+std::atomic<int> QzTransaction::idCounter_{0};
+
+int QzTransaction::getNewID() { return idCounter_.fetch_add(1) + 1; }
+
+int QzTransaction::getLastID() { return idCounter_.load(); }
+
+QzTransaction::QzTransaction(int id) : id_(id == 0 ? getNewID() : id) {}
+
+QzTransaction::~QzTransaction() {
+    for (QzTransactionEntry* entry : entries_) {
+        // No transaction that could bring the entity back remains once this one is gone.
+        if (entry->kind_ == QzTransactionEntry::kDeleted && entry->EntityIsLive() && entry->entity_->Undone()) {
+            delete entry->entity_;
+        }
+    }
+    for (QzTransactionEntry* entry : entries_) {
+        delete entry;
+    }
+    if (mark_ != 0) {
+        DeletePMark(mark_);
+    }
+}
+
+std::list<QzTransactionEntry*>::iterator QzTransaction::FindEntryPosition(const QzTransactionalEntity* entity) {
+    // An entry about an object that died is never matched: a new entity at its address has
+    // another id.
+    const std::int64_t id = entity->UUID();
+    return std::find_if(entries_.begin(), entries_.end(), [&](const QzTransactionEntry* entry) {
+        return entry->entity_ == entity && entry->entityId_ == id;
+    });
+}
+
+QzTransactionEntry* QzTransaction::FindEntry(const QzTransactionalEntity* entity) const {
+    auto position = const_cast<QzTransaction*>(this)->FindEntryPosition(entity);
+    return position == entries_.end() ? nullptr : *position;
+}
+
+bool QzTransaction::HasObject(const QzTransactionalEntity* entity) const {
+    return entity != nullptr && FindEntry(entity) != nullptr;
+}
+
+bool QzTransaction::LogInsert(QzTransactionalEntity* entity) {
+    if (entity == nullptr) {
+        return true;
+    }
+    auto position = FindEntryPosition(entity);
+    if (position == entries_.end()) {
+        auto* entry = new QzTransactionEntry(entity);
+        entry->kind_ = QzTransactionEntry::kInserted;
+        try {
+            entries_.push_back(entry);
+        } catch (...) {
+            delete entry;
+            throw;
+        }
+    } else if ((*position)->kind_ == QzTransactionEntry::kDeleted) {
+        // Deleted and brought back within this transaction: nothing to undo.
+        delete *position;
+        entries_.erase(position);
+    } else {
+        (*position)->kind_ = QzTransactionEntry::kInserted;
+    }
+    entity->SetUndone(false);
+    return true;
+}
+
+bool QzTransaction::LogDelete(QzTransactionalEntity* entity) {
+    if (entity == nullptr) {
+        return true;
+    }
+    auto position = FindEntryPosition(entity);
+    if (position != entries_.end() && (*position)->kind_ == QzTransactionEntry::kInserted) {
+        // Made and removed within this transaction: nothing needs to come back, so it goes now.
+        QzTransactionEntry* entry = *position;
+        entries_.erase(position);
+        if (entry->EntityIsLive()) {
+            delete entity;
+        }
+        delete entry;
+        return true;
+    }
+    if (position == entries_.end()) {
+        auto* entry = new QzTransactionEntry(entity);
+        try {
+            entries_.push_back(entry);
+        } catch (...) {
+            delete entry;
+            throw;
+        }
+    } else {
+        (*position)->kind_ = QzTransactionEntry::kDeleted;
+        entries_.splice(entries_.end(), entries_, position);
+    }
+    entity->SetUndone(true);
+    return true;
+}
+
+bool QzTransaction::LogModify(QzTransactionalEntity* entity, const QzProperty* property) {
+    if (entity == nullptr) {
+        return true;
+    }
+    QzTransactionEntry* entry = FindEntry(entity);
+    if (entry == nullptr) {
+        entry = new QzTransactionEntry(entity);
+        entry->kind_ = QzTransactionEntry::kModified;
+        try {
+            entries_.push_back(entry);
+        } catch (...) {
+            delete entry;
+            throw;
+        }
+    }
+    entry->SetProperty(property);
+    return true;
+}
+
+bool QzTransaction::ApplyEntries(QzTransactionDoc* document) {
+    // The entity pointers are taken first: a step may destroy an entity, and every step checks
+    // the entry's entity for life before it touches it.
+    std::vector<QzTransactionEntry*> entries(entries_.begin(), entries_.end());
+    for (QzTransactionEntry* entry : entries) {
+        entry->ApplyDelete(document, entry->entity_);
+    }
+    for (QzTransactionEntry* entry : entries) {
+        entry->ApplyInsert(document, entry->entity_);
+    }
+    bool allPasted = true;
+    for (QzTransactionEntry* entry : entries) {
+        allPasted = entry->ApplyChange(document, entry->entity_) && allPasted;
+    }
+    return allPasted;
+}
+
+bool QzTransaction::Apply(QzTransactionDoc* document) {
+    try {
+        // The partition goes first: when the kernel refuses the mark, the entities still match
+        // the partition as it is, so nothing else may change.
+        if (mark_ != 0 && !GotoPMark(mark_)) {
+            LogLine(FormatString("\tFailed to roll the partition to the mark of transaction (%d): %s.", id_,
+                                 name_.c_str()));
+            return false;
+        }
+        if (ApplyEntries(document)) {
+            return true;
+        }
+        LogLine(FormatString("\tFailed to restore a saved value of transaction (%d): %s.", id_, name_.c_str()));
+        return false;
+    } catch (const std::exception& failure) {
+        LogLine(FormatString("\tFailed to apply transaction (%d): %s (%s).", id_, name_.c_str(), failure.what()));
+    } catch (...) {
+        LogLine(FormatString("\tFailed to apply transaction (%d): %s.", id_, name_.c_str()));
+    }
+    return false;
+}

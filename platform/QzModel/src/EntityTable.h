@@ -45,15 +45,19 @@
 #include <Geom2d_Curve.hxx>
 #include <Geom_Curve.hxx>
 #include <Geom_Surface.hxx>
+#include <TopTools_DataMapOfShapeInteger.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopoDS_Shape.hxx>
 #include <gp_Pnt.hxx>
 #include <gp_Trsf.hxx>
 
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <variant>
 #include <vector>
@@ -125,7 +129,14 @@ struct BodyData {
   std::vector<PK_FIN_t> fins;
   std::vector<PK_EDGE_t> edges;
   std::vector<PK_VERTEX_t> vertices;
+  // Lookups built with the body: sub-shape (same TShape and location) to tag, the use of an
+  // edge by a face {edge, face, orientation} to its fin, and the ancestors of edges and vertices.
+  TopTools_DataMapOfShapeInteger tagOfShape;
+  std::map<std::tuple<PK_EDGE_t, PK_FACE_t, int>, PK_FIN_t> finOfUse;
+  TopTools_IndexedDataMapOfShapeListOfShape facesOfEdge;
+  TopTools_IndexedDataMapOfShapeListOfShape edgesOfVertex;
   std::vector<PK_ENTITY_t> AllTopology() const;
+  PK_ENTITY_t TagOf(const TopoDS_Shape& shape) const;  // 0 when the shape is no entity
 };
 
 // One topological entity of a body: the sub-shape it is bound to (oriented as in the body).
@@ -144,6 +155,7 @@ struct InstanceData {
   PK_ASSEMBLY_t assembly = 0;
   PK_PART_t part = 0;
   gp_Trsf transform;
+  PK_TRANSF_t transf = 0;  // the instance's own transform entity, 0 for the identity
 };
 
 using Payload = std::variant<std::monostate, std::shared_ptr<const GeometryData>,
@@ -174,14 +186,22 @@ struct PartitionState {
 struct Pmark {
   PK_PARTITION_t partition = 0;
   long sequence = 0;                                  // creation order within the session
-  std::shared_ptr<const PartitionState> state;        // the partition as it stood
-  std::vector<PK_DELTA_t> deltas;                     // written through the delta callbacks
+  std::shared_ptr<const PartitionState> state;        // the partition as it stood (no deltas)
+};
+
+// One link of a partition's delta chain; a deleted mark stays as a link (mark 0) until the
+// next mark takes its records.
+struct MarkDelta {
+  PK_PMARK_t mark = 0;
+  PK_DELTA_t delta = 0;
 };
 
 struct Partition {
   int type = 0;
   std::shared_ptr<const PartitionState> state;
-  std::vector<PK_PMARK_t> marks;  // in creation order
+  std::vector<PK_PMARK_t> marks;                      // in creation order
+  std::vector<MarkDelta> chain;                       // with delta callbacks only
+  std::shared_ptr<const PartitionState> lastMarked;   // the state at the newest link
 };
 
 // Session-wide state. Access only inside Guarded(); the API lock is held there.
@@ -241,6 +261,10 @@ PK_BODY_t AddBody(Edit& edit, const TopoDS_Shape& shape, PK_BODY_type_t type = 0
 void ReplaceBodyShape(Edit& edit, PK_BODY_t body, const TopoDS_Shape& shape,
                       const Handle(BRepTools_History)& history,
                       const std::vector<PK_BODY_t>& consumed = {}, PK_BODY_type_t type = 0);
+// Makes a body of `copy` (a copy of the source body's shape); imageOf maps a sub-shape of the
+// source to its copy. Entities get new tags in the source's order, with copies of the attributes.
+PK_BODY_t CopyBody(Edit& edit, PK_BODY_t source, const TopoDS_Shape& copy,
+                   const std::function<TopoDS_Shape(const TopoDS_Shape&)>& imageOf);
 const BodyData& BodyOf(PK_ENTITY_t body);  // throws bad_tag / wrong_class
 const TopolData& TopolOf(PK_ENTITY_t topol);
 TopoDS_Shape ShapeOf(PK_ENTITY_t topol);    // body, region, shell, face, loop, fin, edge, vertex
@@ -273,6 +297,15 @@ char* KernelString(const std::string& text);
 // ---------------------------------------------------------------- the call wrapper
 void JournalLine(const char* function, const std::string& arguments, PK_ERROR_code_t code);
 bool JournalOpen();
+bool OpenJournal(const std::string& path);  // appends; false when it cannot be opened
+void CloseJournal();
+int& CallDepth();  // PK functions running on the stack
+struct CallScope {
+  CallScope() { ++CallDepth(); }
+  ~CallScope() { --CallDepth(); }
+  CallScope(const CallScope&) = delete;
+  CallScope& operator=(const CallScope&) = delete;
+};
 PK_ERROR_code_t ReportFailure(const char* function, PK_ERROR_code_t code, int severity,
                               PK_ENTITY_t entity);
 std::recursive_mutex& ApiLock();
@@ -302,6 +335,7 @@ template <class Body, class... Args>
 PK_ERROR_code_t GuardedCall(bool needsSession, const char* function, Body&& body,
                             const Args&... args) {
   std::lock_guard<std::recursive_mutex> lock(ApiLock());
+  CallScope scope;
   PK_ERROR_code_t code = PK_ERROR_no_errors;
   PK_ENTITY_t entity = 0;
   int severity = PK_ERROR_mild;

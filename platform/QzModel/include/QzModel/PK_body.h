@@ -14,6 +14,7 @@ PK_ERROR_code_t PK_BODY_create_solid_block(double x, double y, double z, const P
 PK_ERROR_code_t PK_BODY_create_solid_cyl(double radius, double height, const PK_AXIS2_sf_t* basis,
                                          PK_BODY_t* body);
 PK_ERROR_code_t PK_BODY_create_solid_sphere(double radius, const PK_AXIS2_sf_t* basis, PK_BODY_t* body);
+PK_ERROR_code_t PK_SPHERE_make_solid_body(PK_SPHERE_t sphere, PK_BODY_t* body);
 PK_ERROR_code_t PK_POINT_make_minimum_body(PK_POINT_t point, PK_BODY_t* body);
 PK_ERROR_code_t PK_BODY_change_partition(PK_BODY_t body, PK_PARTITION_t partition);
 

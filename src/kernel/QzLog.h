@@ -1,0 +1,34 @@
+// The library's one log: opening it under the process's name, the line writers, and the
+// helpers that give log lines their shapes. Logging never fails a caller.
+#pragma once
+
+#include "Varnholt/QzWeb.h"
+#include "entity/QzFormatString.h"
+
+#include <string>
+
+class zRLogger;
+
+// The process-wide logger, made unopened at load and never closed by the library.
+VARNHOLT_API zRLogger& QzProcessLogger();
+
+// The base name of the log (and of the kernel journal): "Quillon", then "_" and the process
+// id once the logger has been opened without a name.
+VARNHOLT_API std::string QzLogName();
+
+// Opens the logger unless it is open already. A non-null name replaces the log name; a null
+// one appends "_" and the process id to it. Answers whether the logger is open afterwards.
+VARNHOLT_API bool OpenLogger(const char* name);
+
+// Writes one piece of a log line: newEntry starts a new entry, endLine ends the line.
+VARNHOLT_API bool gWriteLogLine(const char* text, bool newEntry, bool endLine);
+
+// Level marks of messages: 0 info, 1 warning, 2 error; other levels have no mark.
+VARNHOLT_API const char* QzLogLevelMark(int level);
+
+// A whole line as it stands.
+VARNHOLT_API bool LogLine(const std::string& text);
+// A detail line of an operation: one tab, then the text.
+VARNHOLT_API bool LogDetail(const std::string& text);
+// A message: a tab, the level mark, then the text.
+VARNHOLT_API bool LogMessage(int level, const std::string& text);

@@ -1,0 +1,157 @@
+// The engine object's registry of live entities and the process-wide id counter. Nothing here
+// throws except memory exhaustion while registering, which the entity constructor passes on.
+#include "kernel/QzModeler.h"
+
+#include "entity/QzEntityRegistry.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+QzModeler* QzModeler::defaultModeler_ = nullptr;
+std::atomic<std::int64_t> QzModeler::idCounter_{0};
+QzUnit QzModeler::gsDefaultUnit;
+
+QzModeler::QzModeler() : lastIdBeforeEngine_(idCounter_.load()) {}
+
+QzModeler::~QzModeler() = default;
+
+bool QzModeler::CreateEngineObject() {
+    if (defaultModeler_ != nullptr) {
+        return false;
+    }
+    defaultModeler_ = new QzModeler();
+    return true;
+}
+
+bool QzModeler::DestroyEngineObject() {
+    if (defaultModeler_ == nullptr) {
+        return false;
+    }
+    delete defaultModeler_;
+    defaultModeler_ = nullptr;
+    return true;
+}
+
+bool QzModeler::Register(const QzEntity* entity, std::int64_t id) {
+    if (id <= lastIdBeforeEngine_ || liveEntities_.count(entity) != 0 || entitiesById_.count(id) != 0) {
+        return false;
+    }
+    liveEntities_.emplace(entity, id);
+    try {
+        entitiesById_.emplace(id, const_cast<QzEntity*>(entity));
+    } catch (...) {
+        liveEntities_.erase(entity);
+        throw;
+    }
+    return true;
+}
+
+void QzModeler::Erase(const QzEntity* entity) {
+    auto found = liveEntities_.find(entity);
+    if (found == liveEntities_.end()) {
+        return;
+    }
+    entitiesById_.erase(found->second);
+    liveEntities_.erase(found);
+}
+
+std::int64_t EnterNewEntityInEngine(const QzEntity* entity) {
+    QzModeler* engine = QzModeler::defaultModeler_;
+    if (engine == nullptr) {
+        return QzModeler::Require_an_uuid();
+    }
+    // The pointer goes in first so that a failure to register draws no id.
+    auto [slot, inserted] = engine->liveEntities_.emplace(entity, 0);
+    if (!inserted) {
+        // An object at this address that was never unregistered cannot exist; be safe anyway.
+        engine->entitiesById_.erase(slot->second);
+    }
+    const std::int64_t id = QzModeler::Require_an_uuid();
+    try {
+        engine->entitiesById_.emplace(id, const_cast<QzEntity*>(entity));
+    } catch (...) {
+        engine->liveEntities_.erase(entity);
+        throw;
+    }
+    slot->second = id;
+    return id;
+}
+
+void EraseEntityFromEngine(const QzEntity* entity) {
+    if (QzModeler::defaultModeler_ != nullptr) {
+        QzModeler::defaultModeler_->Erase(entity);
+    }
+}
+
+std::int64_t QzEntityRegistry::EnterNewEntity(const QzEntity* entity) { return EnterNewEntityInEngine(entity); }
+
+void QzEntityRegistry::EraseEntity(const QzEntity* entity) { EraseEntityFromEngine(entity); }
+
+bool QzModeler::InsertEntity(const QzEntity* entity) {
+    if (defaultModeler_ != nullptr && entity != nullptr) {
+        defaultModeler_->Register(entity, entity->UUID());
+    }
+    return true;
+}
+
+bool QzModeler::RemoveEntity(const QzEntity* entity) {
+    EraseEntityFromEngine(entity);
+    return true;
+}
+
+bool QzModeler::IsLiveEntity(const QzEntity* entity, std::int64_t id) {
+    if (defaultModeler_ == nullptr || entity == nullptr) {
+        return false;
+    }
+    auto found = defaultModeler_->liveEntities_.find(entity);
+    return found != defaultModeler_->liveEntities_.end() && found->second == id;
+}
+
+bool QzModeler::ValidEntity(const QzEntity* entity, std::int64_t id, bool acceptUndone) {
+    // The undone flag of transactional entities joins this test with the transaction layer;
+    // until then every live entity is valid.
+    (void)acceptUndone;
+    return IsLiveEntity(entity, id);
+}
+
+std::int64_t QzModeler::Require_an_uuid() { return idCounter_.fetch_add(1) + 1; }
+
+std::int64_t QzModeler::CurrentUuid() { return idCounter_.load(); }
+
+QzEntity* QzModeler::GetQzEntity(std::int64_t id) {
+    if (defaultModeler_ == nullptr || id < 1 || id > CurrentUuid()) {
+        return nullptr;
+    }
+    auto found = defaultModeler_->entitiesById_.find(id);
+    return found == defaultModeler_->entitiesById_.end() ? nullptr : found->second;
+}
+
+QzEntity* QzModeler::GetQzEntity(const char* text) {
+    if (text == nullptr) {
+        return nullptr;
+    }
+    // strtoll reads as atoll does, but clamps an out-of-range number instead of overflowing.
+    return GetQzEntity(static_cast<std::int64_t>(std::strtoll(text, nullptr, 10)));
+}
+
+void QzModeler::EnumerateLiveEntities(const std::function<bool(QzEntity*)>& callback) {
+    if (defaultModeler_ == nullptr) {
+        return;
+    }
+    // A snapshot, so that a callback may create or destroy entities; one destroyed meanwhile
+    // (or replaced at its address) is skipped.
+    std::vector<std::pair<std::int64_t, QzEntity*>> snapshot(defaultModeler_->entitiesById_.begin(),
+                                                             defaultModeler_->entitiesById_.end());
+    std::sort(snapshot.begin(), snapshot.end());
+    for (const auto& [id, entity] : snapshot) {
+        if (IsLiveEntity(entity, id) && callback(entity)) {
+            return;
+        }
+    }
+}
+
+std::size_t QzModeler::NumberOfLiveEntities() {
+    return defaultModeler_ == nullptr ? 0 : defaultModeler_->liveEntities_.size();
+}

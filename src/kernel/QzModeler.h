@@ -1,0 +1,84 @@
+// QzModeler, the process-wide engine: its registry of live entities, the entity id counter,
+// the process default unit and the log writers. Lookups answer null or false, never throw.
+#pragma once
+
+#include "Varnholt/QzWeb.h"
+#include "entity/QzEntity.h"
+#include "entity/QzUnit.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <unordered_map>
+
+class VARNHOLT_API QzModeler {
+public:
+    QzModeler(const QzModeler&) = delete;
+    QzModeler& operator=(const QzModeler&) = delete;
+
+    // The engine object, null while the engine is stopped.
+    static QzModeler* DefaultModeler() { return defaultModeler_; }
+
+    // Makes the engine object; false when one exists already. Entities made before this call
+    // stay unregistered for good. The engine start calls it.
+    static bool CreateEngineObject();
+    // Destroys the engine object and its registry; the entities themselves are not touched and
+    // no longer count as live. False when there is none. The engine stop calls it.
+    static bool DestroyEngineObject();
+
+    // Enters an entity made while this engine object exists; a second insertion, a copy (which
+    // shares its source's id) and an entity older than the engine object are left out. True.
+    static bool InsertEntity(const QzEntity* entity);
+    // Erases the entity from the live-entity set. True.
+    static bool RemoveEntity(const QzEntity* entity);
+
+    // True when `entity` is registered under `id`: a pointer whose object died and whose
+    // address now holds another entity fails, because the new object has a new id. The
+    // pointer is never dereferenced.
+    static bool IsLiveEntity(const QzEntity* entity, std::int64_t id);
+    // Validity of a stored entity pointer together with the id recorded with it.
+    static bool ValidEntity(const QzEntity* entity, std::int64_t id, bool acceptUndone = false);
+
+    // Draws the next id of the process-wide counter (first id 1; never reset, never reused).
+    static std::int64_t Require_an_uuid();
+    // The last id drawn.
+    static std::int64_t CurrentUuid();
+
+    // The live entity with this id; null for ids below 1, above the counter, or not live.
+    static QzEntity* GetQzEntity(std::int64_t id);
+    // The same for an id written in decimal (read as atoll reads it); null for a null text.
+    static QzEntity* GetQzEntity(const char* text);
+    // Calls `callback` for each live entity in id order (the order of creation) until it
+    // answers true (stop).
+    static void EnumerateLiveEntities(const std::function<bool(QzEntity*)>& callback);
+    static std::size_t NumberOfLiveEntities();
+
+    // The unit new documents take; "mm" until the configuration names another.
+    static const QzUnit& DefaultUnit() { return gsDefaultUnit; }
+    static QzUnit gsDefaultUnit;
+
+    // The log writers of the library (see kernel/QzLog.h); they answer the logger's result.
+    static bool WriteLogLine(const char* text, bool newEntry, bool endLine);
+    static bool WriteLogLine(const char16_t* text, bool newEntry, bool endLine);
+
+private:
+    QzModeler();
+    virtual ~QzModeler();
+
+    friend std::int64_t EnterNewEntityInEngine(const QzEntity* entity);
+    friend void EraseEntityFromEngine(const QzEntity* entity);
+
+    bool Register(const QzEntity* entity, std::int64_t id);
+    void Erase(const QzEntity* entity);
+
+    static QzModeler* defaultModeler_;
+    static std::atomic<std::int64_t> idCounter_;
+
+    // Live entities by pointer with the id each was registered under (the validity test), and
+    // the same entries by id (lookups); walks sort them by id.
+    std::unordered_map<const QzEntity*, std::int64_t> liveEntities_;
+    std::unordered_map<std::int64_t, QzEntity*> entitiesById_;
+    // Ids up to this value were drawn before this engine object existed.
+    std::int64_t lastIdBeforeEngine_ = 0;
+    bool webMode_ = false;
+};

@@ -1,0 +1,19 @@
+// QzAssembly, the assembly document: a model document of components that refer to other
+// documents. Its components and mates grow with the assembly requests; nothing here fails.
+#pragma once
+
+#include "Varnholt/QzWeb.h"
+#include "document/QzModelDoc.h"
+
+class VARNHOLT_API QzAssembly : public QzModelDoc {
+public:
+    // Named "装配" (assembly); its base planes are hidden.
+    QzAssembly();
+    ~QzAssembly() override = default;
+
+    QzEntityType_e GetEntityType() const override { return ClassType(); }
+    bool IsKindOf(QzEntityType_e type) const override { return QzTypeIsKindOf(ClassType(), type); }
+    static QzEntityType_e ClassType() { return QzEntityType_Assembly; }
+
+    static const char* DefaultName();
+};

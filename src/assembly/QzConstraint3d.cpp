@@ -1,0 +1,73 @@
+// 3D constraints: kind texts, the owner rule, geometry validity and sameness.
+// Unknown kinds and texts answer "" and 0.
+#include "assembly/QzConstraint3d.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace {
+constexpr std::array<const char*, 15> kTypeTexts{
+    "",         "Coincident", "Concentric", "Tangent",       "Parallel",
+    "Perpendicular", "Symmetric", "Equal", "Angle",         "Radius",
+    "Distance", "Pattern",    "KinematicPair", "CurveProperties", "GeometrySet"};
+} // namespace
+
+QzConstraint3d::QzConstraint3d(QzConstraint3dType_e kind, const std::vector<QzGeom3d*>& geometries)
+    : QzHasWeb3dObjId("Constraint3d"), kind_(kind) {
+    for (QzGeom3d* geometry : geometries) {
+        geometries_.emplace_back(geometry);
+    }
+}
+
+const char* QzConstraint3d::GetTypeString(QzConstraint3dType_e kind) {
+    if (kind < 1 || kind >= static_cast<int>(kTypeTexts.size())) {
+        return "";
+    }
+    return kTypeTexts[kind];
+}
+
+QzConstraint3dType_e QzConstraint3d::GetTypeFromString(const char* text) {
+    if (text == nullptr) {
+        return QzConstraint3d_None;
+    }
+    for (std::size_t kind = 1; kind < kTypeTexts.size(); ++kind) {
+        if (std::strcmp(kTypeTexts[kind], text) == 0) {
+            return static_cast<QzConstraint3dType_e>(kind);
+        }
+    }
+    return QzConstraint3d_None;
+}
+
+bool QzConstraint3d::setOwner(QzEntity* owner) {
+    QzEntity* current = getOwner();
+    if (current != nullptr && owner != nullptr && current != owner) {
+        return false;
+    }
+    owner_ = QzEntityRecord<QzEntity>(owner);
+    return true;
+}
+
+std::vector<QzGeom3d*> QzConstraint3d::ValidGeometries() const {
+    std::vector<QzGeom3d*> valid;
+    for (const auto& geometry : geometries_) {
+        if (geometry.Valid()) {
+            valid.push_back(geometry.Get());
+        }
+    }
+    return valid;
+}
+
+void QzConstraint3d::RemoveDeadGeometries() {
+    std::erase_if(geometries_, [](const QzEntityRecord<QzGeom3d>& geometry) { return !geometry.Live(); });
+}
+
+bool QzConstraint3d::IsSame(const QzConstraint3d* other) const {
+    if (other == this) {
+        return true;
+    }
+    if (other == nullptr || !QzModeler::ValidEntity(other, other->UUID(), true)) {
+        return false;
+    }
+    return kind_ == other->kind_ && ValidGeometries() == other->ValidGeometries();
+}

@@ -1,0 +1,40 @@
+// QzEntityRecord<T>: a stored entity pointer together with the id the entity had when it was
+// stored, so that a pointer whose object died (and whose address may hold a new entity) is
+// never taken for the old one. Tests answer false for such a record; nothing throws.
+#pragma once
+
+#include "entity/QzTransactionalEntity.h"
+#include "kernel/QzModeler.h"
+
+#include <cstdint>
+
+template <class T>
+class QzEntityRecord {
+public:
+    QzEntityRecord() = default;
+    // Reads the id now: the entity must be alive when it is recorded.
+    explicit QzEntityRecord(T* entity) : entity_(entity), id_(entity != nullptr ? entity->UUID() : 0) {}
+
+    T* Get() const { return entity_; }
+    std::int64_t Id() const { return id_; }
+    bool IsNull() const { return entity_ == nullptr; }
+    bool Is(const void* entity) const { return entity_ != nullptr && entity_ == entity; }
+
+    // Registered under the recorded id (undone entities included).
+    bool Live() const { return entity_ != nullptr && QzModeler::ValidEntity(entity_, id_, true); }
+    // Live and, for a transactional entity, not undone.
+    bool Valid() const {
+        if (!Live()) {
+            return false;
+        }
+        const auto* transactional = dynamic_cast<const QzTransactionalEntity*>(entity_);
+        return transactional == nullptr || !transactional->Undone();
+    }
+
+    // The entity when it is live, else null.
+    T* LiveOrNull() const { return Live() ? entity_ : nullptr; }
+
+private:
+    T* entity_ = nullptr;
+    std::int64_t id_ = 0;
+};

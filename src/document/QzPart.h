@@ -1,0 +1,57 @@
+// QzPart, the part document: a model document that also holds the part's sketches by id and
+// the sketch environment, in which all editing of one sketch undoes as one step.
+// Refusals answer false, 0 or null; nothing throws.
+#pragma once
+
+#include "Varnholt/QzWeb.h"
+#include "document/QzEntityRecord.h"
+#include "document/QzModelDoc.h"
+#include "sketch/QzSketchBase.h"
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+class VARNHOLT_API QzPart : public QzModelDoc {
+public:
+    // Named "零件" (part).
+    QzPart();
+    ~QzPart() override;
+
+    QzEntityType_e GetEntityType() const override { return ClassType(); }
+    bool IsKindOf(QzEntityType_e type) const override { return QzTypeIsKindOf(ClassType(), type); }
+    static QzEntityType_e ClassType() { return QzEntityType_Part; }
+
+    static const char* DefaultName();
+
+    // Enters the sketch under its id; false for null or an id already held. Records nothing.
+    bool addSketch(QzSketchBase* sketch);
+    // Whether the map holds this sketch; a pointer to a sketch that died is never followed.
+    bool hasSketch(QzSketchBase* sketch) const;
+    // Inside an open transaction the sketch stays in the map, undone; otherwise it is taken out
+    // (and deleted with deleteIt).
+    bool removeSketch(QzSketchBase* sketch, bool deleteIt);
+    // Empties the map without deleting the sketches.
+    void clearSketchMap();
+    // Valid sketches in id order.
+    std::vector<const QzSketchBase*> getValidSketches() const;
+
+    // Opens the sketch environment for the sketch, closing another open one first (kept when it
+    // is in the map). False for null or the sketch already active.
+    bool activateSketchEnv(QzSketchBase* sketch);
+    // Closes the environment: accept keeps the sketch and folds every transaction since it
+    // opened into one undo step; otherwise the sketch is removed and those transactions aborted.
+    bool deactivateSketchEnv(bool accept);
+    QzSketchBase* getActiveSketch() const { return activeSketch_; }
+
+    bool WalkthroughUpdateSubs() override;
+    bool EnumerateChildren(QzEntityType_e type, std::function<bool(QzEntity*)> callback,
+                           QzEntity* parent) const override;
+    int IndexOfChild(const QzEntity* child, std::string* name) const override;
+
+private:
+    std::map<std::int64_t, QzEntityRecord<QzSketchBase>>::const_iterator FindSketch(const QzSketchBase* sketch) const;
+
+    std::map<std::int64_t, QzEntityRecord<QzSketchBase>> sketches_;
+    QzSketchBase* activeSketch_ = nullptr;
+};

@@ -74,6 +74,20 @@ double ShapeArea(const TopoDS_Shape& shape)
     return props.Mass();
 }
 
+double ShapeLength(const TopoDS_Shape& shape)
+{
+    GProp_GProps props;
+    BRepGProp::LinearProperties(shape, props);
+    return props.Mass();
+}
+
+::testing::AssertionResult HasLength(const TopoDS_Shape& shape, double expected, double relativeTolerance)
+{
+    if (shape.IsNull())
+        return ::testing::AssertionFailure() << "shape is null";
+    return Near("length", ShapeLength(shape), expected, relativeTolerance);
+}
+
 ::testing::AssertionResult IsValidShape(const TopoDS_Shape& shape)
 {
     if (shape.IsNull())

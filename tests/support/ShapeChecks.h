@@ -18,10 +18,12 @@ struct TopologyCounts {
 TopologyCounts CountTopology(const TopoDS_Shape& shape);
 double ShapeVolume(const TopoDS_Shape& shape);
 double ShapeArea(const TopoDS_Shape& shape);
+double ShapeLength(const TopoDS_Shape& shape);  // total length of the edges
 
 ::testing::AssertionResult IsValidShape(const TopoDS_Shape& shape);
 ::testing::AssertionResult HasVolume(const TopoDS_Shape& shape, double expected, double relativeTolerance = 1e-6);
 ::testing::AssertionResult HasArea(const TopoDS_Shape& shape, double expected, double relativeTolerance = 1e-6);
+::testing::AssertionResult HasLength(const TopoDS_Shape& shape, double expected, double relativeTolerance = 1e-6);
 ::testing::AssertionResult HasTopology(const TopoDS_Shape& shape, TopologyCounts expected);
 
 std::ostream& operator<<(std::ostream& out, const TopologyCounts& counts);

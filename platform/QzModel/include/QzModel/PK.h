@@ -11,3 +11,4 @@
 #include "QzModel/PK_body.h"
 #include "QzModel/PK_boolean.h"
 #include "QzModel/PK_part.h"
+#include "QzModel/PK_geom.h"

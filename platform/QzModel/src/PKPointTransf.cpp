@@ -1,0 +1,111 @@
+// Points, transforms and the nearest-point query of the PK geometry family.
+// Every function answers an error code; a refused form creates no entity.
+#include "GeometryForms.h"
+#include "QzModel/PK_geom.h"
+
+#include <GeomAPI_ProjectPointOnCurve.hxx>
+#include <GeomAPI_ProjectPointOnSurf.hxx>
+#include <Precision.hxx>
+
+using namespace qzmodel;
+
+namespace {
+
+bool RangeToCurve(const Handle(Geom_Curve)& curve, const gp_Pnt& point, PK_range_vector_r_t& range) {
+  GeomAPI_ProjectPointOnCurve projection(point, curve);
+  double best = 0.0, bestDistance = Precision::Infinite();
+  if (projection.NbPoints() > 0) best = projection.LowerDistanceParameter(), bestDistance = projection.LowerDistance();
+  for (double end : {curve->FirstParameter(), curve->LastParameter()}) {
+    if (Precision::IsInfinite(end)) continue;
+    double distance = curve->Value(end).Distance(point);
+    if (distance < bestDistance - Precision::Confusion()) best = end, bestDistance = distance;
+  }
+  if (Precision::IsInfinite(bestDistance)) return false;
+  range.distance = bestDistance;
+  range.vector = VectorOf(curve->Value(best));
+  range.parameters[0] = best;
+  range.parameters[1] = 0.0;
+  return true;
+}
+
+bool RangeToSurface(const Handle(Geom_Surface)& surface, const gp_Pnt& point, PK_range_vector_r_t& range) {
+  GeomAPI_ProjectPointOnSurf projection(point, surface);
+  if (!projection.IsDone() || projection.NbPoints() == 0) return false;
+  double u = 0.0, v = 0.0;
+  projection.LowerDistanceParameters(u, v);
+  range.distance = projection.LowerDistance();
+  range.vector = VectorOf(surface->Value(u, v));
+  range.parameters[0] = u;
+  range.parameters[1] = v;
+  return true;
+}
+
+}  // namespace
+
+extern "C" {
+
+PK_ERROR_code_t PK_POINT_create(const PK_POINT_sf_t* point_sf, PK_POINT_t* point) {
+  return Guarded("PK_POINT_create", [&] {
+    RequireArgument(point_sf);
+    RequireArgument(point);
+    *point = CreatePointEntity(PntOf(point_sf->position));
+  });
+}
+
+PK_ERROR_code_t PK_POINT_ask(PK_POINT_t point, PK_POINT_sf_t* point_sf) {
+  return Guarded("PK_POINT_ask", [&] {
+    RequireArgument(point_sf);
+    point_sf->position = VectorOf(PointOf(point));
+  }, point);
+}
+
+PK_ERROR_code_t PK_TRANSF_create(const PK_TRANSF_sf_t* transf_sf, PK_TRANSF_t* transf) {
+  return Guarded("PK_TRANSF_create", [&] {
+    RequireArgument(transf_sf);
+    RequireArgument(transf);
+    *transf = CreateTransformEntity(TransformFromForm(*transf_sf));
+  });
+}
+
+PK_ERROR_code_t PK_TRANSF_ask(PK_TRANSF_t transf, PK_TRANSF_sf_t* transf_sf) {
+  return Guarded("PK_TRANSF_ask", [&] {
+    RequireArgument(transf_sf);
+    *transf_sf = FormOf(TransformOf(transf));
+  }, transf);
+}
+
+PK_ERROR_code_t PK_TRANSF_create_reflection(PK_VECTOR_t position, PK_VECTOR_t normal, PK_TRANSF_t* transf) {
+  return Guarded("PK_TRANSF_create_reflection", [&] {
+    RequireArgument(transf);
+    gp_Trsf mirror;
+    mirror.SetMirror(gp_Ax2(PntOf(position), DirectionOf(normal)));
+    *transf = CreateTransformEntity(mirror);
+  });
+}
+
+PK_ERROR_code_t PK_GEOM_range_vector(PK_GEOM_t geom, PK_VECTOR_t vector, const PK_GEOM_range_vector_o_t* options,
+                                     int* result, PK_range_vector_r_t* range) {
+  return Guarded("PK_GEOM_range_vector", [&] {
+    RequireArgument(result);
+    RequireArgument(range);
+    gp_Pnt point = PntOf(vector);
+    const Record& record = RecordOf(geom);
+    PK_range_vector_r_t found{};
+    bool ok = false;
+    if (IsCurveClass(record.cls)) {
+      ok = RangeToCurve(CurveOf(geom), point, found);
+    } else if (IsSurfaceClass(record.cls)) {
+      ok = RangeToSurface(SurfaceOf(geom), point, found);
+    } else {
+      Require(record.cls == PK_CLASS_point, PK_ERROR_wrong_class, geom);
+      gp_Pnt position = PointOf(geom);
+      found.distance = position.Distance(point);
+      found.vector = VectorOf(position);
+      ok = true;
+    }
+    *result = ok ? PK_range_result_found_c : PK_range_result_failed_c;
+    if (ok) *range = found;
+  }, geom);
+}
+
+}  // extern "C"

@@ -68,10 +68,40 @@ void AddMeeting(const zRcbCurve& first, const zRcbInterval& fi, const zRcbCurve&
     meeting.point = first.Evaluate(meeting.parameter1);
     if (meeting.point.DistanceTo(p) > 10 * tolerance)
         return;
-    for (const auto& known : out)
-        if (known.point.DistanceTo(meeting.point) <= 10 * tolerance)
-            return;
     out.push_back(meeting);
+}
+
+// Near a tangent touch the intersector reports a run of points along the touch; a run becomes
+// its middle point. Crossings stay apart unless they are within 10 x tolerance.
+void MergeRuns(const zRcbCurve& first, const zRcbInterval& fi, const zRcbCurve& second, const zRcbInterval& si,
+               double tolerance, std::vector<zRcbCurveIntersection>& meetings) {
+    std::sort(meetings.begin(), meetings.end(), [](const auto& x, const auto& y) { return x.parameter1 < y.parameter1; });
+    auto touching = [&](const zRcbCurveIntersection& m) {
+        return first.Tangent(m.parameter1).Cross(second.Tangent(m.parameter2)).Length() < 1e-2;
+    };
+    std::vector<zRcbCurveIntersection> merged;
+    for (std::size_t i = 0; i < meetings.size();) {
+        std::size_t j = i + 1;
+        while (j < meetings.size()) {
+            const double gap = meetings[j].point.DistanceTo(meetings[j - 1].point);
+            if (gap > 10 * tolerance && !(gap <= 1e-3 && touching(meetings[j]) && touching(meetings[j - 1])))
+                break;
+            ++j;
+        }
+        if (j - i == 1) {
+            merged.push_back(meetings[i]);
+        } else {
+            zRVector3<double> sum;
+            for (std::size_t k = i; k < j; ++k)
+                sum += meetings[k].point.AsVector();
+            sum = sum / static_cast<double>(j - i);
+            std::vector<zRcbCurveIntersection> one;
+            AddMeeting(first, fi, second, si, zRPoint3<double>(sum.X(), sum.Y(), sum.Z()), 1e-3, one);
+            merged.insert(merged.end(), one.begin(), one.end());
+        }
+        i = j;
+    }
+    meetings = std::move(merged);
 }
 
 bool PlanarIntersections(const zRcbCurve& first, const zRcbInterval& fi, const zRcbCurve& second,
@@ -140,8 +170,7 @@ bool zRcbCurve::Intersect(const zRcbCurve& first, const zRcbInterval& firstInter
                                                   intersections)
                             : SpatialIntersections(first, firstInterval, second, secondInterval, tolerance,
                                                    intersections);
-        std::sort(intersections.begin(), intersections.end(),
-                  [](const auto& x, const auto& y) { return x.parameter1 < y.parameter1; });
+        MergeRuns(first, firstInterval, second, secondInterval, tolerance, intersections);
         return ok;
     } catch (const Standard_Failure&) {
         intersections.clear();

@@ -52,3 +52,44 @@ bool zRcbEllipse::GetPlane(zRcbPlane& plane) const {
     plane = zRcbPlane(frame_);
     return true;
 }
+
+int zRcbEllipse::ProjectPoint(const zRPoint3<double>& p, const zRcbInterval& range, double& t) const {
+    const zRPoint3<double> local = frame_.LocalCoordinates(p);
+    if (!std::isfinite(local.X()) || !std::isfinite(local.Y()))
+        return zRcbInvalidInput;
+    const double a = std::min(range.Start(), range.End()), b = std::max(range.Start(), range.End());
+    const double R = firstRadius_, r = secondRadius_, x = local.X(), y = local.Y();
+    // Squared distance in the plane and its first two derivatives in t.
+    const auto distance = [&](double s) {
+        const double dx = R * std::cos(s) - x, dy = r * std::sin(s) - y;
+        return dx * dx + dy * dy;
+    };
+    double best = a, bestDistance = distance(a);
+    if (distance(b) < bestDistance) {
+        best = b;
+        bestDistance = distance(b);
+    }
+    // Start Newton's method on the stationarity condition from 32 angles over the range.
+    const int starts = 32;
+    for (int i = 0; i < starts; ++i) {
+        double s = a + (b - a) * (i + 0.5) / starts;
+        for (int step = 0; step < 30; ++step) {
+            const double c = std::cos(s), n = std::sin(s);
+            const double g = (r * r - R * R) * n * c + x * R * n - y * r * c;
+            const double h = (r * r - R * R) * (c * c - n * n) + x * R * c + y * r * n;
+            if (h == 0.0)
+                break;
+            const double next = std::clamp(s - g / h, a, b);
+            const bool done = std::abs(next - s) <= 1e-15 * std::max(1.0, std::abs(s));
+            s = next;
+            if (done)
+                break;
+        }
+        if (distance(s) < bestDistance) {
+            bestDistance = distance(s);
+            best = s;
+        }
+    }
+    t = best;
+    return zRcbNoError;
+}

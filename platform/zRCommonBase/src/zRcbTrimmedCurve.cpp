@@ -54,7 +54,12 @@ bool zRcbTrimmedCurve::CoincidentForms(const zRcbGeometry& other, double toleran
                       EndPoint().DistanceTo(trimmed->EndPoint()) <= tolerance;
     const bool flipped = StartPoint().DistanceTo(trimmed->EndPoint()) <= tolerance &&
                          EndPoint().DistanceTo(trimmed->StartPoint()) <= tolerance;
-    return same || flipped;
+    if (!same && !flipped)
+        return false;
+    // Arcs with the same ends may still run round opposite sides.
+    double t = 0.0;
+    return trimmed->ProjectPoint(MidPoint(), t) == zRcbNoError &&
+           trimmed->Evaluate(t).DistanceTo(MidPoint()) <= tolerance;
 }
 
 std::string zRcbTrimmedCurve::Dump() const {

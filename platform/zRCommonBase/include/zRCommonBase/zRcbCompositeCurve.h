@@ -45,6 +45,7 @@ public:
     int ProjectPoint(const zRPoint3<double>& p, const zRcbInterval& range, double& t) const override;
     bool Tessellate(const zRcbInterval& interval, double distanceTolerance, double angleDegrees, int minimumSegments,
                     std::vector<double>& parameters, std::vector<zRPoint3<double>>& points) const override;
+    using zRcbCurve::GetBoundingBox;
     zRBox3<double> GetBoundingBox(const zRcbInterval& interval) const override;
     zRcbError GetLength(const zRcbInterval& interval, double& length) const override;
     bool GetPlane(zRcbPlane& plane) const override;

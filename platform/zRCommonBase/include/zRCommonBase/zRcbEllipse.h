@@ -20,6 +20,8 @@ public:
     bool IsPeriodic(double* period = nullptr) const override;
     bool IsClosed() const override { return true; }
     void EvaluateDerivatives(double t, int order, std::vector<zRVector3<double>>& derivatives) const override;
+    using zRcbCurve::ProjectPoint;
+    int ProjectPoint(const zRPoint3<double>& p, const zRcbInterval& range, double& t) const override;
     bool GetPlane(zRcbPlane& plane) const override;
     const zRcbFrame& Frame() const override { return frame_; }
 

@@ -1,0 +1,110 @@
+// 3D constraints and mate entities as the documents use them: kind texts, the owner rule,
+// sameness over valid geometries, and geometries that die.
+#include "assembly/QzConstraint3d.h"
+#include "assembly/QzMateEntity.h"
+#include "document/QzFolder.h"
+
+#include "support/EngineObjectFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+using QzConstraint3dTest = vtest::EngineObjectTest;
+
+TEST_F(QzConstraint3dTest, KindTextsRoundTripAndUnknownsAreEmptyOrZero) {
+    const char* texts[] = {"Coincident", "Concentric", "Tangent", "Parallel", "Perpendicular",
+                           "Symmetric", "Equal", "Angle", "Radius", "Distance", "Pattern",
+                           "KinematicPair", "CurveProperties", "GeometrySet"};
+    for (int kind = 1; kind <= 14; ++kind) {
+        SCOPED_TRACE(kind);
+        const auto type = static_cast<QzConstraint3dType_e>(kind);
+        EXPECT_STREQ(QzConstraint3d::GetTypeString(type), texts[kind - 1]);
+        EXPECT_EQ(QzConstraint3d::GetTypeFromString(texts[kind - 1]), type);
+    }
+    EXPECT_STREQ(QzConstraint3d::GetTypeString(QzConstraint3d_None), "");
+    EXPECT_STREQ(QzConstraint3d::GetTypeString(static_cast<QzConstraint3dType_e>(15)), "");
+    EXPECT_EQ(QzConstraint3d::GetTypeFromString("coincident"), QzConstraint3d_None);
+    EXPECT_EQ(QzConstraint3d::GetTypeFromString(nullptr), QzConstraint3d_None);
+}
+
+TEST_F(QzConstraint3dTest, OwnerIsReplacedOnlyFromOrToNothing) {
+    QzFolder first("first");
+    QzFolder second("second");
+    QzConstraint3d constraint(QzConstraint3d_Angle, {});
+    QzMateEntity connector(nullptr, QzEntityRef_cvFace, 5);
+    struct Owned {
+        std::function<bool(QzEntity*)> set;
+        std::function<QzEntity*()> get;
+    };
+    const Owned owned[] = {
+        {[&](QzEntity* o) { return constraint.setOwner(o); }, [&] { return constraint.getOwner(); }},
+        {[&](QzEntity* o) { return connector.setOwner(o); }, [&] { return connector.getOwner(); }},
+    };
+    for (const Owned& o : owned) {
+        EXPECT_EQ(o.get(), nullptr);
+        EXPECT_TRUE(o.set(&first));
+        EXPECT_TRUE(o.set(&first));
+        EXPECT_FALSE(o.set(&second));
+        EXPECT_EQ(o.get(), &first);
+        EXPECT_TRUE(o.set(nullptr));
+        EXPECT_TRUE(o.set(&second));
+        EXPECT_EQ(o.get(), &second);
+    }
+    // An owner that dies no longer blocks a new one.
+    auto gone = std::make_unique<QzFolder>("gone");
+    QzConstraint3d orphan(QzConstraint3d_Angle, {});
+    ASSERT_TRUE(orphan.setOwner(gone.get()));
+    gone.reset();
+    EXPECT_EQ(orphan.getOwner(), nullptr);
+    EXPECT_TRUE(orphan.setOwner(&first));
+}
+
+TEST_F(QzConstraint3dTest, SamenessFollowsKindAndValidGeometriesAndDeadGeometriesAreDropped) {
+    auto* face = new QzMateEntity(nullptr, QzEntityRef_cvFace, 11);
+    QzMateEntity edge(nullptr, QzEntityRef_cvEdge, 12);
+    QzConstraint3d a(QzConstraint3d_Distance, {face, &edge});
+    QzConstraint3d b(QzConstraint3d_Distance, {face, &edge});
+    QzConstraint3d other(QzConstraint3d_Angle, {face, &edge});
+    QzConstraint3d reversed(QzConstraint3d_Distance, {&edge, face});
+    EXPECT_TRUE(a.IsSame(&a));
+    EXPECT_TRUE(a.IsSame(&b));
+    EXPECT_FALSE(a.IsSame(&other));
+    EXPECT_FALSE(a.IsSame(&reversed));
+    EXPECT_FALSE(a.IsSame(nullptr));
+
+    face->SetUndone(true);
+    EXPECT_EQ(a.ValidGeometries(), (std::vector<QzGeom3d*>{&edge}));
+    face->SetUndone(false);
+    delete face;
+    EXPECT_EQ(a.ValidGeometries(), (std::vector<QzGeom3d*>{&edge}));
+    a.RemoveDeadGeometries();
+    EXPECT_EQ(a.ValidGeometries(), (std::vector<QzGeom3d*>{&edge}));
+    EXPECT_TRUE(a.IsSame(&b)); // b's dead geometry no longer counts either
+}
+
+TEST_F(QzConstraint3dTest, MateEntitiesAreSameForTheSameTarget) {
+    QzFolder target("target");
+    QzMateEntity face(nullptr, QzEntityRef_cvFace, 21);
+    QzMateEntity sameFace(nullptr, QzEntityRef_cvFace, 21);
+    QzMateEntity edge(nullptr, QzEntityRef_cvEdge, 21);
+    QzMateEntity entity(nullptr, &target);
+    QzMateEntity sameEntity(nullptr, &target);
+    EXPECT_TRUE(face.IsSame(&sameFace));
+    EXPECT_FALSE(face.IsSame(&edge));
+    EXPECT_TRUE(entity.IsSame(&sameEntity));
+    EXPECT_FALSE(entity.IsSame(&face));
+    EXPECT_EQ(face.Name(), "MateEntity");
+    EXPECT_EQ(face.Web3dObjIdPrefix(), "MateEntity");
+    EXPECT_EQ(entity.RefType(), QzEntityRef_qzEntity);
+    EXPECT_EQ(entity.RefEntity(), &target);
+    EXPECT_TRUE(entity.IsValid());
+    QzMateEntity nothing(nullptr, static_cast<QzEntityRefType_e>(9), 3);
+    EXPECT_EQ(nothing.RefType(), QzEntityRef_None);
+    EXPECT_FALSE(nothing.IsValid());
+}
+
+} // namespace

@@ -196,7 +196,8 @@ using Triplets = std::vector<Eigen::Triplet<double>>;
 bool SolveSparse(int size, const Triplets& entries, const Eigen::MatrixXd& rhs, Eigen::MatrixXd& solution) {
     Eigen::SparseMatrix<double> a(size, size);
     a.setFromTriplets(entries.begin(), entries.end());
-    Eigen::SparseLU<Eigen::SparseMatrix<double>> solver;
+    // Natural ordering suits the banded (or wrapped banded) systems of interpolation.
+    Eigen::SparseLU<Eigen::SparseMatrix<double>, Eigen::NaturalOrdering<int>> solver;
     solver.analyzePattern(a);
     solver.factorize(a);
     if (solver.info() != Eigen::Success)

@@ -3,6 +3,7 @@
 #include "GeometryTestSession.h"
 
 #include <Geom_BSplineCurve.hxx>
+#include <Geom_BezierCurve.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
 #include <TColgp_Array1OfPnt.hxx>
@@ -517,4 +518,21 @@ TEST_F(PKCurveTest, ParameterOfTheNearestPoint) {
   EXPECT_NEAR(range.distance, 5.0, 1e-9);
   EXPECT_NEAR(range.parameters[0], 7.0, 1e-9);
   EXPECT_TRUE(SameVector(range.vector, Vec(0, 0, 7)));
+}
+
+// Shapes made elsewhere may carry Bezier curves; they answer as B-curves.
+TEST_F(PKCurveTest, BezierCurveAnswersItsBCurveForm) {
+  TColgp_Array1OfPnt poles(1, 3);
+  poles.SetValue(1, gp_Pnt(0, 0, 0));
+  poles.SetValue(2, gp_Pnt(1, 2, 0));
+  poles.SetValue(3, gp_Pnt(2, 0, 0));
+  PK_CURVE_t bezier = qzmodel::CreateCurveEntity(new Geom_BezierCurve(poles));
+  FreedArrays back;
+  ASSERT_EQ(PK_BCURVE_ask(bezier, &back.form), PK_ERROR_no_errors);
+  EXPECT_EQ(back.form.degree, 2);
+  EXPECT_EQ(back.form.n_vertices, 3);
+  EXPECT_DOUBLE_EQ(back.form.vertex[4], 2.0);
+  PK_VECTOR_t p[1];
+  ASSERT_EQ(PK_CURVE_eval(bezier, 0.5, 0, p), PK_ERROR_no_errors);
+  EXPECT_TRUE(SameVector(p[0], Vec(1, 1, 0)));
 }

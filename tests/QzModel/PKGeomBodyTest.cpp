@@ -201,6 +201,29 @@ TEST_F(PKGeomBodyTest, TrimmedSheetWithAHoleHasTheDifferenceOfAreas) {
   EXPECT_EQ(nLoops, 2);
 }
 
+TEST_F(PKGeomBodyTest, TrimmedSheetOnACylinderCoversTheQuarterBetweenItsArcs) {
+  PK_CYL_sf_t cylForm{WorldBasis(), 1.0};
+  PK_CYL_t cyl = 0;
+  ASSERT_EQ(PK_CYL_create(&cylForm, &cyl), PK_ERROR_no_errors);
+  Segment(Vec(1, 0, 0), Vec(1, 0, 2));
+  Segment(Vec(0, 1, 2), Vec(0, 1, 0));
+  for (double z : {0.0, 2.0}) {
+    PK_CIRCLE_sf_t arc{Axis2(Vec(0, 0, z), Vec(0, 0, 1), Vec(1, 0, 0)), 1.0};
+    PK_CIRCLE_t circle = 0;
+    ASSERT_EQ(PK_CIRCLE_create(&arc, &circle), PK_ERROR_no_errors);
+    curves.push_back(circle);
+    intervals.push_back(PK_INTERVAL_t{{0.0, M_PI / 2}});
+  }
+  std::vector<int> loops(4, 0), sets(4, 0);
+  PK_SURF_trim_data_t trim{4, curves.data(), intervals.data(), loops.data(), sets.data()};
+  PK_SURF_trim_state_t state = 0;
+  ASSERT_EQ(PK_SURF_make_sheet_trimmed(cyl, trim, 1e-6, nullptr, &body, &state), PK_ERROR_no_errors);
+  TopoDS_Shape shape = ShapeOfBody(body);
+  EXPECT_TRUE(vtest::IsValidShape(shape));
+  EXPECT_TRUE(vtest::HasArea(shape, M_PI));
+  EXPECT_TRUE(vtest::HasTopology(shape, {1, 4, 4}));
+}
+
 TEST_F(PKGeomBodyTest, TrimmedSheetWithAnOpenLoopIsRefused) {
   PK_PLANE_sf_t planeForm{WorldBasis()};
   PK_PLANE_t plane = 0;

@@ -2,6 +2,10 @@
 // surfaces, evaluation with normals against closed forms, parameters of a point, uv boxes.
 #include "GeometryTestSession.h"
 
+#include <Geom_ConicalSurface.hxx>
+#include <Geom_Plane.hxx>
+#include <gp_Ax3.hxx>
+
 using namespace geomtest;
 
 namespace {
@@ -211,4 +215,36 @@ TEST_F(PKSurfaceTest, ParametersOfAPointAndParameterRanges) {
   PK_PLANE_t plane = 0;
   ASSERT_EQ(PK_PLANE_create(&planeForm, &plane), PK_ERROR_no_errors);
   EXPECT_EQ(PK_SURF_ask_uvbox(plane, &box), PK_ERROR_bad_value);  // unbounded
+}
+
+// Surfaces left by modelling operations may narrow along their axis or run left-handed; their
+// forms are answered so that evaluation still agrees with them.
+TEST_F(PKSurfaceTest, SurfacesFromOperationsAnswerConsistentForms) {
+  gp_Ax3 frame(gp_Pnt(0, 0, 1), gp_Dir(0, 0, 1), gp_Dir(1, 0, 0));
+  PK_SURF_t narrowing = qzmodel::CreateSurfaceEntity(new Geom_ConicalSurface(frame, -0.3, 2.0));
+  PK_CONE_sf_t cone{};
+  ASSERT_EQ(PK_CONE_ask(narrowing, &cone), PK_ERROR_no_errors);
+  EXPECT_DOUBLE_EQ(cone.semi_angle, 0.3);
+  EXPECT_TRUE(SameVector(cone.basis_set.axis, Vec(0, 0, -1)));
+  EXPECT_DOUBLE_EQ(cone.radius, 2.0);
+  // The asked form makes the same cone: a point of the original lies on the remade one.
+  PK_CONE_t remade = 0;
+  ASSERT_EQ(PK_CONE_create(&cone, &remade), PK_ERROR_no_errors);
+  PK_VECTOR_t p[1], normal;
+  ASSERT_EQ(PK_SURF_eval_with_normal(narrowing, PK_UV_t{{0.8, 1.5}}, 0, 0, PK_LOGICAL_false, p, &normal),
+            PK_ERROR_no_errors);
+  int result = 0;
+  PK_range_vector_r_t range{};
+  ASSERT_EQ(PK_GEOM_range_vector(remade, p[0], nullptr, &result, &range), PK_ERROR_no_errors);
+  EXPECT_NEAR(range.distance, 0.0, 1e-9);
+
+  gp_Ax3 leftHanded(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1), gp_Dir(1, 0, 0));
+  leftHanded.YReverse();
+  PK_SURF_t mirrored = qzmodel::CreateSurfaceEntity(new Geom_Plane(leftHanded));
+  PK_PLANE_sf_t plane{};
+  ASSERT_EQ(PK_PLANE_ask(mirrored, &plane), PK_ERROR_no_errors);
+  ASSERT_EQ(PK_SURF_eval_with_normal(mirrored, PK_UV_t{{0, 0}}, 0, 0, PK_LOGICAL_false, p, &normal),
+            PK_ERROR_no_errors);
+  EXPECT_TRUE(SameVector(plane.basis_set.axis, normal));
+  EXPECT_TRUE(SameVector(plane.basis_set.axis, Vec(0, 0, -1)));
 }

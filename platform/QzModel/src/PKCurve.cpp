@@ -54,6 +54,16 @@ PK_INTERVAL_t IntervalOf(const Handle(Geom_Curve)& curve) {
   return PK_INTERVAL_t{{curve->FirstParameter(), curve->LastParameter()}};
 }
 
+// A B-curve entity's curve as a B-spline; a Bezier curve (from imported or made shapes) is
+// answered in its B-spline form.
+Handle(Geom_BSplineCurve) BSplineOf(PK_BCURVE_t tag) {
+  RecordOfClass(tag, PK_CLASS_bcurve);
+  Handle(Geom_Curve) basis = Unwrapped(CurveOf(tag));
+  if (auto bspline = Handle(Geom_BSplineCurve)::DownCast(basis)) return bspline;
+  if (auto bezier = Handle(Geom_BezierCurve)::DownCast(basis)) return GeomConvert::CurveToBSplineCurve(bezier);
+  Fail(PK_ERROR_wrong_class, tag);
+}
+
 // Replaces the geometry of a curve entity in place (the tag and its attributes stay).
 void ReplaceCurve(PK_CURVE_t tag, const Handle(Geom_Curve)& curve) {
   const Record& old = RecordOf(tag);
@@ -233,7 +243,7 @@ PK_ERROR_code_t PK_BCURVE_create(const PK_BCURVE_sf_t* bcurve_sf, PK_BCURVE_t* b
 PK_ERROR_code_t PK_BCURVE_ask(PK_BCURVE_t bcurve, PK_BCURVE_sf_t* bcurve_sf) {
   return Guarded("PK_BCURVE_ask", [&] {
     RequireArgument(bcurve_sf);
-    BCurveData data = DataOf(*CurveAs<Geom_BSplineCurve>(bcurve, PK_CLASS_bcurve));
+    BCurveData data = DataOf(*BSplineOf(bcurve));
     KernelArrays arrays;
     PK_BCURVE_sf_t form{};
     form.degree = data.degree;
@@ -258,7 +268,7 @@ PK_ERROR_code_t PK_BCURVE_reparameterise(PK_BCURVE_t bcurve, PK_INTERVAL_t inter
                                          const PK_BCURVE_reparameterise_o_t* options) {
   return Guarded("PK_BCURVE_reparameterise", [&] {
     RequireInterval(interval);
-    Handle(Geom_BSplineCurve) curve = CurveAs<Geom_BSplineCurve>(bcurve, PK_CLASS_bcurve);
+    Handle(Geom_BSplineCurve) curve = BSplineOf(bcurve);
     Handle(Geom_BSplineCurve) changed = Handle(Geom_BSplineCurve)::DownCast(curve->Copy());
     TColStd_Array1OfReal knots(1, changed->NbKnots());
     changed->Knots(knots);

@@ -54,7 +54,7 @@ int LibraryCall(const char* function, const char* path, Body&& body) {
     if (!SessionRunning()) Fail(PK_ERROR_not_started);
     SilenceTranslators();
     {
-      ProcessLifetimeAllocations lifetime;
+      [[maybe_unused]] ProcessLifetimeAllocations lifetime;
       STEPControl_Controller::Init();
     }
     body();
@@ -148,7 +148,7 @@ int CVGMSaveStepFile(const char* path, int count, int* tags) {
 
     STEPControl_Writer writer;
     {
-      ProcessLifetimeAllocations lifetime;
+      [[maybe_unused]] ProcessLifetimeAllocations lifetime;
       Require(writer.Transfer(shape, STEPControl_AsIs) == IFSelect_RetDone, PK_ERROR_modelling_failed);
     }
     bool written = writer.Write(temporary.string().c_str()) == IFSelect_RetDone;

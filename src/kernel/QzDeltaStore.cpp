@@ -33,12 +33,10 @@ struct Delta {
 std::vector<Delta*> slots;
 bool slotsAllocated = false;
 
+// The data bytes are left as they are: reads never go past the bytes written.
 Block* NewBlock()
 {
-    Block* block = new (std::nothrow) Block;
-    if (block != nullptr)
-        std::memset(block->data, 0, sizeof block->data);
-    return block;
+    return new (std::nothrow) Block;
 }
 
 void FreeBlocks(Block* block)

@@ -178,6 +178,25 @@ TEST_F(KernelSessionTest, GotoPMarkMovesBackAndForwardAndDeletePMarkAnswersTheKe
     EXPECT_FALSE(GotoPMark(after));
 }
 
+TEST_F(KernelSessionTest, ResultGuardsFreeAndZeroTheRecordsOfAnOperation)
+{
+    const cvBody target = MakeBlock(2.0);
+    const cvBody tool = MakeBlock(1.0);
+    PK_TOPOL_track_r_t tracking;
+    PK_boolean_r_t results;
+    {
+        PkResultGuard<PK_TOPOL_track_r_t, PK_TOPOL_track_r_f> trackingGuard(tracking);
+        PkResultGuard<PK_boolean_r_t, PK_boolean_r_f> resultsGuard(results);
+        PK_BODY_boolean_o_t options;
+        ASSERT_EQ(PK_BODY_boolean_2(target, 1, &tool, &options, &tracking, &results), PK_ERROR_no_errors);
+        EXPECT_EQ(results.result, PK_boolean_result_success_c);
+        EXPECT_GT(results.bodies.length, 0);
+    }
+    EXPECT_EQ(results.bodies.array, nullptr);
+    EXPECT_EQ(results.bodies.length, 0);
+    EXPECT_EQ(tracking.n_track_records, 0);
+}
+
 TEST_F(KernelSessionTest, GeneralTopologyGuardPutsTheSettingBack)
 {
     for (PK_LOGICAL_t start : {PK_LOGICAL_false, PK_LOGICAL_true}) {

@@ -118,6 +118,13 @@ struct GeometryData {
   gp_Trsf transform;             // transforms (2004)
 };
 
+// One topological entity of a body as bound: its tag, class, sub-shape and (loops, fins) face.
+struct Binding {
+  PK_ENTITY_t tag = 0;
+  PK_CLASS_t cls = PK_CLASS_null;
+  TopoDS_Shape shape;
+  TopoDS_Shape face;
+};
 // A body's topology: its shape and the tags bound to its sub-shapes, each list ascending.
 struct BodyData {
   TopoDS_Shape shape;
@@ -129,6 +136,7 @@ struct BodyData {
   std::vector<PK_FIN_t> fins;
   std::vector<PK_EDGE_t> edges;
   std::vector<PK_VERTEX_t> vertices;
+  std::vector<Binding> bindings;  // every entity above with its sub-shape
   // Lookups built with the body: sub-shape (same TShape and location) to tag, the use of an
   // edge by a face {edge, face, orientation} to its fin, and the ancestors of edges and vertices.
   TopTools_DataMapOfShapeInteger tagOfShape;
@@ -265,6 +273,9 @@ void ReplaceBodyShape(Edit& edit, PK_BODY_t body, const TopoDS_Shape& shape,
 // source to its copy. Entities get new tags in the source's order, with copies of the attributes.
 PK_BODY_t CopyBody(Edit& edit, PK_BODY_t source, const TopoDS_Shape& copy,
                    const std::function<TopoDS_Shape(const TopoDS_Shape&)>& imageOf);
+// Builds a body's lists and lookups from its bindings (used when bodies are read back).
+std::shared_ptr<BodyData> BodyDataFromBindings(const TopoDS_Shape& shape, PK_BODY_type_t type,
+                                               const std::vector<Binding>& bindings);
 const BodyData& BodyOf(PK_ENTITY_t body);  // throws bad_tag / wrong_class
 const TopolData& TopolOf(PK_ENTITY_t topol);
 TopoDS_Shape ShapeOf(PK_ENTITY_t topol);    // body, region, shell, face, loop, fin, edge, vertex

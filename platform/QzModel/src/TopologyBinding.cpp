@@ -100,14 +100,6 @@ void AssignNewTags(std::vector<Slot>& slots) {
   for (Slot* slot : fresh) slot->tag = NewTag();
 }
 
-std::vector<PK_ENTITY_t> SortedTags(const std::vector<Slot>& slots) {
-  std::vector<PK_ENTITY_t> tags;
-  tags.reserve(slots.size());
-  for (const Slot& slot : slots) tags.push_back(slot.tag);
-  std::sort(tags.begin(), tags.end());
-  return tags;
-}
-
 int FinOrientation(const TopoDS_Shape& fin) { return fin.Orientation() == TopAbs_REVERSED ? 1 : 0; }
 
 using FinKey = std::tuple<PK_EDGE_t, PK_FACE_t, int>;
@@ -116,30 +108,26 @@ using FinKey = std::tuple<PK_EDGE_t, PK_FACE_t, int>;
 // attributes); the others get new tags. Fins are matched to `oldFins` by their use.
 void CommitBody(Edit& edit, PK_BODY_t bodyTag, const TopoDS_Shape& shape, PK_BODY_type_t type,
                 Enumeration& e, const std::map<FinKey, PK_FIN_t>& oldFins, Record bodyRecord) {
-  auto data = std::make_shared<BodyData>();
-  data->shape = shape;
-  data->type = type ? type : BodyTypeOfShape(shape);
   for (auto* kind : e.Kinds()) AssignNewTags(*kind);
+  TopTools_DataMapOfShapeInteger tagOf;
   for (auto* kind : e.Kinds())
-    for (const Slot& slot : *kind) data->tagOfShape.Bind(slot.shape, slot.tag);
+    for (const Slot& slot : *kind) tagOf.Bind(slot.shape, slot.tag);
+  auto tagOfShape = [&](const TopoDS_Shape& s) {
+    const int* tag = tagOf.Seek(s);
+    return tag ? *tag : 0;
+  };
   EnumerateFins(e);
   for (Slot& fin : e.fins) {
-    FinKey key{data->TagOf(fin.shape), data->TagOf(fin.face), FinOrientation(fin.shape)};
+    FinKey key{tagOfShape(fin.shape), tagOfShape(fin.face), FinOrientation(fin.shape)};
     auto old = oldFins.find(key);
     if (old != oldFins.end() && edit.Find(old->second)) fin.tag = old->second;
   }
   AssignNewTags(e.fins);
-  for (const Slot& fin : e.fins)
-    data->finOfUse[{data->TagOf(fin.shape), data->TagOf(fin.face), FinOrientation(fin.shape)}] = fin.tag;
-  data->facesOfEdge = std::move(e.facesOfEdge);
-  data->edgesOfVertex = std::move(e.edgesOfVertex);
-  data->regions = SortedTags(e.regions);
-  data->shells = SortedTags(e.shells);
-  data->faces = SortedTags(e.faces);
-  data->loops = SortedTags(e.loops);
-  data->fins = SortedTags(e.fins);
-  data->edges = SortedTags(e.edges);
-  data->vertices = SortedTags(e.vertices);
+  std::vector<Binding> bindings;
+  for (auto* kind : e.Kinds())
+    for (const Slot& slot : *kind) bindings.push_back({slot.tag, slot.cls, slot.shape, slot.face});
+  for (const Slot& fin : e.fins) bindings.push_back({fin.tag, fin.cls, fin.shape, fin.face});
+  std::shared_ptr<BodyData> data = BodyDataFromBindings(shape, type ? type : BodyTypeOfShape(shape), bindings);
 
   std::vector<std::vector<Slot>*> kinds = e.Kinds();
   kinds.push_back(&e.fins);
@@ -190,6 +178,32 @@ void RemoveEntity(Edit& edit, PK_ENTITY_t tag) {
 }
 
 }  // namespace
+
+std::shared_ptr<BodyData> BodyDataFromBindings(const TopoDS_Shape& shape, PK_BODY_type_t type,
+                                               const std::vector<Binding>& bindings) {
+  auto data = std::make_shared<BodyData>();
+  data->shape = shape;
+  data->type = type;
+  data->bindings = bindings;
+  TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, data->facesOfEdge);
+  TopExp::MapShapesAndAncestors(shape, TopAbs_VERTEX, TopAbs_EDGE, data->edgesOfVertex);
+  for (const Binding& binding : bindings)
+    if (binding.cls != PK_CLASS_fin) data->tagOfShape.Bind(binding.shape, binding.tag);
+  std::map<PK_CLASS_t, std::vector<PK_ENTITY_t>*> lists{
+      {PK_CLASS_region, &data->regions}, {PK_CLASS_shell, &data->shells}, {PK_CLASS_face, &data->faces},
+      {PK_CLASS_loop, &data->loops},     {PK_CLASS_fin, &data->fins},     {PK_CLASS_edge, &data->edges},
+      {PK_CLASS_vertex, &data->vertices}};
+  for (const Binding& binding : bindings) {
+    auto list = lists.find(binding.cls);
+    if (list == lists.end()) Fail(PK_ERROR_corrupt_file, binding.tag);
+    list->second->push_back(binding.tag);
+    if (binding.cls == PK_CLASS_fin)
+      data->finOfUse[{data->TagOf(binding.shape), data->TagOf(binding.face), FinOrientation(binding.shape)}] =
+          binding.tag;
+  }
+  for (auto& [cls, list] : lists) std::sort(list->begin(), list->end());
+  return data;
+}
 
 PK_BODY_type_t BodyTypeOfShape(const TopoDS_Shape& shape) {
   if (shape.IsNull()) return PK_BODY_type_empty_c;

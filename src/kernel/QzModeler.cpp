@@ -3,6 +3,8 @@
 #include "kernel/QzModeler.h"
 
 #include "entity/QzEntityRegistry.h"
+#include "entity/QzTransactionalEntity.h"
+#include "entity/QzTransactionalEntity.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -110,10 +112,15 @@ bool QzModeler::IsLiveEntity(const QzEntity* entity, std::int64_t id) {
 }
 
 bool QzModeler::ValidEntity(const QzEntity* entity, std::int64_t id, bool acceptUndone) {
-    // The undone flag of transactional entities joins this test with the transaction layer;
-    // until then every live entity is valid.
-    (void)acceptUndone;
-    return IsLiveEntity(entity, id);
+    if (!IsLiveEntity(entity, id)) {
+        return false;
+    }
+    if (acceptUndone || !entity->IsKindOf(QzEntityType_TransactionalEntity)) {
+        return true;
+    }
+    // A transactional entity whose deletion is in effect counts as gone.
+    const auto* transactional = dynamic_cast<const QzTransactionalEntity*>(entity);
+    return transactional == nullptr || !transactional->Undone();
 }
 
 std::int64_t QzModeler::Require_an_uuid() { return idCounter_.fetch_add(1) + 1; }

@@ -36,7 +36,8 @@ public:
     // address now holds another entity fails, because the new object has a new id. The
     // pointer is never dereferenced.
     static bool IsLiveEntity(const QzEntity* entity, std::int64_t id);
-    // Validity of a stored entity pointer together with the id recorded with it.
+    // Validity of a stored entity pointer together with the id recorded with it; a
+    // transactional entity flagged undone counts only when acceptUndone is set.
     static bool ValidEntity(const QzEntity* entity, std::int64_t id, bool acceptUndone = false);
 
     // Draws the next id of the process-wide counter (first id 1; never reset, never reused).

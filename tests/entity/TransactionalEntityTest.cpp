@@ -41,6 +41,28 @@ TEST(TransactionIdTest, ZeroDrawsConsecutiveIdsAndAGivenIdDrawsNothing) {
     EXPECT_EQ(first.Mark(), 0);
 }
 
+TEST_F(TransactionalEntityTest, ValidityFollowsTheUndoneFlag) {
+    auto& doc = Doc();
+    doc.BeginTransaction("Make");
+    CounterEntity* entity = doc.Make();
+    Tracked tracked(entity);
+    EXPECT_TRUE(tracked.Valid());
+    doc.LogDelete(entity);  // made in this transaction: destroyed at once
+    EXPECT_FALSE(tracked.Live());
+
+    CounterEntity* kept = doc.Make();
+    doc.EndTransaction();
+    Tracked keptTracked(kept);
+    doc.BeginTransaction("Delete");
+    doc.LogDelete(kept);
+    EXPECT_TRUE(kept->Undone());
+    EXPECT_FALSE(keptTracked.Valid());
+    EXPECT_TRUE(keptTracked.Valid(true));
+    doc.EndTransaction();
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_TRUE(keptTracked.Valid());
+}
+
 TEST_F(TransactionalEntityTest, EditsAreRecordedOnceWithTheValueFromBeforeTheTransaction) {
     auto& doc = Doc();
     CounterEntity* entity = doc.MakeInTransaction("Make", 3);

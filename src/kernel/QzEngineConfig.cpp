@@ -4,6 +4,7 @@
 
 #include "entity/QzFormatString.h"
 #include "entity/QzUnit.h"
+#include "kernel/QzLog.h"
 #include "kernel/QzModeler.h"
 
 #include "zRCommonBase/zRFileReader.h"
@@ -28,11 +29,6 @@ constexpr const char* kConfigFileName = "Varnholt.ini";
 
 std::mutex testFolderMutex;
 std::string testFolder;
-
-void LogLine(const std::string& text)
-{
-    zRLogger::ProcessLog().WriteLine(text, true, true);
-}
 
 std::string LowerCase(std::string text)
 {

@@ -4,11 +4,11 @@
 
 #include "entity/QzFormatString.h"
 #include "kernel/QzEngineConfig.h"
+#include "kernel/QzLog.h"
 #include "kernel/pkMemory.h"
 
 #include "QzModel/PK_entity.h"
 
-#include "zRCommonBase/zRLogger.h"
 
 #include <stdexcept>
 
@@ -26,11 +26,6 @@ constexpr const char* kNameDefinition = "SDL/TYSA_NAME";
 constexpr const char* kBodyIdDefinition = "ATTRIB_JVRPARASOLID_UUID";
 constexpr const char* kVisibleDefinition = "ATTRIB_JVRPARASOLID_VISIBLE";
 constexpr const char* kComponentDefinition = "SPAATTRIB_COMP_DEF";
-
-void LogLine(const std::string& text)
-{
-    zRLogger::ProcessLog().WriteLine(text, true, true);
-}
 
 // The fifth and sixth attribute callbacks; the kernel needs them present, the program has
 // nothing to do when they are called.

@@ -456,6 +456,63 @@ TEST_F(QzModelDocTest, OrderFeatureMovesAmongValidFeatures) {
     EXPECT_FALSE(doc->orderFeature(123456789, 1, true));
 }
 
+TEST_F(QzModelDocTest, TopologyProxiesServeOnlyItemsOfListedBodies) {
+    const PK_BODY_t listed = MakeBlock();
+    const PK_BODY_t loose = MakeBlock();
+    ASSERT_TRUE(doc->AddBody(listed));
+    auto firstFace = [](PK_BODY_t body) {
+        PK_FACE_t* faces = nullptr;
+        int count = 0;
+        EXPECT_EQ(PK_BODY_ask_faces(body, &count, &faces), 0);
+        const PK_FACE_t face = count > 0 ? faces[0] : 0;
+        PK_MEMORY_free(faces);
+        return face;
+    };
+    const PK_FACE_t face = firstFace(doc->ListedBodies().front());
+    QzMateEntity* proxy = doc->GetTopoProxy(QzEntityRef_cvFace, face);
+    ASSERT_NE(proxy, nullptr);
+    EXPECT_EQ(doc->GetTopoProxy(QzEntityRef_cvFace, face), proxy);
+    EXPECT_EQ(proxy->getOwner(), doc.get());
+    EXPECT_EQ(proxy->RefItem(), face);
+    EXPECT_NE(doc->GetTopoProxy(QzEntityRef_cvBody, doc->ListedBodies().front()), nullptr);
+    EXPECT_EQ(doc->GetTopoProxy(QzEntityRef_cvFace, firstFace(loose)), nullptr);
+    EXPECT_EQ(doc->GetTopoProxy(QzEntityRef_cvFace, 999999), nullptr);
+    EXPECT_EQ(doc->getValidTopoProxies().size(), 2u);
+    // Proxies are neither connectors nor recorded.
+    EXPECT_TRUE(doc->getValidMateConnectors().empty());
+    PK_BODY_t dead = loose;
+    PK_ENTITY_delete(1, &dead);
+}
+
+TEST_F(QzModelDocTest, WalkthroughRelinksLiveEntriesAndDropsDeadOnes) {
+    auto* connector = new QzMateEntity(nullptr, QzEntityRef_cvFace, 31);
+    auto* doomed = new QzMateEntity(nullptr, QzEntityRef_cvFace, 32);
+    auto* geometry = new QzMateEntity(nullptr, QzEntityRef_cvEdge, 33);
+    ASSERT_TRUE(doc->addMateConnector(connector, true));
+    ASSERT_TRUE(doc->addMateConnector(doomed, true));
+    auto* constraint = new QzConstraint3d(QzConstraint3d_Distance, {connector, geometry});
+    ASSERT_TRUE(doc->add3dConstraint(constraint, true));
+    QzFeature* feature = NewFeature("kept");
+    ASSERT_TRUE(doc->addFeature(feature, true));
+
+    // Detached owners and dead entries, as a file reader may leave them.
+    connector->setOwner(nullptr);
+    constraint->setOwner(nullptr);
+    feature->SetOwner(nullptr);
+    delete doomed;
+    delete geometry;
+
+    EXPECT_TRUE(doc->WalkthroughUpdateSubs());
+    EXPECT_EQ(connector->getOwner(), doc.get());
+    EXPECT_EQ(constraint->getOwner(), doc.get());
+    EXPECT_EQ(feature->Owner(), doc.get());
+    EXPECT_EQ(doc->getValidMateConnectors(), (std::vector<QzMateEntity*>{connector}));
+    EXPECT_EQ(constraint->ValidGeometries(), (std::vector<QzGeom3d*>{connector}));
+    std::string name;
+    EXPECT_EQ(doc->IndexOfChild(connector, &name), 1);
+    EXPECT_EQ(name, "mateentity#1");
+}
+
 TEST_F(QzModelDocTest, FoldersAreFoundByExactName) {
     QzFolder* bodies = doc->AddFolder("Bodies");
     EXPECT_EQ(doc->AddFolder("Bodies"), bodies);

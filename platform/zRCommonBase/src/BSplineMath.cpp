@@ -28,11 +28,11 @@ int FindSpan(int degree, const std::vector<double>& U, int n, double u) {
     return mid;
 }
 
-std::vector<std::vector<double>> BasisDerivatives(int span, double u, int degree, int order,
-                                                   const std::vector<double>& U) {
+void BasisDerivatives(int span, double u, int degree, int order, const std::vector<double>& U, BasisTable& ders) {
     const int p = degree;
-    std::vector<std::vector<double>> ndu(p + 1, std::vector<double>(p + 1, 0.0));
-    std::vector<double> left(p + 1), right(p + 1);
+    order = std::min(order, p);
+    BasisTable ndu;
+    std::array<double, kMaxDegree + 1> left{}, right{};
     ndu[0][0] = 1.0;
     for (int j = 1; j <= p; ++j) {
         left[j] = u - U[span + 1 - j];
@@ -46,14 +46,13 @@ std::vector<std::vector<double>> BasisDerivatives(int span, double u, int degree
         }
         ndu[j][j] = saved;
     }
-    std::vector<std::vector<double>> ders(order + 1, std::vector<double>(p + 1, 0.0));
     for (int j = 0; j <= p; ++j)
         ders[0][j] = ndu[j][p];
-    std::vector<std::vector<double>> a(2, std::vector<double>(p + 1, 0.0));
+    std::array<std::array<double, kMaxDegree + 1>, 2> a;
     for (int r = 0; r <= p; ++r) {
         int s1 = 0, s2 = 1;
         a[0][0] = 1.0;
-        for (int k = 1; k <= std::min(order, p); ++k) {
+        for (int k = 1; k <= order; ++k) {
             double d = 0.0;
             const int rk = r - k, pk = p - k;
             if (r >= k) {
@@ -75,19 +74,19 @@ std::vector<std::vector<double>> BasisDerivatives(int span, double u, int degree
         }
     }
     double factor = p;
-    for (int k = 1; k <= std::min(order, p); ++k) {
+    for (int k = 1; k <= order; ++k) {
         for (int j = 0; j <= p; ++j)
             ders[k][j] *= factor;
         factor *= (p - k);
     }
-    return ders;
 }
 
 std::vector<Vector> Derivatives(int degree, const std::vector<double>& knots, const std::vector<Point>& points,
                                 const std::vector<double>& weights, double u, int order) {
     const int p = degree;
     const int span = FindSpan(p, knots, static_cast<int>(points.size()), u);
-    const auto ders = BasisDerivatives(span, u, p, order, knots);
+    BasisTable ders;
+    BasisDerivatives(span, u, p, order, knots, ders);
     const bool rational = !weights.empty();
     std::vector<Vector> weighted(order + 1);
     std::vector<double> w(order + 1, 0.0);
@@ -208,6 +207,58 @@ bool SolveSparse(int size, const Triplets& entries, const Eigen::MatrixXd& rhs, 
     return true;
 }
 
+// Solves A X = B for a banded A (the open interpolation systems: every row's entries lie within
+// a few columns of its diagonal) by Gaussian elimination with partial pivoting inside the band,
+// in time linear in the size. False when A is singular.
+bool SolveBanded(int size, const Triplets& entries, const Eigen::MatrixXd& rhs, Eigen::MatrixXd& solution) {
+    int lower = 0, upper = 0;
+    for (const auto& e : entries) {
+        lower = std::max(lower, e.row() - e.col());
+        upper = std::max(upper, e.col() - e.row());
+    }
+    // Row i keeps columns i - lower .. i + upper + lower (pivoting widens the upper band).
+    const int width = 2 * lower + upper + 1;
+    std::vector<double> band(static_cast<std::size_t>(size) * width, 0.0);
+    auto at = [&](int row, int col) -> double& { return band[static_cast<std::size_t>(row) * width + (col - row + lower)]; };
+    for (const auto& e : entries)
+        at(e.row(), e.col()) += e.value();
+    Eigen::MatrixXd b = rhs;
+    double scale = 0.0;
+    for (double v : band)
+        scale = std::max(scale, std::abs(v));
+    for (int k = 0; k < size; ++k) {
+        const int last = std::min(size - 1, k + lower);
+        int pivot = k;
+        for (int i = k + 1; i <= last; ++i)
+            if (std::abs(at(i, k)) > std::abs(at(pivot, k)))
+                pivot = i;
+        if (!(std::abs(at(pivot, k)) > 1e-14 * scale))
+            return false;
+        const int right = std::min(size - 1, k + upper + lower);
+        if (pivot != k) {
+            for (int j = k; j <= right; ++j)
+                std::swap(at(k, j), at(pivot, j));
+            b.row(k).swap(b.row(pivot));
+        }
+        for (int i = k + 1; i <= last; ++i) {
+            const double f = at(i, k) / at(k, k);
+            if (f == 0.0)
+                continue;
+            for (int j = k; j <= right; ++j)
+                at(i, j) -= f * at(k, j);
+            b.row(i) -= f * b.row(k);
+        }
+    }
+    solution.resize(size, rhs.cols());
+    for (int i = size - 1; i >= 0; --i) {
+        Eigen::RowVectorXd value = b.row(i);
+        for (int j = i + 1; j <= std::min(size - 1, i + upper + lower); ++j)
+            value -= at(i, j) * solution.row(j);
+        solution.row(i) = value / at(i, i);
+    }
+    return solution.allFinite();
+}
+
 void SetRow(Eigen::MatrixXd& rhs, int row, const Vector& v) {
     rhs(row, 0) = v.X();
     rhs(row, 1) = v.Y();
@@ -220,7 +271,7 @@ std::optional<FlatCurve> InterpolateOpen(const std::vector<Point>& points, const
                                          int degree, const Vector* startDerivative, const Vector* endDerivative) {
     const int n = static_cast<int>(points.size());
     const int p = degree;
-    if (n < 2 || static_cast<int>(parameters.size()) != n || p < 1)
+    if (n < 2 || static_cast<int>(parameters.size()) != n || p < 1 || p > kMaxDegree)
         return std::nullopt;
     const int m = n + (startDerivative ? 1 : 0) + (endDerivative ? 1 : 0);
     if (p > m - 1)
@@ -251,7 +302,8 @@ std::optional<FlatCurve> InterpolateOpen(const std::vector<Point>& points, const
     int row = 0;
     auto addRow = [&](double u, int order, const Vector& value) {
         const int span = FindSpan(curve, u);
-        const auto ders = BasisDerivatives(span, u, p, order, curve.knots);
+        BasisTable ders;
+        BasisDerivatives(span, u, p, order, curve.knots, ders);
         for (int j = 0; j <= p; ++j)
             if (ders[order][j] != 0.0)
                 entries.emplace_back(row, span - p + j, ders[order][j]);
@@ -268,7 +320,7 @@ std::optional<FlatCurve> InterpolateOpen(const std::vector<Point>& points, const
     addRow(parameters.back(), 0, points.back().AsVector());
 
     Eigen::MatrixXd solution;
-    if (!SolveSparse(m, entries, rhs, solution))
+    if (!SolveBanded(m, entries, rhs, solution))
         return std::nullopt;
     for (int i = 0; i < m; ++i)
         curve.points[i] = Point(solution(i, 0), solution(i, 1), solution(i, 2));
@@ -279,7 +331,7 @@ std::optional<FlatCurve> InterpolatePeriodic(const std::vector<Point>& points, i
                                              std::vector<double>* parameterOut) {
     const int k = static_cast<int>(points.size());
     const int p = degree;
-    if (k < 3 || p < 1)
+    if (k < 3 || p < 1 || p > kMaxDegree)
         return std::nullopt;
     std::vector<double> u = ChordParameters(points, true);
     if (u.empty())
@@ -312,7 +364,8 @@ std::optional<FlatCurve> InterpolatePeriodic(const std::vector<Point>& points, i
     Eigen::MatrixXd rhs(k, 3);
     for (int row = 0; row < k; ++row) {
         const int span = FindSpan(curve, params[row]);
-        const auto ders = BasisDerivatives(span, params[row], p, 0, curve.knots);
+        BasisTable ders;
+        BasisDerivatives(span, params[row], p, 0, curve.knots, ders);
         for (int j = 0; j <= p; ++j)
             if (ders[0][j] != 0.0)
                 entries.emplace_back(row, (span - p + j) % k, ders[0][j]);

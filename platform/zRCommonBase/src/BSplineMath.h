@@ -31,10 +31,14 @@ inline int FindSpan(const FlatCurve& curve, double u) {
     return FindSpan(curve.degree, curve.knots, static_cast<int>(curve.points.size()), u);
 }
 
+// The highest degree handled (OpenCASCADE's limit too); tables are sized by it.
+inline constexpr int kMaxDegree = 25;
+using BasisTable = std::array<std::array<double, kMaxDegree + 1>, kMaxDegree + 1>;
+
 // The degree + 1 basis functions that are non-zero on the span and their derivatives up to
-// order n: result[k][j] is the k-th derivative of basis function span - degree + j.
-std::vector<std::vector<double>> BasisDerivatives(int span, double u, int degree, int order,
-                                                   const std::vector<double>& knots);
+// order (at most the degree; higher ones vanish): table[k][j] is the k-th derivative of basis
+// function span - degree + j.
+void BasisDerivatives(int span, double u, int degree, int order, const std::vector<double>& knots, BasisTable& table);
 
 // The point (result[0]) and the derivatives up to order n at u; orders above the degree of a
 // polynomial curve are zero.

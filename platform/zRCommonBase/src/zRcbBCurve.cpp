@@ -44,7 +44,7 @@ zRPtrWrapper<zRcbBCurve*> zRcbBCurve::FromFlat(int degree, std::vector<double> k
                                                std::vector<zRPoint3<double>> points, std::vector<double> weights,
                                                bool closed, bool periodic) {
     const int n = static_cast<int>(points.size());
-    if (degree < 1 || n < degree + 1 || static_cast<int>(knots.size()) != n + degree + 1)
+    if (degree < 1 || degree > math::kMaxDegree || n < degree + 1 || static_cast<int>(knots.size()) != n + degree + 1)
         return {};
     if (!weights.empty() && static_cast<int>(weights.size()) != n)
         return {};

@@ -18,6 +18,9 @@ public:
     // Keeps a copy of the curve (none when curve is null).
     zRcbTrimmedCurve(const zRcbCurve* curve, const zRcbInterval& interval);
     zRcbTrimmedCurve(const zRcbCurve& curve, const zRcbInterval& interval);
+    zRcbTrimmedCurve(const zRcbCurve& curve, double start, double end,
+                     double tolerance = zRcbGeoAccuracy::LengthAccuracy)
+        : zRcbTrimmedCurve(curve, zRcbInterval(start, end, tolerance)) {}
     // Takes the curve over.
     zRcbTrimmedCurve(zRPtrWrapper<zRcbCurve*> curve, const zRcbInterval& interval);
     zRcbTrimmedCurve(const zRcbTrimmedCurve& other);

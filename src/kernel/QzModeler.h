@@ -5,13 +5,17 @@
 #include "Varnholt/QzWeb.h"
 #include "entity/QzEntity.h"
 #include "entity/QzUnit.h"
+#include "kernel/QzEngineConfig.h"
+#include "kernel/QzPartition.h"
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <unordered_map>
 
-class VARNHOLT_API QzModeler {
+// The configuration statics (gsGMEngineTye, IsCorvidModeler, KernelInfo, ...) and the dummy
+// partition (SwitchToDummyPartition) come from the two bases.
+class VARNHOLT_API QzModeler : public QzEngineConfig, public QzEnginePartitions {
 public:
     QzModeler(const QzModeler&) = delete;
     QzModeler& operator=(const QzModeler&) = delete;

@@ -44,6 +44,9 @@ TEST(FormatStringTest, FormatsWholeTextsOfAnyLength) {
 }
 
 TEST(QzLogTest, OpeningWithoutANameAppendsTheProcessIdOnce) {
+    if (QzProcessLogger().IsOpen() || QzLogName() != "Quillon") {
+        GTEST_SKIP() << "the log name is set once per process; run this test in a process of its own";
+    }
     vtest::TempDirectory folder;
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(folder.path());  // the bare log name is opened here

@@ -109,8 +109,8 @@ TEST_F(EngineConfigTest, MissingFileIsWrittenFromTheTemplateAndReadOncePerProces
     ConfigReader::Initialize();
 
     EXPECT_EQ(vtest::TempDirectory::readFile(file), std::string(Config::ConfigTemplate()) + "\n");
-    EXPECT_EQ(Config::gsGMEngineTye, Config::QZ_GM_Parasolid);
-    EXPECT_EQ(Config::gsGSEngineTye, Config::QZ_GS_DCM);
+    EXPECT_EQ(QzModeler::gsGMEngineTye, Config::QZ_GM_Parasolid);
+    EXPECT_EQ(QzModeler::gsGSEngineTye, Config::QZ_GS_DCM);
     EXPECT_STREQ(QzModeler::DefaultUnit().PostFix(), "mm");
     const std::string log = Log();
     EXPECT_NE(log.find("Found Geometry-Modeler(1-Parasolid, 2-Corvid, 3-CorvidCloud) from ini-file : 1"),
@@ -120,8 +120,8 @@ TEST_F(EngineConfigTest, MissingFileIsWrittenFromTheTemplateAndReadOncePerProces
     // A second start in the process does not read the file again.
     home_.writeIni("GeometryModeler = Corvid\nGeometrySolver = Corvid\nDefaultUnit = km\n");
     ConfigReader::Initialize();
-    EXPECT_EQ(Config::gsGMEngineTye, Config::QZ_GM_Parasolid);
-    EXPECT_EQ(Config::gsGSEngineTye, Config::QZ_GS_DCM);
+    EXPECT_EQ(QzModeler::gsGMEngineTye, Config::QZ_GM_Parasolid);
+    EXPECT_EQ(QzModeler::gsGSEngineTye, Config::QZ_GS_DCM);
     EXPECT_STREQ(QzModeler::DefaultUnit().PostFix(), "mm");
 }
 
@@ -134,8 +134,8 @@ TEST_F(EngineConfigTest, ChannelLimitedLinesApplyOnlyToTheirChannel)
                                     "DefaultUnit_7 = km\n");
     KernelClientChannel = 6;
     ConfigReader::Initialize();
-    EXPECT_EQ(Config::gsGMEngineTye, Config::QZ_GM_Corvid);
-    EXPECT_EQ(Config::gsGSEngineTye, Config::QZ_GS_DCM);  // missing: the default
+    EXPECT_EQ(QzModeler::gsGMEngineTye, Config::QZ_GM_Corvid);
+    EXPECT_EQ(QzModeler::gsGSEngineTye, Config::QZ_GS_DCM);  // missing: the default
     EXPECT_STREQ(QzModeler::DefaultUnit().PostFix(), "cm");
     const std::string log = Log();
     EXPECT_NE(log.find("Found and set default-unit as: cm"), std::string::npos);
@@ -148,7 +148,7 @@ TEST_F(EngineConfigTest, LoadByDesktopTakesCorvidWhateverTheFileSays)
     home_.writeIni("GeometryModeler = CorvidCloud\n");
     LoadByDesktopFlag = true;
     ConfigReader::Initialize();
-    EXPECT_EQ(Config::gsGMEngineTye, Config::QZ_GM_Corvid);
+    EXPECT_EQ(QzModeler::gsGMEngineTye, Config::QZ_GM_Corvid);
     EXPECT_NE(Log().find("Cannot be loaded by Ra-VUR with 'Parasolid', so switch to 'Corvid'."), std::string::npos);
 }
 
@@ -156,8 +156,8 @@ TEST_F(EngineConfigTest, EmptyFileTakesTheDefaults)
 {
     home_.writeIni("");
     ConfigReader::Initialize();
-    EXPECT_EQ(Config::gsGMEngineTye, Config::QZ_GM_Parasolid);
-    EXPECT_EQ(Config::gsGSEngineTye, Config::QZ_GS_DCM);
+    EXPECT_EQ(QzModeler::gsGMEngineTye, Config::QZ_GM_Parasolid);
+    EXPECT_EQ(QzModeler::gsGSEngineTye, Config::QZ_GS_DCM);
     EXPECT_NE(Log().find("Failed to find Geometry-Modeler from the ini file, 'Parasolid' is taken as default."),
               std::string::npos);
 }

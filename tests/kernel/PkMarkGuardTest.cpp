@@ -235,25 +235,25 @@ TEST_F(KernelSessionTest, MakeCurrentSwitchesAndPutsThePreviousPartitionBack)
 TEST_F(KernelSessionTest, DummyPartitionNeedsTheEngineAndIsReusedWhileItExists)
 {
     ASSERT_EQ(QzModeler::DefaultModeler(), nullptr);
-    EXPECT_FALSE(QzEnginePartitions::SwitchToDummyPartition());
+    EXPECT_FALSE(QzModeler::SwitchToDummyPartition());
 
     ASSERT_TRUE(QzModeler::CreateEngineObject());
-    ASSERT_TRUE(QzEnginePartitions::SwitchToDummyPartition());
-    const cvPartition dummy = QzEnginePartitions::DummyPartition();
+    ASSERT_TRUE(QzModeler::SwitchToDummyPartition());
+    const cvPartition dummy = QzModeler::DummyPartition();
     EXPECT_NE(dummy, 0);
     EXPECT_NE(dummy, partition_);
     EXPECT_EQ(CurrentPartition(), dummy);
 
     PK_PARTITION_set_current(partition_);
-    ASSERT_TRUE(QzEnginePartitions::SwitchToDummyPartition());
-    EXPECT_EQ(QzEnginePartitions::DummyPartition(), dummy);
+    ASSERT_TRUE(QzModeler::SwitchToDummyPartition());
+    EXPECT_EQ(QzModeler::DummyPartition(), dummy);
 
     // A dummy partition that the kernel lost (a new session) is made afresh.
     PK_PARTITION_set_current(partition_);
     PK_PARTITION_delete_o_t options;
     ASSERT_EQ(PK_PARTITION_delete(dummy, &options), PK_ERROR_no_errors);
-    ASSERT_TRUE(QzEnginePartitions::SwitchToDummyPartition());
-    EXPECT_NE(QzEnginePartitions::DummyPartition(), dummy);
+    ASSERT_TRUE(QzModeler::SwitchToDummyPartition());
+    EXPECT_NE(QzModeler::DummyPartition(), dummy);
     QzModeler::DestroyEngineObject();
 }
 
@@ -274,7 +274,7 @@ TEST_F(KernelSessionTest, DeletingADocumentPartitionLeavesTheDummyCurrent)
     PK_PARTITION_is(tag, &isPartition);
     EXPECT_EQ(isPartition, PK_LOGICAL_false);
     EXPECT_FALSE(IsAlive(body));
-    EXPECT_EQ(CurrentPartition(), QzEnginePartitions::DummyPartition());
+    EXPECT_EQ(CurrentPartition(), QzModeler::DummyPartition());
     QzModeler::DestroyEngineObject();
 }
 

@@ -6,11 +6,15 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <type_traits>
 
 // The format comes from the caller's own literals (or text built from them, as the unit
 // formatter does); it is never taken from outside input.
 template <class... Args>
 std::string FormatString(const std::string& format, Args... args) {
+    // Arguments reach snprintf through its variadic list: only numbers, characters and
+    // pointers (text as const char*) can travel that way.
+    static_assert((std::is_scalar_v<Args> && ...), "FormatString takes numbers and const char* text only");
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
 #pragma GCC diagnostic ignored "-Wformat-security"

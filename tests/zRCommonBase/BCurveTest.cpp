@@ -216,6 +216,28 @@ TEST(BCurveData, RoundTripKeepsEveryField) {
         EXPECT_LT(again->Evaluate(t).DistanceTo(loop->Evaluate(t)), 1e-12);
 }
 
+TEST(BCurveData, PeriodicFlagNeedsThePeriodicForm) {
+    zRPtrWrapper<zRcbBCurve*> loop = zRcbBCurve::MakeBcurveByInterpolatingPoints(LoopPoints(7), 3, true);
+    ASSERT_TRUE(loop);
+    double period = 0;
+    ASSERT_TRUE(loop->IsPeriodic(&period));
+    EXPECT_DOUBLE_EQ(period, 1.0);
+    // Parameters a period apart give the same point.
+    EXPECT_LT(loop->Evaluate(0.3).DistanceTo(loop->Evaluate(1.3)), 1e-12);
+    // Clamped data that claims to be periodic is taken as closed only.
+    zRBSplineData data;
+    data.degree = 2;
+    data.closed = true;
+    data.periodic = true;
+    data.knots = {0, 1, 2};
+    data.knotMultiplicities = {3, 1, 3};
+    data.vertexCoords = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 0, 0};
+    zRPtrWrapper<zRcbBCurve*> clamped = zRcbBCurve::MakeBCurve(data);
+    ASSERT_TRUE(clamped);
+    EXPECT_FALSE(clamped->IsPeriodic());
+    EXPECT_TRUE(clamped->IsClosed());
+}
+
 TEST(BCurveData, RefusesInconsistentData) {
     struct Case {
         const char* name;

@@ -3,6 +3,7 @@
 #include "zRCommonBase/zRXform.h"
 #include "zRCommonBase/zRcbBoundedSurface.h"
 #include "zRCommonBase/zRcbCircle.h"
+#include "zRCommonBase/zRcbEllipse.h"
 #include "zRCommonBase/zRcbLine.h"
 #include "zRCommonBase/zRcbPlane.h"
 #include "zRCommonBase/zRcbSurfaces.h"
@@ -42,6 +43,8 @@ std::vector<SurfaceCase> Cases() {
     const double a = 0.4;
     const zRcbCircle profile(zRcbFrame(P(3, 0, 0), V(1, 0, 0), V(0, 0, 1), true), 0.5);
     const zRcbLine generator(P(1, 0, 0), V(0, 1, 0));
+    // First radius the smaller: OpenCASCADE holds it turned a quarter, which must not show.
+    const zRcbEllipse tall(zRcbFrame(P(0, 0, 1), V(1, 0, 0), V(0, 1, 0), true), 0.5, 1.5);
     return {
         {"plane", std::make_shared<zRcbPlane>(f), 2, [=](double u, double v) { return O + X * u + Y * v; }, 0.3, -0.7},
         {"cylinder", std::make_shared<zRcbCylinder>(f, 2.0), 3,
@@ -54,6 +57,14 @@ std::vector<SurfaceCase> Cases() {
          [=](double u, double v) { return O + radial(u) * (3.0 + std::cos(v)) + Z * std::sin(v); }, 0.5, 1.0},
         {"extrusion", std::make_shared<zRcbExtrusionSurface>(profile, V(0, 2, 0)), 8,
          [=](double u, double v) { return profile.Evaluate(u) + V(0, 1, 0) * v; }, 1.0, 0.5},
+        {"extruded tall ellipse", std::make_shared<zRcbExtrusionSurface>(tall, V(0, 0, 3)), 8,
+         [=](double u, double v) { return tall.Evaluate(u) + V(0, 0, 1) * v; }, 2.0, 0.5},
+        {"revolved tall ellipse", std::make_shared<zRcbRevolutionSurface>(tall, zRcbAxis(P(5, 0, 0), V(0, 1, 0))), 9,
+         [=](double u, double v) {
+             const V g = tall.Evaluate(v) - P(5, 0, 0);
+             return P(5 + g.X() * std::cos(u) + g.Z() * std::sin(u), g.Y(), -g.X() * std::sin(u) + g.Z() * std::cos(u));
+         },
+         0.4, 0.8},
         {"revolution", std::make_shared<zRcbRevolutionSurface>(generator, zRcbAxis(P(), V(0, 1, 0))), 9,
          [=](double u, double v) {
              const P g = generator.Evaluate(v);

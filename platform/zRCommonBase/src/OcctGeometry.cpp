@@ -85,47 +85,48 @@ Curve ToCurveUnguarded(const zRcbCurve& curve) {
     }
 }
 
-Handle(Geom_Surface) ToSurfaceUnguarded(const zRcbSurface& surface) {
+Surface ToSurfaceUnguarded(const zRcbSurface& surface) {
     switch (surface.GetType()) {
     case zRcbSurfacePlane:
-        return new Geom_Plane(ToAx3(static_cast<const zRcbPlane&>(surface).Frame()));
+        return {new Geom_Plane(ToAx3(static_cast<const zRcbPlane&>(surface).Frame()))};
     case zRcbSurfaceCylinder: {
         const auto& s = static_cast<const zRcbCylinder&>(surface);
-        return new Geom_CylindricalSurface(ToAx3(s.Frame()), s.Radius());
+        return {new Geom_CylindricalSurface(ToAx3(s.Frame()), s.Radius())};
     }
     case zRcbSurfaceCone: {
         const auto& s = static_cast<const zRcbCone&>(surface);
-        return new Geom_ConicalSurface(ToAx3(s.Frame()), s.SemiAngle(), s.Radius());
+        return {new Geom_ConicalSurface(ToAx3(s.Frame()), s.SemiAngle(), s.Radius())};
     }
     case zRcbSurfaceSphere: {
         const auto& s = static_cast<const zRcbSphere&>(surface);
-        return new Geom_SphericalSurface(ToAx3(s.Frame()), s.Radius());
+        return {new Geom_SphericalSurface(ToAx3(s.Frame()), s.Radius())};
     }
     case zRcbSurfaceTorus: {
         const auto& s = static_cast<const zRcbTorus&>(surface);
-        return new Geom_ToroidalSurface(ToAx3(s.Frame()), s.MajorRadius(), s.MinorRadius());
+        return {new Geom_ToroidalSurface(ToAx3(s.Frame()), s.MajorRadius(), s.MinorRadius())};
     }
     case zRcbSurfaceOffset: {
         const auto& s = static_cast<const zRcbOffsetSurface&>(surface);
-        Handle(Geom_Surface) basis = ToSurfaceUnguarded(s.Underlying());
-        if (basis.IsNull())
+        Surface basis = ToSurfaceUnguarded(s.Underlying());
+        if (basis.surface.IsNull())
             return {};
-        return new Geom_OffsetSurface(basis, s.Distance());
+        return {new Geom_OffsetSurface(basis.surface, s.Distance()), basis.uShift, basis.vShift};
     }
     case zRcbSurfaceExtrusion: {
         const auto& s = static_cast<const zRcbExtrusionSurface&>(surface);
         Curve c = ToCurveUnguarded(s.Curve());
-        if (c.curve.IsNull() || c.shift != 0.0)
+        if (c.curve.IsNull())
             return {};
-        return new Geom_SurfaceOfLinearExtrusion(c.curve, gp_Dir(ToVec(s.Direction())));
+        return {new Geom_SurfaceOfLinearExtrusion(c.curve, gp_Dir(ToVec(s.Direction()))), c.shift, 0.0};
     }
     case zRcbSurfaceRevolution: {
         const auto& s = static_cast<const zRcbRevolutionSurface&>(surface);
         Curve c = ToCurveUnguarded(s.Curve());
-        if (c.curve.IsNull() || c.shift != 0.0)
+        if (c.curve.IsNull())
             return {};
         const zRcbAxis axis = s.Axis();
-        return new Geom_SurfaceOfRevolution(c.curve, gp_Ax1(ToPnt(axis.Origin()), gp_Dir(ToVec(axis.Direction()))));
+        return {new Geom_SurfaceOfRevolution(c.curve, gp_Ax1(ToPnt(axis.Origin()), gp_Dir(ToVec(axis.Direction())))),
+                0.0, c.shift};
     }
     default:
         return {};
@@ -142,7 +143,7 @@ Curve ToCurve(const zRcbCurve& curve) {
     }
 }
 
-Handle(Geom_Surface) ToSurface(const zRcbSurface& surface) {
+Surface ToSurface(const zRcbSurface& surface) {
     try {
         return ToSurfaceUnguarded(surface);
     } catch (const Standard_Failure&) {

@@ -34,7 +34,15 @@ struct Curve {
 
 // Lines, circles, ellipses and B-curves; composite curves and refusals give a null curve.
 Curve ToCurve(const zRcbCurve& curve);
-// Every surface kind; a refusal gives a null handle.
-Handle(Geom_Surface) ToSurface(const zRcbSurface& surface);
+// An OpenCASCADE surface and the parameter shifts: occt (u, v) = ours + (uShift, vShift). They
+// come from a shifted ellipse under an extrusion (u) or a revolution (v).
+struct Surface {
+    Handle(Geom_Surface) surface;
+    double uShift = 0.0;
+    double vShift = 0.0;
+};
+
+// Every surface kind; a refusal gives a null surface.
+Surface ToSurface(const zRcbSurface& surface);
 
 } // namespace zRcbOcct

@@ -45,9 +45,12 @@ bool zRcbSurface::EvaluateDerivatives(double u, double v, int order, std::vector
     derivatives.clear();
     if (order < 0 || order > 2 || !std::isfinite(u) || !std::isfinite(v))
         return false;
-    const Handle(Geom_Surface) surface = zRcbOcct::ToSurface(*this);
+    const zRcbOcct::Surface occt = zRcbOcct::ToSurface(*this);
+    const Handle(Geom_Surface)& surface = occt.surface;
     if (surface.IsNull())
         return false;
+    u += occt.uShift;
+    v += occt.vShift;
     try {
         gp_Pnt p;
         gp_Vec su, sv, suu, svv, suv;
@@ -84,7 +87,8 @@ zRUnitVector3<double> zRcbSurface::Normal(double u, double v) const {
 int zRcbSurface::ProjectPoint(const zRPoint3<double>& p, zRPoint2<double>& uv) const {
     if (!std::isfinite(p.X()) || !std::isfinite(p.Y()) || !std::isfinite(p.Z()))
         return zRcbInvalidInput;
-    const Handle(Geom_Surface) surface = zRcbOcct::ToSurface(*this);
+    const zRcbOcct::Surface occt = zRcbOcct::ToSurface(*this);
+    const Handle(Geom_Surface)& surface = occt.surface;
     if (surface.IsNull())
         return zRcbDegenerate;
     try {
@@ -97,7 +101,7 @@ int zRcbSurface::ProjectPoint(const zRPoint3<double>& p, zRPoint2<double>& uv) c
             return zRcbNoSolution;
         double u = 0.0, v = 0.0;
         projector.LowerDistanceParameters(u, v);
-        uv = zRPoint2<double>(u, v);
+        uv = zRPoint2<double>(u - occt.uShift, v - occt.vShift);
         return zRcbNoError;
     } catch (const Standard_Failure&) {
         return zRcbNotConverged;
@@ -105,16 +109,16 @@ int zRcbSurface::ProjectPoint(const zRPoint3<double>& p, zRPoint2<double>& uv) c
 }
 
 zRcbBoxUV zRcbSurface::NaturalBox() const {
-    const Handle(Geom_Surface) surface = zRcbOcct::ToSurface(*this);
-    if (surface.IsNull())
+    const zRcbOcct::Surface occt = zRcbOcct::ToSurface(*this);
+    if (occt.surface.IsNull())
         return {};
     double u0, u1, v0, v1;
-    surface->Bounds(u0, u1, v0, v1);
-    return {Bound(u0), Bound(u1), Bound(v0), Bound(v1)};
+    occt.surface->Bounds(u0, u1, v0, v1);
+    return {Bound(u0 - occt.uShift), Bound(u1 - occt.uShift), Bound(v0 - occt.vShift), Bound(v1 - occt.vShift)};
 }
 
 bool zRcbSurface::IsPeriodicU(double* period) const {
-    const Handle(Geom_Surface) surface = zRcbOcct::ToSurface(*this);
+    const Handle(Geom_Surface) surface = zRcbOcct::ToSurface(*this).surface;
     const bool periodic = !surface.IsNull() && surface->IsUPeriodic();
     if (period)
         *period = periodic ? surface->UPeriod() : 0.0;
@@ -122,7 +126,7 @@ bool zRcbSurface::IsPeriodicU(double* period) const {
 }
 
 bool zRcbSurface::IsPeriodicV(double* period) const {
-    const Handle(Geom_Surface) surface = zRcbOcct::ToSurface(*this);
+    const Handle(Geom_Surface) surface = zRcbOcct::ToSurface(*this).surface;
     const bool periodic = !surface.IsNull() && surface->IsVPeriodic();
     if (period)
         *period = periodic ? surface->VPeriod() : 0.0;
@@ -131,12 +135,14 @@ bool zRcbSurface::IsPeriodicV(double* period) const {
 
 zRBox3<double> zRcbSurface::GetBoundingBox(const zRcbBoxUV& box) const {
     zRBox3<double> result;
-    const Handle(Geom_Surface) surface = zRcbOcct::ToSurface(*this);
-    if (surface.IsNull() || !IsBounded(box))
+    const zRcbOcct::Surface occt = zRcbOcct::ToSurface(*this);
+    if (occt.surface.IsNull() || !IsBounded(box))
         return result;
     try {
         Bnd_Box occtBox;
-        BndLib_AddSurface::AddOptimal(GeomAdaptor_Surface(surface, box.ULow(), box.UHigh(), box.VLow(), box.VHigh()),
+        BndLib_AddSurface::AddOptimal(GeomAdaptor_Surface(occt.surface, box.ULow() + occt.uShift,
+                                                          box.UHigh() + occt.uShift, box.VLow() + occt.vShift,
+                                                          box.VHigh() + occt.vShift),
                                       0.0, occtBox);
         if (!occtBox.IsVoid()) {
             double x0, y0, z0, x1, y1, z1;

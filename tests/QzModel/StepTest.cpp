@@ -6,7 +6,9 @@
 #include "support/ShapeChecks.h"
 #include "support/TempDirectory.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 using namespace geomtest;
 
@@ -38,7 +40,7 @@ constexpr double kHoledVolume = 32.0 - 2.0 * M_PI;
 TEST_F(StepTest, HoledBlockSurvivesExportAndImport) {
   PK_BODY_t block = HoledBlock();
   ASSERT_TRUE(vtest::HasVolume(ShapeOfBody(block), kHoledVolume));
-  std::string path = (folder / "holed block.step").string();
+  std::string path = (folder / "带孔块 holed block.step").string();  // UTF-8 names pass through
   ASSERT_EQ(CVGMSaveStepFile(path.c_str(), 1, &block), 1);
   ASSERT_TRUE(std::filesystem::exists(path));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), std::filesystem::directory_iterator()), 1)
@@ -72,6 +74,41 @@ TEST_F(StepTest, SeveralBodiesComeBackAsSeveralBodies) {
   ASSERT_EQ(count, 2);
   double total = vtest::ShapeVolume(ShapeOfBody(tags[0])) + vtest::ShapeVolume(ShapeOfBody(tags[1]));
   EXPECT_NEAR(total, 6.0 + 32.0 * M_PI / 3.0, 1e-4);
+  PK_MEMORY_free(tags);
+}
+
+TEST_F(StepTest, AssemblyIsWrittenWithItsInstancesPlaced) {
+  PK_AXIS2_sf_t basis = WorldBasis();
+  PK_BODY_t block = 0;
+  ASSERT_EQ(PK_BODY_create_solid_block(1, 1, 1, &basis, &block), PK_ERROR_no_errors);
+  PK_ASSEMBLY_t assembly = 0;
+  ASSERT_EQ(PK_ASSEMBLY_create_empty(&assembly), PK_ERROR_no_errors);
+  PK_TRANSF_sf_t shift{};
+  for (int i = 0; i < 4; ++i) shift.matrix[i][i] = 1.0;
+  shift.matrix[0][3] = 5.0;
+  PK_TRANSF_t moved = 0;
+  ASSERT_EQ(PK_TRANSF_create(&shift, &moved), PK_ERROR_no_errors);
+  for (PK_TRANSF_t transf : {PK_TRANSF_t(0), moved}) {
+    PK_INSTANCE_sf_t instance{assembly, block, transf};
+    PK_INSTANCE_t tag = 0;
+    ASSERT_EQ(PK_INSTANCE_create(&instance, &tag), PK_ERROR_no_errors);
+  }
+  std::string path = (folder / "assembly.step").string();
+  ASSERT_EQ(CVGMSaveStepFile(path.c_str(), 1, &assembly), 1);
+  int count = 0;
+  int* tags = nullptr;
+  ASSERT_EQ(CVGMImportStepFile(path.c_str(), &count, &tags), 1);
+  ASSERT_EQ(count, 2);
+  std::vector<double> centres;
+  for (int i = 0; i < count; ++i) {
+    PK_BOX_t box{};
+    ASSERT_EQ(PK_TOPOL_find_box(tags[i], &box), PK_ERROR_no_errors);
+    centres.push_back(0.5 * (box.coord[0] + box.coord[3]));
+    EXPECT_TRUE(vtest::HasVolume(ShapeOfBody(tags[i]), 1.0));
+  }
+  std::sort(centres.begin(), centres.end());
+  EXPECT_NEAR(centres[0], 0.0, 1e-6);
+  EXPECT_NEAR(centres[1], 5.0, 1e-6);
   PK_MEMORY_free(tags);
 }
 

@@ -5,23 +5,14 @@
 #include "QzModel/PK_entity.h"
 
 namespace {
-constexpr const char* kMateEntityName = "MateEntity";
-
-bool IsKernelItemKind(QzEntityRefType_e kind) {
-    return kind >= QzEntityRef_cvBody && kind <= QzEntityRef_cvVertex;
-}
+constexpr const char* kMateEntityPrefix = "MateEntity";
 } // namespace
 
 QzMateEntity::QzMateEntity(QzHasSubDocRefProxies* component, QzEntityRefType_e kind, PK_ENTITY_t item)
-    : QzGeom3d(kMateEntityName), component_(component), refType_(IsKernelItemKind(kind) ? kind : QzEntityRef_None),
-      item_(IsKernelItemKind(kind) ? item : 0) {
-    SetName(kMateEntityName);
-}
+    : QzHasWeb3dObjId(kMateEntityPrefix), QzEntityReference(kind, item), component_(component) {}
 
 QzMateEntity::QzMateEntity(QzHasSubDocRefProxies* component, QzEntity* entity)
-    : QzGeom3d(kMateEntityName), component_(component), refType_(QzEntityRef_qzEntity), entity_(entity) {
-    SetName(kMateEntityName);
-}
+    : QzHasWeb3dObjId(kMateEntityPrefix), QzEntityReference(entity), component_(component), entity_(entity) {}
 
 bool QzMateEntity::IsSame(const QzMateEntity* other) const {
     if (other == nullptr) {
@@ -30,17 +21,18 @@ bool QzMateEntity::IsSame(const QzMateEntity* other) const {
     if (other == this) {
         return true;
     }
-    return component_ == other->component_ && refType_ == other->refType_ && item_ == other->item_ &&
-           entity_.Get() == other->entity_.Get() && entity_.Id() == other->entity_.Id();
+    return component_ == other->component_ && getRefType() == other->getRefType() &&
+           RefItem() == other->RefItem() && entity_.Get() == other->entity_.Get() &&
+           entity_.Id() == other->entity_.Id();
 }
 
 bool QzMateEntity::IsValid() const {
-    if (refType_ == QzEntityRef_qzEntity) {
+    if (getRefType() == QzEntityRef_qzEntity) {
         return entity_.Valid();
     }
-    if (!IsKernelItemKind(refType_)) {
+    if (!IsKernelItemKind(getRefType())) {
         return false;
     }
     PK_CLASS_t kernelClass = 0;
-    return PK_ENTITY_ask_class(item_, &kernelClass) == 0 && kernelClass != PK_CLASS_null;
+    return PK_ENTITY_ask_class(RefItem(), &kernelClass) == 0 && kernelClass != PK_CLASS_null;
 }

@@ -1,8 +1,6 @@
 // The owner rule of 3D geometry. A refused owner change answers false and changes nothing.
 #include "sketch/QzGeom3d.h"
 
-QzGeom3d::QzGeom3d(const std::string& web3dObjIdPrefix) : QzHasWeb3dObjId(web3dObjIdPrefix) {}
-
 bool QzGeom3d::setOwner(QzEntity* owner) {
     QzEntity* current = getOwner();
     if (current != nullptr && owner != nullptr && current != owner) {

@@ -8,21 +8,20 @@
 #include "entity/QzEntityAspects.h"
 #include "entity/QzProperty.h"
 #include "entity/QzTransactionalEntity.h"
-#include "entity/QzWeb3dObjId.h"
 
 #include <cstdint>
-#include <string>
+#include <functional>
 
 enum QzGeom3d_CS_Status : std::int32_t {
     QzGeom3d_CS_Unknown = 0,
 };
 
 class VARNHOLT_API QzGeom3d : public QzTransactionalEntity,
-                              public QzHasName,
                               public QzHasVisibility,
-                              public QzHasWeb3dObjId {
+                              public QzHasChildren,
+                              public QzHasSavedUuid {
 public:
-    explicit QzGeom3d(const std::string& web3dObjIdPrefix);
+    explicit QzGeom3d(QzEntity* owner = nullptr) : owner_(owner) {}
     QzGeom3d(const QzGeom3d&) = delete;
     QzGeom3d& operator=(const QzGeom3d&) = delete;
     ~QzGeom3d() override = default;
@@ -45,6 +44,9 @@ public:
     virtual void setIsSysDefined(bool value) { isSysDefined_.SetValue(value); }
     virtual QzGeom3d_CS_Status get_cs_Status() const { return csStatus_.Value(); }
     virtual void set_cs_Status(QzGeom3d_CS_Status status) { csStatus_.SetValue(status); }
+
+    // Key points join the walk as the curve family gains them.
+    bool EnumerateChildren(QzEntityType_e, std::function<bool(QzEntity*)>, QzEntity*) const override { return false; }
 
 private:
     QzEntityRecord<QzEntity> owner_;

@@ -11,13 +11,17 @@
 
 #include "zRCommonBase/zRcbPlane.h"
 
+#include <functional>
+#include <string>
+
 class VARNHOLT_API QzSketchBase : public QzTransactionalEntity,
-                                  public QzHasName,
                                   public QzHasVisibility,
-                                  public QzHasWeb3dObjId,
-                                  public QzHasChildren {
+                                  public QzHasChildren,
+                                  public QzHasName,
+                                  public QzHasWeb3dObjId {
 public:
-    QzSketchBase();
+    // Each kind names its view objects: "sketch2d", "sketch3d".
+    explicit QzSketchBase(const std::string& web3dObjIdPrefix = "sketch");
     QzSketchBase(const QzSketchBase&) = delete;
     QzSketchBase& operator=(const QzSketchBase&) = delete;
     ~QzSketchBase() override = default;
@@ -43,12 +47,15 @@ private:
 class VARNHOLT_API QzSketch2d : public QzSketchBase {
 public:
     // On the default plane.
-    QzSketch2d() = default;
-    explicit QzSketch2d(const zRcbPlane& plane) : plane_(plane) {}
+    QzSketch2d() : QzSketchBase("sketch2d") {}
+    explicit QzSketch2d(const zRcbPlane& plane) : QzSketchBase("sketch2d"), plane_(plane) {}
 
     QzEntityType_e GetEntityType() const override { return ClassType(); }
     bool IsKindOf(QzEntityType_e type) const override { return QzTypeIsKindOf(ClassType(), type); }
     static QzEntityType_e ClassType() { return QzEntityType_Sketch2d; }
+
+    // The stored name, or while none is stored "2d草图_" followed by the view-object number.
+    std::string Name() const override;
 
     // The plane in whose u, v coordinates the sketch's geometry lives.
     zRcbPlane getPlane() const { return plane_; }
@@ -59,9 +66,12 @@ private:
 
 class VARNHOLT_API QzSketch3d : public QzSketchBase {
 public:
-    QzSketch3d() = default;
+    QzSketch3d() : QzSketchBase("sketch3d") {}
 
     QzEntityType_e GetEntityType() const override { return ClassType(); }
     bool IsKindOf(QzEntityType_e type) const override { return QzTypeIsKindOf(ClassType(), type); }
     static QzEntityType_e ClassType() { return QzEntityType_Sketch3d; }
+
+    // The stored name, or while none is stored "3d草图_" followed by the view-object number.
+    std::string Name() const override;
 };

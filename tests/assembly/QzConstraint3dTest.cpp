@@ -97,7 +97,10 @@ TEST_F(QzConstraint3dTest, MateEntitiesAreSameForTheSameTarget) {
     EXPECT_FALSE(face.IsSame(&edge));
     EXPECT_TRUE(entity.IsSame(&sameEntity));
     EXPECT_FALSE(entity.IsSame(&face));
-    EXPECT_EQ(face.Name(), "MateEntity");
+    EXPECT_STREQ(face.GetRefTypeString(), "cvFace");
+    EXPECT_EQ(QzEntityReference::GetRefTypeFromString("cvEdge"), QzEntityRef_cvEdge);
+    EXPECT_EQ(QzEntityReference::GetRefTypeFromString("cvedge"), QzEntityRef_None);
+    EXPECT_STREQ(entity.GetRefTypeString(), "qzEntity");
     EXPECT_EQ(face.Web3dObjIdPrefix(), "MateEntity");
     EXPECT_EQ(entity.RefType(), QzEntityRef_qzEntity);
     EXPECT_EQ(entity.RefEntity(), &target);

@@ -126,7 +126,10 @@ TEST_F(QzPartTest, SketchMapAddsOnceNumbersAndRemovesInsideTransactions) {
     EXPECT_FALSE(part->addSketch(sketch));
     EXPECT_FALSE(part->addSketch(nullptr));
     EXPECT_EQ(sketch->getWeb3dObjId(), 1);
-    EXPECT_EQ(sketch->getWeb3dObjIdStr(), "sketch_1");
+    EXPECT_EQ(sketch->getWeb3dObjIdStr(), "sketch2d_1");
+    EXPECT_EQ(sketch->Name(), "2d\xE8\x8D\x89\xE5\x9B\xBE_1"); // UTF-8 default name
+    sketch->SetName("Outline");
+    EXPECT_EQ(sketch->Name(), "Outline");
 
     struct Generator : QzWeb3dObjIdGenerator {};
     Generator elsewhere;

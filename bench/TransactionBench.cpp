@@ -3,6 +3,7 @@
 #include "entity/QzProperty.h"
 #include "entity/QzTransactionDoc.h"
 #include "entity/QzTransactionalEntity.h"
+#include "kernel/QzDeltaStore.h"
 #include "kernel/QzModeler.h"
 #include "kernel/QzPartition.h"
 #include "QzModel/PK.h"
@@ -29,10 +30,15 @@ public:
     std::vector<std::unique_ptr<Counter>> entities;
 };
 
-// A kernel session with an engine object for the length of one benchmark.
+// A kernel session with an engine object for the length of one benchmark; with deltaStore the
+// marks' deltas go through the program's delta store, as under the Parasolid configuration.
 class Session {
 public:
-    Session() {
+    explicit Session(bool deltaStore = false) {
+        if (deltaStore) {
+            QzDeltaStore::AllocateSlotTable();
+            PK_DELTA_register_callbacks(QzDeltaStore::MakeDeltaFrustrum());
+        }
         PK_SESSION_start_o_t options;
         PK_SESSION_start(&options);
         PK_SESSION_set_roll_forward(PK_LOGICAL_true);
@@ -42,6 +48,7 @@ public:
     ~Session() {
         QzModeler::DestroyEngineObject();
         PK_SESSION_stop();
+        PK_DELTA_register_callbacks(PK_DELTA_frustrum_t{});
     }
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -71,8 +78,9 @@ void BM_TransactionOfHundredPropertyChanges(benchmark::State& state) {
 }
 BENCHMARK(BM_TransactionOfHundredPropertyChanges);
 
+// Argument 1: the program's delta store holds the marks' deltas.
 void BM_UndoRedoOfABlock(benchmark::State& state) {
-    Session session;
+    Session session(state.range(0) != 0);
     {
         BenchDocument doc;
         {
@@ -93,6 +101,6 @@ void BM_UndoRedoOfABlock(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_UndoRedoOfABlock);
+BENCHMARK(BM_UndoRedoOfABlock)->Arg(0)->Arg(1);
 
 } // namespace

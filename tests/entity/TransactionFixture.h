@@ -88,6 +88,7 @@ struct Tracked {
 class KernelSessionTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        BeforeSessionStart();
         PK_SESSION_start_o_t options;
         ASSERT_EQ(PK_SESSION_start(&options), PK_ERROR_no_errors);
         ASSERT_EQ(PK_SESSION_set_roll_forward(PK_LOGICAL_true), PK_ERROR_no_errors);
@@ -98,7 +99,11 @@ protected:
         document.reset();
         QzModeler::DestroyEngineObject();
         PK_SESSION_stop();
+        AfterSessionStop();
     }
+    // Registrations the engine start makes before the session starts, and their undoing.
+    virtual void BeforeSessionStart() {}
+    virtual void AfterSessionStop() {}
 
     TestDocument& Doc() {
         if (!document) {

@@ -1,6 +1,7 @@
 // Transactions over a real kernel partition: undo and redo move the document's partition to
 // the transactions' marks, backward and forward, so bodies go and come back under their tags.
 #include "TransactionFixture.h"
+#include "kernel/QzDeltaStore.h"
 
 #include <gtest/gtest.h>
 
@@ -42,8 +43,18 @@ int MarksOf(cvPartition partition) {
     return n;
 }
 
-class TransactionKernelTest : public KernelSessionTest {
+// Run with the marks' deltas in the program's own delta store (the engine's configuration
+// under the Parasolid modeller) and with the kernel keeping them itself (Corvid).
+class TransactionKernelTest : public KernelSessionTest, public ::testing::WithParamInterface<bool> {
 protected:
+    void BeforeSessionStart() override {
+        if (GetParam()) {
+            QzDeltaStore::AllocateSlotTable();
+            ASSERT_EQ(PK_DELTA_register_callbacks(QzDeltaStore::MakeDeltaFrustrum()), PK_ERROR_no_errors);
+        }
+    }
+    void AfterSessionStop() override { PK_DELTA_register_callbacks(PK_DELTA_frustrum_t{}); }
+
     void SetUp() override {
         KernelSessionTest::SetUp();
         PK_CLASS_t owners[] = {PK_CLASS_body};
@@ -91,7 +102,7 @@ protected:
     PK_ATTDEF_t label_ = 0;
 };
 
-TEST_F(TransactionKernelTest, UndoRemovesTheSecondBodyAndRedoBringsItBackWithItsAttributes) {
+TEST_P(TransactionKernelTest, UndoRemovesTheSecondBodyAndRedoBringsItBackWithItsAttributes) {
     auto& doc = Doc();
     const PK_BODY_t block = MakeBodyInTransaction("Make Block", "first");
     CounterEntity* entity = nullptr;
@@ -130,7 +141,7 @@ TEST_F(TransactionKernelTest, UndoRemovesTheSecondBodyAndRedoBringsItBackWithIts
     EXPECT_FALSE(doc.Redo());
 }
 
-TEST_F(TransactionKernelTest, FailedOperationRollsThePartitionBack) {
+TEST_P(TransactionKernelTest, FailedOperationRollsThePartitionBack) {
     auto& doc = Doc();
     const PK_BODY_t block = MakeBodyInTransaction("Make Block", "kept");
     PK_BODY_t lost = 0;
@@ -144,7 +155,7 @@ TEST_F(TransactionKernelTest, FailedOperationRollsThePartitionBack) {
     EXPECT_EQ(MarksOf(doc.Partition().Tag()), 1);  // the aborted transaction's mark is gone
 }
 
-TEST_F(TransactionKernelTest, TransparentTransactionsUndoAndRedoTogether) {
+TEST_P(TransactionKernelTest, TransparentTransactionsUndoAndRedoTogether) {
     auto& doc = Doc();
     const PK_BODY_t base = MakeBodyInTransaction("Base", "base");
     const PK_BODY_t a = MakeBodyInTransaction("A", "a");
@@ -170,7 +181,7 @@ TEST_F(TransactionKernelTest, TransparentTransactionsUndoAndRedoTogether) {
     EXPECT_TRUE(Alive(c));
 }
 
-TEST_F(TransactionKernelTest, AbortRollsBackNewestFirstToTheFirstAbortedMark) {
+TEST_P(TransactionKernelTest, AbortRollsBackNewestFirstToTheFirstAbortedMark) {
     auto& doc = Doc();
     const PK_BODY_t base = MakeBodyInTransaction("Base", "base");
     const PK_BODY_t begin = MakeBodyInTransaction("Begin", "begin");
@@ -187,11 +198,13 @@ TEST_F(TransactionKernelTest, AbortRollsBackNewestFirstToTheFirstAbortedMark) {
     EXPECT_EQ(doc.NumberOfRedoTransactions(), 0u);
 }
 
-TEST_F(TransactionKernelTest, TheHundredTransactionCapDropsTheOldestMark) {
+TEST_P(TransactionKernelTest, TheHundredTransactionCapDropsTheOldestMark) {
     auto& doc = Doc();
-    std::vector<PK_BODY_t> bodies;
-    for (int i = 0; i < 101; ++i) {
-        bodies.push_back(MakeBodyInTransaction("Make", std::to_string(i).c_str()));
+    const PK_BODY_t first = MakeBodyInTransaction("Make", "first");
+    const PK_BODY_t second = MakeBodyInTransaction("Make", "second");
+    CounterEntity* entity = doc.MakeInTransaction("Counter");
+    for (int i = 0; i < 98; ++i) {
+        doc.SetInTransaction(entity, i + 1);
     }
     EXPECT_EQ(doc.NumberOfUndoTransactions(), 100u);
     EXPECT_EQ(MarksOf(doc.Partition().Tag()), 100);
@@ -201,13 +214,20 @@ TEST_F(TransactionKernelTest, TheHundredTransactionCapDropsTheOldestMark) {
     }
     EXPECT_FALSE(doc.Undo());
     // The first body was made by the dropped transaction: it can no longer be undone.
-    EXPECT_EQ(BodiesOf(doc.Partition().Tag()), (std::vector<PK_BODY_t>{bodies.front()}));
+    EXPECT_EQ(BodiesOf(doc.Partition().Tag()), (std::vector<PK_BODY_t>{first}));
+    EXPECT_TRUE(entity->Undone());
     EXPECT_EQ(doc.NumberOfRedoTransactions(), 100u);
     for (int i = 0; i < 100; ++i) {
         ASSERT_TRUE(doc.Redo()) << i;
     }
-    EXPECT_EQ(BodiesOf(doc.Partition().Tag()), bodies);
-    EXPECT_EQ(LabelOf(bodies.back()), "100");
+    EXPECT_EQ(BodiesOf(doc.Partition().Tag()), (std::vector<PK_BODY_t>{first, second}));
+    EXPECT_EQ(LabelOf(second), "second");
+    EXPECT_EQ(entity->count.Value(), 98);
 }
+
+INSTANTIATE_TEST_SUITE_P(DeltaStores, TransactionKernelTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "ProgramDeltaStore" : "KernelKeepsDeltas";
+                         });
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -370,6 +371,50 @@ class BrittleEntity : public CounterEntity {
 public:
     QzSimpleProperty<Brittle> brittle{this, Brittle(0)};
 };
+
+// A value whose assignment runs `hook`: code that runs while undo or redo pastes it back.
+struct Hooked {
+    int value = 0;
+    static inline std::function<void()> hook;
+    Hooked() = default;
+    explicit Hooked(int v) : value(v) {}
+    Hooked(const Hooked&) = default;
+    Hooked& operator=(const Hooked& other) {
+        value = other.value;
+        if (hook) {
+            hook();
+        }
+        return *this;
+    }
+};
+
+class HookedEntity : public CounterEntity {
+public:
+    QzSimpleProperty<Hooked> hooked{this, Hooked(0)};
+};
+
+TEST_F(TransactionDocTest, UndoAndRedoRefuseToStartWhileOneRuns) {
+    auto& doc = Doc();
+    auto* entity = doc.Adopt(new HookedEntity());
+    doc.BeginTransaction("Edit");
+    entity->hooked.SetValue(Hooked(1));
+    doc.EndTransaction();
+
+    std::vector<bool> nested;
+    Hooked::hook = [&] {
+        nested.push_back(doc.InUndoRedo());
+        nested.push_back(doc.Undo());
+        nested.push_back(doc.Redo());
+    };
+    const bool undone = doc.Undo();
+    const bool redone = doc.Redo();
+    Hooked::hook = nullptr;
+    EXPECT_TRUE(undone);
+    EXPECT_TRUE(redone);
+    EXPECT_EQ(nested, (std::vector<bool>{true, false, false, true, false, false}));
+    EXPECT_FALSE(doc.InUndoRedo());
+    EXPECT_EQ(entity->hooked.Value().value, 1);
+}
 
 TEST_F(TransactionDocTest, UndoThatCannotReachItsMarkAnswersFalseAndChangesNothing) {
     auto& doc = Doc();

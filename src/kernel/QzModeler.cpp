@@ -4,7 +4,6 @@
 
 #include "entity/QzEntityRegistry.h"
 #include "entity/QzTransactionalEntity.h"
-#include "entity/QzTransactionalEntity.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -28,6 +28,7 @@
 #include <TopoDS_Vertex.hxx>
 #include <TopoDS_Wire.hxx>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <numeric>
@@ -303,14 +304,16 @@ PK_ERROR_code_t PK_CURVE_make_wire_body_2(int n_curves, const PK_CURVE_t* curves
     Edit edit;
     PK_BODY_t made = AddBody(edit, shape, PK_BODY_type_wire_c);
     const BodyData* data = edit.Find(made)->As<BodyData>();
+    // The new edges in the body's (ascending tag) order, each with the curve it came from.
+    std::vector<std::pair<PK_EDGE_t, int>> edgeOfCurve;
+    for (size_t i = 0; i < network.edges().size(); ++i) edgeOfCurve.emplace_back(data->TagOf(network.edges()[i]), int(i));
+    std::sort(edgeOfCurve.begin(), edgeOfCurve.end());
     std::vector<PK_EDGE_t> edges;
     std::vector<int> indices;
-    for (PK_EDGE_t edge : data->edges)
-      for (size_t i = 0; i < network.edges().size(); ++i)
-        if (data->TagOf(network.edges()[i]) == edge) {
-          edges.push_back(edge);
-          indices.push_back(int(i));
-        }
+    for (auto [edge, index] : edgeOfCurve) {
+      edges.push_back(edge);
+      indices.push_back(index);
+    }
     KernelArrays arrays;
     bool giveEdges = o.want_edges != PK_LOGICAL_false && new_edges;
     bool giveIndices = o.want_indices != PK_LOGICAL_false && edge_index;

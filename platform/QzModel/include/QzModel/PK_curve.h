@@ -138,7 +138,8 @@ typedef struct PK_CURVE_make_wire_body_o_s {
   int tolerance_mode = PK_wire_tolerance_local_c;
 } PK_CURVE_make_wire_body_o_t;
 // One edge per curve over its interval (low < high, within the curve's range); ends within the
-// tolerance share a vertex. new_edges and edge_index are kernel memory, in the curves' order.
+// tolerance share a vertex. new_edges (in the body's edge order) and edge_index (the index of
+// each new edge's curve) are kernel memory, given only when the options ask for them.
 PK_ERROR_code_t PK_CURVE_make_wire_body_2(int n_curves, const PK_CURVE_t* curves, const PK_INTERVAL_t* intervals,
                                           const PK_CURVE_make_wire_body_o_t* options, PK_BODY_t* body,
                                           int* n_new_edges, PK_EDGE_t** new_edges, int** edge_index);

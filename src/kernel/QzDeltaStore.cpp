@@ -81,6 +81,14 @@ int SlotCount()
     return static_cast<int>(slots.size());
 }
 
+int DeltasInUse()
+{
+    int used = 0;
+    for (const Delta* delta : slots)
+        used += delta != nullptr ? 1 : 0;
+    return used;
+}
+
 int BlockCount(PK_DELTA_t index)
 {
     const Delta* delta = Slot(index);

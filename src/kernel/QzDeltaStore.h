@@ -19,6 +19,8 @@ inline constexpr PK_ERROR_code_t kReadPastEnd = 1082;
 // this before the first session); later calls keep the table as it is.
 void AllocateSlotTable();
 int SlotCount();
+// The deltas the store holds (slots in use).
+int DeltasInUse();
 // The blocks of a delta and the bytes in each (for inspection); 0 for a bad index.
 int BlockCount(PK_DELTA_t index);
 int BlockUsed(PK_DELTA_t index, int block);

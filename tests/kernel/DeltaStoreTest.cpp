@@ -1,8 +1,9 @@
 // The in-memory delta store: slots and their growth, blocks, reading back, the state rules
-// and the memory callbacks.
-#include "kernel/QzDeltaStore.h"
+// and the memory callbacks; and a session's marks going back and forth through the store.
+#include "KernelSessionFixture.h"
 
-#include "QzModel/PK_session.h"
+#include "kernel/QzDeltaStore.h"
+#include "kernel/QzKernelErrors.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 namespace {
 
 namespace Store = QzDeltaStore;
+using vtest::KernelSessionTest;
 
 std::vector<char> Pattern(int count)
 {
@@ -134,6 +136,35 @@ TEST(KernelMemoryTest, AllocatesAndFreesAndRefusesNegativeSizes)
     KernelMemoryAllocate(&negative, &pointer, &ifail);
     EXPECT_EQ(ifail, PK_ifail_memory);
     EXPECT_EQ(pointer, nullptr);
+}
+
+TEST_F(KernelSessionTest, MarksGoBackAndForthThroughTheStore)
+{
+    PK_SESSION_set_roll_forward(PK_LOGICAL_true);
+    const int deltasBefore = Store::DeltasInUse();
+    PK_PMARK_t empty = 0, withBody = 0;
+    ASSERT_EQ(PK_PARTITION_make_pmark(partition_, &empty), PK_ERROR_no_errors);
+    const cvBody body = MakeBlock(2.0);
+    ASSERT_TRUE(SetStringAttribute(body, BodyIdAttributeDefinition(), "31,7"));
+    ASSERT_EQ(PK_PARTITION_make_pmark(partition_, &withBody), PK_ERROR_no_errors);
+    EXPECT_GT(Store::DeltasInUse(), deltasBefore);
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(PK_PMARK_goto(empty, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), PK_ERROR_no_errors);
+        EXPECT_FALSE(IsAlive(body));
+        ASSERT_EQ(PK_PMARK_goto(withBody, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), PK_ERROR_no_errors);
+        EXPECT_TRUE(IsAlive(body));
+        EXPECT_EQ(GetBodyIdAttribute(body), "31,7");
+    }
+    pkMemory<PK_PMARK_t> deleted;
+    PK_PMARK_t marks[] = {empty, withBody};
+    ASSERT_EQ(PK_PMARK_delete(2, marks, deleted.CountOut(), deleted.DataOut()), PK_ERROR_no_errors);
+    // The kernel may keep the newest delta as the base of the next mark; a stop releases all.
+    PK_SESSION_stop();
+    EXPECT_EQ(Store::DeltasInUse(), deltasBefore);
+    PK_SESSION_start_o_t options;
+    PK_SESSION_start(&options);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 // The kernel's file callbacks: opens, reads, writes and closes with their header lines and
 // failure codes, the 32 stream ids, schema lookup, the rollback file and the frustrum stop.
+#include "KernelSessionFixture.h"
+
 #include "kernel/QzKernelFileCallbacks.h"
 
 #include "support/TempDirectory.h"
@@ -16,6 +18,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using vtest::KernelSessionTest;
 
 const std::string kHeader = "**ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz**************************\n"
                             "**PARASOLID !\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~0123456789**************************\n"
@@ -329,6 +332,40 @@ TEST_F(FileCallbacksTest, StopClosesOpenFilesAndAStartBuildsTheTableAfresh)
     const Opened again = OpenWrite(PK_guise_part, PK_format_binary, Path("d"));
     EXPECT_EQ(again.ifail, 0);
     EXPECT_EQ(again.streamId, 1);
+}
+
+// The kernel's part files go through these callbacks: the ending and header are added on the
+// way out and skipped on the way in, and every stream is closed again.
+TEST_F(KernelSessionTest, PartFilesTravelThroughTheFrustrum)
+{
+    vtest::TempDirectory dir;
+    const cvBody body = MakeBlock(3.0);
+    ASSERT_TRUE(SetStringAttribute(body, BodyIdAttributeDefinition(), "9"));
+    for (int format : {int(PK_transmit_format_text_c), int(PK_transmit_format_binary_c)}) {
+        SCOPED_TRACE(format);
+        const std::string key = (dir.path() / "parts").string();
+        const std::string file = key + (format == PK_transmit_format_text_c ? ".x_t" : ".x_b");
+        PK_PART_transmit_o_t transmit;
+        transmit.transmit_format = format;
+        ASSERT_EQ(PK_PART_transmit(1, &body, key.c_str(), &transmit), PK_ERROR_no_errors);
+        ASSERT_TRUE(fs::exists(file));
+        EXPECT_EQ(vtest::TempDirectory::readFile(file).substr(0, kHeader.size()), kHeader);
+
+        PK_PART_receive_o_t receive;
+        receive.transmit_format = format;
+        cvEntArray<cvBody> parts;
+        ASSERT_EQ(PK_PART_receive(file.c_str(), &receive, parts.CountOut(), parts.DataOut()), PK_ERROR_no_errors);
+        ASSERT_EQ(parts.Size(), 1);
+        EXPECT_NE(parts.Tag(0), body);
+        EXPECT_EQ(GetBodyIdAttribute(parts.Tag(0)), "9");
+    }
+    // Both transfers closed their streams: the next open gets the first id again.
+    int guise = PK_guise_journal, format = PK_format_text, stream = 0, ifail = 0;
+    const std::string journal = (dir.path() / "journal").string();
+    const int length = static_cast<int>(journal.size());
+    FileOpenWrite(&guise, &format, journal.c_str(), &length, nullptr, nullptr, &stream, &ifail);
+    EXPECT_EQ(ifail, 0);
+    EXPECT_EQ(stream, 1);
 }
 
 TEST(FileCallbacksStoppedTest, OpensBeforeTheStartAreRefused)

@@ -65,8 +65,8 @@ protected:
 
     cvPartition partition_ = 0;
     // Marks keep their deltas in the program's store, as under the engine's own modeller;
-    // without it the kernel keeps them itself (as under Corvid).
-    bool withDeltaStore_ = false;
+    // a test that clears this before SetUp runs as under Corvid (the kernel keeps them).
+    bool withDeltaStore_ = true;
 };
 
 } // namespace vtest

@@ -214,6 +214,10 @@ TEST(CurveIntersection, LinesAndCircles) {
     const zRcbLine skew(P(0, 0, 1), V(0, 1, 0));
     const zRcbInterval lineRange(0, 10), full = unit.Interval();
     const double h = std::sqrt(0.75);
+    const zRcbEllipse flat(xy, 2.0, 1.0);
+    zRPtrWrapper<zRcbBCurve*> straight = zRcbBCurve::s_MakeBcurveByInterpolatingPoints(
+        {{0.25, -2, 0}, {0.25, -0.5, 0}, {0.25, 1, 0}, {0.25, 2, 0}}, 3, false);
+    const double k = std::sqrt(1 - 0.0625);
     const struct {
         const char* name;
         const zRcbCurve* a;
@@ -232,6 +236,8 @@ TEST(CurveIntersection, LinesAndCircles) {
         {"circle-circle", &unit, full, &shifted, full, {P(0.5, -h, 0), P(0.5, h, 0)}},
         {"circles touching", &unit, full, &touching, full, {P(1, 0, 0)}},
         {"circles apart", &unit, full, &far, full, {}},
+        {"line-ellipse", &horizontal, lineRange, &flat, full, {P(-std::sqrt(3.0), 0.5, 0), P(std::sqrt(3.0), 0.5, 0)}},
+        {"bcurve-circle", straight.Get(), straight->Interval(), &unit, full, {P(0.25, -k, 0), P(0.25, k, 0)}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

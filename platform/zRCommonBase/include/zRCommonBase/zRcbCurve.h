@@ -27,7 +27,7 @@ public:
     static constexpr double UnboundedParameter = 1e100;
 
     virtual int GetType() const = 0;
-    bool IsKindOf(int type) const { return type == GetType(); }
+    virtual bool IsKindOf(int type) const { return type == GetType(); }
     zRcbCurve* Clone() const override = 0;
 
     // The curve's own parameter range (a full turn for circles and ellipses, the knot range for

@@ -23,7 +23,7 @@
 class zRcbSurface : public zRcbGeometry {
 public:
     virtual int GetType() const = 0;
-    bool IsKindOf(int type) const { return type == GetType(); }
+    virtual bool IsKindOf(int type) const { return type == GetType(); }
     zRcbSurface* Clone() const override = 0;
     // Same type, and every point of a sample grid of each surface lies on the other.
     bool CoincidentForms(const zRcbGeometry& other, double tolerance = 1e-7) const override;

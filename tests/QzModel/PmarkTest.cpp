@@ -213,13 +213,27 @@ TEST_P(PmarkTest, DeletingMarksInAnyOrderKeepsTheOthersUsable) {
   EXPECT_EQ(deleted, 1);
   PK_MEMORY_free(gone);
   ASSERT_EQ(PK_PMARK_delete(1, &marks[3], nullptr, nullptr), PK_ERROR_no_errors);
-  PK_PMARK_t fifth = Mark();  // made after the newest mark went
+  PK_PMARK_t fifth = Mark();  // made after the newest mark went, with nothing changed
+  PK_PMARK_delete(1, &fifth, nullptr, nullptr);
+  SetInt(body, attdef, 4);
+  PK_PMARK_t sixth = Mark();  // made after the newest went, with a change since
+  std::vector<int> pictureSixth = Picture(body);
+  PK_BODY_t extra = Block(1, 1, 1, Basis(4, 0, 0));
+  PK_PMARK_t seventh = Mark();
   Goto(marks[0]);
   EXPECT_EQ(Picture(body), pictures[0]);
+  EXPECT_FALSE(IsAlive(extra));
   Goto(marks[2]);
   EXPECT_EQ(Picture(body), pictures[2]);
-  Goto(fifth);
-  EXPECT_EQ(Picture(body), pictures[3]);
+  Goto(sixth);
+  EXPECT_EQ(Picture(body), pictureSixth);
+  Goto(seventh);
+  EXPECT_TRUE(IsAlive(extra));
+  PK_PMARK_delete(1, &sixth, nullptr, nullptr);  // a mark between others
+  Goto(marks[2]);
+  EXPECT_EQ(Picture(body), pictures[2]);
+  Goto(seventh);
+  EXPECT_EQ(Picture(body), pictureSixth);
   EXPECT_EQ(PK_PMARK_goto(marks[1], 0, 0, 0, 0, 0, 0), PK_ERROR_bad_pmark);
   EXPECT_EQ(PK_PMARK_delete(1, &marks[1], nullptr, nullptr), PK_ERROR_bad_pmark);
 }

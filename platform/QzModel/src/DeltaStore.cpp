@@ -20,9 +20,11 @@ void Check(PK_ERROR_code_t code) {
   if (code != 0) Fail(PK_ERROR_delta_failed);
 }
 
+// A delta as stored: the tags alive at the mark, then each changed record as its own encoded
+// blob, so that merging and skipping need no decoding.
 struct DeltaImage {
   std::vector<PK_ENTITY_t> alive;
-  std::vector<DecodedRecord> records;
+  std::vector<std::pair<PK_ENTITY_t, std::string>> records;
 };
 
 PK_DELTA_t WriteDelta(PK_PMARK_t pmark, const std::string& bytes) {
@@ -72,13 +74,15 @@ std::string Framed(const std::string& body) {
   return framed + body;
 }
 
-std::string EncodeImage(const std::vector<PK_ENTITY_t>& alive, const std::vector<std::pair<PK_ENTITY_t, const Record*>>& records,
-                        const std::function<const Record*(PK_ENTITY_t)>& find) {
+std::string EncodeImage(const DeltaImage& image) {
   Encoder out(false);
-  out.Int(static_cast<long long>(alive.size()));
-  for (PK_ENTITY_t tag : alive) out.Int(tag);
-  out.Int(static_cast<long long>(records.size()));
-  for (const auto& [tag, record] : records) EncodeRecord(out, tag, *record, find);
+  out.Int(static_cast<long long>(image.alive.size()));
+  for (PK_ENTITY_t tag : image.alive) out.Int(tag);
+  out.Int(static_cast<long long>(image.records.size()));
+  for (const auto& [tag, blob] : image.records) {
+    out.Int(tag);
+    out.Bytes(blob);
+  }
   return Framed(out.bytes());
 }
 
@@ -92,7 +96,10 @@ DeltaImage ReadImage(PK_DELTA_t delta) {
     for (long long i = 0; i < alive; ++i) image.alive.push_back(in.Int32());
     long long n = in.Int();
     if (n < 0) Fail(PK_ERROR_corrupt_file);
-    for (long long i = 0; i < n; ++i) image.records.push_back(DecodeRecord(in));
+    for (long long i = 0; i < n; ++i) {
+      PK_ENTITY_t tag = in.Int32();
+      image.records.emplace_back(tag, in.Bytes());
+    }
   } catch (const PkFailure&) {
     Fail(PK_ERROR_delta_failed);
   }
@@ -105,33 +112,16 @@ size_t LinkOf(const Partition& partition, PK_PMARK_t pmark) {
   Fail(PK_ERROR_bad_pmark, pmark);
 }
 
-// Re-encodes decoded records (a merge keeps them as they were read).
-std::string EncodeDecoded(const std::vector<PK_ENTITY_t>& alive, std::vector<DecodedRecord> records) {
-  std::vector<std::pair<PK_ENTITY_t, Record>> resolved = ResolveRecords(std::move(records), nullptr, nullptr);
-  std::map<PK_ENTITY_t, const Record*> byTag;
-  for (auto& [tag, record] : resolved) byTag[tag] = &record;
-  std::vector<std::pair<PK_ENTITY_t, const Record*>> list(byTag.begin(), byTag.end());
-  auto find = [&](PK_ENTITY_t tag) -> const Record* {
-    auto found = byTag.find(tag);
-    return found == byTag.end() ? nullptr : found->second;
-  };
-  return EncodeImage(alive, list, find);
-}
-
 // Folds link i into link i + 1: the records of i still alive at i + 1 and not rewritten there.
 void MergeIntoNext(Partition& partition, size_t i) {
   MarkDelta& next = partition.chain[i + 1];
   DeltaImage older = ReadImage(partition.chain[i].delta);
   DeltaImage newer = ReadImage(next.delta);
   std::set<PK_ENTITY_t> alive(newer.alive.begin(), newer.alive.end()), present;
-  for (const DecodedRecord& d : newer.records) present.insert(d.tag);
-  // A topological record needs its body's bindings: a body carried over brings its topology.
-  for (DecodedRecord& d : older.records)
-    if (alive.count(d.tag) && !present.count(d.tag)) {
-      present.insert(d.tag);
-      newer.records.push_back(std::move(d));
-    }
-  PK_DELTA_t merged = WriteDelta(next.mark, EncodeDecoded(newer.alive, std::move(newer.records)));
+  for (const auto& record : newer.records) present.insert(record.first);
+  for (auto& record : older.records)
+    if (alive.count(record.first) && present.insert(record.first).second) newer.records.push_back(std::move(record));
+  PK_DELTA_t merged = WriteDelta(next.mark, EncodeImage(newer));
   Callbacks().delete_fn(next.delta);
   Callbacks().delete_fn(partition.chain[i].delta);
   next.delta = merged;
@@ -141,23 +131,28 @@ void MergeIntoNext(Partition& partition, size_t i) {
 }  // namespace
 
 void WriteMarkDelta(PK_PMARK_t pmark, Partition& partition) {
+  // Nothing changed since a deleted newest mark: its delta describes this mark exactly.
+  if (!partition.chain.empty() && partition.chain.back().mark == 0 && partition.state == partition.lastMarked) {
+    partition.chain.back().mark = pmark;
+    return;
+  }
   const PartitionState& now = *partition.state;
   static const PartitionState empty;
   const PartitionState& before = partition.lastMarked ? *partition.lastMarked : empty;
-  std::vector<PK_ENTITY_t> alive;
-  std::vector<std::pair<PK_ENTITY_t, const Record*>> changed;
-  for (const auto& [tag, record] : now.records) {
-    alive.push_back(tag);
-    auto old = before.records.find(tag);
-    if (old == before.records.end() || old->second != record) changed.emplace_back(tag, record.get());
-  }
-  std::sort(alive.begin(), alive.end());
-  std::sort(changed.begin(), changed.end());
   auto find = [&](PK_ENTITY_t tag) -> const Record* {
-    auto found = now.records.find(tag);
-    return found == now.records.end() ? nullptr : found->second.get();
+    const RecordPtr* found = now.records.Find(tag);
+    return found ? found->get() : nullptr;
   };
-  PK_DELTA_t delta = WriteDelta(pmark, EncodeImage(alive, changed, find));
+  DeltaImage image;
+  now.records.ForEach([&](PK_ENTITY_t tag, const RecordPtr& record) {
+    image.alive.push_back(tag);
+    const RecordPtr* old = before.records.Find(tag);
+    if (old && *old == record) return;
+    Encoder blob(false);
+    EncodeRecord(blob, tag, *record, find);
+    image.records.emplace_back(tag, blob.bytes());
+  });
+  PK_DELTA_t delta = WriteDelta(pmark, EncodeImage(image));
   partition.chain.push_back({pmark, delta});
   partition.lastMarked = partition.state;
   // Links of deleted marks waiting for a successor hand their records on now.
@@ -167,12 +162,21 @@ void WriteMarkDelta(PK_PMARK_t pmark, Partition& partition) {
 
 std::shared_ptr<const PartitionState> ReadMarkState(const Partition& partition, PK_PMARK_t pmark) {
   size_t link = LinkOf(partition, pmark);
+  // The newest mark's state is still held as the base of the next delta: no need to read it.
+  if (link + 1 == partition.chain.size() && partition.lastMarked) return partition.lastMarked;
   DeltaImage target = ReadImage(partition.chain[link].delta);
   std::set<PK_ENTITY_t> needed(target.alive.begin(), target.alive.end());
   std::vector<DecodedRecord> found;
-  auto take = [&](std::vector<DecodedRecord>& records) {
-    for (DecodedRecord& d : records)
-      if (needed.erase(d.tag)) found.push_back(std::move(d));
+  auto take = [&](std::vector<std::pair<PK_ENTITY_t, std::string>>& records) {
+    for (auto& [tag, blob] : records)
+      if (needed.erase(tag)) {
+        Decoder in(blob, false);
+        try {
+          found.push_back(DecodeRecord(in));
+        } catch (const PkFailure&) {
+          Fail(PK_ERROR_delta_failed, tag);
+        }
+      }
   };
   take(target.records);
   for (size_t i = link; i-- > 0 && !needed.empty();) {
@@ -184,7 +188,7 @@ std::shared_ptr<const PartitionState> ReadMarkState(const Partition& partition, 
   PK_PARTITION_t owner = CurrentSession().pmarks.at(pmark).partition;
   for (auto& [tag, record] : ResolveRecords(std::move(found), nullptr, nullptr)) {
     record.partition = owner;
-    state->records[tag] = std::make_shared<const Record>(std::move(record));
+    state->records.Set(tag, std::make_shared<const Record>(std::move(record)));
   }
   return state;
 }

@@ -95,8 +95,7 @@ PK_ENTITY_t BodyData::TagOf(const TopoDS_Shape& shape) const {
 const Record* FindRecord(PK_ENTITY_t tag) {
   if (tag <= 0) return nullptr;
   for (const auto& [partitionTag, partition] : CurrentSession().partitions) {
-    auto found = partition.state->records.find(tag);
-    if (found != partition.state->records.end()) return found->second.get();
+    if (const RecordPtr* found = partition.state->records.Find(tag)) return found->get();
   }
   return nullptr;
 }
@@ -121,6 +120,35 @@ Partition& PartitionOf(PK_PARTITION_t partition) {
   return found->second;
 }
 
+// ---------------------------------------------------------------- record table
+RecordTable::Chunk& RecordTable::Writable(int index) {
+  std::shared_ptr<Chunk>& chunk = chunks_[index];
+  if (!chunk)
+    chunk = std::make_shared<Chunk>();
+  else if (chunk.use_count() > 1)
+    chunk = std::make_shared<Chunk>(*chunk);  // shared with a mark: copy before writing
+  return *chunk;
+}
+
+void RecordTable::Set(PK_ENTITY_t tag, RecordPtr record) {
+  Chunk& chunk = Writable(tag / kChunkSize);
+  RecordPtr& slot = chunk.slots[tag % kChunkSize];
+  if (!slot) {
+    ++chunk.count;
+    ++size_;
+  }
+  slot = std::move(record);
+}
+
+void RecordTable::Erase(PK_ENTITY_t tag) {
+  if (!Find(tag)) return;
+  int index = tag / kChunkSize;
+  Chunk& chunk = Writable(index);
+  chunk.slots[tag % kChunkSize].reset();
+  --size_;
+  if (--chunk.count == 0) chunks_.erase(index);
+}
+
 // ---------------------------------------------------------------- edits
 Edit::Edit(PK_PARTITION_t partition) : partition_(partition) { PartitionOf(partition); }
 
@@ -140,9 +168,7 @@ void Edit::Remove(PK_ENTITY_t tag) { changes_[tag] = nullptr; }
 const Record* Edit::Find(PK_ENTITY_t tag) const {
   auto staged = changes_.find(tag);
   if (staged != changes_.end()) return staged->second.get();
-  const auto& records = PartitionOf(partition_).state->records;
-  auto found = records.find(tag);
-  if (found != records.end()) return found->second.get();
+  if (const RecordPtr* found = PartitionOf(partition_).state->records.Find(tag)) return found->get();
   return FindRecord(tag);  // a source in another partition (a copy between partitions)
 }
 
@@ -155,12 +181,11 @@ void Edit::Commit() {
     next = std::const_pointer_cast<PartitionState>(partition.state);
   else
     next = std::make_shared<PartitionState>(*partition.state);
-  next->records.reserve(next->records.size() + changes_.size());
   for (auto& [tag, record] : changes_) {
     if (record)
-      next->records[tag] = std::move(record);
+      next->records.Set(tag, std::move(record));
     else
-      next->records.erase(tag);
+      next->records.Erase(tag);
   }
   partition.state = std::move(next);
   changes_.clear();

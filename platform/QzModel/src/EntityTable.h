@@ -51,6 +51,7 @@
 #include <gp_Pnt.hxx>
 #include <gp_Trsf.hxx>
 
+#include <array>
 #include <exception>
 #include <functional>
 #include <map>
@@ -187,8 +188,42 @@ struct Record {
 using RecordPtr = std::shared_ptr<const Record>;
 
 // ---------------------------------------------------------------- partitions and marks
+// A partition's records by tag, in chunks of consecutive tags shared between copies: copying
+// the table copies chunk pointers, and a change copies only the chunk it touches. So a mark
+// (which keeps the table) costs nothing and the first change after it little.
+class RecordTable {
+ public:
+  const RecordPtr* Find(PK_ENTITY_t tag) const {
+    auto chunk = chunks_.find(tag / kChunkSize);
+    if (chunk == chunks_.end()) return nullptr;
+    const RecordPtr& slot = chunk->second->slots[tag % kChunkSize];
+    return slot ? &slot : nullptr;
+  }
+  void Set(PK_ENTITY_t tag, RecordPtr record);
+  void Erase(PK_ENTITY_t tag);
+  bool empty() const { return size_ == 0; }
+  size_t size() const { return size_; }
+  // Calls visit(tag, record) in ascending tag order.
+  template <class Visit>
+  void ForEach(Visit visit) const {
+    for (const auto& [index, chunk] : chunks_)
+      for (int i = 0; i < kChunkSize; ++i)
+        if (chunk->slots[i]) visit(index * kChunkSize + i, chunk->slots[i]);
+  }
+
+ private:
+  static constexpr int kChunkSize = 64;
+  struct Chunk {
+    std::array<RecordPtr, kChunkSize> slots;
+    int count = 0;
+  };
+  Chunk& Writable(int index);
+  std::map<int, std::shared_ptr<Chunk>> chunks_;
+  size_t size_ = 0;
+};
+
 struct PartitionState {
-  std::unordered_map<PK_ENTITY_t, RecordPtr> records;
+  RecordTable records;
 };
 
 struct Pmark {

@@ -33,15 +33,16 @@ struct GotoReport {
 
 GotoReport Compare(const PartitionState& before, const PartitionState& after) {
   GotoReport report;
-  for (const auto& [tag, record] : after.records) {
-    auto old = before.records.find(tag);
-    if (old == before.records.end())
+  after.records.ForEach([&](PK_ENTITY_t tag, const RecordPtr& record) {
+    const RecordPtr* old = before.records.Find(tag);
+    if (!old)
       report.created.push_back(tag);
-    else if (old->second != record)
+    else if (*old != record)
       report.modified.push_back(tag);
-  }
-  for (const auto& [tag, record] : before.records)
-    if (!after.records.count(tag)) report.deleted.push_back(tag);
+  });
+  before.records.ForEach([&](PK_ENTITY_t tag, const RecordPtr&) {
+    if (!after.records.Find(tag)) report.deleted.push_back(tag);
+  });
   for (auto* list : {&report.created, &report.modified, &report.deleted}) std::sort(list->begin(), list->end());
   return report;
 }
@@ -135,8 +136,9 @@ PK_ERROR_code_t PK_PARTITION_ask_type(PK_PARTITION_t partition, int* type) {
 PK_ERROR_code_t PK_PARTITION_ask_bodies(PK_PARTITION_t partition, int* n_bodies, PK_BODY_t** bodies) {
   return Guarded("PK_PARTITION_ask_bodies", [&] {
     std::vector<PK_BODY_t> tags;
-    for (const auto& [tag, record] : PartitionOf(partition).state->records)
+    PartitionOf(partition).state->records.ForEach([&](PK_ENTITY_t tag, const RecordPtr& record) {
       if (record->cls == PK_CLASS_body) tags.push_back(tag);
+    });
     std::sort(tags.begin(), tags.end());
     OutputArray(tags, n_bodies, bodies);
   }, partition);

@@ -121,6 +121,12 @@ TEST_F(KernelSessionTest, StringAttributesAreSetReplacedClearedAndRead)
 
     EXPECT_FALSE(SetStringAttribute(body, BodyIdAttributeDefinition(), ""));  // clears only
     EXPECT_EQ(GetBodyIdAttribute(body), "");
+    PK_ENTITY_ask_attribs(body, BodyIdAttributeDefinition(), &count, attributes.DataOut());
+    EXPECT_EQ(count, 0);
+    // An attribute whose text was never set reads as empty.
+    PK_ATTRIB_t bare = 0;
+    ASSERT_EQ(PK_ATTRIB_create_empty(body, BodyIdAttributeDefinition(), &bare), PK_ERROR_no_errors);
+    EXPECT_EQ(GetBodyIdAttribute(body), "");
     EXPECT_FALSE(SetStringAttribute(body, 0, "x"));
     EXPECT_EQ(GetStringAttribute(body, 0), "");
 }

@@ -536,3 +536,32 @@ TEST_F(PKCurveTest, BezierCurveAnswersItsBCurveForm) {
   ASSERT_EQ(PK_CURVE_eval(bezier, 0.5, 0, p), PK_ERROR_no_errors);
   EXPECT_TRUE(SameVector(p[0], Vec(1, 1, 0)));
 }
+
+TEST_F(PKCurveTest, ParameterisationOfPeriodicAndBoundedCurves) {
+  PK_CURVE_t circle = MakeCircle(WorldBasis(), 1.0);
+  BCurveArrays arrays;
+  arrays.degree = 1;
+  arrays.vertices = {0, 0, 0, 1, 0, 0};
+  arrays.knots = {-1, 2};
+  arrays.multiplicities = {2, 2};
+  PK_BCURVE_sf_t form = arrays.Form();
+  PK_BCURVE_t segment = 0;
+  ASSERT_EQ(PK_BCURVE_create(&form, &segment), PK_ERROR_no_errors);
+
+  PK_PARAM_sf_t param{};
+  ASSERT_EQ(PK_CURVE_ask_param(circle, &param), PK_ERROR_no_errors);
+  EXPECT_TRUE(param.is_periodic);
+  EXPECT_TRUE(param.is_closed);
+  EXPECT_NEAR(param.period, 2 * M_PI, 1e-15);
+  EXPECT_NEAR(param.range.value[1] - param.range.value[0], 2 * M_PI, 1e-15);
+  ASSERT_EQ(PK_CURVE_ask_param(segment, &param), PK_ERROR_no_errors);
+  EXPECT_FALSE(param.is_periodic);
+  EXPECT_FALSE(param.is_closed);
+  EXPECT_EQ(param.period, 0.0);
+  EXPECT_EQ(param.range.value[0], -1.0);
+  EXPECT_EQ(param.range.value[1], 2.0);
+  // Intervals outside a bounded curve's range are refused; a periodic curve takes any period.
+  PK_BCURVE_t bcurve = 0;
+  EXPECT_EQ(PK_CURVE_make_bcurve(segment, PK_INTERVAL_t{{-2, 1}}, 0, 0, 1e-6, &bcurve, nullptr), PK_ERROR_bad_value);
+  EXPECT_EQ(PK_CURVE_make_bcurve(circle, PK_INTERVAL_t{{5, 7}}, 0, 0, 1e-6, &bcurve, nullptr), PK_ERROR_no_errors);
+}

@@ -185,6 +185,10 @@ TEST(CurveTessellation, CircleStaysWithinTolerance) {
     EXPECT_EQ(points.size(), 2u);
     ASSERT_TRUE(zRcbLine().Tessellate(zRcbInterval(0, 10), 0.01, 6.0, 5, parameters, points));
     EXPECT_EQ(points.size(), 6u);
+    // A tolerance below rounding noise ends with a bounded number of points.
+    ASSERT_TRUE(circle.Tessellate(zRcbInterval(0, 2 * M_PI), 1e-300, 6.0, 1, parameters, points));
+    EXPECT_LE(points.size(), 200002u);
+    EXPECT_DOUBLE_EQ(parameters.back(), 2 * M_PI);
 }
 
 TEST(CurveBox, ArcsCirclesAndLines) {

@@ -139,7 +139,9 @@ bool zRcbCurve::Tessellate(const zRcbInterval& interval, double distanceToleranc
         return false;
     const double a = interval.Start(), b = interval.End();
     const double maxTurn = angleDegrees * M_PI / 180.0;
-    const int segments = std::max(minimumSegments, 1);
+    // Bounds on the work: a tolerance below rounding noise must not split without end.
+    constexpr int kMaxPoints = 200000;
+    const int segments = std::clamp(minimumSegments, 1, kMaxPoints);
     // A segment is split while the tangent turns too far across it or its chord strays from the
     // curve at its quarter, middle or three-quarter point; the depth bound keeps cusps finite.
     struct Station {
@@ -168,7 +170,7 @@ bool zRcbCurve::Tessellate(const zRcbInterval& interval, double distanceToleranc
             const auto [right, depth] = stack.back();
             const double h = right.t - left.t;
             bool split = false;
-            if (depth < maxDepth) {
+            if (depth < maxDepth && out.size() + stack.size() < static_cast<std::size_t>(kMaxPoints)) {
                 split = TurnAngle(left.d, right.d) > maxTurn;
                 for (double f : {0.25, 0.5, 0.75}) {
                     if (split)

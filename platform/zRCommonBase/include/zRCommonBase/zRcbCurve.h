@@ -62,8 +62,9 @@ public:
     // Points along the curve over the interval such that no chord is farther than
     // distanceTolerance from the curve and no two neighbouring tangents turn by more than
     // angleDegrees; minimumSegments (at least 1) sets the fewest segments. The interval's ends are
-    // always the first and last points. False (outputs cleared) for an empty or unbounded
-    // interval, or tolerances that are not positive.
+    // always the first and last points. At most about 200000 points are made; a tolerance too
+    // small to reach within that gives the finest tessellation within it. False (outputs
+    // cleared) for an unbounded interval or tolerances that are not positive.
     virtual bool Tessellate(const zRcbInterval& interval, double distanceTolerance, double angleDegrees,
                             int minimumSegments, std::vector<double>& parameters,
                             std::vector<zRPoint3<double>>& points) const;

@@ -54,12 +54,13 @@ public:
     Session& operator=(const Session&) = delete;
 };
 
-void BM_TransactionOfHundredPropertyChanges(benchmark::State& state) {
+// Argument: the number of entities, each changed once per transaction.
+void BM_TransactionOfPropertyChanges(benchmark::State& state) {
     Session session;
     {
         BenchDocument doc;
         doc.BeginTransaction("Make");
-        for (int i = 0; i < 100; ++i) {
+        for (int i = 0; i < state.range(0); ++i) {
             doc.entities.push_back(std::make_unique<Counter>());
             doc.LogInsert(doc.entities.back().get());
         }
@@ -76,7 +77,7 @@ void BM_TransactionOfHundredPropertyChanges(benchmark::State& state) {
         benchmark::DoNotOptimize(doc.RecentTransaction());
     }
 }
-BENCHMARK(BM_TransactionOfHundredPropertyChanges);
+BENCHMARK(BM_TransactionOfPropertyChanges)->Arg(100)->Arg(1000);
 
 // Argument 1: the program's delta store holds the marks' deltas.
 void BM_UndoRedoOfABlock(benchmark::State& state) {

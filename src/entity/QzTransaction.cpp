@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <iterator>
 #include <vector>
 
 // ---------------------------------------------------------------- QzTransactionEntry
@@ -113,18 +114,48 @@ QzTransaction::~QzTransaction() {
     }
 }
 
-std::list<QzTransactionEntry*>::iterator QzTransaction::FindEntryPosition(const QzTransactionalEntity* entity) {
+QzTransaction::EntryPosition QzTransaction::FindEntryPosition(const QzTransactionalEntity* entity) const {
+    auto found = index_.find(entity);
     // An entry about an object that died is never matched: a new entity at its address has
     // another id.
-    const std::int64_t id = entity->UUID();
-    return std::find_if(entries_.begin(), entries_.end(), [&](const QzTransactionEntry* entry) {
-        return entry->entity_ == entity && entry->entityId_ == id;
-    });
+    if (found == index_.end() || (*found->second)->entityId_ != entity->UUID()) {
+        return const_cast<std::list<QzTransactionEntry*>&>(entries_).end();
+    }
+    return found->second;
 }
 
 QzTransactionEntry* QzTransaction::FindEntry(const QzTransactionalEntity* entity) const {
-    auto position = const_cast<QzTransaction*>(this)->FindEntryPosition(entity);
+    auto position = FindEntryPosition(entity);
     return position == entries_.end() ? nullptr : *position;
+}
+
+QzTransactionEntry* QzTransaction::AppendEntry(QzTransactionalEntity* entity, QzTransactionEntry::Kind kind) {
+    auto* entry = new QzTransactionEntry(entity);
+    entry->kind_ = kind;
+    try {
+        entries_.push_back(entry);
+    } catch (...) {
+        delete entry;
+        throw;
+    }
+    try {
+        index_[entity] = std::prev(entries_.end());
+    } catch (...) {
+        entries_.pop_back();
+        delete entry;
+        throw;
+    }
+    return entry;
+}
+
+void QzTransaction::EraseEntry(EntryPosition position) {
+    QzTransactionEntry* entry = *position;
+    auto indexed = index_.find(entry->entity_);
+    if (indexed != index_.end() && indexed->second == position) {
+        index_.erase(indexed);
+    }
+    entries_.erase(position);
+    delete entry;
 }
 
 bool QzTransaction::HasObject(const QzTransactionalEntity* entity) const {
@@ -137,18 +168,10 @@ bool QzTransaction::LogInsert(QzTransactionalEntity* entity) {
     }
     auto position = FindEntryPosition(entity);
     if (position == entries_.end()) {
-        auto* entry = new QzTransactionEntry(entity);
-        entry->kind_ = QzTransactionEntry::kInserted;
-        try {
-            entries_.push_back(entry);
-        } catch (...) {
-            delete entry;
-            throw;
-        }
+        AppendEntry(entity, QzTransactionEntry::kInserted);
     } else if ((*position)->kind_ == QzTransactionEntry::kDeleted) {
         // Deleted and brought back within this transaction: nothing to undo.
-        delete *position;
-        entries_.erase(position);
+        EraseEntry(position);
     } else {
         (*position)->kind_ = QzTransactionEntry::kInserted;
     }
@@ -163,22 +186,15 @@ bool QzTransaction::LogDelete(QzTransactionalEntity* entity) {
     auto position = FindEntryPosition(entity);
     if (position != entries_.end() && (*position)->kind_ == QzTransactionEntry::kInserted) {
         // Made and removed within this transaction: nothing needs to come back, so it goes now.
-        QzTransactionEntry* entry = *position;
-        entries_.erase(position);
-        if (entry->EntityIsLive()) {
+        const bool live = (*position)->EntityIsLive();
+        EraseEntry(position);
+        if (live) {
             delete entity;
         }
-        delete entry;
         return true;
     }
     if (position == entries_.end()) {
-        auto* entry = new QzTransactionEntry(entity);
-        try {
-            entries_.push_back(entry);
-        } catch (...) {
-            delete entry;
-            throw;
-        }
+        AppendEntry(entity, QzTransactionEntry::kDeleted);
     } else {
         (*position)->kind_ = QzTransactionEntry::kDeleted;
         entries_.splice(entries_.end(), entries_, position);
@@ -193,14 +209,7 @@ bool QzTransaction::LogModify(QzTransactionalEntity* entity, const QzProperty* p
     }
     QzTransactionEntry* entry = FindEntry(entity);
     if (entry == nullptr) {
-        entry = new QzTransactionEntry(entity);
-        entry->kind_ = QzTransactionEntry::kModified;
-        try {
-            entries_.push_back(entry);
-        } catch (...) {
-            delete entry;
-            throw;
-        }
+        entry = AppendEntry(entity, QzTransactionEntry::kModified);
     }
     entry->SetProperty(property);
     return true;

@@ -104,8 +104,13 @@ private:
     static int getNewID();
     static int getLastID();
 
+    using EntryPosition = std::list<QzTransactionEntry*>::iterator;
+
     QzTransactionEntry* FindEntry(const QzTransactionalEntity* entity) const;
-    std::list<QzTransactionEntry*>::iterator FindEntryPosition(const QzTransactionalEntity* entity);
+    EntryPosition FindEntryPosition(const QzTransactionalEntity* entity) const;
+    // A new entry of this kind at the end of the list; the transaction owns it.
+    QzTransactionEntry* AppendEntry(QzTransactionalEntity* entity, QzTransactionEntry::Kind kind);
+    void EraseEntry(EntryPosition position);
     // Answers false when a saved value could not be pasted back.
     bool ApplyEntries(QzTransactionDoc* document);
 
@@ -116,4 +121,8 @@ private:
     int id_;
     bool transparent_ = false;
     std::list<QzTransactionEntry*> entries_;
+    // The entry of each entity by address, so that recording stays constant-time per change. An
+    // entry whose entity died stays in the list and leaves the index when another object at the
+    // same address gets an entry.
+    std::unordered_map<const QzTransactionalEntity*, EntryPosition> index_;
 };

@@ -5,6 +5,8 @@
 
 #include "support/EngineHome.h"
 
+#include "zRCommonBase/zRPahHelper.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -160,6 +162,17 @@ TEST_F(EngineConfigTest, EmptyFileTakesTheDefaults)
     EXPECT_EQ(QzModeler::gsGSEngineTye, Config::QZ_GS_DCM);
     EXPECT_NE(Log().find("Failed to find Geometry-Modeler from the ini file, 'Parasolid' is taken as default."),
               std::string::npos);
+}
+
+TEST(ConfigPathTest, FileSitsBesideTheLibraryUnlessATestNamesAFolder)
+{
+    QzEngineConfig::SetConfigFolderForTesting("");
+    EXPECT_EQ(Config::ConfigFilePath(), zRPahHelper::JoinPath(zRPahHelper::GetLibraryDirectory(), "Varnholt.ini"));
+    {
+        vtest::EngineHome home;
+        EXPECT_EQ(Config::ConfigFilePath(), home.iniPath().string());
+    }
+    EXPECT_EQ(Config::ConfigFilePath(), zRPahHelper::JoinPath(zRPahHelper::GetLibraryDirectory(), "Varnholt.ini"));
 }
 
 TEST(EngineKindTest, KernelInfoAndCorvidQuestionsFollowTheTypes)

@@ -216,8 +216,8 @@ bool QzTransaction::LogModify(QzTransactionalEntity* entity, const QzProperty* p
 }
 
 bool QzTransaction::ApplyEntries(QzTransactionDoc* document) {
-    // The entity pointers are taken first: a step may destroy an entity, and every step checks
-    // the entry's entity for life before it touches it.
+    // Walks a copy of the list; a step may destroy an entity (through what the open transaction
+    // records), so every step checks the entry's entity for life before it touches it.
     std::vector<QzTransactionEntry*> entries(entries_.begin(), entries_.end());
     for (QzTransactionEntry* entry : entries) {
         entry->ApplyDelete(document, entry->entity_);

@@ -123,6 +123,27 @@ TEST(CompositeCurves, CreateChainsLooseCurves) {
     ExpectNear(points.back(), P(0, 0, 0), 1e-12);
 }
 
+TEST(CompositeCurves, IntersectPieceByPiece) {
+    const Sketch sketch;
+    auto chains = zRcbCompositeCurve::Create(sketch.All(), 1e-8, false);
+    ASSERT_EQ(chains.size(), 2u);
+    const zRcbCompositeCurve& square = *chains[1];
+    // A diagonal line through the square's corners (0, 0) and (1, 1) and a circle crossing two sides.
+    const zRcbLine diagonal(P(-1, -1, 0), V(1, 1, 0));
+    std::vector<zRcbCurveIntersection> meetings;
+    ASSERT_TRUE(zRcbCurve::Intersect(square, square.Interval(), diagonal, zRcbInterval(0, 5), meetings));
+    ASSERT_EQ(meetings.size(), 2u);
+    for (const auto& m : meetings)
+        ExpectNear(square.Evaluate(m.parameter1), m.point, 1e-6);
+    const zRcbCircle circle(zRcbFrame(P(1, 0, 0), V(1, 0, 0), V(0, 1, 0), true), 0.5);
+    ASSERT_TRUE(zRcbCurve::Intersect(circle, circle.Interval(), square, square.Interval(), meetings));
+    ASSERT_EQ(meetings.size(), 2u);
+    ExpectNear(meetings[0].point, P(1, 0.5, 0), 1e-6);
+    EXPECT_NEAR(meetings[0].parameter2, 1.5, 1e-6);
+    ExpectNear(meetings[1].point, P(0.5, 0, 0), 1e-6);
+    EXPECT_NEAR(meetings[1].parameter2, 0.5, 1e-6);
+}
+
 TEST(CompositeCurves, GrowingAtBothEndsJoinsAnOpenPathGivenOutOfOrder) {
     const zRcbLineSegment a(P(1, 0, 0), P(2, 0, 0)), b(P(0, 0, 0), P(1, 0, 0)), c(P(2, 0, 0), P(3, 1, 0));
     EXPECT_EQ(zRcbCompositeCurve::Create({&a, &b, &c}, 1e-8, false).size(), 2u);

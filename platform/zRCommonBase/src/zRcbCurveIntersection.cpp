@@ -3,6 +3,7 @@
 // exceptions are caught here.
 #include "zRCommonBase/zRcbCurve.h"
 
+#include "zRCommonBase/zRcbCompositeCurve.h"
 #include "zRCommonBase/zRcbLine.h"
 #include "zRCommonBase/zRcbPlane.h"
 
@@ -146,6 +147,32 @@ bool SpatialIntersections(const zRcbCurve& first, const zRcbInterval& fi, const 
     return true;
 }
 
+// A composite meets the other curve where its pieces do; the parameters are the composite's.
+bool CompositeIntersections(const zRcbCompositeCurve& composite, const zRcbInterval& ci, const zRcbCurve& other,
+                            const zRcbInterval& oi, bool compositeFirst, double tolerance,
+                            std::vector<zRcbCurveIntersection>& out) {
+    for (const auto& piece : composite.GetExpandedCurves(ci)) {
+        std::vector<zRcbCurveIntersection> meetings;
+        const bool ok = compositeFirst
+                            ? zRcbCurve::Intersect(*piece->Curve(), piece->Interval(), other, oi, meetings, tolerance)
+                            : zRcbCurve::Intersect(other, oi, *piece->Curve(), piece->Interval(), meetings, tolerance);
+        if (!ok)
+            return false;
+        for (zRcbCurveIntersection m : meetings) {
+            double& t = compositeFirst ? m.parameter1 : m.parameter2;
+            if (composite.ProjectPoint(m.point, ci, t) != zRcbNoError)
+                continue;
+            bool known = false;
+            for (const auto& k : out)
+                known = known || k.point.DistanceTo(m.point) <= 10 * tolerance;
+            if (!known)
+                out.push_back(m);
+        }
+    }
+    std::sort(out.begin(), out.end(), [](const auto& x, const auto& y) { return x.parameter1 < y.parameter1; });
+    return true;
+}
+
 } // namespace
 
 bool zRcbCurve::Intersect(const zRcbCurve& first, const zRcbInterval& firstInterval, const zRcbCurve& second,
@@ -154,6 +181,12 @@ bool zRcbCurve::Intersect(const zRcbCurve& first, const zRcbInterval& firstInter
     intersections.clear();
     if (!Bounded(firstInterval) || !Bounded(secondInterval) || !(tolerance > 0.0))
         return false;
+    if (first.IsKindOf(zRcbCurveComposite))
+        return CompositeIntersections(static_cast<const zRcbCompositeCurve&>(first), firstInterval, second,
+                                      secondInterval, true, tolerance, intersections);
+    if (second.IsKindOf(zRcbCurveComposite))
+        return CompositeIntersections(static_cast<const zRcbCompositeCurve&>(second), secondInterval, first,
+                                      firstInterval, false, tolerance, intersections);
     if (first.IsKindOf(zRcbCurveLine) && second.IsKindOf(zRcbCurveLine)) {
         const auto& a = static_cast<const zRcbLine&>(first);
         const auto& b = static_cast<const zRcbLine&>(second);

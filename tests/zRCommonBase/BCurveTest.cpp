@@ -296,6 +296,19 @@ TEST(BCurveArcLength, ReparameterisedCurveHasConstantSpeedAndSameShape) {
         EXPECT_LT(DistanceToCurve(*curve, p), 1e-6);
 }
 
+TEST(BCurveArcLength, ClosedLoopStaysClosed) {
+    zRPtrWrapper<zRcbBCurve*> loop = zRcbBCurve::s_MakeBcurveByInterpolatingPoints(LoopPoints(10), 5, true);
+    ASSERT_TRUE(loop);
+    zRPtrWrapper<zRcbBCurve*> refit(loop->Clone());
+    ASSERT_EQ(refit->ReparameterizeByArcLength(), zRcbNoError);
+    EXPECT_TRUE(refit->IsClosed());
+    EXPECT_LT(refit->Evaluate(0.0).DistanceTo(refit->Evaluate(1.0)), 1e-9);
+    double length = 0;
+    ASSERT_EQ(refit->GetLength(length), zRcbNoError);
+    for (double u = 0.0; u <= 1.0; u += 0.05)
+        EXPECT_NEAR(refit->Derivative1(u).Length(), length, 1e-3 * length);
+}
+
 TEST(BCurveArcLength, DegenerateCurveIsRefusedAndKept) {
     zRBSplineData data;
     data.degree = 2;

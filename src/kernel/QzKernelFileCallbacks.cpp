@@ -339,7 +339,7 @@ void FileOpenRead(const int* guise, const int* format, const char* name, const i
     }
     if (!ReadableGuise(*guise) || (*guise != PK_guise_transmit_xmt && !KnownFormat(*format)))
         return;
-    if (name == nullptr || *nameLength < 0)
+    if (name == nullptr || nameLength == nullptr || *nameLength < 0)
         return;
 
     const std::string key = NameForReading(name, *nameLength);
@@ -397,7 +397,7 @@ void FileOpenWrite(const int* guise, const int* format, const char* name, const 
             return;
         ending += *format == PK_format_binary ? "_b" : "_t";
     }
-    if (name == nullptr || *nameLength < 0)
+    if (name == nullptr || nameLength == nullptr || *nameLength < 0)
         return;
 
     const std::string key(name, static_cast<std::size_t>(*nameLength));

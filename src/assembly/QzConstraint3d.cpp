@@ -13,8 +13,9 @@ constexpr std::array<const char*, 15> kTypeTexts{
     "Distance", "Pattern",    "KinematicPair", "CurveProperties", "GeometrySet"};
 } // namespace
 
-QzConstraint3d::QzConstraint3d(QzConstraint3dType_e kind, const std::vector<QzGeom3d*>& geometries)
-    : QzHasWeb3dObjId("Constraint3d"), kind_(kind) {
+QzConstraint3d::QzConstraint3d(QzConstraint3dType_e kind, const std::vector<QzGeom3d*>& geometries,
+                               const QzConstraint3dParam& params)
+    : QzHasWeb3dObjId("Constraint3d"), kind_(kind), params_(this, params) {
     for (QzGeom3d* geometry : geometries) {
         geometries_.emplace_back(geometry);
     }
@@ -69,5 +70,20 @@ bool QzConstraint3d::IsSame(const QzConstraint3d* other) const {
     if (other == nullptr || !QzModeler::ValidEntity(other, other->UUID(), true)) {
         return false;
     }
-    return kind_ == other->kind_ && ValidGeometries() == other->ValidGeometries();
+    if (kind_ != other->kind_) {
+        return false;
+    }
+    if (kind_ >= QzConstraint3d_Tangent && Params().Type() != other->Params().Type()) {
+        return false;
+    }
+    if (kind_ == QzConstraint3d_Distance) {
+        int mine = 0;
+        int theirs = 0;
+        const bool hasMine = Params().GetIValue(mine, 0);
+        const bool hasTheirs = other->Params().GetIValue(theirs, 0);
+        if (hasMine != hasTheirs || mine != theirs) {
+            return false;
+        }
+    }
+    return ValidGeometries() == other->ValidGeometries();
 }

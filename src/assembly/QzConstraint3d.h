@@ -9,6 +9,7 @@
 #include "entity/QzProperty.h"
 #include "entity/QzTransactionalEntity.h"
 #include "entity/QzWeb3dObjId.h"
+#include "sketch/QzConstraintParam.h"
 #include "sketch/QzGeom3d.h"
 
 #include <cstdint>
@@ -38,7 +39,8 @@ class VARNHOLT_API QzConstraint3d : public QzTransactionalEntity,
                                     public QzHasWeb3dObjId,
                                     public QzHasSavedUuid {
 public:
-    QzConstraint3d(QzConstraint3dType_e kind, const std::vector<QzGeom3d*>& geometries);
+    QzConstraint3d(QzConstraint3dType_e kind, const std::vector<QzGeom3d*>& geometries,
+                   const QzConstraint3dParam& params = QzConstraint3dParam::None);
     QzConstraint3d(const QzConstraint3d&) = delete;
     QzConstraint3d& operator=(const QzConstraint3d&) = delete;
     ~QzConstraint3d() override = default;
@@ -51,6 +53,14 @@ public:
     static QzConstraint3dType_e GetTypeFromString(const char* text);
 
     QzConstraint3dType_e Kind() const { return kind_; }
+    const QzConstraint3dParam& Params() const { return params_.Value(); }
+    // An undoable change.
+    void SetParams(const QzConstraint3dParam& params) { params_.SetValue(params); }
+    // The solver's result and the angle sector (1 at first); undoable changes.
+    const QzParam& ResultData() const { return resultData_.Value(); }
+    void SetResultData(const QzParam& result) { resultData_.SetValue(result); }
+    int getAngleSector() const { return angleSector_.Value(); }
+    void setAngleSector(int sector) { angleSector_.SetValue(sector); }
 
     // The document, 3D sketch or assembly that holds the constraint while it is alive.
     virtual QzEntity* getOwner() const { return owner_.LiveOrNull(); }
@@ -62,11 +72,15 @@ public:
     std::vector<QzGeom3d*> ValidGeometries() const;
     // Takes every geometry that is no longer live out of the geometry list.
     void RemoveDeadGeometries();
-    // The same object, or a live constraint of the same kind on the same valid geometries.
+    // The same object, or a live constraint of the same kind (from Tangent on also of the same
+    // parameter kind; for Distance also of the same first integer) on the same valid geometries.
     bool IsSame(const QzConstraint3d* other) const;
 
 private:
     QzConstraint3dType_e kind_;
+    QzSimpleProperty<QzConstraint3dParam> params_;
+    QzSimpleProperty<QzParam> resultData_{this};
+    QzSimpleProperty<int> angleSector_{this, 1};
     std::vector<QzEntityRecord<QzGeom3d>> geometries_;
     QzEntityRecord<QzEntity> owner_;
 };

@@ -76,6 +76,18 @@ TEST_F(QzConstraint3dTest, SamenessFollowsKindAndValidGeometriesAndDeadGeometrie
     EXPECT_FALSE(a.IsSame(&reversed));
     EXPECT_FALSE(a.IsSame(nullptr));
 
+    // From Tangent on the parameter kind counts; for Distance also the first integer.
+    QzConstraint3d near(QzConstraint3d_Distance, {face, &edge}, QzConstraint3dParam(1));
+    QzConstraint3d far(QzConstraint3d_Distance, {face, &edge}, QzConstraint3dParam(2));
+    QzConstraint3d angleInt(QzConstraint3d_Angle, {face, &edge}, QzConstraint3dParam(1));
+    QzConstraint3d angleDouble(QzConstraint3d_Angle, {face, &edge}, QzConstraint3dParam(45.0));
+    QzConstraint3d coincidentA(QzConstraint3d_Coincident, {face, &edge}, QzConstraint3dParam(1));
+    QzConstraint3d coincidentB(QzConstraint3d_Coincident, {face, &edge}, QzConstraint3dParam(2.0));
+    EXPECT_FALSE(near.IsSame(&far));
+    EXPECT_FALSE(angleInt.IsSame(&angleDouble));
+    EXPECT_TRUE(coincidentA.IsSame(&coincidentB));
+    EXPECT_EQ(near.getAngleSector(), 1);
+
     face->SetUndone(true);
     EXPECT_EQ(a.ValidGeometries(), (std::vector<QzGeom3d*>{&edge}));
     face->SetUndone(false);

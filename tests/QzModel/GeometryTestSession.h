@@ -3,7 +3,7 @@
 #pragma once
 
 #include "QzModel/PK.h"
-#include "../../platform/QzModel/src/EntityTable.h"
+#include "EntityTable.h"
 
 #include <gp_Pnt.hxx>
 #include <gp_Vec.hxx>

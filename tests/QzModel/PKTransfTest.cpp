@@ -2,8 +2,6 @@
 // refused matrices (perspective, shear, zero scale) create nothing.
 #include "GeometryTestSession.h"
 
-#include "../../platform/QzModel/src/EntityTable.h"
-
 using namespace geomtest;
 
 namespace {
@@ -74,6 +72,19 @@ TEST_F(PKTransfTest, ReflectionMirrorsInThePlane) {
   EXPECT_LT(Apply(again, gp_Pnt(4, 5, 3)).Distance(gp_Pnt(4, 5, -1)), 1e-12);
   PK_TRANSF_t none = 0;
   EXPECT_EQ(PK_TRANSF_create_reflection(Vec(0, 0, 0), Vec(0, 0, 0), &none), PK_ERROR_bad_value);
+}
+
+TEST_F(PKTransfTest, OlderCallingFormMakesTheSameTransform) {
+  const double matrix[16] = {0, -1, 0, 1, 1, 0, 0, 2, 0, 0, 1, 3, 0, 0, 0, 1};
+  PK_TRANSF_t transf = -1;
+  int ifail = -1;
+  CRETFM(matrix, &transf, &ifail);
+  ASSERT_EQ(ifail, PK_ERROR_no_errors);
+  EXPECT_LT(Apply(transf, gp_Pnt(1, 0, 0)).Distance(gp_Pnt(1, 3, 3)), 1e-12);
+  const double shear[16] = {1, 1, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  CRETFM(shear, &transf, &ifail);
+  EXPECT_EQ(ifail, PK_ERROR_bad_value);
+  EXPECT_EQ(transf, 0);
 }
 
 TEST_F(PKTransfTest, MatricesOutsideRotationTimesScaleAreRefused) {

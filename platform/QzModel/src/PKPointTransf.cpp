@@ -7,6 +7,8 @@
 #include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <Precision.hxx>
 
+#include <algorithm>
+
 using namespace qzmodel;
 
 namespace {
@@ -81,6 +83,18 @@ PK_ERROR_code_t PK_TRANSF_create_reflection(PK_VECTOR_t position, PK_VECTOR_t no
     mirror.SetMirror(gp_Ax2(PntOf(position), DirectionOf(normal)));
     *transf = CreateTransformEntity(mirror);
   });
+}
+
+void CRETFM(const double* matrix, PK_TRANSF_t* transf, int* ifail) {
+  PK_TRANSF_t made = 0;
+  PK_ERROR_code_t code = Guarded("CRETFM", [&] {
+    RequireArgument(matrix);
+    PK_TRANSF_sf_t form{};
+    std::copy(matrix, matrix + 16, &form.matrix[0][0]);
+    made = CreateTransformEntity(TransformFromForm(form));
+  });
+  if (transf) *transf = made;
+  if (ifail) *ifail = code;
 }
 
 PK_ERROR_code_t PK_GEOM_range_vector(PK_GEOM_t geom, PK_VECTOR_t vector, const PK_GEOM_range_vector_o_t* options,

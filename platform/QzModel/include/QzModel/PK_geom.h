@@ -22,6 +22,9 @@ PK_ERROR_code_t PK_TRANSF_create(const PK_TRANSF_sf_t* transf_sf, PK_TRANSF_t* t
 PK_ERROR_code_t PK_TRANSF_ask(PK_TRANSF_t transf, PK_TRANSF_sf_t* transf_sf);
 // Mirror in the plane through position with the given normal (not necessarily unit).
 PK_ERROR_code_t PK_TRANSF_create_reflection(PK_VECTOR_t position, PK_VECTOR_t normal, PK_TRANSF_t* transf);
+// The older calling form of PK_TRANSF_create: 16 doubles in the same row-major order; *transf
+// is the new transform (0 when refused) and *ifail the error code.
+void CRETFM(const double* matrix, PK_TRANSF_t* transf, int* ifail);
 
 // ---- Nearest point of a curve or surface to a position ----
 typedef struct PK_GEOM_range_vector_o_s {

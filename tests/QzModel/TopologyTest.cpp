@@ -2,6 +2,8 @@
 // amounts, and the refusals of bad tags and bad sizes.
 #include "QzModelFixture.h"
 
+#include "EntityTable.h"
+
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -203,6 +205,101 @@ TEST_F(TopologyTest, ChangePartitionMovesTheBodyWithItsEntities) {
   int n = -1;
   PK_PARTITION_ask_bodies(home, &n, nullptr);
   EXPECT_EQ(n, 0);
+}
+
+TEST_F(TopologyTest, RangeUvBoxAndOrientedEdges) {
+  PK_BODY_t a = Block(1, 1, 1);
+  PK_BODY_t b = Block(1, 1, 1, Basis(3, 0, 0));
+  int result = 0;
+  PK_range_r_t range;
+  PK_TOPOL_range_o_t options;
+  ASSERT_EQ(PK_TOPOL_range(a, b, &options, &result, &range), PK_ERROR_no_errors);
+  EXPECT_EQ(result, PK_range_result_found_c);
+  EXPECT_NEAR(range.distance, 2.0, 1e-9);
+  EXPECT_NEAR(range.end[0].vector.coord[0], 0.5, 1e-9);
+  EXPECT_NEAR(range.end[1].vector.coord[0], 2.5, 1e-9);
+  // The nearest entity may be a face, an edge or a vertex of the other body.
+  PK_BODY_t owner = 0;
+  switch (range.end[1].topology) {
+    case PK_CLASS_face: PK_FACE_ask_body(range.end[1].entity, &owner); break;
+    case PK_CLASS_edge: PK_EDGE_ask_body(range.end[1].entity, &owner); break;
+    case PK_CLASS_vertex: PK_VERTEX_ask_body(range.end[1].entity, &owner); break;
+    default: break;
+  }
+  EXPECT_EQ(owner, b);
+
+  PK_FACE_t face = AskList(PK_BODY_ask_faces, a)[0];
+  PK_UVBOX_t uv;
+  ASSERT_EQ(PK_FACE_find_uvbox(face, &uv), PK_ERROR_no_errors);
+  EXPECT_NEAR((uv.param[2] - uv.param[0]) * (uv.param[3] - uv.param[1]), 1.0, 1e-9);
+
+  // Each vertex of a block starts or ends three edges; every edge starts at one vertex.
+  int starts = 0;
+  for (PK_VERTEX_t vertex : AskList(PK_BODY_ask_vertices, a)) {
+    int n = 0;
+    PK_EDGE_t* edges = nullptr;
+    PK_LOGICAL_t* senses = nullptr;
+    ASSERT_EQ(PK_VERTEX_ask_oriented_edges(vertex, &n, &edges, &senses), PK_ERROR_no_errors);
+    EXPECT_EQ(n, 3);
+    for (int i = 0; i < n; ++i) {
+      PK_VERTEX_t ends[2];
+      PK_EDGE_ask_vertices(edges[i], ends);
+      EXPECT_EQ(ends[senses[i] ? 0 : 1], vertex);
+      starts += senses[i];
+    }
+    PK_MEMORY_free(edges);
+    PK_MEMORY_free(senses);
+  }
+  EXPECT_EQ(starts, 12);
+}
+
+TEST_F(TopologyTest, CombiningBodiesKeepsEveryTag) {
+  PK_ATTDEF_t attdef = IntAttdef("Kept");
+  PK_BODY_t a = Block(1, 1, 1);
+  PK_BODY_t b = Block(1, 1, 1, Basis(3, 0, 0));
+  Tags faces = AskList(PK_BODY_ask_faces, a), other = AskList(PK_BODY_ask_faces, b);
+  SetInt(other[2], attdef, 8);
+  faces.insert(faces.end(), other.begin(), other.end());
+  PK_REGION_t region = AskList(PK_BODY_ask_regions, a)[0];
+  ASSERT_EQ(PK_REGION_combine_bodies(region, b), PK_ERROR_no_errors);
+  EXPECT_EQ(AskList(PK_BODY_ask_faces, a), faces);
+  EXPECT_EQ(FirstInt(other[2], attdef), 8);
+  EXPECT_FALSE(IsAlive(b));
+  EXPECT_EQ(AskList(PK_BODY_ask_regions, a).size(), 2u);
+  EXPECT_NEAR(Amount(a), 2.0, 1e-9);
+}
+
+TEST_F(TopologyTest, MinimumBodiesAndAssemblies) {
+  PK_POINT_t point = 0;
+  {
+    std::lock_guard<std::recursive_mutex> lock(qzmodel::ApiLock());
+    point = qzmodel::CreatePointEntity(gp_Pnt(1, 2, 3));
+  }
+  PK_BODY_t minimum = 0;
+  ASSERT_EQ(PK_POINT_make_minimum_body(point, &minimum), PK_ERROR_no_errors);
+  PK_BODY_type_t type = 0;
+  PK_BODY_ask_type(minimum, &type);
+  EXPECT_EQ(type, PK_BODY_type_minimum_c);
+  EXPECT_EQ(AskList(PK_BODY_ask_vertices, minimum).size(), 1u);
+  EXPECT_EQ(AskList(PK_BODY_ask_faces, minimum).size(), 0u);
+
+  PK_ASSEMBLY_t assembly = 0;
+  ASSERT_EQ(PK_ASSEMBLY_create_empty(&assembly), PK_ERROR_no_errors);
+  PK_INSTANCE_sf_t sf;
+  sf.assembly = assembly;
+  sf.part = minimum;
+  PK_INSTANCE_t instance = 0;
+  ASSERT_EQ(PK_INSTANCE_create(&sf, &instance), PK_ERROR_no_errors);
+  sf.part = assembly;  // an assembly cannot hold itself
+  PK_INSTANCE_t refused = 0;
+  EXPECT_EQ(PK_INSTANCE_create(&sf, &refused), PK_ERROR_bad_value);
+  PK_INSTANCE_sf_t asked;
+  ASSERT_EQ(PK_INSTANCE_ask(instance, &asked), PK_ERROR_no_errors);
+  EXPECT_EQ(asked.part, minimum);
+  EXPECT_EQ(asked.transf, 0);
+  ASSERT_EQ(PK_ENTITY_delete(1, &assembly), PK_ERROR_no_errors);
+  EXPECT_FALSE(IsAlive(instance));
+  EXPECT_TRUE(IsAlive(minimum)) << "the parts outlive their assembly";
 }
 
 }  // namespace

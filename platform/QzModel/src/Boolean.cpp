@@ -14,6 +14,7 @@
 #include <TopoDS_Iterator.hxx>
 
 #include <algorithm>
+#include <cstddef>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -21,6 +22,17 @@
 using namespace qzmodel;
 
 namespace {
+
+// Callers may count bytes in the option block; the named members sit where they expect them.
+static_assert(offsetof(PK_BODY_boolean_o_t, function) == 4);
+static_assert(offsetof(PK_BODY_boolean_o_t, flag32) == 32);
+static_assert(offsetof(PK_BODY_boolean_o_t, flag33) == 33);
+static_assert(offsetof(PK_BODY_boolean_o_t, flag34) == 34);
+static_assert(offsetof(PK_BODY_boolean_o_t, flag40) == 40);
+static_assert(offsetof(PK_BODY_boolean_o_t, tolerance) == 48);
+static_assert(offsetof(PK_BODY_boolean_o_t, target_side) == 76);
+static_assert(offsetof(PK_BODY_boolean_o_t, tool_side) == 80);
+static_assert(offsetof(PK_BODY_boolean_o_t, option84) == 84);
 
 std::unique_ptr<BRepAlgoAPI_BooleanOperation> OperationFor(int function) {
   switch (function) {
@@ -168,6 +180,29 @@ PK_ERROR_code_t PK_BODY_subtract_bodies(PK_BODY_t target, int n_tools, const PK_
 PK_ERROR_code_t PK_BODY_intersect_bodies(PK_BODY_t target, int n_tools, const PK_BODY_t* tools, int* n_bodies,
                                          PK_BODY_t** bodies) {
   return SimpleBoolean("PK_BODY_intersect_bodies", PK_boolean_intersect_c, target, n_tools, tools, n_bodies, bodies);
+}
+
+PK_ERROR_code_t PK_REGION_combine_bodies(PK_REGION_t region, PK_BODY_t other) {
+  return Guarded("PK_REGION_combine_bodies", [&] {
+    PK_BODY_t body = RecordOfClass(region, PK_CLASS_region).body;
+    const Record& target = RecordOfClass(body, PK_CLASS_body);
+    const Record& added = RecordOfClass(other, PK_CLASS_body);
+    Require(other != body, PK_ERROR_bad_value, other);
+    Require(added.partition == target.partition, PK_ERROR_bad_value, other);
+    TopoDS_Compound combined;
+    BRep_Builder builder;
+    builder.MakeCompound(combined);
+    for (const TopoDS_Shape& shape : {target.As<BodyData>()->shape, added.As<BodyData>()->shape}) {
+      if (shape.ShapeType() == TopAbs_COMPOUND)
+        for (TopoDS_Iterator child(shape); child.More(); child.Next()) builder.Add(combined, child.Value());
+      else
+        builder.Add(combined, shape);
+    }
+    Edit edit(target.partition);
+    // The sub-shapes are the same objects, so every entity is found again without a history.
+    ReplaceBodyShape(edit, body, combined, nullptr, {other});
+    edit.Commit();
+  }, region, other);
 }
 
 void PK_boolean_r_f(PK_boolean_r_t* result) {

@@ -77,12 +77,16 @@ void RemoveOwned(Edit& edit, PK_ENTITY_t entity) {
     }
     case PK_CLASS_assembly:
       for (PK_INSTANCE_t instance : record->As<AssemblyData>()->instances) {
-        if (const Record* held = edit.Find(instance)) RemoveAttributesOf(edit, *held);
+        if (const Record* held = edit.Find(instance)) {
+          RemoveAttributesOf(edit, *held);
+          if (held->As<InstanceData>()->transf) edit.Remove(held->As<InstanceData>()->transf);
+        }
         edit.Remove(instance);
       }
       break;
     case PK_CLASS_instance: {
       const InstanceData* data = record->As<InstanceData>();
+      if (data->transf) edit.Remove(data->transf);
       if (const Record* assembly = edit.Find(data->assembly)) {
         auto next = std::make_shared<AssemblyData>(*assembly->As<AssemblyData>());
         next->instances.erase(std::remove(next->instances.begin(), next->instances.end(), entity),

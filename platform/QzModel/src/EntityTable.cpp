@@ -70,6 +70,7 @@ void Session::ResetModel() {
   current = 0;
   partitions.clear();
   pmarks.clear();
+  homeOf.clear();
   attdefs.clear();
   attdefByName.clear();
   attdefCallbacks.clear();
@@ -94,7 +95,14 @@ PK_ENTITY_t BodyData::TagOf(const TopoDS_Shape& shape) const {
 // ---------------------------------------------------------------- lookups
 const Record* FindRecord(PK_ENTITY_t tag) {
   if (tag <= 0) return nullptr;
-  for (const auto& [partitionTag, partition] : CurrentSession().partitions) {
+  Session& session = CurrentSession();
+  auto home = session.homeOf.find(tag);
+  if (home != session.homeOf.end()) {
+    auto partition = session.partitions.find(home->second);
+    if (partition != session.partitions.end())
+      if (const RecordPtr* found = partition->second.state->records.Find(tag)) return found->get();
+  }
+  for (const auto& [partitionTag, partition] : session.partitions) {
     if (const RecordPtr* found = partition.state->records.Find(tag)) return found->get();
   }
   return nullptr;
@@ -181,6 +189,10 @@ void Edit::Commit() {
     next = std::const_pointer_cast<PartitionState>(partition.state);
   else
     next = std::make_shared<PartitionState>(*partition.state);
+  auto& homeOf = CurrentSession().homeOf;
+  for (auto& [tag, record] : changes_) {
+    if (record) homeOf[tag] = partition_;
+  }
   for (auto& [tag, record] : changes_) {
     if (record)
       next->records.Set(tag, std::move(record));

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <unordered_map>
 
 namespace qzmodel {
 
@@ -34,7 +35,9 @@ struct Session {
   std::map<std::string, PK_ATTDEF_t> attdefByName;
   std::map<PK_ATTDEF_t, PK_ATTDEF_callback_t> attdefCallbacks;
 
-  long kernelBytes = 0;  // handed out by AllocateKernel and not yet freed
+  long kernelBytes = 0;
+  // Where each tag was last written: lookups try that partition before the others.
+  std::unordered_map<PK_ENTITY_t, PK_PARTITION_t> homeOf;  // handed out by AllocateKernel and not yet freed
 
   void ResetModel();  // forgets partitions, marks and definitions (stop)
 };

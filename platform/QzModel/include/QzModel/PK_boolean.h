@@ -45,6 +45,10 @@ typedef struct PK_boolean_r_s {
 } PK_boolean_r_t;
 void PK_boolean_r_f(PK_boolean_r_t* result);
 
+// Moves the other bodies' contents into the body of the region, without a boolean: their faces,
+// edges and vertices keep their tags and attributes, and the other bodies are deleted.
+PK_ERROR_code_t PK_REGION_combine_bodies(PK_REGION_t region, PK_BODY_t other);
+
 PK_ERROR_code_t PK_BODY_boolean_2(PK_BODY_t target, int n_tools, const PK_BODY_t* tools,
                                   const PK_BODY_boolean_o_t* options, PK_TOPOL_track_r_t* tracking,
                                   PK_boolean_r_t* results);

@@ -1,9 +1,10 @@
-// A running session with a fresh current partition for the geometry tests, and small builders
+// The geometry tests' session (the shared one with a fresh current partition) and small builders
 // for the records they pass. Setup failures fail the test that asked for the fixture.
 #pragma once
 
-#include "QzModel/PK.h"
 #include "EntityTable.h"
+#include "QzModel/PK.h"
+#include "QzModelFixture.h"
 
 #include <gp_Pnt.hxx>
 #include <gp_Vec.hxx>
@@ -14,15 +15,15 @@
 
 namespace geomtest {
 
-class GeometrySession : public ::testing::Test {
+// The shared session fixture, with a fresh partition of the test's own made current.
+class GeometrySession : public qztest::SessionTest {
  protected:
   void SetUp() override {
-    PK_SESSION_start_o_t options;
-    ASSERT_EQ(PK_SESSION_start(&options), PK_ERROR_no_errors);
+    qztest::SessionTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_EQ(PK_PARTITION_create_empty(&partition_), PK_ERROR_no_errors);
     ASSERT_EQ(PK_PARTITION_set_current(partition_), PK_ERROR_no_errors);
   }
-  void TearDown() override { PK_SESSION_stop(); }
 
   PK_PARTITION_t partition_ = 0;
 };

@@ -18,11 +18,8 @@ class StepTest : public GeometrySession {
  protected:
   // A 4 x 4 x 2 block with a radius-1 hole through it: 32 - 2 pi.
   PK_BODY_t HoledBlock() {
-    PK_AXIS2_sf_t basis = WorldBasis();
-    PK_BODY_t block = 0, cylinder = 0;
-    EXPECT_EQ(PK_BODY_create_solid_block(4, 4, 2, &basis, &block), PK_ERROR_no_errors);
-    PK_AXIS2_sf_t below = Axis2(Vec(0, 0, -1), Vec(0, 0, 1), Vec(1, 0, 0));
-    EXPECT_EQ(PK_BODY_create_solid_cyl(1, 4, &below, &cylinder), PK_ERROR_no_errors);
+    PK_BODY_t block = qztest::Block(4, 4, 2);
+    PK_BODY_t cylinder = qztest::Cylinder(1, 4, qztest::Basis(0, 0, -1));
     int n = 0;
     PK_BODY_t* bodies = nullptr;
     EXPECT_EQ(PK_BODY_subtract_bodies(block, 1, &cylinder, &n, &bodies), PK_ERROR_no_errors);

@@ -69,6 +69,46 @@ TEST_F(BooleanTest, BlockMinusCylinderKeepsSurvivingFacesAndTagsNewOnes) {
   EXPECT_NEAR(Amount(block), 32.0 - M_PI * 2.0, 1e-6);
 }
 
+TEST_F(BooleanTest, ASplitFaceKeepsItsTagOnOnePieceAndCopiesItsAttributes) {
+  PK_ATTDEF_t attdef = IntAttdef("FaceId");
+  PK_BODY_t block = Block(4, 4, 2);
+  Tags faces = AskList(PK_BODY_ask_faces, block);
+  for (size_t i = 0; i < faces.size(); ++i) SetInt(faces[i], attdef, 100 + int(i));
+  PK_FACE_t top = 0;
+  for (PK_FACE_t face : faces) {
+    PK_BOX_t box;
+    PK_TOPOL_find_box(face, &box);
+    if (box.coord[2] > 1.9) top = face;
+  }
+  ASSERT_NE(top, 0);
+  int topValue = FirstInt(top, attdef);
+  // A slot across the whole top: the top face falls into two pieces.
+  PK_BODY_t slot = Block(1, 6, 2, Basis(0, 0, 1));
+  int n = 0;
+  PK_BODY_t* bodies = nullptr;
+  ASSERT_EQ(PK_BODY_subtract_bodies(block, 1, &slot, &n, &bodies), PK_ERROR_no_errors);
+  PK_MEMORY_free(bodies);
+  Tags after = AskList(PK_BODY_ask_faces, block);
+  std::vector<PK_FACE_t> pieces;
+  for (PK_FACE_t face : after) {
+    PK_BOX_t box;
+    PK_TOPOL_find_box(face, &box);
+    if (box.coord[2] > 1.9 && box.coord[5] < 2.1) pieces.push_back(face);
+  }
+  ASSERT_EQ(pieces.size(), 2u);
+  EXPECT_EQ(std::count(pieces.begin(), pieces.end(), top), 1) << "one piece keeps the tag";
+  PK_FACE_t other = pieces[0] == top ? pieces[1] : pieces[0];
+  EXPECT_GT(other, faces.back()) << "the other piece is new";
+  EXPECT_EQ(FirstInt(top, attdef), topValue);
+  EXPECT_EQ(FirstInt(other, attdef), topValue) << "and carries a copy of the attributes";
+  PK_ATTRIB_t first = 0, copy = 0;
+  PK_ENTITY_ask_first_attrib(top, attdef, &first);
+  PK_ENTITY_ask_first_attrib(other, attdef, &copy);
+  EXPECT_NE(first, copy);
+  EXPECT_TRUE(vtest::IsValidShape(ShapeOfBody(block)));
+  EXPECT_NEAR(Amount(block), 32.0 - 4.0, 1e-6);
+}
+
 TEST_F(BooleanTest, UniteAndIntersectAnswerTheirVolumes) {
   struct Case {
     const char* name;

@@ -259,6 +259,25 @@ TEST_P(PmarkTest, PartitionsAreDeletedWithTheirMarksEvenWhenNotEmpty) {
   EXPECT_FALSE(IsAlive(body));
 }
 
+PK_ERROR_code_t RefuseWrite(PK_DELTA_t, int, const char*) { return 901; }
+
+TEST(PmarkDeltaFailure, ARefusedDeltaMakesNoMark) {
+  g_store = DeltaStore{};
+  PK_DELTA_frustrum_t callbacks{OpenWrite, OpenRead, Close, RefuseWrite, Read, Delete};
+  ASSERT_EQ(PK_DELTA_register_callbacks(callbacks), PK_ERROR_no_errors);
+  ASSERT_EQ(PK_SESSION_start(nullptr), PK_ERROR_no_errors);
+  PK_PARTITION_t partition = 0;
+  PK_SESSION_ask_curr_partition(&partition);
+  Block(1, 1, 1);
+  PK_PMARK_t mark = -1;
+  EXPECT_EQ(PK_PARTITION_make_pmark(partition, &mark), PK_ERROR_delta_failed);
+  int n = -1;
+  PK_PARTITION_ask_pmarks(partition, &n, nullptr);
+  EXPECT_EQ(n, 0);
+  EXPECT_TRUE(g_store.deltas.empty()) << "the half-written delta is deleted";
+  PK_SESSION_stop();
+}
+
 INSTANTIATE_TEST_SUITE_P(Store, PmarkTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "DeltaCallbacks" : "OwnSnapshots"; });
 

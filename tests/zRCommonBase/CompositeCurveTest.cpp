@@ -144,12 +144,15 @@ TEST(CompositeCurves, IntersectPieceByPiece) {
     EXPECT_NEAR(meetings[1].parameter2, 0.5, 1e-6);
 }
 
-TEST(CompositeCurves, GrowingAtBothEndsJoinsAnOpenPathGivenOutOfOrder) {
+TEST(CompositeCurves, AnOpenPathGivenOutOfOrderIsOneChain) {
     const zRcbLineSegment a(P(1, 0, 0), P(2, 0, 0)), b(P(0, 0, 0), P(1, 0, 0)), c(P(2, 0, 0), P(3, 1, 0));
-    EXPECT_EQ(zRcbCompositeCurve::Create({&a, &b, &c}, 1e-8, false).size(), 2u);
+    for (bool ordered : {false, true}) {
+        auto chains = zRcbCompositeCurve::Create({&a, &c, &b}, 1e-8, ordered);
+        ASSERT_EQ(chains.size(), 1u);
+        EXPECT_EQ(chains[0]->TrimmedCurves2(), (std::vector<const zRcbTrimmedCurve*>{&b, &a, &c}));
+    }
     auto chains = zRcbCompositeCurve::Create({&a, &b, &c}, 1e-8, true);
     ASSERT_EQ(chains.size(), 1u);
-    EXPECT_EQ(chains[0]->TrimmedCurves2(), (std::vector<const zRcbTrimmedCurve*>{&b, &a, &c}));
     ExpectNear(chains[0]->StartPoint(), P(0, 0, 0), 1e-12);
     ExpectNear(chains[0]->EndPoint(), P(3, 1, 0), 1e-12);
     // The tolerance is a squared distance: a gap of 1e-3 joins at 1e-6, not at 1e-8.

@@ -76,7 +76,7 @@ bool zRcbCompositeCurve::AddCurve(const zRcbTrimmedCurve* curve, bool* reversed,
 }
 
 std::vector<zRPtrWrapper<zRcbCompositeCurve*>> zRcbCompositeCurve::Create(
-    const std::vector<const zRcbTrimmedCurve*>& curves, double toleranceSquared, bool growAtBothEnds) {
+    const std::vector<const zRcbTrimmedCurve*>& curves, double toleranceSquared, bool /*ordered*/) {
     std::vector<zRPtrWrapper<zRcbCompositeCurve*>> chains;
     std::vector<bool> used(curves.size(), false);
     for (std::size_t i = 0; i < curves.size(); ++i)
@@ -88,10 +88,8 @@ std::vector<zRPtrWrapper<zRcbCompositeCurve*>> zRcbCompositeCurve::Create(
         used[seed] = true;
         zRPtrWrapper<zRcbCompositeCurve*> chain(new zRcbCompositeCurve(toleranceSquared));
         chain->Append(*curves[seed], false, curves[seed]);
-        // Grow at the end, then (when asked) at the start, each time by the first curve that fits.
+        // Grow at the end, then at the start, each time by the first curve that fits.
         for (bool atEnd : {true, false}) {
-            if (!atEnd && !growAtBothEnds)
-                break;
             for (bool grown = true; grown && !chain->IsClosed();) {
                 grown = false;
                 const zRPoint3<double> end = atEnd ? chain->EndPoint() : chain->StartPoint();

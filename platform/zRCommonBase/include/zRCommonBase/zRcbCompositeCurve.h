@@ -22,12 +22,14 @@ public:
     ~zRcbCompositeCurve() override;
 
     // Chains of the curves, in a stable order: each chain starts with the first curve (in input
-    // order) not yet used and grows at its end by the first unused curve whose start or end
-    // meets it, reversing that curve when its end meets; with growAtBothEnds it then grows at its
-    // start the same way. Null entries are skipped. The chains refer to the given curves (see
-    // TrimmedCurves2), which must outlive them.
+    // order) not yet used and grows at its end, then at its start, each time by the first unused
+    // curve (in input order) whose start or end meets it, reversed where needed; so every group
+    // of connected curves becomes one chain whatever the input order, an open chain running from
+    // one free end to the other. Null entries are skipped. The chains refer to the given curves
+    // (see TrimmedCurves2), which must outlive them. ordered is accepted for callers that ask
+    // for chains in path order; chains always are, so both values give the same chains.
     static std::vector<zRPtrWrapper<zRcbCompositeCurve*>> Create(const std::vector<const zRcbTrimmedCurve*>& curves,
-                                                                 double toleranceSquared, bool growAtBothEnds);
+                                                                 double toleranceSquared, bool ordered);
 
     // Appends a copy of the curve when it is the first or its start meets the chain's end; with
     // allowReverse also when its end meets (then reversed). reversed, when given, says which.

@@ -88,7 +88,7 @@ TEST(CurveIntervals, PeriodsAndClosure) {
     const zRcbLine line;
     EXPECT_FALSE(line.IsPeriodic());
     EXPECT_FALSE(line.IsClosed());
-    EXPECT_FALSE(zRcbEllipse().IsPeriodic() == false);
+    EXPECT_TRUE(zRcbEllipse().IsPeriodic());
 }
 
 TEST(CurveLength, LinesCirclesArcsEllipses) {

@@ -162,6 +162,7 @@ TEST(Surfaces, GridTessellation) {
         EXPECT_LT((normals[i] - (points[i] - kFrame.Origin()) * 0.5).Length(), 1e-9);
     }
     EXPECT_FALSE(sphere.Tessellate(zRcbBoxUV(0, 1, 0, 1), 0, 4, points, normals));
+    EXPECT_FALSE(sphere.Tessellate(zRcbBoxUV(0, 1, 0, 1), 100000, 100000, points, normals));
     EXPECT_FALSE(zRcbPlane().Tessellate(zRcbPlane().NaturalBox(), 2, 2, points, normals));
 }
 

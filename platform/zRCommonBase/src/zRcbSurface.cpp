@@ -178,7 +178,8 @@ bool zRcbSurface::Tessellate(const zRcbBoxUV& box, int uCount, int vCount, std::
                              std::vector<zRUnitVector3<double>>& normals) const {
     points.clear();
     normals.clear();
-    if (uCount < 1 || vCount < 1 || !IsBounded(box))
+    // More than ten million grid points is a mistake, not a mesh.
+    if (uCount < 1 || vCount < 1 || !IsBounded(box) || static_cast<double>(uCount + 1) * (vCount + 1) > 1e7)
         return false;
     std::vector<zRVector3<double>> d;
     for (int j = 0; j <= vCount; ++j) {

@@ -55,7 +55,8 @@ public:
     double HalfExtendDistanceForSheet(const zRBox3<double>& box) const;
 
     // A grid of (uCount + 1) x (vCount + 1) points over the uv box, row after row of constant v,
-    // with their normals. False (outputs cleared) for counts below 1 or an unbounded box.
+    // with their normals. False (outputs cleared) for counts below 1, more than ten million
+    // points or an unbounded box.
     bool Tessellate(const zRcbBoxUV& box, int uCount, int vCount, std::vector<zRPoint3<double>>& points,
                     std::vector<zRUnitVector3<double>>& normals) const;
 

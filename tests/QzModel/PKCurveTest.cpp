@@ -321,11 +321,58 @@ TEST_F(PKCurveTest, PeriodicBCurvesComeBackPeriodic) {
     ASSERT_EQ(PK_BCURVE_ask(curve, &back.form), PK_ERROR_no_errors);
     EXPECT_TRUE(back.form.is_periodic);
     EXPECT_TRUE(back.form.is_closed);
+    // Answered unwrapped: as a plain B-spline over the same knots it traces the same curve.
+    const PK_BCURVE_sf_t& f = back.form;
+    TColgp_Array1OfPnt poles(1, f.n_vertices);
+    for (int i = 0; i < f.n_vertices; ++i) poles.SetValue(i + 1, gp_Pnt(f.vertex[3 * i], f.vertex[3 * i + 1], f.vertex[3 * i + 2]));
+    TColStd_Array1OfReal knots(1, f.n_knots);
+    TColStd_Array1OfInteger mults(1, f.n_knots);
+    for (int i = 0; i < f.n_knots; ++i) knots.SetValue(i + 1, f.knot[i]), mults.SetValue(i + 1, f.knot_mult[i]);
+    Geom_BSplineCurve unwrapped(poles, knots, mults, f.degree, false);
+    for (double t : {0.0, 1.3, 4.0, 7.9}) EXPECT_LT(unwrapped.Value(t).Distance(periodic->Value(t)), 1e-9) << t;
     for (double t : {0.0, 1.3, 4.0, 7.9}) {
       PK_VECTOR_t p[1];
       ASSERT_EQ(PK_CURVE_eval(curve, t, 0, p), PK_ERROR_no_errors);
       EXPECT_LT(Pnt(p[0]).Distance(periodic->Value(t)), 1e-9) << t;
     }
+  }
+}
+
+// The unwrapped periodic form other libraries hand over: the last degree vertices repeat the
+// first ones over a uniform, unclamped knot vector.
+TEST_F(PKCurveTest, UnwrappedPeriodicFormBecomesPeriodic) {
+  const int degree = 3, unique = 8;
+  BCurveArrays arrays;
+  arrays.degree = degree;
+  arrays.periodic = true;
+  TColgp_Array1OfPnt poles(1, unique + degree);
+  for (int i = 0; i < unique + degree; ++i) {
+    double angle = (i % unique) * M_PI / 4;
+    poles.SetValue(i + 1, gp_Pnt(std::cos(angle), 0.5 * std::sin(angle), 0.1 * (i % unique == 2)));
+    gp_Pnt p = poles.Value(i + 1);
+    arrays.vertices.insert(arrays.vertices.end(), {p.X(), p.Y(), p.Z()});
+  }
+  TColStd_Array1OfReal knots(1, unique + 2 * degree + 1);
+  TColStd_Array1OfInteger mults(1, unique + 2 * degree + 1);
+  for (int i = 0; i < knots.Length(); ++i) {
+    knots.SetValue(i + 1, i);
+    mults.SetValue(i + 1, 1);
+    arrays.knots.push_back(i);
+    arrays.multiplicities.push_back(1);
+  }
+  Handle(Geom_BSplineCurve) expected = new Geom_BSplineCurve(poles, knots, mults, degree, false);
+  PK_BCURVE_sf_t form = arrays.Form();
+  PK_BCURVE_t curve = 0;
+  ASSERT_EQ(PK_BCURVE_create(&form, &curve), PK_ERROR_no_errors);
+  FreedArrays back;
+  ASSERT_EQ(PK_BCURVE_ask(curve, &back.form), PK_ERROR_no_errors);
+  EXPECT_TRUE(back.form.is_periodic);
+  ASSERT_EQ(back.form.n_vertices, unique + degree);
+  for (size_t i = 0; i < arrays.vertices.size(); ++i) EXPECT_NEAR(back.form.vertex[i], arrays.vertices[i], 1e-12);
+  for (double t = expected->FirstParameter(); t <= expected->LastParameter(); t += 0.37) {
+    PK_VECTOR_t p[1];
+    ASSERT_EQ(PK_CURVE_eval(curve, t, 0, p), PK_ERROR_no_errors);
+    EXPECT_LT(Pnt(p[0]).Distance(expected->Value(t)), 1e-9) << t;
   }
 }
 

@@ -2,6 +2,7 @@
 // Invalid forms throw PkFailure before any geometry is made; nothing here touches the session.
 #include "GeometryForms.h"
 
+#include <BSplCLib.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
 #include <Geom_TrimmedCurve.hxx>
 #include <Standard_Failure.hxx>
@@ -236,16 +237,26 @@ BCurveData DataOf(const Geom_BSplineCurve& curve) {
   data.rational = curve.IsRational();
   data.periodic = curve.IsPeriodic();
   data.closed = curve.IsClosed();
-  for (int i = 1; i <= curve.NbPoles(); ++i) {
-    double w = data.rational ? curve.Weight(i) : 1.0;
-    gp_XYZ p = curve.Pole(i).XYZ();
+  // A periodic curve is answered unwrapped, the way other libraries hold one: its flat knots
+  // run a degree beyond the period at each end and the first vertices repeat at the end.
+  TColStd_Array1OfReal flat(1, BSplCLib::KnotSequenceLength(curve.Multiplicities(), curve.Degree(), curve.IsPeriodic()));
+  curve.KnotSequence(flat);
+  int vertexCount = data.periodic ? flat.Length() - data.degree - 1 : curve.NbPoles();
+  for (int i = 0; i < vertexCount; ++i) {
+    int pole = i % curve.NbPoles() + 1;
+    double w = data.rational ? curve.Weight(pole) : 1.0;
+    gp_XYZ p = curve.Pole(pole).XYZ();
     if (data.rational) p *= w;
     data.vertices.insert(data.vertices.end(), {p.X(), p.Y(), p.Z()});
     if (data.rational) data.vertices.push_back(w);
   }
-  for (int i = 1; i <= curve.NbKnots(); ++i) {
-    data.knots.push_back(curve.Knot(i));
-    data.multiplicities.push_back(curve.Multiplicity(i));
+  for (int i = flat.Lower(); i <= flat.Upper(); ++i) {
+    if (!data.knots.empty() && flat.Value(i) == data.knots.back()) {
+      ++data.multiplicities.back();
+      continue;
+    }
+    data.knots.push_back(flat.Value(i));
+    data.multiplicities.push_back(1);
   }
   return data;
 }

@@ -31,11 +31,12 @@ enum { PK_knot_unset_c = 8500 };
 enum { PK_self_intersect_unset_c = 8550 };
 
 // A B-curve: n_vertices control points of vertex_dim doubles each (x, y, z, or x*w, y*w, z*w, w
-// when rational); n_knots distinct increasing knots with their multiplicities. A non-periodic
-// curve has sum(knot_mult) = n_vertices + degree + 1. A periodic one either repeats no control
-// point (sum(knot_mult) - knot_mult[last] = n_vertices, equal end multiplicities) or is given
-// clamped and closed, in which case it must be smooth enough where it closes, else creation
-// fails with PK_ERROR_cant_be_periodic. Arrays handed back by PK_BCURVE_ask are kernel memory.
+// when rational); n_knots distinct increasing knots with their multiplicities, summing to
+// n_vertices + degree + 1. A periodic curve is given unwrapped (its last vertices repeat the
+// first ones over knots that run on past the period) or closed and clamped; either way it must
+// close smoothly, else creation fails with PK_ERROR_cant_be_periodic. The compact form, with no
+// vertex repeated (sum(knot_mult) - knot_mult[last] = n_vertices), is accepted too.
+// PK_BCURVE_ask answers periodic curves unwrapped; its arrays are kernel memory.
 typedef struct PK_BCURVE_sf_s {
   int degree;
   int n_vertices;

@@ -481,6 +481,8 @@ TEST_F(PKCurveTest, IntersectionsOfLinesAndCircles) {
   PK_CURVE_t touching = MakeLine(Vec(-5, 2, 0), Vec(1, 0, 0));
   PK_CURVE_t far = MakeLine(Vec(0, 0, 5), Vec(0, 1, 0));
   PK_CURVE_t overlapping = MakeLine(Vec(3, 0, 0), Vec(-1, 0, 0));
+  PK_CURVE_t beside = MakeCircle(Axis2(Vec(2, 0, 0), Vec(0, 0, 1), Vec(1, 0, 0)), 2.0);
+  double h = std::sqrt(3.0);
 
   struct Expected {
     double t1, t2;
@@ -505,6 +507,9 @@ TEST_F(PKCurveTest, IntersectionsOfLinesAndCircles) {
       {"skew lines", xLine, {{-3, 3}}, far, {{-3, 3}}, {}},
       {"overlapping segments", xLine, {{0, 2}}, overlapping, {{0, 2}},
        {{1, 2, Vec(1, 0, 0), PK_intersect_vector_start_c}, {2, 1, Vec(2, 0, 0), PK_intersect_vector_end_c}}},
+      {"two circles", circle, {{0, 2 * M_PI}}, beside, {{0, 2 * M_PI}},
+       {{M_PI / 3, 2 * M_PI / 3, Vec(1, h, 0), PK_intersect_vector_simple_c},
+        {5 * M_PI / 3, 4 * M_PI / 3, Vec(1, -h, 0), PK_intersect_vector_simple_c}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -520,7 +525,8 @@ TEST_F(PKCurveTest, IntersectionsOfLinesAndCircles) {
       double t2Expected = e.t2;
       EXPECT_NEAR(t1[i], e.t1, 1e-6);
       // A circle's parameter may come in any period.
-      EXPECT_NEAR(std::remainder(t2[i] - t2Expected, c.c2 == circle ? 2 * M_PI : 1e300), 0.0, 1e-6);
+      bool periodic = c.c2 == circle || c.c2 == beside;
+      EXPECT_NEAR(std::remainder(t2[i] - t2Expected, periodic ? 2 * M_PI : 1e300), 0.0, 1e-6);
       EXPECT_TRUE(SameVector(points[i], e.point, 1e-6));
       EXPECT_EQ(types[i], e.type);
     }

@@ -1,20 +1,224 @@
-// The sketch base: its view-object prefix and its (so far empty) child walk.
-// Nothing fails.
+// Sketches: default names, profiles with their system axis lines, 2D constraints and the
+// child walks. Refusals answer false, with one log line for a constraint of another sketch.
 #include "sketch/QzSketchBase.h"
 
-QzSketchBase::QzSketchBase(const std::string& web3dObjIdPrefix) : QzHasWeb3dObjId(web3dObjIdPrefix) {}
+#include "document/QzModelDoc.h"
+#include "kernel/QzModeler.h"
 
-bool QzSketchBase::EnumerateChildren(QzEntityType_e, std::function<bool(QzEntity*)>, QzEntity*) const {
-    // Curves, profiles and constraints join the walk as the sketch model gains them.
-    return false;
-}
+#include <algorithm>
 
 namespace {
+
 std::string NameOrDefault(const std::string& stored, const char* prefix, int number) {
     return stored.empty() ? prefix + std::to_string(number) : stored;
 }
+
+template <class T>
+std::vector<T*> ValidOf(const std::vector<QzEntityRecord<T>>& records) {
+    std::vector<T*> valid;
+    for (const auto& record : records) {
+        if (record.Valid()) {
+            valid.push_back(record.Get());
+        }
+    }
+    return valid;
+}
+
+template <class T>
+bool OfferLive(const std::vector<QzEntityRecord<T>>& records, const std::function<bool(QzEntity*)>& callback) {
+    return std::any_of(records.begin(), records.end(),
+                       [&](const QzEntityRecord<T>& record) { return record.Live() && callback(record.Get()); });
+}
+
+template <class T>
+bool Listed(const std::vector<QzEntityRecord<T>>& records, const T* entity) {
+    return std::any_of(records.begin(), records.end(), [entity](const QzEntityRecord<T>& r) { return r.Is(entity); });
+}
+
+// Joins a new member to the sketch's document, recording its insertion when a transaction is
+// open.
+void JoinDocument(QzTransactionDoc* document, QzTransactionalEntity* member) {
+    if (document != nullptr && QzModeler::ValidEntity(member, member->UUID(), true)) {
+        member->SetOwnerDoc(document);
+        document->LogInsert(member);
+    }
+}
+
+template <class Profile>
+bool HasSystemElement(const Profile* profile) {
+    const auto elements = profile->getValidElements();
+    return std::any_of(elements.begin(), elements.end(), [](const auto* element) { return element->getIsSysDefined(); });
+}
+
+template <class Line>
+void MarkSystemAxis(Line* line) {
+    line->setIsConstruction(true);
+    line->setIsFixed(true);
+    line->setIsSysDefined(true);
+}
+
 } // namespace
+
+QzSketchBase::QzSketchBase(const std::string& web3dObjIdPrefix) : QzHasWeb3dObjId(web3dObjIdPrefix) {}
+
+bool QzSketchBase::EnumerateChildren(QzEntityType_e, std::function<bool(QzEntity*)>, QzEntity*) const { return false; }
+
+double QzSketchBase::AxisHalfLength() const {
+    const auto* document = dynamic_cast<const QzModelDoc*>(OwnerDoc());
+    const double factor = document != nullptr ? 1000.0 * document->LengthUnit().ScaleToSys() : 1.0;
+    return 0.05 * factor;
+}
+
+// ---- 2D sketch ----
+
+QzSketch2d::~QzSketch2d() {
+    for (const auto& profile : profiles_) {
+        delete profile.LiveOrNull();
+    }
+    for (const auto& constraint : constraints_) {
+        delete constraint.LiveOrNull();
+    }
+}
 
 std::string QzSketch2d::Name() const { return NameOrDefault(QzHasName::Name(), "2d草图_", getWeb3dObjId()); }
 
+bool QzSketch2d::addProfile(QzProfile2d* profile) {
+    if (profile == nullptr || Listed(profiles_, profile)) {
+        return false;
+    }
+    profiles_.emplace_back(profile);
+    JoinDocument(OwnerDoc(), profile);
+    if (HasSystemElement(profile)) {
+        return true;
+    }
+    const double h = AxisHalfLength();
+    for (auto ends : {std::pair{zRPoint2<double>(-h, 0), zRPoint2<double>(h, 0)},
+                      std::pair{zRPoint2<double>(0, -h), zRPoint2<double>(0, h)}}) {
+        auto* axis = new QzLine2d(ends.first, ends.second);
+        profile->addElement(axis);
+        axis->setOwningSketch2d(this);
+        MarkSystemAxis(axis);
+    }
+    return true;
+}
+
+std::vector<QzProfile2d*> QzSketch2d::getValidProfiles() const { return ValidOf(profiles_); }
+
+bool QzSketch2d::addConstraint(QzConstraint2d*& constraint, bool deleteOnFailure) {
+    if (constraint == nullptr) {
+        return false;
+    }
+    auto refuse = [&] {
+        if (deleteOnFailure) {
+            delete constraint;
+            constraint = nullptr;
+        }
+        return false;
+    };
+    const QzSketch2d* owner = constraint->getOwningSketch2d();
+    if (owner != nullptr && owner != this) {
+        QzModeler::WriteLogLine("The constraint to be added, has a different owning sketch!", true, true);
+        return refuse();
+    }
+    for (QzConstraint2d* listed : getValidConstraints()) {
+        if (listed != constraint && listed->IsSame(constraint)) {
+            return refuse();
+        }
+    }
+    constraints_.emplace_back(constraint);
+    constraint->setOwningSketch2d(this);
+    JoinDocument(OwnerDoc(), constraint);
+    return true;
+}
+
+bool QzSketch2d::removeConstraint(QzConstraint2d* constraint, bool deleteIt) {
+    auto found = std::find_if(constraints_.begin(), constraints_.end(),
+                              [constraint](const auto& record) { return record.Is(constraint); });
+    if (constraint == nullptr || found == constraints_.end()) {
+        return false;
+    }
+    const bool live = found->Live();
+    QzTransactionDoc* document = OwnerDoc();
+    if (live && document != nullptr && document->OpenTransaction() != nullptr) {
+        constraint->SetOwnerDoc(document);
+        if (document->LogDelete(constraint)) {
+            return true;
+        }
+    }
+    constraints_.erase(found);
+    if (live) {
+        constraint->setOwningSketch2d(nullptr);
+        if (deleteIt) {
+            delete constraint;
+        }
+    }
+    return true;
+}
+
+std::vector<QzConstraint2d*> QzSketch2d::getValidConstraints() const { return ValidOf(constraints_); }
+
+bool QzSketch2d::EnumerateChildren(QzEntityType_e type, std::function<bool(QzEntity*)> callback, QzEntity*) const {
+    const bool all = type == QzEntityType_Entity;
+    if ((all || type == QzEntityType_Profile2d) && OfferLive(profiles_, callback)) {
+        return true;
+    }
+    if ((all || type == QzEntityType_Constraint2d) && OfferLive(constraints_, callback)) {
+        return true;
+    }
+    if (all || QzGeom2d::IsGeom2dType(type)) {
+        for (const auto& profile : profiles_) {
+            if (profile.Live() && profile.Get()->EnumerateChildren(type, callback, nullptr)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// ---- 3D sketch ----
+
+QzSketch3d::~QzSketch3d() {
+    for (const auto& profile : profiles_) {
+        delete profile.LiveOrNull();
+    }
+}
+
 std::string QzSketch3d::Name() const { return NameOrDefault(QzHasName::Name(), "3d草图_", getWeb3dObjId()); }
+
+bool QzSketch3d::addProfile(QzProfile3d* profile) {
+    if (profile == nullptr || Listed(profiles_, profile)) {
+        return false;
+    }
+    profiles_.emplace_back(profile);
+    JoinDocument(OwnerDoc(), profile);
+    if (HasSystemElement(profile)) {
+        return true;
+    }
+    const double h = AxisHalfLength();
+    for (auto ends : {std::pair{zRPoint3<double>(-h, 0, 0), zRPoint3<double>(h, 0, 0)},
+                      std::pair{zRPoint3<double>(0, -h, 0), zRPoint3<double>(0, h, 0)},
+                      std::pair{zRPoint3<double>(0, 0, -h), zRPoint3<double>(0, 0, h)}}) {
+        auto* axis = new QzLine3d(ends.first, ends.second);
+        profile->addElement(axis);
+        axis->setOwner(this);
+        MarkSystemAxis(axis);
+    }
+    return true;
+}
+
+std::vector<QzProfile3d*> QzSketch3d::getValidProfiles() const { return ValidOf(profiles_); }
+
+bool QzSketch3d::EnumerateChildren(QzEntityType_e type, std::function<bool(QzEntity*)> callback, QzEntity*) const {
+    const bool all = type == QzEntityType_Entity;
+    if ((all || type == QzEntityType_Profile3d) && OfferLive(profiles_, callback)) {
+        return true;
+    }
+    if (all || (type >= QzEntityType_Curve3d && type <= QzEntityType_BSpline3d)) {
+        for (const auto& profile : profiles_) {
+            if (profile.Live() && profile.Get()->EnumerateChildren(type, callback, nullptr)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}

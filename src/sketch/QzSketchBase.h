@@ -1,18 +1,22 @@
-// Sketches: QzSketchBase with the 2D sketch (QzSketch2d, on a plane) and the 3D sketch
-// (QzSketch3d). A part keeps them by id; while one is edited its requests undo as one step.
-// Nothing here fails.
+// Sketches: QzSketchBase with the 2D sketch (QzSketch2d, on a plane, with profiles and 2D
+// constraints) and the 3D sketch (QzSketch3d, with profiles). A part keeps them by id; while
+// one is edited its requests undo as one step. Refusals answer false; nothing throws.
 #pragma once
 
 #include "Varnholt/QzWeb.h"
+#include "document/QzEntityRecord.h"
 #include "entity/QzEntityAspects.h"
 #include "entity/QzProperty.h"
 #include "entity/QzTransactionalEntity.h"
 #include "entity/QzWeb3dObjId.h"
+#include "sketch/QzConstraint2d.h"
+#include "sketch/QzProfile.h"
 
 #include "zRCommonBase/zRcbPlane.h"
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class VARNHOLT_API QzSketchBase : public QzTransactionalEntity,
                                   public QzHasVisibility,
@@ -40,6 +44,11 @@ public:
     bool EnumerateChildren(QzEntityType_e type, std::function<bool(QzEntity*)> callback,
                            QzEntity* parent) const override;
 
+protected:
+    // Half the length of the axis lines a new profile gets: 50 length units of the sketch's
+    // document, 0.05 without a model document.
+    double AxisHalfLength() const;
+
 private:
     QzSimpleProperty<bool> isUsed_{this, false};
 };
@@ -49,6 +58,7 @@ public:
     // On the default plane.
     QzSketch2d() : QzSketchBase("sketch2d") {}
     explicit QzSketch2d(const zRcbPlane& plane) : QzSketchBase("sketch2d"), plane_(plane) {}
+    ~QzSketch2d() override;
 
     QzEntityType_e GetEntityType() const override { return ClassType(); }
     bool IsKindOf(QzEntityType_e type) const override { return QzTypeIsKindOf(ClassType(), type); }
@@ -59,14 +69,36 @@ public:
 
     // The plane in whose u, v coordinates the sketch's geometry lives.
     zRcbPlane getPlane() const { return plane_; }
+    void setPlane(const zRcbPlane& plane) { plane_ = plane; }
+
+    // False for null or a listed profile. The profile joins the sketch's document (its insertion
+    // recorded) and, unless one of its valid elements is system-defined, gets the two axis lines.
+    bool addProfile(QzProfile2d* profile);
+    std::vector<QzProfile2d*> getValidProfiles() const;
+
+    // Refuses null, a constraint of another sketch (logged) and one the same as a valid listed
+    // constraint; a refused one is deleted and nulled with deleteOnFailure.
+    bool addConstraint(QzConstraint2d*& constraint, bool deleteOnFailure);
+    // Inside the document's open transaction the constraint stays listed, undone; otherwise it
+    // is taken out (and deleted with deleteIt).
+    bool removeConstraint(QzConstraint2d* constraint, bool deleteIt);
+    std::vector<QzConstraint2d*> getValidConstraints() const;
+
+    // Type 24 the profiles, 25 the constraints, a 2D geometry type the profiles' elements; 0 all
+    // of them. Live entries only, in list order.
+    bool EnumerateChildren(QzEntityType_e type, std::function<bool(QzEntity*)> callback,
+                           QzEntity* parent) const override;
 
 private:
     zRcbPlane plane_;
+    std::vector<QzEntityRecord<QzProfile2d>> profiles_;
+    std::vector<QzEntityRecord<QzConstraint2d>> constraints_;
 };
 
 class VARNHOLT_API QzSketch3d : public QzSketchBase {
 public:
     QzSketch3d() : QzSketchBase("sketch3d") {}
+    ~QzSketch3d() override;
 
     QzEntityType_e GetEntityType() const override { return ClassType(); }
     bool IsKindOf(QzEntityType_e type) const override { return QzTypeIsKindOf(ClassType(), type); }
@@ -74,4 +106,14 @@ public:
 
     // The stored name, or while none is stored "3d草图_" followed by the view-object number.
     std::string Name() const override;
+
+    // As the 2D sketch, with the three axis lines X, Y, Z.
+    bool addProfile(QzProfile3d* profile);
+    std::vector<QzProfile3d*> getValidProfiles() const;
+
+    bool EnumerateChildren(QzEntityType_e type, std::function<bool(QzEntity*)> callback,
+                           QzEntity* parent) const override;
+
+private:
+    std::vector<QzEntityRecord<QzProfile3d>> profiles_;
 };

@@ -3,22 +3,20 @@
 #include "GeometryForms.h"
 #include "QzModel/PK_geom.h"
 
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepCheck_Analyzer.hxx>
-#include <BRep_Builder.hxx>
-#include <GCPnts_AbscissaPoint.hxx>
-#include <GeomAdaptor_Curve.hxx>
-#include <Precision.hxx>
 #include <BRepGProp.hxx>
 #include <BRepTopAdaptor_FClass2d.hxx>
-#include <BRep_Tool.hxx>
+#include <GCPnts_AbscissaPoint.hxx>
+#include <GeomAdaptor_Curve.hxx>
+#include <gp_Pnt2d.hxx>
 #include <GProp_GProps.hxx>
+#include <Precision.hxx>
 #include <ShapeAnalysis_Surface.hxx>
 #include <ShapeFix_Edge.hxx>
-#include <gp_Pnt2d.hxx>
-#include <Standard_Failure.hxx>
-#include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
@@ -198,13 +196,6 @@ TopoDS_Wire WireOf(const EdgeNetwork& network, const std::vector<size_t>& compon
   return wire;
 }
 
-TopoDS_Shell ShellOf(const TopoDS_Shape& faces) {
-  BRep_Builder builder;
-  TopoDS_Shell shell;
-  builder.MakeShell(shell);
-  for (TopExp_Explorer it(faces, TopAbs_FACE); it.More(); it.Next()) builder.Add(shell, it.Current());
-  return shell;
-}
 
 TopoDS_Face FaceOn(const Handle(Geom_Surface)& surface, const std::vector<TopoDS_Wire>& wires, double tolerance) {
   BRep_Builder builder;
@@ -270,6 +261,62 @@ std::vector<TopoDS_Face> TrimmedFaces(const Handle(Geom_Surface)& surface, const
   return faces;
 }
 
+// The wire body's shape: one wire, or a compound of wires when the options allow several.
+TopoDS_Shape WireShape(const EdgeNetwork& network, const PK_CURVE_make_wire_body_o_t& options) {
+  for (int v = 0; v < network.ClusterCount(); ++v)
+    Require(network.Degree(v) <= 2 || options.allow_general != PK_LOGICAL_false, PK_ERROR_modelling_failed);
+  std::vector<bool> reversed;
+  auto components = network.Components(reversed);
+  Require(components.size() == 1 || options.allow_disjoint != PK_LOGICAL_false, PK_ERROR_modelling_failed);
+  if (components.size() == 1) return WireOf(network, components.front(), reversed);
+  BRep_Builder builder;
+  TopoDS_Compound compound;
+  builder.MakeCompound(compound);
+  for (const auto& component : components) builder.Add(compound, WireOf(network, component, reversed));
+  return compound;
+}
+
+// The new edges in the body's (ascending tag) order, each with the index of its curve.
+std::vector<std::pair<PK_EDGE_t, int>> EdgesInBodyOrder(const BodyData& body, const EdgeNetwork& network) {
+  std::vector<std::pair<PK_EDGE_t, int>> edges;
+  for (size_t i = 0; i < network.edges().size(); ++i) edges.emplace_back(body.TagOf(network.edges()[i]), int(i));
+  std::sort(edges.begin(), edges.end());
+  return edges;
+}
+
+// One wire per trimming loop, loops in the order their index first appears.
+std::vector<TopoDS_Wire> TrimLoops(const PK_SURF_trim_data_t& trim, double tolerance, bool checkClosed) {
+  RequireArgument(trim.trim_loop);
+  auto pieces = PiecesOf(trim.n_spcurves, trim.spcurves, trim.intervals, false, tolerance);
+  std::map<int, size_t> loopOfIndex;
+  std::vector<std::vector<CurvePiece>> loopPieces;
+  for (int i = 0; i < trim.n_spcurves; ++i) {
+    auto [it, added] = loopOfIndex.emplace(trim.trim_loop[i], loopPieces.size());
+    if (added) loopPieces.emplace_back();
+    loopPieces[it->second].push_back(pieces[i]);
+  }
+  std::vector<TopoDS_Wire> loops;
+  for (auto& loop : loopPieces) {
+    EdgeNetwork network(loop, tolerance);
+    std::vector<bool> reversed;
+    auto components = network.Components(reversed);
+    bool closed = components.size() == 1;
+    for (int v = 0; v < network.ClusterCount(); ++v) closed = closed && network.Degree(v) == 2;
+    Require(closed || !checkClosed, PK_ERROR_modelling_failed);
+    for (const auto& component : components) loops.push_back(WireOf(network, component, reversed));
+  }
+  return loops;
+}
+
+template <class Faces>
+TopoDS_Shell ShellOfFaces(const Faces& faces) {
+  BRep_Builder builder;
+  TopoDS_Shell shell;
+  builder.MakeShell(shell);
+  for (const TopoDS_Face& face : faces) builder.Add(shell, face);
+  return shell;
+}
+
 }  // namespace
 
 extern "C" {
@@ -283,42 +330,19 @@ PK_ERROR_code_t PK_CURVE_make_wire_body_2(int n_curves, const PK_CURVE_t* curves
     const PK_CURVE_make_wire_body_o_t& o = options ? *options : defaults;
     Require(std::isfinite(o.tolerance) && o.tolerance > 0.0, PK_ERROR_bad_value);
     EdgeNetwork network(PiecesOf(n_curves, curves, intervals, o.check != PK_LOGICAL_false, o.tolerance), o.tolerance);
-
-    for (int v = 0; v < network.ClusterCount(); ++v)
-      Require(network.Degree(v) <= 2 || o.allow_general != PK_LOGICAL_false, PK_ERROR_modelling_failed);
-    std::vector<bool> reversed;
-    auto components = network.Components(reversed);
-    Require(components.size() == 1 || o.allow_disjoint != PK_LOGICAL_false, PK_ERROR_modelling_failed);
-
-    TopoDS_Shape shape;
-    if (components.size() == 1) {
-      shape = WireOf(network, components.front(), reversed);
-    } else {
-      BRep_Builder builder;
-      TopoDS_Compound compound;
-      builder.MakeCompound(compound);
-      for (const auto& component : components) builder.Add(compound, WireOf(network, component, reversed));
-      shape = compound;
-    }
+    TopoDS_Shape shape = WireShape(network, o);
 
     Edit edit;
     PK_BODY_t made = AddBody(edit, shape, PK_BODY_type_wire_c);
-    const BodyData* data = edit.Find(made)->As<BodyData>();
-    // The new edges in the body's (ascending tag) order, each with the curve it came from.
-    std::vector<std::pair<PK_EDGE_t, int>> edgeOfCurve;
-    for (size_t i = 0; i < network.edges().size(); ++i) edgeOfCurve.emplace_back(data->TagOf(network.edges()[i]), int(i));
-    std::sort(edgeOfCurve.begin(), edgeOfCurve.end());
     std::vector<PK_EDGE_t> edges;
     std::vector<int> indices;
-    for (auto [edge, index] : edgeOfCurve) {
+    for (auto [edge, index] : EdgesInBodyOrder(*edit.Find(made)->As<BodyData>(), network)) {
       edges.push_back(edge);
       indices.push_back(index);
     }
     KernelArrays arrays;
-    bool giveEdges = o.want_edges != PK_LOGICAL_false && new_edges;
-    bool giveIndices = o.want_indices != PK_LOGICAL_false && edge_index;
-    PK_EDGE_t* outEdges = giveEdges ? arrays.Copy(edges) : nullptr;
-    int* outIndices = giveIndices ? arrays.Copy(indices) : nullptr;
+    PK_EDGE_t* outEdges = o.want_edges != PK_LOGICAL_false && new_edges ? arrays.Copy(edges) : nullptr;
+    int* outIndices = o.want_indices != PK_LOGICAL_false && edge_index ? arrays.Copy(indices) : nullptr;
     edit.Commit();
     arrays.Release();
     *body = made;
@@ -338,7 +362,7 @@ PK_ERROR_code_t PK_SURF_make_sheet_body(PK_SURF_t surf, PK_UVBOX_t uvbox, PK_BOD
     BRepBuilderAPI_MakeFace maker(surface, p[0], p[2], p[1], p[3], Precision::Confusion());
     Require(maker.IsDone(), PK_ERROR_modelling_failed, surf);
     Require(BRepCheck_Analyzer(maker.Face()).IsValid(), PK_ERROR_modelling_failed, surf);
-    *body = CreateBodyFromShape(ShellOf(maker.Face()), PK_BODY_type_sheet_c);
+    *body = CreateBodyFromShape(ShellOfFaces(std::vector<TopoDS_Face>{maker.Face()}), PK_BODY_type_sheet_c);
   }, surf);
 }
 
@@ -347,39 +371,15 @@ PK_ERROR_code_t PK_SURF_make_sheet_trimmed(PK_SURF_t surf, PK_SURF_trim_data_t t
                                            PK_SURF_trim_state_t* state) {
   return Guarded("PK_SURF_make_sheet_trimmed", [&] {
     RequireArgument(body);
-    RequireArgument(trim_data.trim_loop);
     PK_SURF_make_sheet_trimmed_o_t defaults;
     const PK_SURF_make_sheet_trimmed_o_t& o = options ? *options : defaults;
     Require(std::isfinite(tolerance) && tolerance > 0.0, PK_ERROR_bad_value);
     Handle(Geom_Surface) surface = SurfaceOf(surf);
-    auto pieces = PiecesOf(trim_data.n_spcurves, trim_data.spcurves, trim_data.intervals, false, tolerance);
-
-    // Loops in the order their index first appears.
-    std::map<int, size_t> loopOfIndex;
-    std::vector<std::vector<CurvePiece>> loopPieces;
-    for (int i = 0; i < trim_data.n_spcurves; ++i) {
-      auto [it, added] = loopOfIndex.emplace(trim_data.trim_loop[i], loopPieces.size());
-      if (added) loopPieces.emplace_back();
-      loopPieces[it->second].push_back(pieces[i]);
-    }
-    std::vector<TopoDS_Wire> loops;
-    for (auto& loop : loopPieces) {
-      EdgeNetwork network(loop, tolerance);
-      std::vector<bool> reversed;
-      auto components = network.Components(reversed);
-      bool closed = components.size() == 1;
-      for (int v = 0; v < network.ClusterCount(); ++v) closed = closed && network.Degree(v) == 2;
-      Require(closed || o.check_loops == PK_LOGICAL_false, PK_ERROR_modelling_failed, surf);
-      for (const auto& component : components) loops.push_back(WireOf(network, component, reversed));
-    }
-
+    std::vector<TopoDS_Wire> loops = TrimLoops(trim_data, tolerance, o.check_loops != PK_LOGICAL_false);
     std::vector<TopoDS_Face> faces = TrimmedFaces(surface, loops, tolerance);
     Require(faces.size() == 1 || (faces.size() > 1 && o.allow_disjoint != PK_LOGICAL_false),
             PK_ERROR_modelling_failed, surf);
-    BRep_Builder builder;
-    TopoDS_Shell shell;
-    builder.MakeShell(shell);
-    for (const TopoDS_Face& face : faces) builder.Add(shell, face);
+    TopoDS_Shell shell = ShellOfFaces(faces);
     if (o.check_body != PK_LOGICAL_false) Require(BRepCheck_Analyzer(shell).IsValid(), PK_ERROR_modelling_failed, surf);
     *body = CreateBodyFromShape(shell, PK_BODY_type_sheet_c);
     if (state) *state = PK_SURF_trim_state_ok_c;

@@ -5,6 +5,8 @@
 #include "kernel/QzKernelErrors.h"
 #include "kernel/QzModeler.h"
 
+#include "QzModel/PK_entity.h"
+
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -59,6 +61,15 @@ std::int64_t QzBodyIds::SavedUUID(cvBody body) {
 cvBody QzBodyIds::BodyOfId(std::int64_t id) {
     auto found = BodyIdMap().find(id);
     return found != BodyIdMap().end() ? found->second : 0;
+}
+
+const std::map<std::int64_t, cvBody>& QzBodyIds::Entries() { return BodyIdMap(); }
+
+bool QzBodyIds::IsAliveBody(cvBody body) {
+    PK_LOGICAL_t alive = PK_LOGICAL_false;
+    PK_CLASS_t cls = PK_CLASS_null;
+    return body != 0 && PK_ENTITY_is(body, &alive) == PK_ERROR_no_errors && alive == PK_LOGICAL_true &&
+           PK_ENTITY_ask_class(body, &cls) == PK_ERROR_no_errors && cls == PK_CLASS_body;
 }
 
 void QzBodyIds::Clear() { BodyIdMap().clear(); }

@@ -8,6 +8,7 @@
 #include "Varnholt/QzWeb.h"
 
 #include <cstdint>
+#include <map>
 
 class VARNHOLT_API QzBodyIds {
 public:
@@ -19,6 +20,10 @@ public:
     static std::int64_t SavedUUID(cvBody body);
     // The body the map holds for the id; 0 when none (the body may have died since).
     static cvBody BodyOfId(std::int64_t id);
+    // Every entry in ascending id order; entries outlive their bodies.
+    static const std::map<std::int64_t, cvBody>& Entries();
+    // True when the tag is still a kernel body (the map's entries may name dead ones).
+    static bool IsAliveBody(cvBody body);
     // Empties the map; the engine does so when its object is destroyed.
     static void Clear();
 };

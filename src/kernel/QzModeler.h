@@ -6,6 +6,7 @@
 #include "entity/QzEntity.h"
 #include "entity/QzUnit.h"
 #include "kernel/QzEngineConfig.h"
+#include "kernel/QzKernelLookups.h"
 #include "kernel/QzPartition.h"
 
 #include <atomic>
@@ -13,9 +14,10 @@
 #include <functional>
 #include <unordered_map>
 
-// The configuration statics (gsGMEngineTye, IsCorvidModeler, KernelInfo, ...) and the dummy
-// partition (SwitchToDummyPartition) come from the two bases.
-class VARNHOLT_API QzModeler : public QzEngineConfig, public QzEnginePartitions {
+// The configuration statics (gsGMEngineTye, IsCorvidModeler, KernelInfo, ...), the dummy
+// partition (SwitchToDummyPartition) and the kernel and document lookups (GetBody, GetFace,
+// GetModelDoc, ...) come from the bases.
+class VARNHOLT_API QzModeler : public QzEngineConfig, public QzEnginePartitions, public QzKernelLookups {
 public:
     QzModeler(const QzModeler&) = delete;
     QzModeler& operator=(const QzModeler&) = delete;

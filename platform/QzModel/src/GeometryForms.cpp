@@ -5,6 +5,8 @@
 #include <BSplCLib.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
 #include <Geom_TrimmedCurve.hxx>
+#include <GeomAPI_ProjectPointOnCurve.hxx>
+#include <Precision.hxx>
 #include <Standard_Failure.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
@@ -360,6 +362,18 @@ void RequireInterval(const PK_INTERVAL_t& interval) {
   Require(std::isfinite(interval.value[0]) && std::isfinite(interval.value[1]) &&
               interval.value[0] < interval.value[1],
           PK_ERROR_bad_value);
+}
+
+Nearest NearestOnCurve(const Handle(Geom_Curve)& curve, const gp_Pnt& point, double low, double high) {
+  Nearest best{0.0, Precision::Infinite()};
+  GeomAPI_ProjectPointOnCurve projection(point, curve, low, high);
+  if (projection.NbPoints() > 0) best = {projection.LowerDistanceParameter(), projection.LowerDistance()};
+  for (double end : {low, high}) {
+    if (Precision::IsInfinite(end)) continue;
+    double distance = curve->Value(end).Distance(point);
+    if (distance < best.distance - Precision::Confusion()) best = {end, distance};
+  }
+  return best;
 }
 
 }  // namespace qzmodel

@@ -106,6 +106,17 @@ Handle(T) SurfaceAs(PK_SURF_t tag, PK_CLASS_t cls) {
 // An interval with finite ends, low below high (bad_value otherwise).
 void RequireInterval(const PK_INTERVAL_t& interval);
 
+// The parameter in [low, high] of the curve point nearest to the point, and its distance; the
+// ends count (no perpendicular foot reaches them) unless infinite. Distance infinite: none found.
+struct Nearest {
+  double parameter = 0.0;
+  double distance = 0.0;
+};
+Nearest NearestOnCurve(const Handle(Geom_Curve)& curve, const gp_Pnt& point, double low, double high);
+inline Nearest NearestOnCurve(const Handle(Geom_Curve)& curve, const gp_Pnt& point) {
+  return NearestOnCurve(curve, point, curve->FirstParameter(), curve->LastParameter());
+}
+
 // Kernel arrays handed out by one call: freed again unless the call reaches Release().
 class KernelArrays {
  public:

@@ -8,7 +8,6 @@
 #include <Bnd_Box.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <GCPnts_AbscissaPoint.hxx>
-#include <GeomAPI_ProjectPointOnCurve.hxx>
 #include <GeomAdaptor_Curve.hxx>
 #include <GeomConvert.hxx>
 #include <GeomConvert_ApproxCurve.hxx>
@@ -89,31 +88,20 @@ bool Tangent(const Handle(Geom_Curve)& c1, double t1, const Handle(Geom_Curve)& 
   return d1.Normalized().Crossed(d2.Normalized()).Magnitude() < 1e-6;
 }
 
-// The parameter within [lo, hi] of the point of the curve nearest to the point, with its distance.
-std::pair<double, double> NearestWithin(const Handle(Geom_Curve)& curve, const gp_Pnt& point, double lo, double hi) {
-  std::pair<double, double> best{lo, curve->Value(lo).Distance(point)};
-  double atHigh = curve->Value(hi).Distance(point);
-  if (atHigh < best.second) best = {hi, atHigh};
-  GeomAPI_ProjectPointOnCurve projection(point, curve, lo, hi);
-  if (projection.NbPoints() > 0 && projection.LowerDistance() < best.second)
-    best = {projection.LowerDistanceParameter(), projection.LowerDistance()};
-  return best;
-}
-
 // The stretch the curves share, from the ends of both intervals that lie on the other curve.
 void AddSharedStretch(const Handle(Geom_Curve)& c1, const PK_INTERVAL_t& i1, const Handle(Geom_Curve)& c2,
                       const PK_INTERVAL_t& i2, double tolerance, std::vector<Crossing>& crossings) {
   std::vector<double> onFirst;
   for (double t : i1.value)
-    if (NearestWithin(c2, c1->Value(t), i2.value[0], i2.value[1]).second <= tolerance) onFirst.push_back(t);
+    if (NearestOnCurve(c2, c1->Value(t), i2.value[0], i2.value[1]).distance <= tolerance) onFirst.push_back(t);
   for (double t : i2.value) {
-    auto [t1, distance] = NearestWithin(c1, c2->Value(t), i1.value[0], i1.value[1]);
-    if (distance <= tolerance) onFirst.push_back(t1);
+    Nearest onFirstCurve = NearestOnCurve(c1, c2->Value(t), i1.value[0], i1.value[1]);
+    if (onFirstCurve.distance <= tolerance) onFirst.push_back(onFirstCurve.parameter);
   }
   if (onFirst.size() < 2) return;
   auto [lo, hi] = std::minmax_element(onFirst.begin(), onFirst.end());
   for (auto [t1, type] : {std::pair{*lo, PK_intersect_vector_start_c}, std::pair{*hi, PK_intersect_vector_end_c}})
-    crossings.push_back({t1, NearestWithin(c2, c1->Value(t1), i2.value[0], i2.value[1]).first, type});
+    crossings.push_back({t1, NearestOnCurve(c2, c1->Value(t1), i2.value[0], i2.value[1]).parameter, type});
 }
 
 std::vector<Crossing> Intersect(const Handle(Geom_Curve)& c1, const PK_INTERVAL_t& i1, const Handle(Geom_Curve)& c2,
@@ -363,19 +351,9 @@ PK_ERROR_code_t PK_CURVE_eval_with_tangent(PK_CURVE_t curve, double t, int n_der
 PK_ERROR_code_t PK_CURVE_parameterise_vector(PK_CURVE_t curve, PK_VECTOR_t position, double* t) {
   return Guarded("PK_CURVE_parameterise_vector", [&] {
     RequireArgument(t);
-    Handle(Geom_Curve) c = CurveOf(curve);
-    gp_Pnt point = PntOf(position);
-    GeomAPI_ProjectPointOnCurve projection(point, c);
-    double best = 0.0, bestDistance = Precision::Infinite();
-    if (projection.NbPoints() > 0) best = projection.LowerDistanceParameter(), bestDistance = projection.LowerDistance();
-    // The nearest point of a bounded curve may be an end, where no perpendicular foot exists.
-    for (double end : {c->FirstParameter(), c->LastParameter()}) {
-      if (Precision::IsInfinite(end)) continue;
-      double distance = c->Value(end).Distance(point);
-      if (distance < bestDistance - Precision::Confusion()) best = end, bestDistance = distance;
-    }
-    Require(bestDistance < Precision::Infinite(), PK_ERROR_modelling_failed);
-    *t = best;
+    Nearest nearest = NearestOnCurve(CurveOf(curve), PntOf(position));
+    Require(!Precision::IsInfinite(nearest.distance), PK_ERROR_modelling_failed);
+    *t = nearest.parameter;
   }, curve);
 }
 

@@ -3,7 +3,6 @@
 #include "GeometryForms.h"
 #include "QzModel/PK_geom.h"
 
-#include <GeomAPI_ProjectPointOnCurve.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <Precision.hxx>
 
@@ -14,18 +13,11 @@ using namespace qzmodel;
 namespace {
 
 bool RangeToCurve(const Handle(Geom_Curve)& curve, const gp_Pnt& point, PK_range_vector_r_t& range) {
-  GeomAPI_ProjectPointOnCurve projection(point, curve);
-  double best = 0.0, bestDistance = Precision::Infinite();
-  if (projection.NbPoints() > 0) best = projection.LowerDistanceParameter(), bestDistance = projection.LowerDistance();
-  for (double end : {curve->FirstParameter(), curve->LastParameter()}) {
-    if (Precision::IsInfinite(end)) continue;
-    double distance = curve->Value(end).Distance(point);
-    if (distance < bestDistance - Precision::Confusion()) best = end, bestDistance = distance;
-  }
-  if (Precision::IsInfinite(bestDistance)) return false;
-  range.distance = bestDistance;
-  range.vector = VectorOf(curve->Value(best));
-  range.parameters[0] = best;
+  Nearest nearest = NearestOnCurve(curve, point);
+  if (Precision::IsInfinite(nearest.distance)) return false;
+  range.distance = nearest.distance;
+  range.vector = VectorOf(curve->Value(nearest.parameter));
+  range.parameters[0] = nearest.parameter;
   range.parameters[1] = 0.0;
   return true;
 }

@@ -20,6 +20,9 @@ protected:
         EngineObjectTest::SetUp();
         PK_SESSION_start_o_t options;
         ASSERT_EQ(PK_SESSION_start(&options), 0);
+        // The engine start turns roll-forward on; without it a backward goto drops later marks
+        // and nothing could be redone.
+        ASSERT_EQ(PK_SESSION_set_roll_forward(PK_LOGICAL_true), 0);
         RegisterAttributeDefinitions();
     }
     void TearDown() override {

@@ -361,6 +361,13 @@ TEST_F(QzModelDocTest, AddsAndRemovesInsideTransactionsUndoAndRedo) {
         EXPECT_FALSE(second->Undone());
         EXPECT_EQ(family.validCount(part), 2u);
 
+        // Redo removes it again, and a second undo brings it back once more.
+        ASSERT_TRUE(part.Redo());
+        EXPECT_TRUE(second->Undone());
+        EXPECT_EQ(family.validCount(part), 1u);
+        ASSERT_TRUE(part.Undo());
+        EXPECT_FALSE(second->Undone());
+
         // Outside a transaction a remove is final.
         const std::int64_t firstId = first->UUID();
         EXPECT_TRUE(family.remove(part, first));

@@ -76,6 +76,16 @@ TEST_F(QzPartTest, EndedSketchWithThreeStepsUndoesAsOneStep) {
     EXPECT_TRUE(part->getValidSketches().empty());
     EXPECT_TRUE(part->hasSketch(sketch)); // still in the map, undone
     EXPECT_EQ(PlainUndoSteps(), stepsBefore);
+
+    // One redo brings the whole sketch back, and one undo takes it away again.
+    ASSERT_TRUE(part->Redo());
+    for (QzRefPlane* plane : planes) {
+        EXPECT_FALSE(plane->Undone());
+    }
+    EXPECT_EQ(part->getValidSketches().size(), 1u);
+    EXPECT_EQ(PlainUndoSteps(), stepsBefore + 1);
+    ASSERT_TRUE(part->Undo());
+    EXPECT_TRUE(part->getValidSketches().empty());
     // The step before the sketch is untouched.
     EXPECT_EQ(part->IndexOfChild(part->getBaseRefPlanes()[3], nullptr), 4);
 }

@@ -201,6 +201,28 @@ TEST_F(PKGeomBodyTest, TrimmedSheetWithAHoleHasTheDifferenceOfAreas) {
   EXPECT_EQ(nLoops, 2);
 }
 
+// An island inside the hole bounds a face of its own: allowed only when the options say so.
+TEST_F(PKGeomBodyTest, IslandInAHoleMakesASecondFace) {
+  PK_PLANE_sf_t planeForm{WorldBasis()};
+  PK_PLANE_t plane = 0;
+  ASSERT_EQ(PK_PLANE_create(&planeForm, &plane), PK_ERROR_no_errors);
+  Square(0, 10);
+  Square(2, 8);
+  Square(4, 6);
+  std::vector<int> loops = {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2};
+  std::vector<int> sets(12, 0);
+  PK_SURF_trim_data_t trim{12, curves.data(), intervals.data(), loops.data(), sets.data()};
+  PK_SURF_make_sheet_trimmed_o_t options;
+  PK_SURF_trim_state_t state = 0;
+  EXPECT_EQ(PK_SURF_make_sheet_trimmed(plane, trim, 1e-7, &options, &body, &state), PK_ERROR_modelling_failed);
+  options.allow_disjoint = PK_LOGICAL_true;
+  ASSERT_EQ(PK_SURF_make_sheet_trimmed(plane, trim, 1e-7, &options, &body, &state), PK_ERROR_no_errors);
+  TopoDS_Shape shape = ShapeOfBody(body);
+  EXPECT_TRUE(vtest::IsValidShape(shape));
+  EXPECT_TRUE(vtest::HasArea(shape, 100.0 - 36.0 + 4.0));
+  EXPECT_TRUE(vtest::HasTopology(shape, {2, 12, 12}));
+}
+
 TEST_F(PKGeomBodyTest, TrimmedSheetOnACylinderCoversTheQuarterBetweenItsArcs) {
   PK_CYL_sf_t cylForm{WorldBasis(), 1.0};
   PK_CYL_t cyl = 0;

@@ -308,12 +308,11 @@ std::vector<TopoDS_Wire> TrimLoops(const PK_SURF_trim_data_t& trim, double toler
   return loops;
 }
 
-template <class Faces>
-TopoDS_Shell ShellOfFaces(const Faces& faces) {
+TopoDS_Shell ShellOf(const TopoDS_Face& face) {
   BRep_Builder builder;
   TopoDS_Shell shell;
   builder.MakeShell(shell);
-  for (const TopoDS_Face& face : faces) builder.Add(shell, face);
+  builder.Add(shell, face);
   return shell;
 }
 
@@ -362,7 +361,7 @@ PK_ERROR_code_t PK_SURF_make_sheet_body(PK_SURF_t surf, PK_UVBOX_t uvbox, PK_BOD
     BRepBuilderAPI_MakeFace maker(surface, p[0], p[2], p[1], p[3], Precision::Confusion());
     Require(maker.IsDone(), PK_ERROR_modelling_failed, surf);
     Require(BRepCheck_Analyzer(maker.Face()).IsValid(), PK_ERROR_modelling_failed, surf);
-    *body = CreateBodyFromShape(ShellOfFaces(std::vector<TopoDS_Face>{maker.Face()}), PK_BODY_type_sheet_c);
+    *body = CreateBodyFromShape(ShellOf(maker.Face()), PK_BODY_type_sheet_c);
   }, surf);
 }
 
@@ -379,9 +378,17 @@ PK_ERROR_code_t PK_SURF_make_sheet_trimmed(PK_SURF_t surf, PK_SURF_trim_data_t t
     std::vector<TopoDS_Face> faces = TrimmedFaces(surface, loops, tolerance);
     Require(faces.size() == 1 || (faces.size() > 1 && o.allow_disjoint != PK_LOGICAL_false),
             PK_ERROR_modelling_failed, surf);
-    TopoDS_Shell shell = ShellOfFaces(faces);
-    if (o.check_body != PK_LOGICAL_false) Require(BRepCheck_Analyzer(shell).IsValid(), PK_ERROR_modelling_failed, surf);
-    *body = CreateBodyFromShape(shell, PK_BODY_type_sheet_c);
+    // The faces share no edges, so each stands in a shell of its own.
+    TopoDS_Shape sheet = ShellOf(faces.front());
+    if (faces.size() > 1) {
+      BRep_Builder builder;
+      TopoDS_Compound shells;
+      builder.MakeCompound(shells);
+      for (const TopoDS_Face& face : faces) builder.Add(shells, ShellOf(face));
+      sheet = shells;
+    }
+    if (o.check_body != PK_LOGICAL_false) Require(BRepCheck_Analyzer(sheet).IsValid(), PK_ERROR_modelling_failed, surf);
+    *body = CreateBodyFromShape(sheet, PK_BODY_type_sheet_c);
     if (state) *state = PK_SURF_trim_state_ok_c;
   }, surf);
 }

@@ -298,6 +298,7 @@ PK_ERROR_code_t PK_CURVE_make_bcurve(PK_CURVE_t curve, PK_INTERVAL_t interval, P
       if (wantCubic && result->Degree() < 3) result->IncreaseDegree(3);
       Require(!wantCubic || result->Degree() == 3, PK_ERROR_modelling_failed);
     }
+    if (result == source) result = Handle(Geom_BSplineCurve)::DownCast(source->Copy());
     *bcurve = CreateCurveEntity(result);
     if (exact) *exact = isExact ? PK_LOGICAL_true : PK_LOGICAL_false;
   }, curve);

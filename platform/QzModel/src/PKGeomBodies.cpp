@@ -180,7 +180,8 @@ std::vector<CurvePiece> PiecesOf(int n, const PK_CURVE_t* curves, const PK_INTER
       double length = GCPnts_AbscissaPoint::Length(adaptor, interval.value[0], interval.value[1], 1e-9);
       Require(length > tolerance, PK_ERROR_bad_value, curves[i]);
     }
-    pieces.push_back({curve, interval.value[0], interval.value[1]});
+    // The body gets its own copy: operations on it must not reach the curve entity's geometry.
+    pieces.push_back({Handle(Geom_Curve)::DownCast(curve->Copy()), interval.value[0], interval.value[1]});
   }
   return pieces;
 }
@@ -354,7 +355,7 @@ PK_ERROR_code_t PK_CURVE_make_wire_body_2(int n_curves, const PK_CURVE_t* curves
 PK_ERROR_code_t PK_SURF_make_sheet_body(PK_SURF_t surf, PK_UVBOX_t uvbox, PK_BODY_t* body) {
   return Guarded("PK_SURF_make_sheet_body", [&] {
     RequireArgument(body);
-    Handle(Geom_Surface) surface = SurfaceOf(surf);
+    Handle(Geom_Surface) surface = Handle(Geom_Surface)::DownCast(SurfaceOf(surf)->Copy());
     const double* p = uvbox.param;
     RequireInterval(PK_INTERVAL_t{{p[0], p[2]}});
     RequireInterval(PK_INTERVAL_t{{p[1], p[3]}});
@@ -373,7 +374,7 @@ PK_ERROR_code_t PK_SURF_make_sheet_trimmed(PK_SURF_t surf, PK_SURF_trim_data_t t
     PK_SURF_make_sheet_trimmed_o_t defaults;
     const PK_SURF_make_sheet_trimmed_o_t& o = options ? *options : defaults;
     Require(std::isfinite(tolerance) && tolerance > 0.0, PK_ERROR_bad_value);
-    Handle(Geom_Surface) surface = SurfaceOf(surf);
+    Handle(Geom_Surface) surface = Handle(Geom_Surface)::DownCast(SurfaceOf(surf)->Copy());
     std::vector<TopoDS_Wire> loops = TrimLoops(trim_data, tolerance, o.check_loops != PK_LOGICAL_false);
     std::vector<TopoDS_Face> faces = TrimmedFaces(surface, loops, tolerance);
     Require(faces.size() == 1 || (faces.size() > 1 && o.allow_disjoint != PK_LOGICAL_false),

@@ -224,4 +224,42 @@ TEST_F(PartFileTest, DamagedFilesAreRefusedAndAddNothing) {
             PK_ERROR_file_access);
 }
 
+// Flipped bytes anywhere in the record section: the receive succeeds or refuses cleanly,
+// and a refusal adds nothing.
+TEST_F(PartFileTest, FlippedBytesGiveACleanAnswer) {
+  PK_BODY_t block = Block(1, 1, 1);
+  SetInt(AskList(PK_BODY_ask_faces, block)[0], IntAttdef("Id"), 1);
+  for (const FormatCase& c : kFormats) {
+    SCOPED_TRACE(c.name);
+    std::string key = (folder / c.name).string();
+    PK_PART_transmit_o_t transmit;
+    transmit.transmit_format = c.format;
+    ASSERT_EQ(PK_PART_transmit(1, &block, key.c_str(), &transmit), PK_ERROR_no_errors);
+    std::string whole = vtest::TempDirectory::readFile(key + c.ending);
+    size_t start = whole.find(kHeaderEnd) + std::strlen(kHeaderEnd);
+    PK_PARTITION_t partition = 0;
+    PK_SESSION_ask_curr_partition(&partition);
+    for (int i = 0; i < 60; ++i) {
+      std::string damaged = whole;
+      size_t at = start + (size_t(i) * 7919) % (whole.size() - start);
+      damaged[at] = char(damaged[at] ^ (1 << (i % 8)));
+      std::string path = folder.writeFile(std::string("flipped") + c.ending, damaged).string();
+      PK_PART_receive_o_t receive;
+      receive.transmit_format = c.format;
+      int count = 0, before = 0, after = 0;
+      PK_PART_t* parts = nullptr;
+      PK_PARTITION_ask_bodies(partition, &before, nullptr);
+      PK_ERROR_code_t code = PK_PART_receive(path.c_str(), &receive, &count, &parts);
+      PK_PARTITION_ask_bodies(partition, &after, nullptr);
+      EXPECT_TRUE(code == PK_ERROR_no_errors || code == PK_ERROR_corrupt_file) << "byte " << at << " code " << code;
+      if (code == PK_ERROR_no_errors) {
+        EXPECT_EQ(after, before + count);
+        PK_MEMORY_free(parts);
+      } else {
+        EXPECT_EQ(after, before);
+      }
+    }
+  }
+}
+
 }  // namespace

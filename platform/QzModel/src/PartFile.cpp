@@ -17,6 +17,17 @@ namespace {
 
 constexpr const char* kMagic = "VARNHOLT-PART";
 constexpr long long kFormatVersion = 1;
+
+// FNV-1a over the content: OpenCASCADE's shape readers are not hardened against altered data
+// (some loop for ever), so the content is checked before any of it is read.
+long long Checksum(const std::string& bytes) {
+  unsigned long long hash = 1469598103934665603ull;
+  for (unsigned char c : bytes) {
+    hash ^= c;
+    hash *= 1099511628211ull;
+  }
+  return static_cast<long long>(hash >> 1);  // kept positive for the text form
+}
 constexpr int kChunk = 1 << 15;
 
 int FrustrumFormat(int transmitFormat) {
@@ -56,8 +67,6 @@ std::string Encode(int n_parts, const PK_PART_t* parts, bool text) {
   for (const auto& [tag, record] : records)
     if (const AttribData* attrib = record->As<AttribData>()) attdefs.insert(attrib->definition);
   Encoder out(text);
-  out.Bytes(kMagic);
-  out.Int(kFormatVersion);
   out.Int(static_cast<long long>(attdefs.size()));
   for (PK_ATTDEF_t attdef : attdefs) {
     const AttdefData& data = AttdefDataOf(attdef);
@@ -74,7 +83,12 @@ std::string Encode(int n_parts, const PK_PART_t* parts, bool text) {
     EncodeRecord(out, tag, *record, [&](PK_ENTITY_t t) { return FindRecord(t); });
   out.Int(n_parts);
   for (int i = 0; i < n_parts; ++i) out.Int(parts[i]);
-  return out.bytes();
+  Encoder file(text);
+  file.Bytes(kMagic);
+  file.Int(kFormatVersion);
+  file.Bytes(out.bytes());
+  file.Int(Checksum(out.bytes()));
+  return file.bytes();
 }
 
 void WriteFile(const std::string& key, int format, const std::string& bytes) {
@@ -83,11 +97,9 @@ void WriteFile(const std::string& key, int format, const std::string& bytes) {
   int guise = PK_guise_part, length = static_cast<int>(key.size()), stream = 0, ifail = 0, noHeader = 0;
   f.ffopwr(&guise, &format, key.c_str(), &length, "", &noHeader, &stream, &ifail);
   Require(ifail == 0, PK_ERROR_file_access);
-  int written = 0;
   for (size_t at = 0; at < bytes.size() && ifail == 0; at += kChunk) {
     int n = static_cast<int>(std::min<size_t>(kChunk, bytes.size() - at));
     CurrentSession().frustrum.ffwrit(&guise, &stream, &n, bytes.data() + at, &ifail);
-    written += ifail == 0;
   }
   int action = ifail == 0 ? PK_close_keep : PK_close_delete;  // a part-written file is removed
   int closeFail = 0;
@@ -121,8 +133,11 @@ std::string ReadFile(const std::string& key, int format) {
 
 // Reads the content and enters it into the current partition under new tags.
 std::vector<PK_PART_t> Receive(const std::string& bytes, bool text) {
-  Decoder in(bytes, text);
-  if (in.Bytes() != kMagic || in.Int() != kFormatVersion) Fail(PK_ERROR_corrupt_file);
+  Decoder file(bytes, text);
+  if (file.Bytes() != kMagic || file.Int() != kFormatVersion) Fail(PK_ERROR_corrupt_file);
+  std::string content = file.Bytes();
+  if (file.Int() != Checksum(content) || !file.AtEnd()) Fail(PK_ERROR_corrupt_file);
+  Decoder in(content, text);
   std::map<PK_ATTDEF_t, AttdefData> definitions;
   long long n_attdefs = in.Int();
   if (n_attdefs < 0 || n_attdefs > 100000) Fail(PK_ERROR_corrupt_file);

@@ -94,13 +94,13 @@ void UnwrapPeriodicLayout(zRBSplineData& data, const std::vector<zRPoint3<double
     const int n = static_cast<int>(points.size());
     const int endMultiplicity = data.knotMultiplicities.front();
     const double period = data.knots.back() - data.knots.front();
-    std::vector<double> period_knots;
+    std::vector<double> periodKnots;
     for (std::size_t i = 0; i + 1 < data.knots.size(); ++i) {
-        period_knots.insert(period_knots.end(), data.knotMultiplicities[i], data.knots[i]);
+        periodKnots.insert(periodKnots.end(), data.knotMultiplicities[i], data.knots[i]);
     }
     auto knotAt = [&](int j) {
         const int wraps = j >= 0 ? j / n : -((-j + n - 1) / n);
-        return period_knots[j - wraps * n] + wraps * period;
+        return periodKnots[j - wraps * n] + wraps * period;
     };
     const int before = degree + 1 - endMultiplicity;
     const int flatCount = n + 2 * degree + 2 - endMultiplicity;
@@ -128,44 +128,14 @@ void UnwrapPeriodicLayout(zRBSplineData& data, const std::vector<zRPoint3<double
 }
 
 bool IsPeriodicLayout(const PK_BCURVE_sf_t& sf) {
-    if (sf.is_periodic == PK_LOGICAL_false || sf.n_knots < 2) {
+    if (sf.is_periodic == PK_LOGICAL_false || sf.n_knots < 2 || sf.n_vertices < 1) {
         return false;
     }
     int sum = 0;
     for (int i = 0; i + 1 < sf.n_knots; ++i) {
         sum += sf.knot_mult[i];
     }
-    return sum == sf.n_vertices && sf.knot_mult[0] == sf.knot_mult[sf.n_knots - 1];
-}
-
-// Maps the knots of an approximation onto the curve's own interval [a, b]: the knot where the
-// running multiplicity first passes the degree becomes a, the one where it first passes the
-// number of control points becomes b. False when the two cannot be told apart.
-bool MapKnotsOntoInterval(zRBSplineData& data, int pointCount, const PK_INTERVAL_t& interval) {
-    int running = 0;
-    bool haveStart = false, haveEnd = false;
-    double s = 0.0, e = 0.0;
-    std::size_t startIndex = 0;
-    for (std::size_t i = 0; i < data.knots.size(); ++i) {
-        running += data.knotMultiplicities[i];
-        if (!haveStart && running > data.degree) {
-            s = data.knots[i];
-            startIndex = i;
-            haveStart = true;
-        }
-        if (haveStart && !haveEnd && i != startIndex && running > pointCount) {
-            e = data.knots[i];
-            haveEnd = true;
-        }
-    }
-    if (!haveStart || !haveEnd || e == s) {
-        return false;
-    }
-    const double a = interval.value[0], b = interval.value[1];
-    for (double& k : data.knots) {
-        k = (k - s) * (b - a) / (e - s) + a;
-    }
-    return true;
+    return sum == sf.n_vertices && sf.knot_mult[0] == sf.knot_mult[sf.n_knots - 1] && sf.knot_mult[0] <= sf.degree;
 }
 
 zRPtrWrapper<zRcbCurve*> StraightSpcurveAsLine(int curve) {
@@ -365,7 +335,34 @@ bool PkCurveToBSplineData(int curve, zRBSplineData& data) {
     }
     data.weights = std::move(weights);
     if (approximation.Tag() != 0 && !reparameterised) {
-        return MapKnotsOntoInterval(data, static_cast<int>(points.size()), interval);
+        return MapBSplineKnotsOntoInterval(data, static_cast<int>(points.size()), interval.value[0],
+                                           interval.value[1]);
+    }
+    return true;
+}
+
+bool MapBSplineKnotsOntoInterval(zRBSplineData& data, int pointCount, double start, double end) {
+    int running = 0;
+    bool haveStart = false, haveEnd = false;
+    double s = 0.0, e = 0.0;
+    std::size_t startIndex = 0;
+    for (std::size_t i = 0; i < data.knots.size() && i < data.knotMultiplicities.size(); ++i) {
+        running += data.knotMultiplicities[i];
+        if (!haveStart && running > data.degree) {
+            s = data.knots[i];
+            startIndex = i;
+            haveStart = true;
+        }
+        if (haveStart && !haveEnd && i != startIndex && running > pointCount) {
+            e = data.knots[i];
+            haveEnd = true;
+        }
+    }
+    if (!haveStart || !haveEnd || e == s) {
+        return false;
+    }
+    for (double& k : data.knots) {
+        k = (k - s) * (end - start) / (e - s) + start;
     }
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include "entity/QzEntityRegistry.h"
 #include "entity/QzTransactionalEntity.h"
+#include "kernel/QzBodyIds.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -32,6 +33,8 @@ bool QzModeler::DestroyEngineObject() {
     }
     delete defaultModeler_;
     defaultModeler_ = nullptr;
+    // Body ids are the engine's as well; their map goes with the engine object.
+    QzBodyIds::Clear();
     return true;
 }
 

@@ -237,6 +237,52 @@ TEST_F(KernelSessionTest, UnusableBSplineDataAndUnknownKindsGiveNoCurve) {
     EXPECT_FALSE(PkCurveToBSplineData(0, data));
 }
 
+TEST_F(KernelSessionTest, PlaneBSplineDataBecomesASpaceCurveAtZeroHeight) {
+    zRBSplineData data;
+    data.degree = 2;
+    data.vertexDimension = 2;
+    data.vertexCoords = {0, 0, 1, 2, 3, 0};
+    data.knots = {0, 1};
+    data.knotMultiplicities = {3, 3};
+    const int kernel = BSplineDataToPkCurve(data);
+    ASSERT_NE(kernel, 0);
+    EXPECT_TRUE(KernelCurvePoint(kernel, 0.0) == zRPoint3<double>(0, 0, 0));
+    EXPECT_TRUE(KernelCurvePoint(kernel, 0.5) == zRPoint3<double>(1.25, 1, 0));
+    EXPECT_TRUE(KernelCurvePoint(kernel, 1.0) == zRPoint3<double>(3, 0, 0));
+}
+
+TEST(BSplineKnotMapping, KnotsOfAnApproximationMapOntoTheCurvesInterval) {
+    struct Case {
+        const char* name;
+        int degree;
+        int pointCount;
+        std::vector<double> knots;
+        std::vector<int> multiplicities;
+        bool mapped;
+        std::vector<double> expected;
+    };
+    const Case cases[] = {
+        {"clamped cubic", 3, 5, {0, 1, 2}, {4, 1, 4}, true, {5, 7, 9}},
+        {"unclamped quadratic", 2, 4, {0, 1, 2, 3, 4, 5, 6}, {1, 1, 1, 1, 1, 1, 1}, true, {1, 3, 5, 7, 9, 11, 13}},
+        // The range would map from a zero-length span: refused instead of dividing by zero.
+        {"repeated knot value", 3, 4, {0, 0}, {4, 4}, false, {0, 0}},
+        {"too few multiplicities", 3, 4, {0, 1}, {1, 1}, false, {0, 1}},
+        {"no knots", 3, 4, {}, {}, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zRBSplineData data;
+        data.degree = c.degree;
+        data.knots = c.knots;
+        data.knotMultiplicities = c.multiplicities;
+        EXPECT_EQ(MapBSplineKnotsOntoInterval(data, c.pointCount, 5.0, 9.0), c.mapped);
+        ASSERT_EQ(data.knots.size(), c.expected.size());
+        for (std::size_t i = 0; i < c.expected.size(); ++i) {
+            EXPECT_DOUBLE_EQ(data.knots[i], c.expected[i]);
+        }
+    }
+}
+
 TEST_F(KernelSessionTest, AnalyticSurfacesRoundTripThroughTheKernel) {
     const zRcbFrame frame = TiltedFrame();
     struct Case {

@@ -32,7 +32,6 @@ protected:
     }
     void TearDown() override {
         KernelSessionTest::TearDown();
-        QzBodyIds::Clear();
         QzModeler::DestroyEngineObject();
     }
 
@@ -174,6 +173,37 @@ TEST_F(KernelLookupsTest, DocumentsAreFoundByIdAndByIdentifierInCreationOrder) {
     EXPECT_EQ(all[0], &first);
     EXPECT_EQ(all[1], &second);
     EXPECT_NE(home.logText().find("\tKernel memory: total = "), std::string::npos);
+}
+
+TEST_F(KernelLookupsTest, DocumentListWithoutEngineIsEmptyAndTheCloudModellerLogsNoMemory) {
+    vtest::EngineHome home;
+    {
+        QzModelDoc document;
+        const auto saved = QzModeler::gsGMEngineTye;
+        QzModeler::gsGMEngineTye = QzModeler::QZ_GM_CorvidCloud;
+        const std::size_t logSize = home.logText().size();
+        EXPECT_EQ(QzModeler::AllDocuments().size(), 1u);
+        EXPECT_EQ(home.logText().find("Kernel memory", logSize), std::string::npos);
+        QzModeler::gsGMEngineTye = saved;
+    }
+    ASSERT_TRUE(QzModeler::DestroyEngineObject());
+    EXPECT_TRUE(QzModeler::AllDocuments().empty());
+    EXPECT_EQ(QzModeler::GetModelDoc("1"), nullptr);
+    ASSERT_TRUE(QzModeler::CreateEngineObject());
+}
+
+TEST_F(KernelLookupsTest, BodyIdMapIsEmptiedWithTheEngineObject) {
+    const cvBody body = MakeBlock();
+    const std::int64_t id = QzModeler::UUID(body);
+    ASSERT_EQ(QzModeler::GetBody(id, false), body);
+    ASSERT_TRUE(QzModeler::DestroyEngineObject());
+    EXPECT_TRUE(QzBodyIds::Entries().empty());
+    ASSERT_TRUE(QzModeler::CreateEngineObject());
+    EXPECT_EQ(QzModeler::GetBody(id, false), 0);
+    // The body still carries its id; it gets a new one, and the old becomes its saved id.
+    const std::int64_t renewed = QzModeler::UUID(body);
+    EXPECT_NE(renewed, id);
+    EXPECT_EQ(QzModeler::SavedUUID(body), id);
 }
 
 TEST_F(KernelLookupsTest, EntitiesAreFoundBySavedIdUntilSavedIdsAreCleared) {

@@ -194,6 +194,59 @@ TEST_F(KernelSessionTest, InterpolatedBCurvesOfEveryDegreeRoundTripOpenAndClosed
     }
 }
 
+TEST_F(KernelSessionTest, PeriodicKernelBCurvesBecomeUnwrappedBaseLibraryCurves) {
+    struct Case {
+        const char* name;
+        int degree;
+        std::vector<double> knots;
+        std::vector<int> multiplicities;
+        int poles;
+    };
+    const Case cases[] = {
+        {"uniform cubic", 3, {0, 1, 2, 3, 4, 5, 6}, {1, 1, 1, 1, 1, 1, 1}, 6},
+        {"cubic with double end knots", 3, {0, 1, 2.5, 3, 4}, {2, 1, 1, 1, 2}, 5},
+        {"uneven quintic", 5, {0, 0.5, 2, 3, 3.5, 5, 6, 7}, {1, 1, 1, 1, 1, 1, 1, 1}, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<double> vertices;
+        for (int i = 0; i < c.poles; ++i) {
+            const double a = 2 * kPi * i / c.poles;
+            vertices.insert(vertices.end(), {3 * std::cos(a), 2 * std::sin(a), 0.4 * std::cos(2 * a) + 0.1 * i});
+        }
+        std::vector<double> knots = c.knots;
+        std::vector<int> multiplicities = c.multiplicities;
+        PK_BCURVE_sf_t sf{};
+        sf.degree = c.degree;
+        sf.n_vertices = c.poles;
+        sf.vertex_dim = 3;
+        sf.is_rational = PK_LOGICAL_false;
+        sf.vertex = vertices.data();
+        sf.form = PK_BCURVE_form_unset_c;
+        sf.n_knots = static_cast<int>(knots.size());
+        sf.knot_mult = multiplicities.data();
+        sf.knot = knots.data();
+        sf.knot_type = PK_knot_unset_c;
+        sf.is_periodic = PK_LOGICAL_true;
+        sf.is_closed = PK_LOGICAL_true;
+        sf.self_intersecting = PK_self_intersect_unset_c;
+        PK_BCURVE_t kernel = 0;
+        ASSERT_EQ(PK_BCURVE_create(&sf, &kernel), PK_ERROR_no_errors);
+
+        zRPtrWrapper<zRcbCurve*> converted = PkCurveToCurve(kernel);
+        ASSERT_TRUE(converted);
+        EXPECT_TRUE(converted->IsClosed());
+        const zRcbInterval range = converted->Interval();
+        EXPECT_NEAR(range.Start(), c.knots.front(), 1e-12);
+        EXPECT_NEAR(range.End(), c.knots.back(), 1e-12);
+        EXPECT_LT(CurveDeviation(*converted, kernel, range.Start(), range.End()), 1e-9);
+        // And back again: the kernel's new curve traces the same points.
+        const int again = CurveToPkCurve(converted.Get());
+        ASSERT_NE(again, 0);
+        EXPECT_LT(CurveDeviation(*converted, again, range.Start(), range.End()), 1e-9);
+    }
+}
+
 TEST_F(KernelSessionTest, RationalFormOfACircleKeepsItsShapeThroughTheData) {
     PK_CIRCLE_sf_t sf{{{{1, 2, 3}}, {{0, 0, 1}}, {{1, 0, 0}}}, 2.0};
     PK_CIRCLE_t circle = 0;

@@ -94,6 +94,11 @@ TEST_F(KernelLookupsTest, CopiedBodyGetsAFreshIdWithItsSourcesIdAsSavedId) {
     EXPECT_NE(copyId, id);
     EXPECT_EQ(QzModeler::SavedUUID(copy), id);
     EXPECT_EQ(QzModeler::GetBody(id, false), body);
+    // Two copies share the saved id; the one with the smaller id is found first.
+    PK_ENTITY_t secondCopy = 0;
+    ASSERT_EQ(PK_ENTITY_copy(body, &secondCopy), PK_ERROR_no_errors);
+    EXPECT_GT(QzModeler::UUID(secondCopy), copyId);
+    EXPECT_EQ(QzModeler::GetBody(id, true), copy);
 }
 
 TEST_F(KernelLookupsTest, IdsOfDeletedBodiesResolveToNothing) {
@@ -296,4 +301,13 @@ TEST_F(KernelLookupsTest, EntityInfoDescribesBodiesFacesAndEdges) {
                                  unit.FormatValue(4 * std::acos(0.0) * 2.0, &decimals, false, 1);
     EXPECT_EQ(info, expected);
     EXPECT_NE(dynamic_cast<zRcbTrimmedCurve*>(geometry.Get()), nullptr);
+
+    cvBody sphere = 0;
+    ASSERT_EQ(PK_BODY_create_solid_sphere(1.5, &basis, &sphere), PK_ERROR_no_errors);
+    PK_FACE_t sphereFace = 0;
+    ASSERT_EQ(PK_BODY_ask_first_face(sphere, &sphereFace), PK_ERROR_no_errors);
+    const double area = 4 * 2 * std::acos(0.0) * 1.5 * 1.5;
+    EXPECT_EQ(QzModeler::PkEntityInfo(QzModeler::UUIDOfFace(sphereFace), unit, nullptr),
+              "sphere-R:" + unit.FormatValue(1.5, &decimals, false, 1) + "-area:" +
+                  unit.FormatValue(area, &decimals, false, 2));
 }

@@ -224,6 +224,25 @@ TEST_F(PartFileTest, DamagedFilesAreRefusedAndAddNothing) {
             PK_ERROR_file_access);
 }
 
+TEST(PartFileWithoutCallbacks, TheLayerWritesAndReadsTheFileItself) {
+  ASSERT_EQ(PK_SESSION_start(nullptr), PK_ERROR_no_errors);
+  vtest::TempDirectory folder;
+  PK_BODY_t block = Block(1, 2, 3);
+  std::string key = (folder / "direct").string();
+  PK_PART_transmit_o_t transmit;
+  ASSERT_EQ(PK_PART_transmit(1, &block, key.c_str(), &transmit), PK_ERROR_no_errors);
+  PK_PART_receive_o_t receive;
+  int n = 0;
+  PK_PART_t* parts = nullptr;
+  ASSERT_EQ(PK_PART_receive((key + ".x_t").c_str(), &receive, &n, &parts), PK_ERROR_no_errors);
+  Tags back = TakeArray(n, parts);
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_NEAR(Amount(back[0]), 6.0, 1e-9);
+  EXPECT_EQ(PK_PART_transmit(1, &block, (folder / "no-such-folder" / "x").string().c_str(), &transmit),
+            PK_ERROR_file_access);
+  PK_SESSION_stop();
+}
+
 // Flipped bytes anywhere in the record section: the receive succeeds or refuses cleanly,
 // and a refusal adds nothing.
 TEST_F(PartFileTest, FlippedBytesGiveACleanAnswer) {

@@ -8,6 +8,7 @@
 #include "SessionState.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <set>
 
@@ -91,8 +92,37 @@ std::string Encode(int n_parts, const PK_PART_t* parts, bool text) {
   return file.bytes();
 }
 
+// Without file callbacks (the Corvid configuration) the layer writes the file itself: to a
+// temporary name beside it, renamed over the target once every byte is written.
+void WriteFileDirectly(const std::string& key, int format, const std::string& bytes) {
+  std::string path = key + (format == PK_format_binary ? ".x_b" : ".x_t");
+  std::string temporary = path + ".part" + std::to_string(NewTag());
+  FILE* file = std::fopen(temporary.c_str(), "wb");
+  Require(file != nullptr, PK_ERROR_file_access);
+  bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  written = std::fclose(file) == 0 && written;
+  if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
+    std::remove(temporary.c_str());
+    Fail(PK_ERROR_file_access);
+  }
+}
+
+std::string ReadFileDirectly(const std::string& key) {
+  FILE* file = std::fopen(key.c_str(), "rb");
+  Require(file != nullptr, PK_ERROR_file_access);
+  std::string bytes;
+  char buffer[1 << 15];
+  size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, n);
+  bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  Require(!failed, PK_ERROR_file_access);
+  return bytes;
+}
+
 void WriteFile(const std::string& key, int format, const std::string& bytes) {
   const PK_SESSION_frustrum_t& f = CurrentSession().frustrum;
+  if (!f.ffopwr && !f.ffwrit && !f.ffclos) return WriteFileDirectly(key, format, bytes);
   Require(f.ffopwr && f.ffwrit && f.ffclos, PK_ERROR_file_access);
   int guise = PK_guise_part, length = static_cast<int>(key.size()), stream = 0, ifail = 0, noHeader = 0;
   f.ffopwr(&guise, &format, key.c_str(), &length, "", &noHeader, &stream, &ifail);
@@ -109,6 +139,7 @@ void WriteFile(const std::string& key, int format, const std::string& bytes) {
 
 std::string ReadFile(const std::string& key, int format) {
   const PK_SESSION_frustrum_t& f = CurrentSession().frustrum;
+  if (!f.ffoprd && !f.ffread && !f.ffclos) return ReadFileDirectly(key);
   Require(f.ffoprd && f.ffread && f.ffclos, PK_ERROR_file_access);
   int guise = PK_guise_part, length = static_cast<int>(key.size()), skipHeader = 1, stream = 0, ifail = 0;
   f.ffoprd(&guise, &format, key.c_str(), &length, &skipHeader, &stream, &ifail);

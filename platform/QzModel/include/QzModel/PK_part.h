@@ -25,7 +25,8 @@ typedef struct PK_PART_receive_o_s {
   int receive_kind = 26490;
 } PK_PART_receive_o_t;
 
-// key: the file name without its ending; the file callbacks add ".x_t" or ".x_b".
+// key: the file name without its ending; the file callbacks add ".x_t" or ".x_b". With no file
+// callbacks registered the layer reads and writes the files itself, adding the same ending.
 PK_ERROR_code_t PK_PART_transmit(int n_parts, const PK_PART_t* parts, const char* key,
                                  const PK_PART_transmit_o_t* options);
 // key: the file name as it is on disk. Parts come back in the order they were written.

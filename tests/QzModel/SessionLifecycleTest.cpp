@@ -198,7 +198,10 @@ TEST(SessionLifecycle, TheJournalHasOneLinePerCallWithItsCode) {
 }
 
 TEST(SessionLifecycle, ModellerTypeSelection) {
-  struct { int type; int corvid; } cases[] = {{1, 0}, {2, 1}, {3, 1}};
+  // The engine asks for type 1 whenever a Corvid modeller is configured, and skips the kernel's
+  // file and delta callbacks when the library then answers Corvid.
+  EXPECT_EQ(IsQzModelTypeCorvid(), 0) << "the default modeller is not Corvid";
+  struct { int type; int corvid; } cases[] = {{1, 1}, {0, 0}};
   for (auto c : cases) {
     SetQzModelType(c.type);
     EXPECT_EQ(IsQzModelTypeCorvid() != 0, c.corvid != 0) << c.type;

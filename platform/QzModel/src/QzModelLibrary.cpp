@@ -8,7 +8,7 @@
 #include <string>
 
 namespace {
-std::atomic<int> g_modelType{1};
+std::atomic<int> g_modelType{0};
 std::atomic<int> g_cloud{0};
 std::atomic<int> g_useDefaultCmtCallback{1};
 CVGMLogWriter_f g_logWriter = nullptr;
@@ -48,7 +48,7 @@ extern "C" {
 
 void SetQzModelType(int type) { g_modelType = type; }
 int GetQzModelType() { return g_modelType; }
-int IsQzModelTypeCorvid() { return g_modelType == 2 || g_modelType == 3 ? 1 : 0; }
+int IsQzModelTypeCorvid() { return g_modelType == 1 ? 1 : 0; }
 void EnableCorvidCloud() { g_cloud = 1; }
 int IsCorvidCloudEnabled() { return g_cloud; }
 

@@ -4,15 +4,16 @@
 
 extern "C" {
 
-// Type 1 is this layer's own modeller; 2 and 3 are the Corvid and Corvid-cloud configurations,
-// which run on the same layer.
+// The library's own modeller numbering, not the engine's configuration: 0 (the default) is the
+// PK modeller, 1 the Corvid modeller; the engine selects 1 for both Corvid configurations and
+// adds EnableCorvidCloud for the cloud one. Both run on this one layer.
 void SetQzModelType(int type);
 int GetQzModelType();
-int IsQzModelTypeCorvid();  // non-zero for types 2 and 3
+int IsQzModelTypeCorvid();  // non-zero after SetQzModelType(1)
 void EnableCorvidCloud();
 int IsCorvidCloudEnabled();
 
-typedef void (*CVGMLogWriter_f)(const char* text, bool new_entry, bool end_line);
+typedef bool (*CVGMLogWriter_f)(const char* text, bool new_entry, bool end_line);
 // Keeps the log writer; messages of the modeller (none today) go through it. Non-zero: made.
 int CVGMCreateCorvidModeller(CVGMLogWriter_f writer);
 void CVGMRegisterGraphicOutputCallbacks(void* callbacks);

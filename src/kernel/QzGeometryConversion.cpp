@@ -138,6 +138,68 @@ bool IsPeriodicLayout(const PK_BCURVE_sf_t& sf) {
     return sum == sf.n_vertices && sf.knot_mult[0] == sf.knot_mult[sf.n_knots - 1] && sf.knot_mult[0] <= sf.degree;
 }
 
+// A temporary B-curve equal to the curve over its interval, reparameterised onto that interval
+// when the kernel can (reparameterised tells whether it could).
+bool ApproximateByBCurve(int curve, TemporaryEntity& approximation, PK_INTERVAL_t& interval, bool& reparameterised) {
+    if (PK_CURVE_ask_interval(curve, &interval) != PK_ERROR_no_errors ||
+        PK_CURVE_make_bcurve(curve, interval, PK_LOGICAL_false, PK_LOGICAL_false, 10 * zRcbGeoAccuracy::LengthAccuracy,
+                             approximation.Out(), nullptr) != PK_ERROR_no_errors) {
+        return false;
+    }
+    PK_BCURVE_reparameterise_o_t options;
+    reparameterised = PK_BCURVE_reparameterise(approximation.Tag(), interval, &options) == PK_ERROR_no_errors;
+    return true;
+}
+
+// The record's control points as Cartesian points, with the weights apart for a rational curve.
+void ReadControlPoints(const PK_BCURVE_sf_t& sf, int dimension, std::vector<zRPoint3<double>>& points,
+                       std::vector<double>& weights) {
+    const bool rational = sf.is_rational != PK_LOGICAL_false;
+    for (int i = 0; i < sf.n_vertices; ++i) {
+        const double* v = sf.vertex + static_cast<std::size_t>(i) * sf.vertex_dim;
+        const double w = rational ? v[sf.vertex_dim - 1] : 1.0;
+        if (rational) {
+            weights.push_back(w);
+        }
+        double c[3] = {0.0, 0.0, 0.0};
+        for (int d = 0; d < dimension && d < 3; ++d) {
+            c[d] = v[d] / w;
+        }
+        points.emplace_back(c[0], c[1], c[2]);
+    }
+}
+
+// The base library's form of a kernel B-curve record; false for a record without coordinates.
+bool DataFromRecord(const PK_BCURVE_sf_t& sf, zRBSplineData& data) {
+    data = zRBSplineData();
+    data.degree = sf.degree;
+    const int dimension = sf.is_rational != PK_LOGICAL_false ? sf.vertex_dim - 1 : sf.vertex_dim;
+    if (dimension <= 0) {
+        return false;
+    }
+    std::vector<zRPoint3<double>> points;
+    std::vector<double> weights;
+    ReadControlPoints(sf, dimension, points, weights);
+    data.knots.assign(sf.knot, sf.knot + sf.n_knots);
+    data.knotMultiplicities.assign(sf.knot_mult, sf.knot_mult + sf.n_knots);
+    data.closed = sf.is_closed != PK_LOGICAL_false;
+    data.periodic = sf.is_periodic != PK_LOGICAL_false;
+    if (IsPeriodicLayout(sf)) {
+        std::vector<zRPoint3<double>> unwrappedPoints;
+        std::vector<double> unwrappedWeights;
+        UnwrapPeriodicLayout(data, points, weights, unwrappedPoints, unwrappedWeights);
+        points.swap(unwrappedPoints);
+        weights.swap(unwrappedWeights);
+        data.closed = true;
+    }
+    data.vertexDimension = 3;
+    for (const auto& p : points) {
+        data.vertexCoords.insert(data.vertexCoords.end(), {p.X(), p.Y(), p.Z()});
+    }
+    data.weights = std::move(weights);
+    return true;
+}
+
 zRPtrWrapper<zRcbCurve*> StraightSpcurveAsLine(int curve) {
     PK_INTERVAL_t interval;
     if (PK_CURVE_ask_interval(curve, &interval) != PK_ERROR_no_errors) {
@@ -214,6 +276,61 @@ zRPtrWrapper<zRcbSurface*> ConeToSurface(int surface) {
     return zRPtrWrapper<zRcbSurface*>(new zRcbCone(FrameFromPkBasis(sf.basis_set), sf.semi_angle, radius));
 }
 
+// The tag a kernel create function makes from the form; 0 when it refuses.
+template <class Form>
+int Created(PK_ERROR_code_t (*create)(const Form*, int*), const Form& form) {
+    int made = 0;
+    return create(&form, &made) == PK_ERROR_no_errors ? made : 0;
+}
+
+int ConeToPkSurface(const zRcbCone& cone) {
+    PK_CONE_sf_t sf{PkBasis(cone.Frame()), cone.Radius(), cone.SemiAngle()};
+    if (sf.semi_angle < 0.0) {
+        // The same cone widening along the reversed axis.
+        sf.semi_angle = -sf.semi_angle;
+        for (double& c : sf.basis_set.axis.coord) {
+            c = -c;
+        }
+    }
+    return Created(PK_CONE_create, sf);
+}
+
+// The kernel copies the basis curve or surface into the new surface; the one made for it here
+// is deleted again.
+int ExtrusionToPkSurface(const zRcbExtrusionSurface& extrusion) {
+    TemporaryEntity basis(CurveToPkCurve(&extrusion.Curve()));
+    if (basis.Tag() == 0) {
+        return 0;
+    }
+    PK_SWEPT_sf_t sf{};
+    sf.curve = basis.Tag();
+    sf.direction = PkVector(extrusion.Direction());
+    return Created(PK_SWEPT_create, sf);
+}
+
+int RevolutionToPkSurface(const zRcbRevolutionSurface& revolution) {
+    TemporaryEntity basis(CurveToPkCurve(&revolution.Curve()));
+    if (basis.Tag() == 0) {
+        return 0;
+    }
+    PK_SPUN_sf_t sf{};
+    sf.curve = basis.Tag();
+    sf.axis.location = PkVector(revolution.Axis().Origin());
+    sf.axis.axis = PkVector(revolution.Axis().Direction());
+    return Created(PK_SPUN_create, sf);
+}
+
+int OffsetToPkSurface(const zRcbOffsetSurface& offset) {
+    TemporaryEntity underlying(SurfaceToPkSurface(&offset.Underlying()));
+    if (underlying.Tag() == 0) {
+        return 0;
+    }
+    PK_OFFSET_sf_t sf{};
+    sf.underlying_surface = underlying.Tag();
+    sf.offset_distance = offset.Distance();
+    return Created(PK_OFFSET_create, sf);
+}
+
 // The kernel transform for the matrix. Both configured modellers make it from the same matrix.
 int CreateKernelTransform(const PK_TRANSF_sf_t& matrix) {
     PK_TRANSF_t transf = 0;
@@ -279,64 +396,17 @@ bool PkCurveToBSplineData(int curve, zRBSplineData& data) {
     TemporaryEntity approximation;
     PK_INTERVAL_t interval{};
     bool reparameterised = true;
-    int bcurve = curve;
-    if (cls != PK_CLASS_bcurve) {
-        if (PK_CURVE_ask_interval(curve, &interval) != PK_ERROR_no_errors ||
-            PK_CURVE_make_bcurve(curve, interval, PK_LOGICAL_false, PK_LOGICAL_false,
-                                 10 * zRcbGeoAccuracy::LengthAccuracy, approximation.Out(), nullptr) !=
-                PK_ERROR_no_errors) {
-            return false;
-        }
-        bcurve = approximation.Tag();
-        PK_BCURVE_reparameterise_o_t options;
-        reparameterised = PK_BCURVE_reparameterise(bcurve, interval, &options) == PK_ERROR_no_errors;
+    if (cls != PK_CLASS_bcurve && !ApproximateByBCurve(curve, approximation, interval, reparameterised)) {
+        return false;
     }
     BCurveRecord record;
-    if (PK_BCURVE_ask(bcurve, &record.sf) != PK_ERROR_no_errors) {
+    if (PK_BCURVE_ask(cls == PK_CLASS_bcurve ? curve : approximation.Tag(), &record.sf) != PK_ERROR_no_errors ||
+        !DataFromRecord(record.sf, data)) {
         return false;
     }
-    const PK_BCURVE_sf_t& sf = record.sf;
-    data = zRBSplineData();
-    data.degree = sf.degree;
-    const bool rational = sf.is_rational != PK_LOGICAL_false;
-    data.vertexDimension = rational ? sf.vertex_dim - 1 : sf.vertex_dim;
-    if (data.vertexDimension <= 0) {
-        return false;
-    }
-    std::vector<zRPoint3<double>> points;
-    std::vector<double> weights;
-    for (int i = 0; i < sf.n_vertices; ++i) {
-        const double* v = sf.vertex + static_cast<std::size_t>(i) * sf.vertex_dim;
-        const double w = rational ? v[sf.vertex_dim - 1] : 1.0;
-        if (rational) {
-            weights.push_back(w);
-        }
-        double c[3] = {0.0, 0.0, 0.0};
-        for (int d = 0; d < data.vertexDimension && d < 3; ++d) {
-            c[d] = v[d] / w;
-        }
-        points.emplace_back(c[0], c[1], c[2]);
-    }
-    data.knots.assign(sf.knot, sf.knot + sf.n_knots);
-    data.knotMultiplicities.assign(sf.knot_mult, sf.knot_mult + sf.n_knots);
-    data.closed = sf.is_closed != PK_LOGICAL_false;
-    data.periodic = sf.is_periodic != PK_LOGICAL_false;
-    if (IsPeriodicLayout(sf)) {
-        std::vector<zRPoint3<double>> unwrappedPoints;
-        std::vector<double> unwrappedWeights;
-        UnwrapPeriodicLayout(data, points, weights, unwrappedPoints, unwrappedWeights);
-        points.swap(unwrappedPoints);
-        weights.swap(unwrappedWeights);
-        data.closed = true;
-    }
-    data.vertexDimension = 3;
-    for (const auto& p : points) {
-        data.vertexCoords.insert(data.vertexCoords.end(), {p.X(), p.Y(), p.Z()});
-    }
-    data.weights = std::move(weights);
     if (approximation.Tag() != 0 && !reparameterised) {
-        return MapBSplineKnotsOntoInterval(data, static_cast<int>(points.size()), interval.value[0],
-                                           interval.value[1]);
+        const int pointCount = static_cast<int>(data.vertexCoords.size()) / data.vertexDimension;
+        return MapBSplineKnotsOntoInterval(data, pointCount, interval.value[0], interval.value[1]);
     }
     return true;
 }
@@ -422,36 +492,23 @@ int CurveToPkCurve(const zRcbCurve* curve) {
     if (curve == nullptr) {
         return 0;
     }
-    PK_CURVE_t made = 0;
     switch (curve->GetType()) {
     case zRcbCurveLine: {
         const auto& line = static_cast<const zRcbLine&>(*curve);
-        PK_LINE_sf_t sf;
-        sf.basis_set.location = PkVector(line.Origin());
-        sf.basis_set.axis = PkVector(line.Direction());
-        return PK_LINE_create(&sf, &made) == PK_ERROR_no_errors ? made : 0;
+        return Created(PK_LINE_create, PK_LINE_sf_t{PK_AXIS1_sf_t{PkVector(line.Origin()), PkVector(line.Direction())}});
     }
     case zRcbCurveCircle: {
         const auto& circle = static_cast<const zRcbCircle&>(*curve);
-        PK_CIRCLE_sf_t sf;
-        sf.basis_set = PkBasis(circle.Frame());
-        sf.radius = circle.Radius();
-        return PK_CIRCLE_create(&sf, &made) == PK_ERROR_no_errors ? made : 0;
+        return Created(PK_CIRCLE_create, PK_CIRCLE_sf_t{PkBasis(circle.Frame()), circle.Radius()});
     }
     case zRcbCurveEllipse: {
         const auto& ellipse = static_cast<const zRcbEllipse&>(*curve);
-        PK_ELLIPSE_sf_t sf;
-        sf.basis_set = PkBasis(ellipse.Frame());
-        sf.R1 = ellipse.FirstRadius();
-        sf.R2 = ellipse.SecondRadius();
-        return PK_ELLIPSE_create(&sf, &made) == PK_ERROR_no_errors ? made : 0;
+        return Created(PK_ELLIPSE_create,
+                       PK_ELLIPSE_sf_t{PkBasis(ellipse.Frame()), ellipse.FirstRadius(), ellipse.SecondRadius()});
     }
     case zRcbCurveBCurve: {
         zRBSplineData data;
-        if (!static_cast<const zRcbBCurve&>(*curve).GetBSplineData(data)) {
-            return 0;
-        }
-        return BSplineDataToPkCurve(data);
+        return static_cast<const zRcbBCurve&>(*curve).GetBSplineData(data) ? BSplineDataToPkCurve(data) : 0;
     }
     default:
         return 0;
@@ -543,86 +600,33 @@ int SurfaceToPkSurface(const zRcbSurface* surface) {
     if (surface == nullptr) {
         return 0;
     }
-    const auto* placed = dynamic_cast<const zRcbHasFrame*>(surface);
-    PK_SURF_t made = 0;
-    PK_ERROR_code_t error = PK_ERROR_unsupported;
     switch (surface->GetType()) {
-    case zRcbSurfacePlane: {
-        PK_PLANE_sf_t sf{PkBasis(placed->Frame())};
-        error = PK_PLANE_create(&sf, &made);
-        break;
-    }
+    case zRcbSurfacePlane:
+        return Created(PK_PLANE_create, PK_PLANE_sf_t{PkBasis(static_cast<const zRcbPlane*>(surface)->Frame())});
     case zRcbSurfaceCylinder: {
-        PK_CYL_sf_t sf{PkBasis(placed->Frame()), static_cast<const zRcbCylinder*>(surface)->Radius()};
-        error = PK_CYL_create(&sf, &made);
-        break;
+        const auto* cylinder = static_cast<const zRcbCylinder*>(surface);
+        return Created(PK_CYL_create, PK_CYL_sf_t{PkBasis(cylinder->Frame()), cylinder->Radius()});
     }
     case zRcbSurfaceSphere: {
-        PK_SPHERE_sf_t sf{PkBasis(placed->Frame()), static_cast<const zRcbSphere*>(surface)->Radius()};
-        error = PK_SPHERE_create(&sf, &made);
-        break;
+        const auto* sphere = static_cast<const zRcbSphere*>(surface);
+        return Created(PK_SPHERE_create, PK_SPHERE_sf_t{PkBasis(sphere->Frame()), sphere->Radius()});
     }
-    case zRcbSurfaceCone: {
-        const auto* cone = static_cast<const zRcbCone*>(surface);
-        PK_CONE_sf_t sf{PkBasis(cone->Frame()), cone->Radius(), cone->SemiAngle()};
-        if (sf.semi_angle < 0.0) {
-            // The same cone widening along the reversed axis.
-            sf.semi_angle = -sf.semi_angle;
-            for (double& c : sf.basis_set.axis.coord) {
-                c = -c;
-            }
-        }
-        error = PK_CONE_create(&sf, &made);
-        break;
-    }
+    case zRcbSurfaceCone:
+        return ConeToPkSurface(*static_cast<const zRcbCone*>(surface));
     case zRcbSurfaceTorus: {
         const auto* torus = static_cast<const zRcbTorus*>(surface);
-        PK_TORUS_sf_t sf{PkBasis(torus->Frame()), torus->MajorRadius(), torus->MinorRadius()};
-        error = PK_TORUS_create(&sf, &made);
-        break;
+        return Created(PK_TORUS_create,
+                       PK_TORUS_sf_t{PkBasis(torus->Frame()), torus->MajorRadius(), torus->MinorRadius()});
     }
-    case zRcbSurfaceExtrusion: {
-        const auto* extrusion = static_cast<const zRcbExtrusionSurface*>(surface);
-        // The kernel copies the basis curve into the new surface; the one made here goes.
-        TemporaryEntity basis(CurveToPkCurve(&extrusion->Curve()));
-        if (basis.Tag() == 0) {
-            return 0;
-        }
-        PK_SWEPT_sf_t sf{};
-        sf.curve = basis.Tag();
-        sf.direction = PkVector(extrusion->Direction());
-        error = PK_SWEPT_create(&sf, &made);
-        break;
-    }
-    case zRcbSurfaceRevolution: {
-        const auto* revolution = static_cast<const zRcbRevolutionSurface*>(surface);
-        TemporaryEntity basis(CurveToPkCurve(&revolution->Curve()));
-        if (basis.Tag() == 0) {
-            return 0;
-        }
-        PK_SPUN_sf_t sf{};
-        sf.curve = basis.Tag();
-        sf.axis.location = PkVector(revolution->Axis().Origin());
-        sf.axis.axis = PkVector(revolution->Axis().Direction());
-        error = PK_SPUN_create(&sf, &made);
-        break;
-    }
-    case zRcbSurfaceOffset: {
-        const auto* offset = static_cast<const zRcbOffsetSurface*>(surface);
-        TemporaryEntity underlying(SurfaceToPkSurface(&offset->Underlying()));
-        if (underlying.Tag() == 0) {
-            return 0;
-        }
-        PK_OFFSET_sf_t sf{};
-        sf.underlying_surface = underlying.Tag();
-        sf.offset_distance = offset->Distance();
-        error = PK_OFFSET_create(&sf, &made);
-        break;
-    }
+    case zRcbSurfaceExtrusion:
+        return ExtrusionToPkSurface(*static_cast<const zRcbExtrusionSurface*>(surface));
+    case zRcbSurfaceRevolution:
+        return RevolutionToPkSurface(*static_cast<const zRcbRevolutionSurface*>(surface));
+    case zRcbSurfaceOffset:
+        return OffsetToPkSurface(*static_cast<const zRcbOffsetSurface*>(surface));
     default:
         return 0;
     }
-    return error == PK_ERROR_no_errors ? made : 0;
 }
 
 bool XformToPkTransform(const zRXform& xform, int* transf) {

@@ -225,6 +225,25 @@ TEST_F(MonikerTest, SidAttributesAreNumbersOnEdgesAndFaces) {
     EXPECT_TRUE(QzMonikerAttribute::DeleteMonikerSIDAttribute(0));
 }
 
+TEST_F(MonikerTest, DefinitionsAreMadeAgainInTheSessionOfANewEngineStart) {
+    ASSERT_TRUE(QzMonikerAttribute::CreateMonikerSIDAttribute(edge_, 1));
+    ASSERT_TRUE(QzMonikerAttribute::CreateMonikerAttribute(edge_, 1, 2, 3, nullptr));
+    const int oldSid = SidDefinition();
+    const int oldMoniker = MonikerDefinition();
+
+    KernelSessionTest::TearDown();
+    KernelSessionTest::SetUp();
+    const cvBody block = MakeBlock();
+    ASSERT_EQ(PK_BODY_ask_first_edge(block, &edge_), PK_ERROR_no_errors);
+    EXPECT_TRUE(QzMonikerAttribute::CreateMonikerSIDAttribute(edge_, 2));
+    EXPECT_TRUE(QzMonikerAttribute::CreateMonikerAttribute(edge_, 4, 5, 6, nullptr));
+    EXPECT_NE(SidDefinition(), oldSid);
+    EXPECT_NE(MonikerDefinition(), oldMoniker);
+    int attribute = 0;
+    ASSERT_TRUE(QzMonikerAttribute::GetEdgeSIDAttribute(edge_, attribute));
+    EXPECT_EQ(QzMonikerAttribute::GetMonikerSIDAttributeSid(attribute), 2u);
+}
+
 TEST_F(MonikerTest, SidListOfAnEntityWithoutSidsIsEmptyAndMakesNoArray) {
     int count = -1;
     std::uint32_t* sids = nullptr;

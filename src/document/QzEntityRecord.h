@@ -6,7 +6,9 @@
 #include "entity/QzTransactionalEntity.h"
 #include "kernel/QzModeler.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 template <class T>
 class QzEntityRecord {
@@ -38,3 +40,28 @@ private:
     T* entity_ = nullptr;
     std::int64_t id_ = 0;
 };
+
+// The entities of a list that are live and not undone, in list order.
+template <class T>
+std::vector<T*> ValidEntries(const std::vector<QzEntityRecord<T>>& records) {
+    std::vector<T*> valid;
+    for (const auto& record : records) {
+        if (record.Valid()) {
+            valid.push_back(record.Get());
+        }
+    }
+    return valid;
+}
+
+// The record of an entity by pointer identity alone, so that a dead pointer is never followed.
+template <class T>
+auto FindRecord(std::vector<QzEntityRecord<T>>& records, const void* entity) {
+    return std::find_if(records.begin(), records.end(),
+                        [entity](const QzEntityRecord<T>& record) { return record.Is(entity); });
+}
+
+template <class T>
+bool IsRecorded(const std::vector<QzEntityRecord<T>>& records, const void* entity) {
+    return std::any_of(records.begin(), records.end(),
+                       [entity](const QzEntityRecord<T>& record) { return record.Is(entity); });
+}

@@ -45,23 +45,6 @@ bool IsKernelBody(cvBody body) {
 
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-template <class T>
-auto FindRecord(std::vector<QzEntityRecord<T>>& records, const void* entity) {
-    return std::find_if(records.begin(), records.end(),
-                        [entity](const QzEntityRecord<T>& record) { return record.Is(entity); });
-}
-
-template <class T>
-std::vector<T*> ValidEntries(const std::vector<QzEntityRecord<T>>& records) {
-    std::vector<T*> valid;
-    for (const auto& record : records) {
-        if (record.Valid()) {
-            valid.push_back(record.Get());
-        }
-    }
-    return valid;
-}
-
 // 1-based count of the valid entries of the type up to the child; 0 when it is not met.
 template <class T>
 int IndexAmongValid(const std::vector<QzEntityRecord<T>>& records, const QzEntity* child, QzEntityType_e type) {

@@ -14,25 +14,9 @@ std::string NameOrDefault(const std::string& stored, const char* prefix, int num
 }
 
 template <class T>
-std::vector<T*> ValidOf(const std::vector<QzEntityRecord<T>>& records) {
-    std::vector<T*> valid;
-    for (const auto& record : records) {
-        if (record.Valid()) {
-            valid.push_back(record.Get());
-        }
-    }
-    return valid;
-}
-
-template <class T>
 bool OfferLive(const std::vector<QzEntityRecord<T>>& records, const std::function<bool(QzEntity*)>& callback) {
     return std::any_of(records.begin(), records.end(),
                        [&](const QzEntityRecord<T>& record) { return record.Live() && callback(record.Get()); });
-}
-
-template <class T>
-bool Listed(const std::vector<QzEntityRecord<T>>& records, const T* entity) {
-    return std::any_of(records.begin(), records.end(), [entity](const QzEntityRecord<T>& r) { return r.Is(entity); });
 }
 
 // Joins a new member to the sketch's document, recording its insertion when a transaction is
@@ -83,7 +67,7 @@ QzSketch2d::~QzSketch2d() {
 std::string QzSketch2d::Name() const { return NameOrDefault(QzHasName::Name(), "2d草图_", getWeb3dObjId()); }
 
 bool QzSketch2d::addProfile(QzProfile2d* profile) {
-    if (profile == nullptr || Listed(profiles_, profile)) {
+    if (profile == nullptr || IsRecorded(profiles_, profile)) {
         return false;
     }
     profiles_.emplace_back(profile);
@@ -102,7 +86,7 @@ bool QzSketch2d::addProfile(QzProfile2d* profile) {
     return true;
 }
 
-std::vector<QzProfile2d*> QzSketch2d::getValidProfiles() const { return ValidOf(profiles_); }
+std::vector<QzProfile2d*> QzSketch2d::getValidProfiles() const { return ValidEntries(profiles_); }
 
 bool QzSketch2d::addConstraint(QzConstraint2d*& constraint, bool deleteOnFailure) {
     if (constraint == nullptr) {
@@ -155,7 +139,7 @@ bool QzSketch2d::removeConstraint(QzConstraint2d* constraint, bool deleteIt) {
     return true;
 }
 
-std::vector<QzConstraint2d*> QzSketch2d::getValidConstraints() const { return ValidOf(constraints_); }
+std::vector<QzConstraint2d*> QzSketch2d::getValidConstraints() const { return ValidEntries(constraints_); }
 
 bool QzSketch2d::EnumerateChildren(QzEntityType_e type, std::function<bool(QzEntity*)> callback, QzEntity*) const {
     const bool all = type == QzEntityType_Entity;
@@ -186,7 +170,7 @@ QzSketch3d::~QzSketch3d() {
 std::string QzSketch3d::Name() const { return NameOrDefault(QzHasName::Name(), "3d草图_", getWeb3dObjId()); }
 
 bool QzSketch3d::addProfile(QzProfile3d* profile) {
-    if (profile == nullptr || Listed(profiles_, profile)) {
+    if (profile == nullptr || IsRecorded(profiles_, profile)) {
         return false;
     }
     profiles_.emplace_back(profile);
@@ -206,7 +190,7 @@ bool QzSketch3d::addProfile(QzProfile3d* profile) {
     return true;
 }
 
-std::vector<QzProfile3d*> QzSketch3d::getValidProfiles() const { return ValidOf(profiles_); }
+std::vector<QzProfile3d*> QzSketch3d::getValidProfiles() const { return ValidEntries(profiles_); }
 
 bool QzSketch3d::EnumerateChildren(QzEntityType_e type, std::function<bool(QzEntity*)> callback, QzEntity*) const {
     const bool all = type == QzEntityType_Entity;

@@ -9,6 +9,8 @@
 #include <IntTools_EdgeEdge.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Wire.hxx>
+#include "BenchSession.h"
+
 #include <benchmark/benchmark.h>
 #include <gp_Ax2.hxx>
 
@@ -16,17 +18,6 @@
 #include <vector>
 
 namespace {
-
-struct Session {
-  Session() {
-    PK_SESSION_start_o_t options;
-    PK_SESSION_start(&options);
-    PK_PARTITION_t partition = 0;
-    PK_PARTITION_create_empty(&partition);
-    PK_PARTITION_set_current(partition);
-  }
-  ~Session() { PK_SESSION_stop(); }
-};
 
 PK_CURVE_t LayerCircle() {
   PK_CIRCLE_sf_t form{PK_AXIS2_sf_t{{{0, 0, 0}}, {{0, 0, 1}}, {{1, 0, 0}}}, 2.0};
@@ -43,7 +34,7 @@ PK_CURVE_t LayerLine(double x, double y, double dx, double dy) {
 }
 
 void BM_CurveEvalThroughLayer(benchmark::State& state) {
-  Session session;
+  BenchSession session;
   PK_CURVE_t circle = LayerCircle();
   PK_VECTOR_t p[2];
   double t = 0.0;
@@ -70,7 +61,7 @@ void BM_CurveEvalDirect(benchmark::State& state) {
 BENCHMARK(BM_CurveEvalDirect);
 
 void BM_LineCircleIntersectionThroughLayer(benchmark::State& state) {
-  Session session;
+  BenchSession session;
   PK_CURVE_t circle = LayerCircle();
   PK_CURVE_t line = LayerLine(-3, 0.5, 1, 0);
   for (auto _ : state) {
@@ -98,7 +89,7 @@ void BM_LineCircleIntersectionDirect(benchmark::State& state) {
 BENCHMARK(BM_LineCircleIntersectionDirect);
 
 void BM_SquareWireThroughLayer(benchmark::State& state) {
-  Session session;
+  BenchSession session;
   std::vector<PK_CURVE_t> lines = {LayerLine(0, 0, 1, 0), LayerLine(1, 0, 0, 1), LayerLine(1, 1, -1, 0),
                                    LayerLine(0, 1, 0, -1)};
   std::vector<PK_INTERVAL_t> intervals(4, PK_INTERVAL_t{{0, 1}});

@@ -10,6 +10,8 @@
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
 #include <TColgp_Array1OfPnt.hxx>
+#include "BenchSession.h"
+
 #include <benchmark/benchmark.h>
 #include <gp_Ax2.hxx>
 
@@ -17,17 +19,6 @@
 #include <vector>
 
 namespace {
-
-struct Session {
-    Session() {
-        PK_SESSION_start_o_t options;
-        PK_SESSION_start(&options);
-        PK_PARTITION_t partition = 0;
-        PK_PARTITION_create_empty(&partition);
-        PK_PARTITION_set_current(partition);
-    }
-    ~Session() { PK_SESSION_stop(); }
-};
 
 zRPtrWrapper<zRcbBCurve*> WavyCurve() {
     std::vector<zRPoint3<double>> points;
@@ -41,7 +32,7 @@ zRPtrWrapper<zRcbBCurve*> WavyCurve() {
 void DeleteEntity(int tag) { PK_ENTITY_delete(1, &tag); }
 
 void BM_BCurveRoundTripThroughConversion(benchmark::State& state) {
-    Session session;
+    BenchSession session;
     const zRPtrWrapper<zRcbBCurve*> curve = WavyCurve();
     for (auto _ : state) {
         const int kernel = CurveToPkCurve(curve.Get());
@@ -85,7 +76,7 @@ void BM_BCurveRoundTripDirect(benchmark::State& state) {
 BENCHMARK(BM_BCurveRoundTripDirect);
 
 void BM_CircleRoundTripThroughConversion(benchmark::State& state) {
-    Session session;
+    BenchSession session;
     const zRcbCircle circle(zRcbFrame(), 2.0);
     for (auto _ : state) {
         const int kernel = CurveToPkCurve(&circle);

@@ -2,7 +2,12 @@
 // Every function answers its result (true/false, an id, a count); none throws into the host.
 #pragma once
 
+#ifdef __cplusplus
 #include <cstdint>
+#else
+#include <stdbool.h>
+#include <stdint.h>
+#endif
 
 #if defined(VARNHOLT_BUILDING_LIBRARY)
 #define VARNHOLT_API __attribute__((visibility("default")))
@@ -14,7 +19,19 @@
 extern "C" {
 #endif
 
-// Requests are declared here as the engine gains them.
+// Requests are declared here as the engine gains them. A request that works for a user takes
+// the user id first and a reserved pointer second (pass null).
+
+// Starts the engine when it is stopped (configuration, log, kernel session) and gives the user
+// an empty part as its active document when it has none. False when the start failed.
+VARNHOLT_API bool QzWeb_StartModeler(uint32_t user, void* reserved);
+// Stops the whole engine, whatever the user: every document and user goes. True.
+VARNHOLT_API bool QzWeb_StopModeler(uint32_t user, void* reserved);
+// The channel number of this process; set it before the first start, which reads the
+// channel's configuration lines.
+VARNHOLT_API void QzWeb_SetChannelNo(uint32_t channel);
+// Asks for the Corvid modeller whatever the configuration says; read by the first start. True.
+VARNHOLT_API bool QzWeb_SetLoadByViZAD(bool flag);
 
 #ifdef __cplusplus
 }

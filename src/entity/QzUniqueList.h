@@ -29,7 +29,8 @@ public:
 
     // True also when the value is present already (nothing changes then).
     bool Add(T value) {
-        if (refuseNull_ && value == nullptr) {
+        // T{} is the null pointer for pointers and 0 for kernel tags.
+        if (refuseNull_ && value == T{}) {
             return false;
         }
         if (Contains(value)) {

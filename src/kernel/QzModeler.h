@@ -14,6 +14,9 @@
 #include <functional>
 #include <unordered_map>
 
+class QzModelDoc;
+class QzUserManager;
+
 // The configuration statics (gsGMEngineTye, IsCorvidModeler, KernelInfo, ...), the dummy
 // partition (SwitchToDummyPartition) and the kernel and document lookups (GetBody, GetFace,
 // GetModelDoc, ...) come from the bases.
@@ -68,6 +71,31 @@ public:
     static bool WriteLogLine(const char* text, bool newEntry, bool endLine);
     static bool WriteLogLine(const char16_t* text, bool newEntry, bool endLine);
 
+    // ---- Engine start and stop (QzModelerLifecycle.cpp) ----
+    // Starts the engine when it is stopped (configuration, log, journal, kernel session), then
+    // gives a user of id 0 or above without an active document a new empty part (web mode).
+    // Raises std::system_error when the clean-up thread cannot be made; true otherwise.
+    static bool StartEngine(int user, bool webMode);
+    // Deletes every document and user and stops the kernel session; the user is not used. True.
+    static bool StopEngine(int user);
+    // The engine object's mode; true when there is none.
+    static bool IsWebMode();
+    // Names the kernel journal: "QzModelJournals/" beside the host executable, one file per
+    // start named by the local time and the process id. Whether the journal opened.
+    static bool InitializeQzModelLog2();
+    // The journal path of the last InitializeQzModelLog2, empty before.
+    static std::string KernelJournalPath();
+    // Whether the kernel session runs (started by StartEngine, stopped by StopEngine).
+    static bool KernelSessionStarted();
+
+    // ---- Users (QzModelerLifecycle.cpp) ----
+    // The engine object's user manager; null without one.
+    static QzUserManager* UserManager();
+    // The user's valid active document, touched and logged; null when there is none.
+    static QzModelDoc* ActiveModelDoc(int userId);
+    // Makes a valid document the user's active one, making the user when it is new.
+    static bool SwitchActiveModelDoc(int userId, QzModelDoc* document);
+
 private:
     QzModeler();
     virtual ~QzModeler();
@@ -88,4 +116,6 @@ private:
     // Ids up to this value were drawn before this engine object existed.
     std::int64_t lastIdBeforeEngine_ = 0;
     bool webMode_ = false;
+    // Owned; StopEngine deletes it before the engine object goes.
+    QzUserManager* userManager_ = nullptr;
 };

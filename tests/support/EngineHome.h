@@ -4,10 +4,14 @@
 #pragma once
 
 #include "kernel/QzEngineConfig.h"
+#include "kernel/QzModeler.h"
 #include "support/TempDirectory.h"
+
+#include "QzModel/QzModelLibrary.h"
 
 #include "zRCommonBase/zRLogger.h"
 
+#include <filesystem>
 #include <string>
 
 namespace vtest {
@@ -17,12 +21,19 @@ public:
     EngineHome()
     {
         QzEngineConfig::SetConfigFolderForTesting(folder_.path().string());
-        // The process log opens once per process; the first home of the process keeps it.
+        // The process log opens once per process; the first home of the process keeps it. When
+        // that home's folder is gone (several tests in one process), the log moves here.
         zRLogger& log = zRLogger::ProcessLog();
+        if (log.IsOpen() && !std::filesystem::exists(log.GetPath()))
+            log.Close();
         if (!log.IsOpen())
             log.Open((folder_.path() / "engine.log").string());
     }
-    ~EngineHome() { QzEngineConfig::SetConfigFolderForTesting(""); }
+    ~EngineHome()
+    {
+        QzEngineConfig::SetConfigFolderForTesting("");
+        RemoveKernelJournal();
+    }
     EngineHome(const EngineHome&) = delete;
     EngineHome& operator=(const EngineHome&) = delete;
 
@@ -31,6 +42,18 @@ public:
     void writeIni(const std::string& text) const { folder_.writeFile("Varnholt.ini", text); }
     // Everything the process log holds so far.
     static std::string logText() { return TempDirectory::readFile(zRLogger::ProcessLog().GetPath()); }
+
+    // An engine start names its kernel journal beside the test program; the test's home takes
+    // it away again.
+    static void RemoveKernelJournal()
+    {
+        const std::string journal = QzModeler::KernelJournalPath();
+        if (journal.empty())
+            return;
+        CloseQzModelLog();
+        std::error_code ignored;
+        std::filesystem::remove(journal, ignored);
+    }
 
 private:
     TempDirectory folder_;

@@ -1,0 +1,92 @@
+// Reading the process log back in tests: its lines without the logger's entry headers, and a
+// cursor that answers only the lines written after it was made. A log that is not open reads
+// as empty.
+#pragma once
+
+#include "support/TempDirectory.h"
+
+#include "zRCommonBase/zRLogger.h"
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <thread>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace vtest {
+
+// The lines of a log text; "[YYYY-MM-DD hh:mm:ss.mmm] " entry headers (26 characters) removed.
+inline std::vector<std::string> LogLinesOf(const std::string& text)
+{
+    std::istringstream stream(text);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(stream, line);) {
+        if (line.size() >= 26 && line[0] == '[' && line.compare(24, 2, "] ") == 0)
+            line.erase(0, 26);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+inline std::string ProcessLogText()
+{
+    const std::string path = zRLogger::ProcessLog().GetPath();
+    return path.empty() ? std::string() : TempDirectory::readFile(path);
+}
+
+// Remembers how much of the process log exists now.
+class LogCursor {
+public:
+    LogCursor() : start_(ProcessLogText().size()) {}
+
+    std::vector<std::string> NewLines() const
+    {
+        const std::string text = ProcessLogText();
+        return LogLinesOf(start_ < text.size() ? text.substr(start_) : std::string());
+    }
+    bool Saw(const std::string& line) const
+    {
+        const std::vector<std::string> lines = NewLines();
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+    // How often the line was written since the cursor was made.
+    long Count(const std::string& line) const
+    {
+        const std::vector<std::string> lines = NewLines();
+        return std::count(lines.begin(), lines.end(), line);
+    }
+
+private:
+    std::size_t start_;
+};
+
+// Whether `expected` occurs in `lines` in this order, other lines allowed between them.
+inline bool InOrder(const std::vector<std::string>& lines, const std::vector<std::string>& expected)
+{
+    auto next = lines.begin();
+    for (const std::string& line : expected) {
+        next = std::find(next, lines.end(), line);
+        if (next == lines.end())
+            return false;
+        ++next;
+    }
+    return true;
+}
+
+// Waits until the condition holds; false when it still fails after `limit`, so that a test of
+// threads fails instead of hanging. The limit bounds a hang, it does not measure speed.
+inline bool WaitUntil(const std::function<bool()>& condition,
+                      std::chrono::seconds limit = std::chrono::seconds(60))
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+} // namespace vtest

@@ -1,16 +1,85 @@
-// Example host: built against libVarnholt and its public headers; reports what the library is.
-// Nothing here can fail yet: the engine cannot be started in this build.
+// Example host: built against libVarnholt and its public header only. It starts the engine for
+// two users, shows where the log and the configuration are, stops, starts again and stops.
+// Exits with 1 when a start or stop answers false.
 #include <Varnholt/QzWeb.h>
 #include <Varnholt/VarnholtVersion.h>
 
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
 #include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace {
+
+// The folder of a file path, with its trailing "/".
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+}
+
+// The library writes its configuration beside itself: find the loaded library's file.
+std::string LibraryFolder()
+{
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&QzWeb_StartModeler), &info) == 0 || info.dli_fname == nullptr)
+        return "";
+    char resolved[PATH_MAX];
+    return FolderOf(realpath(info.dli_fname, resolved) != nullptr ? resolved : info.dli_fname);
+}
+
+// The log is opened under "Quillon_" and the process id in the current directory.
+std::string LogPath()
+{
+    char folder[PATH_MAX];
+    const std::string current = getcwd(folder, sizeof folder) != nullptr ? folder : ".";
+    return current + "/Quillon_" + std::to_string(static_cast<long>(getpid())) + ".log";
+}
+
+// The engine's first line of its own: the version line.
+std::string VersionLineOf(const std::string& path)
+{
+    std::ifstream file(path);
+    for (std::string line; std::getline(file, line);) {
+        if (line.find("Brannock Version:") != std::string::npos)
+            return line;
+    }
+    return "(not found)";
+}
+
+bool Report(const char* step, bool answer)
+{
+    std::printf("%-40s %s\n", step, answer ? "true" : "FALSE");
+    return answer;
+}
+
+} // namespace
 
 int main()
 {
     std::printf("Varnholt solid-modelling kernel, version %s\n", VARNHOLT_VERSION_TEXT);
     std::printf("  build type:   %s\n", VARNHOLT_BUILD_TYPE);
     std::printf("  compiler:     %s\n", VARNHOLT_COMPILER);
-    std::printf("  OpenCASCADE:  %s\n", VARNHOLT_OCCT_VERSION);
-    std::printf("The engine cannot be started yet: modelling requests are not available in this build.\n");
-    return 0;
+    std::printf("  OpenCASCADE:  %s\n\n", VARNHOLT_OCCT_VERSION);
+
+    bool ok = true;
+    ok &= Report("QzWeb_StartModeler (user 1)", QzWeb_StartModeler(1, nullptr));
+    ok &= Report("QzWeb_StartModeler (user 2)", QzWeb_StartModeler(2, nullptr));
+
+    const std::string log = LogPath();
+    std::printf("\n  log:           %s\n", log.c_str());
+    std::printf("  version line:  %s\n", VersionLineOf(log).c_str());
+    std::printf("  configuration: %sVarnholt.ini\n", LibraryFolder().c_str());
+    std::printf("  kernel journals in the folder QzModelJournals beside this program\n\n");
+
+    ok &= Report("QzWeb_StopModeler", QzWeb_StopModeler(1, nullptr));
+    ok &= Report("QzWeb_StartModeler again (user 1)", QzWeb_StartModeler(1, nullptr));
+    ok &= Report("QzWeb_StopModeler again", QzWeb_StopModeler(1, nullptr));
+
+    std::printf("\nThe engine starts and stops; modelling requests (documents, sketches, features)\n"
+                "are not available through the library's interface yet.\n");
+    return ok ? 0 : 1;
 }

@@ -85,6 +85,9 @@ public:
     static bool InitializeQzModelLog2();
     // The journal path of the last InitializeQzModelLog2, empty before.
     static std::string KernelJournalPath();
+    // The host's current directory when the engine last started, as an absolute path with a
+    // trailing "/"; the engine never changes the directory. Empty before the first start.
+    static std::string StartDirectory();
     // Whether the kernel session runs (started by StartEngine, stopped by StopEngine).
     static bool KernelSessionStarted();
 

@@ -22,6 +22,7 @@
 #include <Varnholt/VarnholtVersion.h>
 
 #include <ctime>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <unistd.h>
@@ -32,6 +33,13 @@ namespace {
 // Set while the kernel session runs; every access holds ApiMutex.
 bool kernelSessionStarted = false;
 std::string kernelJournalPath;
+std::string startDirectory;
+
+std::string CurrentDirectory() {
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::current_path(error);
+    return error ? std::string() : zRPahHelper::JoinPath(folder.string(), "");
+}
 
 std::string VersionLine() {
     return FormatString("Brannock Version: %d.%d.%d.%d ( PID = %d )", VARNHOLT_VERSION_MAJOR, VARNHOLT_VERSION_MINOR,
@@ -94,6 +102,7 @@ bool QzModeler::StartEngine(int user, bool webMode) {
         // The log opens first, so that the version line leads what the engine writes: the
         // configuration's lines and the clean-up thread's follow it. Paths are absolute
         // throughout: the current directory belongs to the host.
+        startDirectory = CurrentDirectory();
         OpenLogger(nullptr);
         LogLine(VersionLine());
         InitializeEngineTye();
@@ -173,6 +182,11 @@ bool QzModeler::InitializeQzModelLog2() {
         static_cast<unsigned>(local.tm_sec), static_cast<int>(::getpid()));
     kernelJournalPath = zRPahHelper::JoinPath(folder, name);
     return InitializeQzModelLog(zRStringConverter::Utf8ToUtf16(kernelJournalPath).c_str()) != 0;
+}
+
+std::string QzModeler::StartDirectory() {
+    std::lock_guard<std::recursive_mutex> lock(ApiMutex);
+    return startDirectory;
 }
 
 std::string QzModeler::KernelJournalPath() {

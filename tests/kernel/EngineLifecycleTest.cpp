@@ -81,6 +81,7 @@ TEST_F(EngineLifecycleTest, TheFirstStartSetsUpTheEngineAndGivesTheUserAnEmptyPa
 
     ASSERT_TRUE(QzModeler::StartEngine(1, true));
     EXPECT_EQ(std::filesystem::current_path(), home.path());
+    EXPECT_EQ(QzModeler::StartDirectory(), home.path().string() + "/");
 
     EXPECT_EQ(vtest::TempDirectory::readFile(home / "Varnholt.ini"), std::string(QzEngineConfig::ConfigTemplate()) + "\n");
 

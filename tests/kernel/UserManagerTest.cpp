@@ -13,9 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <future>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -189,6 +192,54 @@ TEST_F(UserManagerTest, IdleLimitAndPeriodFollowTheMode)
         QzUserManager desktop(false);
         EXPECT_EQ(QzUserManager::IdleLimitSeconds(), 1);
     }
+}
+
+// ---- The timer ----
+
+std::atomic<int> timerCalls{0};
+std::atomic<bool> stopSeenByCallback{false};
+
+void CountCall() { ++timerCalls; }
+
+// Waits, as the clean-up pass does, until its timer is stopped.
+void WaitForStop()
+{
+    ++timerCalls;
+    while (!QzTimer::StopRequestedOnThisThread())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    stopSeenByCallback = true;
+}
+
+TEST(QzTimerTest, CallsAtOnceAndThenEachPeriodUntilStopped)
+{
+    timerCalls = 0;
+    QzTimer timer;
+    timer.start(0.001, &CountCall);
+    EXPECT_TRUE(timer.IsRunning());
+    timer.start(0.001, &CountCall);  // running already: ignored
+    ASSERT_TRUE(vtest::WaitUntil([] { return timerCalls.load() >= 3; }));
+    timer.stop();
+    timer.join();
+    const int calls = timerCalls.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(timerCalls.load(), calls);
+    EXPECT_FALSE(timer.IsRunning());
+}
+
+TEST(QzTimerTest, StopWakesALongPeriodAndTellsTheTimersThreadOnly)
+{
+    timerCalls = 0;
+    stopSeenByCallback = false;
+    EXPECT_FALSE(QzTimer::StopRequestedOnThisThread());
+    {
+        QzTimer timer;
+        timer.start(300.0, &WaitForStop);
+        ASSERT_TRUE(vtest::WaitUntil([] { return timerCalls.load() == 1; }));
+        EXPECT_FALSE(QzTimer::StopRequestedOnThisThread());
+        // The destructor stops and joins: the callback sees the stop, the 300 s wait is cut short.
+    }
+    EXPECT_TRUE(stopSeenByCallback.load());
+    EXPECT_EQ(timerCalls.load(), 1);
 }
 
 // ---- The stop and a pass that waits for the mutex ----

@@ -1,5 +1,6 @@
-// QzModeler, the process-wide engine: its registry of live entities, the entity id counter,
-// the process default unit and the log writers. Lookups answer null or false, never throw.
+// QzModeler, the process-wide engine: its start and stop, the users' active documents, its
+// registry of live entities, the entity id counter, the process default unit and the log
+// writers. Lookups answer null or false, never throw; only the start can raise (no thread).
 #pragma once
 
 #include "Varnholt/QzWeb.h"

@@ -1,5 +1,6 @@
 // The modelling layer's costs: a mark and a goto on a 400-face body (with the layer's own
-// snapshots and with delta callbacks into an in-memory store), and a boolean through the layer
+// snapshots and with delta callbacks into an in-memory store), marks and undo/redo as a
+// partition grows by transactions, and a boolean through the layer
 // against the same OpenCASCADE boolean made directly, so their ratio is the layer's overhead.
 #include "QzModel/PK.h"
 
@@ -108,6 +109,89 @@ void BM_GotoOlderMarkAndBack(benchmark::State& state) {
   PK_SESSION_stop();
 }
 BENCHMARK(BM_GotoOlderMarkAndBack)->Arg(0)->Arg(1)->ArgName("deltas")->Unit(benchmark::kMicrosecond);
+
+// A partition that grew by N transactions, each a mark and then a new block, as documents make
+// them; range(0) is N, range(1) whether the marks' deltas go through the callbacks.
+std::vector<PK_PMARK_t> BlocksInTransactions(PK_PARTITION_t partition, int n) {
+  std::vector<PK_PMARK_t> marks;
+  for (int i = 0; i < n; ++i) {
+    PK_PMARK_t mark = 0;
+    PK_PARTITION_make_pmark(partition, &mark);
+    marks.push_back(mark);
+    PK_AXIS2_sf_t at = Basis(2.0 * i, 0, 0);
+    PK_BODY_t block = 0;
+    PK_BODY_create_solid_block(1, 1, 1, &at, &block);
+  }
+  PK_PMARK_t last = 0;
+  PK_PARTITION_make_pmark(partition, &last);
+  marks.push_back(last);
+  return marks;
+}
+
+// The cost of one more transaction's mark (a block, then a mark) on a partition of N blocks.
+void BM_MarkAfterTransactions(benchmark::State& state) {
+  StartSession(state.range(1) != 0);
+  PK_PARTITION_t partition = 0;
+  PK_SESSION_ask_curr_partition(&partition);
+  std::vector<PK_PMARK_t> marks = BlocksInTransactions(partition, static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    PK_AXIS2_sf_t at = Basis(0, 5, 0);
+    PK_BODY_t block = 0;
+    PK_BODY_create_solid_block(1, 1, 1, &at, &block);
+    state.ResumeTiming();
+    PK_PMARK_t mark = 0;
+    if (PK_PARTITION_make_pmark(partition, &mark) != PK_ERROR_no_errors) state.SkipWithError("mark failed");
+    state.PauseTiming();
+    PK_ENTITY_delete(1, &block);
+    state.ResumeTiming();
+  }
+  PK_SESSION_stop();
+}
+BENCHMARK(BM_MarkAfterTransactions)
+    ->ArgsProduct({{10, 100}, {0, 1}})
+    ->ArgNames({"blocks", "deltas"})
+    ->Unit(benchmark::kMicrosecond);
+
+// Undo and redo of the newest of N transactions: a goto one mark back, then forward again.
+void BM_UndoRedoAfterTransactions(benchmark::State& state) {
+  StartSession(state.range(1) != 0);
+  PK_PARTITION_t partition = 0;
+  PK_SESSION_ask_curr_partition(&partition);
+  std::vector<PK_PMARK_t> marks = BlocksInTransactions(partition, static_cast<int>(state.range(0)));
+  PK_PMARK_t before = marks[marks.size() - 2], after = marks.back();
+  for (auto _ : state) {
+    if (PK_PMARK_goto(before, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) != PK_ERROR_no_errors ||
+        PK_PMARK_goto(after, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) != PK_ERROR_no_errors)
+      state.SkipWithError("goto failed");
+  }
+  PK_SESSION_stop();
+}
+BENCHMARK(BM_UndoRedoAfterTransactions)
+    ->ArgsProduct({{10, 100}, {0, 1}})
+    ->ArgNames({"blocks", "deltas"})
+    ->Unit(benchmark::kMicrosecond);
+
+// Undo of every transaction one after the other, then redo of all: each step a goto to the
+// neighbouring mark, as a user stepping through the history does. Time per step.
+void BM_StepThroughHistory(benchmark::State& state) {
+  StartSession(state.range(1) != 0);
+  PK_PARTITION_t partition = 0;
+  PK_SESSION_ask_curr_partition(&partition);
+  std::vector<PK_PMARK_t> marks = BlocksInTransactions(partition, static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    for (size_t i = marks.size() - 1; i-- > 0;)
+      PK_PMARK_goto(marks[i], nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    for (size_t i = 1; i < marks.size(); ++i)
+      PK_PMARK_goto(marks[i], nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  }
+  state.SetItemsProcessed(state.iterations() * 2 * static_cast<long>(marks.size() - 1));
+  PK_SESSION_stop();
+}
+BENCHMARK(BM_StepThroughHistory)
+    ->ArgsProduct({{10, 100}, {0, 1}})
+    ->ArgNames({"blocks", "deltas"})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_BooleanThroughLayer(benchmark::State& state) {
   StartSession(false);

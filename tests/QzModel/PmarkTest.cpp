@@ -2,6 +2,7 @@
 // entities stop being alive, and marks survive or go as roll-forward says. Every case runs
 // with the layer's own snapshots and with the host's delta callbacks (an in-memory store).
 #include "QzModelFixture.h"
+#include "SessionState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -139,7 +140,7 @@ TEST_P(PmarkTest, GotoBackAndForwardRestoresTagsAttributesAndOrder) {
   EXPECT_EQ(Picture(block), pictureBefore);
   if (GetParam()) {
     EXPECT_GT(g_store.bytesWritten, 0);
-    EXPECT_GT(g_store.bytesRead, 0) << "the goto read the deltas back";
+    EXPECT_EQ(g_store.bytesRead, 0) << "versions still held in memory are not read back";
   }
 }
 
@@ -258,6 +259,66 @@ TEST_P(PmarkTest, PartitionsAreDeletedWithTheirMarksEvenWhenNotEmpty) {
   EXPECT_EQ(is, PK_LOGICAL_false);
   EXPECT_FALSE(IsAlive(body));
 }
+
+// Gotos with the records held in memory taken away, wholly or in part: the deltas alone
+// bring back every mark, including one whose records were merged on when a mark went.
+class PmarkRebuildTest : public PmarkTest {};
+
+TEST_P(PmarkRebuildTest, GotoRebuildsMarksFromTheDeltasAlone) {
+  enum class Cache { DroppedBeforeEachGoto, HoldingNothing, HoldingSmallRecordsOnly };
+  for (Cache cache : {Cache::DroppedBeforeEachGoto, Cache::HoldingNothing, Cache::HoldingSmallRecordsOnly}) {
+    SCOPED_TRACE(static_cast<int>(cache));
+    qzmodel::RecordVersionCache& versions = qzmodel::CurrentSession().recordVersions;
+    qzmodel::DropDeltaCaches();
+    versions.SetCapacity(cache == Cache::HoldingNothing ? 0
+                         : cache == Cache::HoldingSmallRecordsOnly ? 600  // topology and attributes, no shapes
+                                                                   : qzmodel::RecordVersionCache::kDefaultCapacityBytes);
+    struct Stage {
+      PK_PMARK_t mark;
+      std::vector<int> picture;
+      double volume;
+    };
+    std::vector<Stage> stages;
+    PK_BODY_t block = Block(2, 2, 2);
+    PK_BODY_t tool = Cylinder(0.5, 4, Basis(0, 0, -1));
+    auto markStage = [&] { stages.push_back({Mark(), Picture(block), Amount(block)}); };
+    markStage();
+    SetInt(AskList(PK_BODY_ask_faces, block)[2], attdef, 7);  // a face's record alone changes
+    markStage();
+    int n = 0;
+    PK_BODY_t* bodies = nullptr;
+    ASSERT_EQ(PK_BODY_subtract_bodies(block, 1, &tool, &n, &bodies), PK_ERROR_no_errors);
+    PK_MEMORY_free(bodies);
+    SetInt(AskList(PK_BODY_ask_faces, block).back(), attdef, 9);
+    markStage();
+    PK_BODY_t extra = Block(1, 1, 1, Basis(5, 0, 0));
+    PK_ENTITY_delete_attribs(AskList(PK_BODY_ask_faces, block)[2], attdef, nullptr);
+    markStage();
+    SetInt(block, attdef, 3);  // unmarked, lost by the first goto
+
+    auto gotoStage = [&](size_t i) {
+      SCOPED_TRACE(i);
+      if (cache == Cache::DroppedBeforeEachGoto) qzmodel::DropDeltaCaches();
+      Goto(stages[i].mark);
+      EXPECT_EQ(Picture(block), stages[i].picture);
+      EXPECT_NEAR(Amount(block), stages[i].volume, 1e-6);
+      EXPECT_EQ(IsAlive(tool), i < 2);
+      EXPECT_EQ(IsAlive(extra), i == 3);
+    };
+    long readBefore = g_store.bytesRead;
+    for (size_t i : {1, 0, 2, 3, 1, 3, 0}) gotoStage(i);
+    EXPECT_GT(g_store.bytesRead, readBefore) << "the records came back from the deltas";
+    // The second mark goes; its records pass on to the third, which still comes back whole.
+    ASSERT_EQ(PK_PMARK_delete(1, &stages[1].mark, nullptr, nullptr), PK_ERROR_no_errors);
+    for (size_t i : {2, 0, 3, 2}) gotoStage(i);
+    PK_ENTITY_delete(1, &block);
+    if (IsAlive(extra)) PK_ENTITY_delete(1, &extra);
+    if (IsAlive(tool)) PK_ENTITY_delete(1, &tool);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Store, PmarkRebuildTest, ::testing::Values(true),
+                         [](const auto&) { return "DeltaCallbacks"; });
 
 PK_ERROR_code_t RefuseWrite(PK_DELTA_t, int, const char*) { return 901; }
 

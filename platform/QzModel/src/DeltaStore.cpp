@@ -1,11 +1,14 @@
 // Mark deltas through the host's delta callbacks. A mark's delta holds the tags alive at the
-// mark and the records that changed since the partition's previous mark; a goto reads back
-// along the chain. A callback's refusal fails the PK call with delta_failed, changing nothing.
+// mark and the records that changed since the partition's previous mark; a goto changes only
+// the records that differ from the newest mark's, taking them from the cache of record
+// versions or reading them back from the deltas that hold them. A callback's refusal fails the
+// PK call with delta_failed, changing nothing.
 #include "EntityTable.h"
 #include "RecordCodec.h"
 #include "SessionState.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 namespace qzmodel {
@@ -136,6 +139,7 @@ void WriteMarkDelta(PK_PMARK_t pmark, Partition& partition) {
     partition.chain.back().mark = pmark;
     return;
   }
+  Session& session = CurrentSession();
   const PartitionState& now = *partition.state;
   static const PartitionState empty;
   const PartitionState& before = partition.lastMarked ? *partition.lastMarked : empty;
@@ -143,58 +147,157 @@ void WriteMarkDelta(PK_PMARK_t pmark, Partition& partition) {
     const RecordPtr* found = now.records.Find(tag);
     return found ? found->get() : nullptr;
   };
+  MarkDelta link;
+  link.mark = pmark;
+  link.version = session.deltaVersion + 1;
+  // Only the records that differ from the previous mark are encoded; shared chunks are skipped.
   DeltaImage image;
-  now.records.ForEach([&](PK_ENTITY_t tag, const RecordPtr& record) {
-    image.alive.push_back(tag);
-    const RecordPtr* old = before.records.Find(tag);
-    if (old && *old == record) return;
+  std::vector<RecordPtr> written;
+  now.records.ForEachDifference(before.records, [&](PK_ENTITY_t tag, const RecordPtr& record, const RecordPtr&) {
+    if (!record) return;
     Encoder blob(false);
     EncodeRecord(blob, tag, *record, find);
     image.records.emplace_back(tag, blob.bytes());
+    written.push_back(record);
   });
-  PK_DELTA_t delta = WriteDelta(pmark, EncodeImage(image));
-  partition.chain.push_back({pmark, delta});
+  // The versions at the mark: the previous mark's for what is unchanged, this link's for the rest.
+  static const std::vector<std::pair<PK_ENTITY_t, int>> none;
+  const auto& previous = partition.chain.empty() ? none : partition.chain.back().alive;
+  auto old = previous.begin();
+  auto changed = image.records.begin();
+  link.alive.reserve(now.records.size());
+  image.alive.reserve(now.records.size());
+  now.records.ForEach([&](PK_ENTITY_t tag, const RecordPtr&) {
+    image.alive.push_back(tag);
+    while (old != previous.end() && old->first < tag) ++old;
+    if (changed != image.records.end() && changed->first == tag) {
+      link.alive.emplace_back(tag, link.version);
+      ++changed;
+    } else {
+      link.alive.emplace_back(tag, old->second);  // unchanged, so alive at the previous mark
+    }
+  });
+  link.delta = WriteDelta(pmark, EncodeImage(image));
+  session.deltaVersion = link.version;
+  for (size_t i = 0; i < written.size(); ++i)
+    session.recordVersions.Put(image.records[i].first, link.version, written[i], image.records[i].second.size());
+  partition.chain.push_back(std::move(link));
   partition.lastMarked = partition.state;
   // Links of deleted marks waiting for a successor hand their records on now.
   while (partition.chain.size() >= 2 && partition.chain[partition.chain.size() - 2].mark == 0)
     MergeIntoNext(partition, partition.chain.size() - 2);
 }
 
-std::shared_ptr<const PartitionState> ReadMarkState(const Partition& partition, PK_PMARK_t pmark) {
+namespace {
+
+constexpr size_t kRebuiltStatesHeld = 4;
+
+// The link whose delta holds a record version: the first one numbered at or above it.
+size_t LinkOfVersion(const Partition& partition, int version, PK_ENTITY_t tag) {
+  auto found = std::lower_bound(partition.chain.begin(), partition.chain.end(), version,
+                                [](const MarkDelta& link, int v) { return link.version < v; });
+  if (found == partition.chain.end()) Fail(PK_ERROR_delta_failed, tag);
+  return static_cast<size_t>(found - partition.chain.begin());
+}
+
+// Reads the missing record versions back from the deltas that hold them and puts them into
+// `state` (which holds every other record of the target already) and into the cache.
+void DecodeMissing(const Partition& partition, PK_PARTITION_t owner,
+                   const std::vector<std::pair<PK_ENTITY_t, int>>& missing, PartitionState& state) {
+  std::map<size_t, std::map<PK_ENTITY_t, int>> byLink;
+  for (const auto& [tag, version] : missing) byLink[LinkOfVersion(partition, version, tag)].emplace(tag, version);
+  std::vector<DecodedRecord> decoded;
+  std::vector<std::pair<int, size_t>> versionAndWeight;
+  for (auto& [link, wanted] : byLink) {
+    DeltaImage image = ReadImage(partition.chain[link].delta);
+    for (const auto& [tag, blob] : image.records) {
+      auto want = wanted.find(tag);
+      if (want == wanted.end()) continue;
+      Decoder in(blob, false);
+      try {
+        decoded.push_back(DecodeRecord(in));
+      } catch (const PkFailure&) {
+        Fail(PK_ERROR_delta_failed, tag);
+      }
+      if (decoded.back().tag != tag) Fail(PK_ERROR_delta_failed, tag);
+      versionAndWeight.emplace_back(want->second, blob.size());
+      wanted.erase(want);
+    }
+    if (!wanted.empty()) Fail(PK_ERROR_delta_failed, wanted.begin()->first);
+  }
+  auto heldBody = [&](PK_ENTITY_t body) -> const BodyData* {
+    const RecordPtr* found = state.records.Find(body);
+    return found ? (*found)->As<BodyData>() : nullptr;
+  };
+  std::vector<std::pair<PK_ENTITY_t, Record>> resolved;
+  try {
+    resolved = ResolveRecords(std::move(decoded), nullptr, nullptr, heldBody);
+  } catch (const PkFailure&) {
+    Fail(PK_ERROR_delta_failed);
+  }
+  Session& session = CurrentSession();
+  for (size_t i = 0; i < resolved.size(); ++i) {
+    auto& [tag, record] = resolved[i];
+    record.partition = owner;
+    auto shared = std::make_shared<const Record>(std::move(record));
+    session.recordVersions.Put(tag, versionAndWeight[i].first, shared, versionAndWeight[i].second);
+    state.records.Set(tag, std::move(shared));
+  }
+}
+
+// The state at link, made from the newest mark's state by changing only the records whose
+// versions differ: from the cache when it still holds them, else decoded from the deltas.
+std::shared_ptr<const PartitionState> RebuildMarkState(const Partition& partition, size_t link, PK_PMARK_t pmark) {
+  const auto& wanted = partition.chain[link].alive;
+  const auto& held = partition.chain.back().alive;
+  auto state = std::make_shared<PartitionState>(*partition.lastMarked);
+  Session& session = CurrentSession();
+  std::vector<std::pair<PK_ENTITY_t, int>> missing;
+  auto have = held.begin();
+  for (const auto& [tag, version] : wanted) {
+    for (; have != held.end() && have->first < tag; ++have) state->records.Erase(have->first);
+    bool same = have != held.end() && have->first == tag && have->second == version;
+    if (have != held.end() && have->first == tag) ++have;
+    if (same) continue;
+    if (RecordPtr cached = session.recordVersions.Find(tag, version))
+      state->records.Set(tag, std::move(cached));
+    else
+      missing.emplace_back(tag, version);
+  }
+  for (; have != held.end(); ++have) state->records.Erase(have->first);
+  if (!missing.empty()) DecodeMissing(partition, CurrentSession().pmarks.at(pmark).partition, missing, *state);
+  return state;
+}
+
+}  // namespace
+
+std::shared_ptr<const PartitionState> ReadMarkState(Partition& partition, PK_PMARK_t pmark) {
   size_t link = LinkOf(partition, pmark);
   // The newest mark's state is still held as the base of the next delta: no need to read it.
   if (link + 1 == partition.chain.size() && partition.lastMarked) return partition.lastMarked;
-  DeltaImage target = ReadImage(partition.chain[link].delta);
-  std::set<PK_ENTITY_t> needed(target.alive.begin(), target.alive.end());
-  std::vector<DecodedRecord> found;
-  auto take = [&](std::vector<std::pair<PK_ENTITY_t, std::string>>& records) {
-    for (auto& [tag, blob] : records)
-      if (needed.erase(tag)) {
-        Decoder in(blob, false);
-        try {
-          found.push_back(DecodeRecord(in));
-        } catch (const PkFailure&) {
-          Fail(PK_ERROR_delta_failed, tag);
-        }
-      }
-  };
-  take(target.records);
-  for (size_t i = link; i-- > 0 && !needed.empty();) {
-    DeltaImage older = ReadImage(partition.chain[i].delta);
-    take(older.records);
-  }
-  if (!needed.empty()) Fail(PK_ERROR_delta_failed, *needed.begin());
-  auto state = std::make_shared<PartitionState>();
-  PK_PARTITION_t owner = CurrentSession().pmarks.at(pmark).partition;
-  for (auto& [tag, record] : ResolveRecords(std::move(found), nullptr, nullptr)) {
-    record.partition = owner;
-    state->records.Set(tag, std::make_shared<const Record>(std::move(record)));
-  }
+  if (!partition.lastMarked) Fail(PK_ERROR_delta_failed, pmark);
+  auto& rebuilt = partition.rebuiltStates;
+  for (auto held = rebuilt.begin(); held != rebuilt.end(); ++held)
+    if (held->first == pmark) {
+      std::rotate(held, held + 1, rebuilt.end());
+      return rebuilt.back().second;
+    }
+  std::shared_ptr<const PartitionState> state = RebuildMarkState(partition, link, pmark);
+  if (rebuilt.size() >= kRebuiltStatesHeld) rebuilt.erase(rebuilt.begin());
+  rebuilt.emplace_back(pmark, state);
   return state;
+}
+
+void DropDeltaCaches() {
+  CurrentSession().recordVersions.Clear();
+  for (auto& [tag, partition] : CurrentSession().partitions) partition.rebuiltStates.clear();
 }
 
 void ReleaseMarkDelta(Partition& partition, PK_PMARK_t pmark) {
   size_t link = LinkOf(partition, pmark);
+  auto& rebuilt = partition.rebuiltStates;
+  rebuilt.erase(std::remove_if(rebuilt.begin(), rebuilt.end(), [&](const auto& held) { return held.first == pmark; }),
+                rebuilt.end());
   if (link + 1 < partition.chain.size()) {
     MergeIntoNext(partition, link);
   } else {
@@ -206,6 +309,7 @@ void DeleteAllDeltas(Partition& partition) {
   for (const MarkDelta& link : partition.chain) Callbacks().delete_fn(link.delta);
   partition.chain.clear();
   partition.lastMarked.reset();
+  partition.rebuiltStates.clear();
 }
 
 }  // namespace qzmodel

@@ -70,6 +70,8 @@ void Session::ResetModel() {
   current = 0;
   partitions.clear();
   pmarks.clear();
+  recordVersions.Clear();
+  recordVersions.SetCapacity(RecordVersionCache::kDefaultCapacityBytes);
   homeOf.clear();
   attdefs.clear();
   attdefByName.clear();

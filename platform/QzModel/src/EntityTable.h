@@ -210,6 +210,27 @@ class RecordTable {
       for (int i = 0; i < kChunkSize; ++i)
         if (chunk->slots[i]) visit(index * kChunkSize + i, chunk->slots[i]);
   }
+  // Calls visit(tag, now, before) in ascending tag order for every tag whose record differs
+  // between `before` and this table (a null pointer: not there). Shared chunks are skipped, so
+  // two states a few changes apart are compared in time proportional to the changes.
+  template <class Visit>
+  void ForEachDifference(const RecordTable& before, Visit visit) const {
+    static const RecordPtr none;
+    auto now = chunks_.begin(), old = before.chunks_.begin();
+    while (now != chunks_.end() || old != before.chunks_.end()) {
+      bool takeNow = old == before.chunks_.end() || (now != chunks_.end() && now->first <= old->first);
+      bool takeOld = now == chunks_.end() || (old != before.chunks_.end() && old->first <= now->first);
+      int index = takeNow ? now->first : old->first;
+      if (!(takeNow && takeOld && now->second == old->second))
+        for (int i = 0; i < kChunkSize; ++i) {
+          const RecordPtr& a = takeNow ? now->second->slots[i] : none;
+          const RecordPtr& b = takeOld ? old->second->slots[i] : none;
+          if (a != b) visit(index * kChunkSize + i, a, b);
+        }
+      if (takeNow) ++now;
+      if (takeOld) ++old;
+    }
+  }
 
  private:
   static constexpr int kChunkSize = 64;
@@ -233,10 +254,16 @@ struct Pmark {
 };
 
 // One link of a partition's delta chain; a deleted mark stays as a link (mark 0) until the
-// next mark takes its records.
+// next mark takes its records. Each record a delta holds carries a version: the number of the
+// link that first wrote it (links are numbered in ascending order, and a merged link's records
+// keep theirs, so a version lives in the first link numbered at or above it).
 struct MarkDelta {
   PK_PMARK_t mark = 0;
   PK_DELTA_t delta = 0;
+  int version = 0;
+  // The tags alive at the mark, ascending, each with the version of its record: kept beside
+  // the delta so that a goto finds what differs without reading the deltas.
+  std::vector<std::pair<PK_ENTITY_t, int>> alive;
 };
 
 struct Partition {
@@ -245,6 +272,9 @@ struct Partition {
   std::vector<PK_PMARK_t> marks;                      // in creation order
   std::vector<MarkDelta> chain;                       // with delta callbacks only
   std::shared_ptr<const PartitionState> lastMarked;   // the state at the newest link
+  // The states last rebuilt for marks (most recent last, a few only): an undo and redo between
+  // the same marks swap them in without rebuilding.
+  std::vector<std::pair<PK_PMARK_t, std::shared_ptr<const PartitionState>>> rebuiltStates;
 };
 
 // Session-wide state. Access only inside Guarded(); the API lock is held there.

@@ -33,18 +33,15 @@ struct GotoReport {
 
 GotoReport Compare(const PartitionState& before, const PartitionState& after) {
   GotoReport report;
-  after.records.ForEach([&](PK_ENTITY_t tag, const RecordPtr& record) {
-    const RecordPtr* old = before.records.Find(tag);
+  after.records.ForEachDifference(before.records, [&](PK_ENTITY_t tag, const RecordPtr& now, const RecordPtr& old) {
     if (!old)
       report.created.push_back(tag);
-    else if (*old != record)
+    else if (!now)
+      report.deleted.push_back(tag);
+    else
       report.modified.push_back(tag);
   });
-  before.records.ForEach([&](PK_ENTITY_t tag, const RecordPtr&) {
-    if (!after.records.Find(tag)) report.deleted.push_back(tag);
-  });
-  for (auto* list : {&report.created, &report.modified, &report.deleted}) std::sort(list->begin(), list->end());
-  return report;
+  return report;  // each list ascending, as the tables are visited
 }
 
 void GotoMark(PK_PMARK_t pmark, int* n_new, PK_ENTITY_t** new_entities, int* n_mod,

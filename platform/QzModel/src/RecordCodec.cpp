@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
+#include <set>
 #include <unordered_map>
 
 namespace qzmodel {
@@ -48,7 +49,9 @@ void Encoder::Int(long long value) {
     out_ += std::to_string(value);
     out_ += ' ';
   } else {
-    for (int i = 0; i < 8; ++i) out_ += char((static_cast<unsigned long long>(value) >> (8 * i)) & 0xff);
+    char bytes[8];
+    for (int i = 0; i < 8; ++i) bytes[i] = char((static_cast<unsigned long long>(value) >> (8 * i)) & 0xff);
+    out_.append(bytes, sizeof bytes);
   }
 }
 
@@ -403,9 +406,10 @@ DecodedRecord DecodeRecord(Decoder& in) {
   return d;
 }
 
-std::vector<std::pair<PK_ENTITY_t, Record>> ResolveRecords(std::vector<DecodedRecord> decoded,
-                                                           const std::function<PK_ENTITY_t(PK_ENTITY_t)>& renumber,
-                                                           const std::map<PK_ATTDEF_t, PK_ATTDEF_t>* attdefs) {
+std::vector<std::pair<PK_ENTITY_t, Record>> ResolveRecords(
+    std::vector<DecodedRecord> decoded, const std::function<PK_ENTITY_t(PK_ENTITY_t)>& renumber,
+    const std::map<PK_ATTDEF_t, PK_ATTDEF_t>* attdefs,
+    const std::function<const BodyData*(PK_ENTITY_t)>& knownBody) {
   auto tagOf = [&](PK_ENTITY_t tag) { return tag == 0 || !renumber ? tag : renumber(tag); };
   // Each body's bindings give its topology's shapes.
   std::unordered_map<PK_ENTITY_t, std::pair<TopoDS_Shape, TopoDS_Shape>> shapeOfTopol;
@@ -426,12 +430,22 @@ std::vector<std::pair<PK_ENTITY_t, Record>> ResolveRecords(std::vector<DecodedRe
     }
     d.record.payload = std::shared_ptr<const BodyData>(BodyDataFromBindings(d.shape, d.bodyType, bindings));
   }
+  std::set<PK_ENTITY_t> bodiesBound;  // held bodies whose bindings are in shapeOfTopol
+  auto bindThroughKnownBody = [&](PK_ENTITY_t body) {
+    if (!knownBody || !bodiesBound.insert(body).second) return;
+    if (const BodyData* held = knownBody(body))
+      for (const Binding& binding : held->bindings) shapeOfTopol.emplace(binding.tag, std::make_pair(binding.shape, binding.face));
+  };
   for (DecodedRecord& d : decoded) {
     Record record = std::move(d.record);
     record.body = tagOf(record.body);
     for (PK_ATTRIB_t& attrib : record.attribs) attrib = tagOf(attrib);
     if (record.As<TopolData>()) {
       auto shapes = shapeOfTopol.find(d.tag);
+      if (shapes == shapeOfTopol.end()) {
+        bindThroughKnownBody(record.body);
+        shapes = shapeOfTopol.find(d.tag);
+      }
       if (shapes == shapeOfTopol.end()) Corrupt();
       auto topol = std::make_shared<TopolData>();
       topol->shape = shapes->second.first;

@@ -69,9 +69,11 @@ void EncodeRecord(Encoder& out, PK_ENTITY_t tag, const Record& record,
 DecodedRecord DecodeRecord(Decoder& in);
 
 // Turns decoded records into records: tags through renumber (identity when null), attribute
-// definitions through attdefs, topology bound to the bodies' shapes.
-std::vector<std::pair<PK_ENTITY_t, Record>> ResolveRecords(std::vector<DecodedRecord> decoded,
-                                                           const std::function<PK_ENTITY_t(PK_ENTITY_t)>& renumber,
-                                                           const std::map<PK_ATTDEF_t, PK_ATTDEF_t>* attdefs);
+// definitions through attdefs, topology bound to the bodies' shapes. A topological record whose
+// body is not among the decoded ones is bound through knownBody (its body as already held).
+std::vector<std::pair<PK_ENTITY_t, Record>> ResolveRecords(
+    std::vector<DecodedRecord> decoded, const std::function<PK_ENTITY_t(PK_ENTITY_t)>& renumber,
+    const std::map<PK_ATTDEF_t, PK_ATTDEF_t>* attdefs,
+    const std::function<const BodyData*(PK_ENTITY_t)>& knownBody = nullptr);
 
 }  // namespace qzmodel

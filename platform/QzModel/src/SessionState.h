@@ -3,6 +3,7 @@
 #pragma once
 
 #include "EntityTable.h"
+#include "RecordVersionCache.h"
 #include "QzModel/PK_attrib.h"
 #include "QzModel/PK_session.h"
 
@@ -30,6 +31,8 @@ struct Session {
   std::map<PK_PARTITION_t, Partition> partitions;
   std::map<PK_PMARK_t, Pmark> pmarks;
   long markSequence = 0;
+  int deltaVersion = 0;                 // numbers the links of the delta chains
+  RecordVersionCache recordVersions;    // records of the deltas, held for gotos
 
   std::map<PK_ATTDEF_t, AttdefData> attdefs;
   std::map<std::string, PK_ATTDEF_t> attdefByName;
@@ -51,8 +54,10 @@ const AttdefData& AttdefDataOf(PK_ATTDEF_t attdef);  // throws bad_tag
 // With delta callbacks a mark keeps no snapshot in memory: its delta (the records that changed
 // since the partition's previous mark, and the tags alive at the mark) goes to the host.
 void WriteMarkDelta(PK_PMARK_t pmark, Partition& partition);
-std::shared_ptr<const PartitionState> ReadMarkState(const Partition& partition, PK_PMARK_t pmark);
+std::shared_ptr<const PartitionState> ReadMarkState(Partition& partition, PK_PMARK_t pmark);
 void ReleaseMarkDelta(Partition& partition, PK_PMARK_t pmark);  // merges it into the next one
 void DeleteAllDeltas(Partition& partition);
+// Forgets every record and state held in memory beside the deltas (later gotos read them back).
+void DropDeltaCaches();
 
 }  // namespace qzmodel

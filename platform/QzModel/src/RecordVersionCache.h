@@ -1,0 +1,43 @@
+// Record versions written to or read from mark deltas, kept in memory so that a goto reuses
+// them instead of decoding the deltas again. Bounded by the encoded size of what it holds, the
+// least recently used going first; nothing here fails.
+#pragma once
+
+#include "EntityTable.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <unordered_map>
+
+namespace qzmodel {
+
+class RecordVersionCache {
+ public:
+  static constexpr size_t kDefaultCapacityBytes = size_t{64} << 20;
+
+  // weight: the size of the record's encoded form, a fair measure of what it holds.
+  void Put(PK_ENTITY_t tag, int version, RecordPtr record, size_t weight);
+  RecordPtr Find(PK_ENTITY_t tag, int version);  // null when not held
+  void Clear();
+  void SetCapacity(size_t bytes);
+  size_t size() const { return index_.size(); }
+
+ private:
+  struct Entry {
+    uint64_t key;
+    RecordPtr record;
+    size_t weight;
+  };
+  static uint64_t KeyOf(PK_ENTITY_t tag, int version) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(tag)) << 32) | static_cast<uint32_t>(version);
+  }
+  void Trim();
+
+  std::list<Entry> recent_;  // most recently used first
+  std::unordered_map<uint64_t, std::list<Entry>::iterator> index_;
+  size_t bytes_ = 0;
+  size_t capacity_ = kDefaultCapacityBytes;
+};
+
+}  // namespace qzmodel

@@ -1,5 +1,5 @@
-// Mark deltas through the host's delta callbacks. A mark's delta holds the tags alive at the
-// mark and the records that changed since the partition's previous mark; a goto changes only
+// Mark deltas through the host's delta callbacks. A mark's delta holds the tags gone and the
+// records changed since the partition's previous mark; a goto changes only
 // the records that differ from the newest mark's, taking them from the cache of record
 // versions or reading them back from the deltas that hold them. A callback's refusal fails the
 // PK call with delta_failed, changing nothing.
@@ -23,17 +23,23 @@ void Check(PK_ERROR_code_t code) {
   if (code != 0) Fail(PK_ERROR_delta_failed);
 }
 
-// A delta as stored: the tags alive at the mark, then each changed record as its own encoded
-// blob, so that merging and skipping need no decoding.
+// A delta as stored: the tags alive at the previous mark and gone at this one, then each
+// changed record as its own encoded blob, so that merging and skipping need no decoding. The
+// tags alive at a mark are those of the first delta, replayed along the chain.
 struct DeltaImage {
-  std::vector<PK_ENTITY_t> alive;
+  std::vector<PK_ENTITY_t> removed;
   std::vector<std::pair<PK_ENTITY_t, std::string>> records;
 };
 
+// The stored form: the byte count first, so the reader knows how much to ask for.
 PK_DELTA_t WriteDelta(PK_PMARK_t pmark, const std::string& bytes) {
   PK_DELTA_t delta = 0;
   Check(Callbacks().open_for_write_fn(pmark, &delta));
   try {
+    char size[8];
+    unsigned long long n = bytes.size();
+    for (int i = 0; i < 8; ++i) size[i] = char((n >> (8 * i)) & 0xff);
+    Check(Callbacks().write_fn(delta, 8, size));
     for (size_t at = 0; at < bytes.size(); at += kChunk) {
       int n = static_cast<int>(std::min<size_t>(kChunk, bytes.size() - at));
       Check(Callbacks().write_fn(delta, n, bytes.data() + at));
@@ -69,24 +75,16 @@ std::string ReadDelta(PK_DELTA_t delta) {
   return bytes;
 }
 
-// The stored form: the byte count first, so the reader knows how much to ask for.
-std::string Framed(const std::string& body) {
-  std::string framed;
-  unsigned long long n = body.size();
-  for (int i = 0; i < 8; ++i) framed += char((n >> (8 * i)) & 0xff);
-  return framed + body;
-}
-
 std::string EncodeImage(const DeltaImage& image) {
   Encoder out(false);
-  out.Int(static_cast<long long>(image.alive.size()));
-  for (PK_ENTITY_t tag : image.alive) out.Int(tag);
+  out.Int(static_cast<long long>(image.removed.size()));
+  for (PK_ENTITY_t tag : image.removed) out.Int(tag);
   out.Int(static_cast<long long>(image.records.size()));
   for (const auto& [tag, blob] : image.records) {
     out.Int(tag);
     out.Bytes(blob);
   }
-  return Framed(out.bytes());
+  return out.bytes();
 }
 
 DeltaImage ReadImage(PK_DELTA_t delta) {
@@ -94,9 +92,9 @@ DeltaImage ReadImage(PK_DELTA_t delta) {
   Decoder in(bytes, false);
   DeltaImage image;
   try {
-    long long alive = in.Int();
-    if (alive < 0) Fail(PK_ERROR_corrupt_file);
-    for (long long i = 0; i < alive; ++i) image.alive.push_back(in.Int32());
+    long long removed = in.Int();
+    if (removed < 0) Fail(PK_ERROR_corrupt_file);
+    for (long long i = 0; i < removed; ++i) image.removed.push_back(in.Int32());
     long long n = in.Int();
     if (n < 0) Fail(PK_ERROR_corrupt_file);
     for (long long i = 0; i < n; ++i) {
@@ -115,15 +113,22 @@ size_t LinkOf(const Partition& partition, PK_PMARK_t pmark) {
   Fail(PK_ERROR_bad_pmark, pmark);
 }
 
-// Folds link i into link i + 1: the records of i still alive at i + 1 and not rewritten there.
+// Folds link i into link i + 1: the records of i still alive at i + 1 and not rewritten there,
+// and the tags gone at either that are not written again.
 void MergeIntoNext(Partition& partition, size_t i) {
   MarkDelta& next = partition.chain[i + 1];
   DeltaImage older = ReadImage(partition.chain[i].delta);
   DeltaImage newer = ReadImage(next.delta);
-  std::set<PK_ENTITY_t> alive(newer.alive.begin(), newer.alive.end()), present;
+  std::set<PK_ENTITY_t> present;
   for (const auto& record : newer.records) present.insert(record.first);
   for (auto& record : older.records)
-    if (alive.count(record.first) && present.insert(record.first).second) newer.records.push_back(std::move(record));
+    if (next.versions.Find(record.first) && present.insert(record.first).second)
+      newer.records.push_back(std::move(record));
+  std::set<PK_ENTITY_t> removed(newer.removed.begin(), newer.removed.end());
+  removed.insert(older.removed.begin(), older.removed.end());
+  newer.removed.clear();
+  for (PK_ENTITY_t tag : removed)
+    if (!present.count(tag)) newer.removed.push_back(tag);
   PK_DELTA_t merged = WriteDelta(next.mark, EncodeImage(newer));
   Callbacks().delete_fn(next.delta);
   Callbacks().delete_fn(partition.chain[i].delta);
@@ -150,32 +155,22 @@ void WriteMarkDelta(PK_PMARK_t pmark, Partition& partition) {
   MarkDelta link;
   link.mark = pmark;
   link.version = session.deltaVersion + 1;
-  // Only the records that differ from the previous mark are encoded; shared chunks are skipped.
+  // Only the records that differ from the previous mark are visited (shared chunks are
+  // skipped) and encoded; the versions start as the previous mark's.
+  if (!partition.chain.empty()) link.versions = partition.chain.back().versions;
   DeltaImage image;
   std::vector<RecordPtr> written;
   now.records.ForEachDifference(before.records, [&](PK_ENTITY_t tag, const RecordPtr& record, const RecordPtr&) {
-    if (!record) return;
+    if (!record) {
+      image.removed.push_back(tag);
+      link.versions.Erase(tag);
+      return;
+    }
     Encoder blob(false);
     EncodeRecord(blob, tag, *record, find);
     image.records.emplace_back(tag, blob.bytes());
     written.push_back(record);
-  });
-  // The versions at the mark: the previous mark's for what is unchanged, this link's for the rest.
-  static const std::vector<std::pair<PK_ENTITY_t, int>> none;
-  const auto& previous = partition.chain.empty() ? none : partition.chain.back().alive;
-  auto old = previous.begin();
-  auto changed = image.records.begin();
-  link.alive.reserve(now.records.size());
-  image.alive.reserve(now.records.size());
-  now.records.ForEach([&](PK_ENTITY_t tag, const RecordPtr&) {
-    image.alive.push_back(tag);
-    while (old != previous.end() && old->first < tag) ++old;
-    if (changed != image.records.end() && changed->first == tag) {
-      link.alive.emplace_back(tag, link.version);
-      ++changed;
-    } else {
-      link.alive.emplace_back(tag, old->second);  // unchanged, so alive at the previous mark
-    }
+    link.versions.Set(tag, link.version);
   });
   link.delta = WriteDelta(pmark, EncodeImage(image));
   session.deltaVersion = link.version;
@@ -245,26 +240,32 @@ void DecodeMissing(const Partition& partition, PK_PARTITION_t owner,
   }
 }
 
-// The state at link, made from the newest mark's state by changing only the records whose
-// versions differ: from the cache when it still holds them, else decoded from the deltas.
+// The state at link, made from a state held in memory (the newest mark's, or one rebuilt for a
+// mark nearer in the chain) by changing only the records whose versions differ: from the cache
+// when it still holds them, else decoded from the deltas.
 std::shared_ptr<const PartitionState> RebuildMarkState(const Partition& partition, size_t link, PK_PMARK_t pmark) {
-  const auto& wanted = partition.chain[link].alive;
-  const auto& held = partition.chain.back().alive;
-  auto state = std::make_shared<PartitionState>(*partition.lastMarked);
+  size_t baseLink = partition.chain.size() - 1;
+  const PartitionState* base = partition.lastMarked.get();
+  auto distance = [&](size_t other) { return other > link ? other - link : link - other; };
+  for (const auto& [mark, held] : partition.rebuiltStates) {
+    size_t heldLink = LinkOf(partition, mark);
+    if (distance(heldLink) < distance(baseLink)) {
+      baseLink = heldLink;
+      base = held.get();
+    }
+  }
+  auto state = std::make_shared<PartitionState>(*base);
   Session& session = CurrentSession();
   std::vector<std::pair<PK_ENTITY_t, int>> missing;
-  auto have = held.begin();
-  for (const auto& [tag, version] : wanted) {
-    for (; have != held.end() && have->first < tag; ++have) state->records.Erase(have->first);
-    bool same = have != held.end() && have->first == tag && have->second == version;
-    if (have != held.end() && have->first == tag) ++have;
-    if (same) continue;
-    if (RecordPtr cached = session.recordVersions.Find(tag, version))
-      state->records.Set(tag, std::move(cached));
-    else
-      missing.emplace_back(tag, version);
-  }
-  for (; have != held.end(); ++have) state->records.Erase(have->first);
+  partition.chain[link].versions.ForEachDifference(
+      partition.chain[baseLink].versions, [&](PK_ENTITY_t tag, int version, int) {
+        if (version == 0)
+          state->records.Erase(tag);
+        else if (RecordPtr cached = session.recordVersions.Find(tag, version))
+          state->records.Set(tag, std::move(cached));
+        else
+          missing.emplace_back(tag, version);
+      });
   if (!missing.empty()) DecodeMissing(partition, CurrentSession().pmarks.at(pmark).partition, missing, *state);
   return state;
 }

@@ -131,33 +131,6 @@ Partition& PartitionOf(PK_PARTITION_t partition) {
 }
 
 // ---------------------------------------------------------------- record table
-RecordTable::Chunk& RecordTable::Writable(int index) {
-  std::shared_ptr<Chunk>& chunk = chunks_[index];
-  if (!chunk)
-    chunk = std::make_shared<Chunk>();
-  else if (chunk.use_count() > 1)
-    chunk = std::make_shared<Chunk>(*chunk);  // shared with a mark: copy before writing
-  return *chunk;
-}
-
-void RecordTable::Set(PK_ENTITY_t tag, RecordPtr record) {
-  Chunk& chunk = Writable(tag / kChunkSize);
-  RecordPtr& slot = chunk.slots[tag % kChunkSize];
-  if (!slot) {
-    ++chunk.count;
-    ++size_;
-  }
-  slot = std::move(record);
-}
-
-void RecordTable::Erase(PK_ENTITY_t tag) {
-  if (!Find(tag)) return;
-  int index = tag / kChunkSize;
-  Chunk& chunk = Writable(index);
-  chunk.slots[tag % kChunkSize].reset();
-  --size_;
-  if (--chunk.count == 0) chunks_.erase(index);
-}
 
 // ---------------------------------------------------------------- edits
 Edit::Edit(PK_PARTITION_t partition) : partition_(partition) { PartitionOf(partition); }

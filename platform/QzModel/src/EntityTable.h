@@ -188,34 +188,51 @@ struct Record {
 using RecordPtr = std::shared_ptr<const Record>;
 
 // ---------------------------------------------------------------- partitions and marks
-// A partition's records by tag, in chunks of consecutive tags shared between copies: copying
-// the table copies chunk pointers, and a change copies only the chunk it touches. So a mark
-// (which keeps the table) costs nothing and the first change after it little.
-class RecordTable {
+// Values by tag (a partition's records, a mark's record versions), in chunks of consecutive
+// tags shared between copies: copying the table copies chunk pointers, and a change copies only
+// the chunk it touches. So a mark (which keeps the table) costs nothing and the first change
+// after it little. A value equal to T{} (null, 0) is an empty slot.
+template <class T>
+class ChunkedTable {
  public:
-  const RecordPtr* Find(PK_ENTITY_t tag) const {
+  const T* Find(PK_ENTITY_t tag) const {
     auto chunk = chunks_.find(tag / kChunkSize);
     if (chunk == chunks_.end()) return nullptr;
-    const RecordPtr& slot = chunk->second->slots[tag % kChunkSize];
+    const T& slot = chunk->second->slots[tag % kChunkSize];
     return slot ? &slot : nullptr;
   }
-  void Set(PK_ENTITY_t tag, RecordPtr record);
-  void Erase(PK_ENTITY_t tag);
+  void Set(PK_ENTITY_t tag, T value) {
+    Chunk& chunk = Writable(tag / kChunkSize);
+    T& slot = chunk.slots[tag % kChunkSize];
+    if (!slot) {
+      ++chunk.count;
+      ++size_;
+    }
+    slot = std::move(value);
+  }
+  void Erase(PK_ENTITY_t tag) {
+    if (!Find(tag)) return;
+    int index = tag / kChunkSize;
+    Chunk& chunk = Writable(index);
+    chunk.slots[tag % kChunkSize] = T{};
+    --size_;
+    if (--chunk.count == 0) chunks_.erase(index);
+  }
   bool empty() const { return size_ == 0; }
   size_t size() const { return size_; }
-  // Calls visit(tag, record) in ascending tag order.
+  // Calls visit(tag, value) in ascending tag order.
   template <class Visit>
   void ForEach(Visit visit) const {
     for (const auto& [index, chunk] : chunks_)
       for (int i = 0; i < kChunkSize; ++i)
         if (chunk->slots[i]) visit(index * kChunkSize + i, chunk->slots[i]);
   }
-  // Calls visit(tag, now, before) in ascending tag order for every tag whose record differs
-  // between `before` and this table (a null pointer: not there). Shared chunks are skipped, so
-  // two states a few changes apart are compared in time proportional to the changes.
+  // Calls visit(tag, now, before) in ascending tag order for every tag whose value differs
+  // between `before` and this table (T{}: not there). Shared chunks are skipped, so two tables
+  // a few changes apart are compared in time proportional to the changes.
   template <class Visit>
-  void ForEachDifference(const RecordTable& before, Visit visit) const {
-    static const RecordPtr none;
+  void ForEachDifference(const ChunkedTable& before, Visit visit) const {
+    static const T none{};
     auto now = chunks_.begin(), old = before.chunks_.begin();
     while (now != chunks_.end() || old != before.chunks_.end()) {
       bool takeNow = old == before.chunks_.end() || (now != chunks_.end() && now->first <= old->first);
@@ -223,8 +240,8 @@ class RecordTable {
       int index = takeNow ? now->first : old->first;
       if (!(takeNow && takeOld && now->second == old->second))
         for (int i = 0; i < kChunkSize; ++i) {
-          const RecordPtr& a = takeNow ? now->second->slots[i] : none;
-          const RecordPtr& b = takeOld ? old->second->slots[i] : none;
+          const T& a = takeNow ? now->second->slots[i] : none;
+          const T& b = takeOld ? old->second->slots[i] : none;
           if (a != b) visit(index * kChunkSize + i, a, b);
         }
       if (takeNow) ++now;
@@ -235,13 +252,22 @@ class RecordTable {
  private:
   static constexpr int kChunkSize = 64;
   struct Chunk {
-    std::array<RecordPtr, kChunkSize> slots;
+    std::array<T, kChunkSize> slots{};
     int count = 0;
   };
-  Chunk& Writable(int index);
+  Chunk& Writable(int index) {
+    std::shared_ptr<Chunk>& chunk = chunks_[index];
+    if (!chunk)
+      chunk = std::make_shared<Chunk>();
+    else if (chunk.use_count() > 1)
+      chunk = std::make_shared<Chunk>(*chunk);  // shared with a mark: copy before writing
+    return *chunk;
+  }
   std::map<int, std::shared_ptr<Chunk>> chunks_;
   size_t size_ = 0;
 };
+using RecordTable = ChunkedTable<RecordPtr>;
+using VersionTable = ChunkedTable<int>;  // tag to the version of its record in the deltas
 
 struct PartitionState {
   RecordTable records;
@@ -261,9 +287,9 @@ struct MarkDelta {
   PK_PMARK_t mark = 0;
   PK_DELTA_t delta = 0;
   int version = 0;
-  // The tags alive at the mark, ascending, each with the version of its record: kept beside
-  // the delta so that a goto finds what differs without reading the deltas.
-  std::vector<std::pair<PK_ENTITY_t, int>> alive;
+  // The tags alive at the mark with the versions of their records, kept beside the delta so
+  // that a goto finds what differs without reading the deltas; shares chunks with its neighbours.
+  VersionTable versions;
 };
 
 struct Partition {

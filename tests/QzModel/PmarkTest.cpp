@@ -20,6 +20,7 @@ struct DeltaStore {
   std::map<PK_DELTA_t, size_t> readAt;
   PK_DELTA_t next = 1;
   long bytesWritten = 0, bytesRead = 0;
+  bool refuseReads = false;
 } g_store;
 
 PK_ERROR_code_t OpenWrite(PK_PMARK_t, PK_DELTA_t* delta) {
@@ -28,7 +29,7 @@ PK_ERROR_code_t OpenWrite(PK_PMARK_t, PK_DELTA_t* delta) {
   return 0;
 }
 PK_ERROR_code_t OpenRead(PK_DELTA_t delta) {
-  if (!g_store.deltas.count(delta)) return 565;
+  if (!g_store.deltas.count(delta) || g_store.refuseReads) return 565;
   g_store.readAt[delta] = 0;
   return 0;
 }
@@ -315,6 +316,28 @@ TEST_P(PmarkRebuildTest, GotoRebuildsMarksFromTheDeltasAlone) {
     if (IsAlive(extra)) PK_ENTITY_delete(1, &extra);
     if (IsAlive(tool)) PK_ENTITY_delete(1, &tool);
   }
+}
+
+TEST_P(PmarkRebuildTest, ARefusedReadFailsTheGotoAndChangesNothing) {
+  PK_BODY_t block = Block(1, 1, 1);
+  PK_PMARK_t first = Mark();
+  std::vector<int> pictureFirst = Picture(block);
+  SetInt(block, attdef, 5);
+  Block(1, 1, 1, Basis(3, 0, 0));
+  PK_PMARK_t second = Mark();
+  std::vector<int> picture = Picture(block);
+  qzmodel::DropDeltaCaches();
+  g_store.refuseReads = true;
+  EXPECT_EQ(PK_PMARK_goto(first, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), PK_ERROR_delta_failed);
+  EXPECT_EQ(Picture(block), picture);
+  int n = 0;
+  PK_PARTITION_ask_bodies(partition, &n, nullptr);
+  EXPECT_EQ(n, 2);
+  g_store.refuseReads = false;
+  Goto(first);
+  EXPECT_EQ(Picture(block), pictureFirst);
+  Goto(second);
+  EXPECT_EQ(Picture(block), picture);
 }
 
 INSTANTIATE_TEST_SUITE_P(Store, PmarkRebuildTest, ::testing::Values(true),

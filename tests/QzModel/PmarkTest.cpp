@@ -318,6 +318,42 @@ TEST_P(PmarkRebuildTest, GotoRebuildsMarksFromTheDeltasAlone) {
   }
 }
 
+// Undo and redo as documents make them: each step marks the state before going to an older
+// or newer mark, so marks come back to versions older deltas hold. Those are not written again,
+// and stay readable when the marks that wrote them go.
+TEST_P(PmarkRebuildTest, MarksBackAtOlderVersionsWriteNothingAgainAndSurviveTheirWritersGoing) {
+  PK_BODY_t block = Block(2, 2, 2);
+  SetInt(block, attdef, 1);
+  PK_PMARK_t made = Mark();
+  std::vector<int> pictureMade = Picture(block);
+  PK_BODY_t tool = Cylinder(0.5, 4, Basis(0, 0, -1));
+  int n = 0;
+  PK_BODY_t* bodies = nullptr;
+  ASSERT_EQ(PK_BODY_subtract_bodies(block, 1, &tool, &n, &bodies), PK_ERROR_no_errors);
+  PK_MEMORY_free(bodies);
+  SetInt(AskList(PK_BODY_ask_faces, block).back(), attdef, 2);
+  PK_PMARK_t cut = Mark();
+  std::vector<int> pictureCut = Picture(block);
+  double volumeCut = Amount(block);
+
+  Goto(made);  // undo
+  long written = g_store.bytesWritten;
+  PK_PMARK_t undone = Mark();
+  Goto(cut);  // redo
+  PK_PMARK_t redone = Mark();
+  EXPECT_LT(g_store.bytesWritten - written, 2000) << "no body written again " << g_store.bytesWritten - written;
+
+  ASSERT_EQ(PK_PMARK_delete(1, &made, nullptr, nullptr), PK_ERROR_no_errors);
+  ASSERT_EQ(PK_PMARK_delete(1, &cut, nullptr, nullptr), PK_ERROR_no_errors);
+  for (PK_PMARK_t mark : {undone, redone, undone, redone}) {
+    qzmodel::DropDeltaCaches();
+    Goto(mark);
+    EXPECT_EQ(Picture(block), mark == undone ? pictureMade : pictureCut);
+    EXPECT_NEAR(Amount(block), mark == undone ? 8.0 : volumeCut, 1e-6);
+    EXPECT_FALSE(IsAlive(tool)) << "made after the first mark, consumed before the second";
+  }
+}
+
 TEST_P(PmarkRebuildTest, ARefusedReadFailsTheGotoAndChangesNothing) {
   PK_BODY_t block = Block(1, 1, 1);
   PK_PMARK_t first = Mark();

@@ -1,5 +1,6 @@
 // Mark deltas through the host's delta callbacks. A mark's delta holds the tags gone and the
-// records changed since the partition's previous mark; a goto changes only
+// records changed since the partition's previous mark (a record version an older delta already
+// holds is not written again); a goto changes only
 // the records that differ from the newest mark's, taking them from the cache of record
 // versions or reading them back from the deltas that hold them. A callback's refusal fails the
 // PK call with delta_failed, changing nothing.
@@ -23,12 +24,19 @@ void Check(PK_ERROR_code_t code) {
   if (code != 0) Fail(PK_ERROR_delta_failed);
 }
 
-// A delta as stored: the tags alive at the previous mark and gone at this one, then each
-// changed record as its own encoded blob, so that merging and skipping need no decoding. The
-// tags alive at a mark are those of the first delta, replayed along the chain.
+// One record version as a delta holds it: encoded on its own, so that merging and skipping
+// need no decoding.
+struct StoredRecord {
+  PK_ENTITY_t tag = 0;
+  int version = 0;
+  std::string blob;
+};
+
+// A delta as stored: the tags alive at the previous mark and gone at this one, then the record
+// versions it holds. Which versions make up each mark is kept beside the chain (MarkDelta).
 struct DeltaImage {
   std::vector<PK_ENTITY_t> removed;
-  std::vector<std::pair<PK_ENTITY_t, std::string>> records;
+  std::vector<StoredRecord> records;
 };
 
 // The stored form: the byte count first, so the reader knows how much to ask for.
@@ -80,9 +88,10 @@ std::string EncodeImage(const DeltaImage& image) {
   out.Int(static_cast<long long>(image.removed.size()));
   for (PK_ENTITY_t tag : image.removed) out.Int(tag);
   out.Int(static_cast<long long>(image.records.size()));
-  for (const auto& [tag, blob] : image.records) {
-    out.Int(tag);
-    out.Bytes(blob);
+  for (const StoredRecord& record : image.records) {
+    out.Int(record.tag);
+    out.Int(record.version);
+    out.Bytes(record.blob);
   }
   return out.bytes();
 }
@@ -98,8 +107,11 @@ DeltaImage ReadImage(PK_DELTA_t delta) {
     long long n = in.Int();
     if (n < 0) Fail(PK_ERROR_corrupt_file);
     for (long long i = 0; i < n; ++i) {
-      PK_ENTITY_t tag = in.Int32();
-      image.records.emplace_back(tag, in.Bytes());
+      StoredRecord record;
+      record.tag = in.Int32();
+      record.version = in.Int32();
+      record.blob = in.Bytes();
+      image.records.push_back(std::move(record));
     }
   } catch (const PkFailure&) {
     Fail(PK_ERROR_delta_failed);
@@ -113,27 +125,43 @@ size_t LinkOf(const Partition& partition, PK_PMARK_t pmark) {
   Fail(PK_ERROR_bad_pmark, pmark);
 }
 
-// Folds link i into link i + 1: the records of i still alive at i + 1 and not rewritten there,
-// and the tags gone at either that are not written again.
+// Whether a record version is still wanted after link i: by a later mark (which may use an
+// older version again, after a goto back), or by the partition's current state, which the next
+// mark will most likely keep.
+bool UsedAfter(const Partition& partition, size_t i, PK_ENTITY_t tag, int version) {
+  for (size_t k = i + 1; k < partition.chain.size(); ++k) {
+    const int* used = partition.chain[k].versions.Find(tag);
+    if (used && *used == version) return true;
+  }
+  const RecordPtr* current = partition.state->records.Find(tag);
+  return current && *current == CurrentSession().recordVersions.Find(tag, version);
+}
+
+// Folds link i into link i + 1: the record versions of i still wanted, and the
+// tags gone at either that are not alive at i + 1. Versions no mark uses go, from the cache too.
 void MergeIntoNext(Partition& partition, size_t i) {
   MarkDelta& next = partition.chain[i + 1];
   DeltaImage older = ReadImage(partition.chain[i].delta);
   DeltaImage newer = ReadImage(next.delta);
-  std::set<PK_ENTITY_t> present;
-  for (const auto& record : newer.records) present.insert(record.first);
-  for (auto& record : older.records)
-    if (next.versions.Find(record.first) && present.insert(record.first).second)
+  std::vector<std::pair<PK_ENTITY_t, int>> dropped;
+  for (StoredRecord& record : older.records) {
+    if (UsedAfter(partition, i, record.tag, record.version))
       newer.records.push_back(std::move(record));
+    else
+      dropped.emplace_back(record.tag, record.version);
+  }
   std::set<PK_ENTITY_t> removed(newer.removed.begin(), newer.removed.end());
   removed.insert(older.removed.begin(), older.removed.end());
   newer.removed.clear();
   for (PK_ENTITY_t tag : removed)
-    if (!present.count(tag)) newer.removed.push_back(tag);
+    if (!next.versions.Find(tag)) newer.removed.push_back(tag);
   PK_DELTA_t merged = WriteDelta(next.mark, EncodeImage(newer));
   Callbacks().delete_fn(next.delta);
   Callbacks().delete_fn(partition.chain[i].delta);
   next.delta = merged;
   partition.chain.erase(partition.chain.begin() + static_cast<long>(i));
+  // A dropped version is in no delta any more, so no later mark may use it from the cache.
+  for (const auto& [tag, version] : dropped) CurrentSession().recordVersions.Erase(tag, version);
 }
 
 }  // namespace
@@ -166,16 +194,22 @@ void WriteMarkDelta(PK_PMARK_t pmark, Partition& partition) {
       link.versions.Erase(tag);
       return;
     }
+    // A version an older delta holds (back after a goto): used again, not written again.
+    int version = 0;
+    if (session.recordVersions.VersionOf(tag, record, &version)) {
+      link.versions.Set(tag, version);
+      return;
+    }
     Encoder blob(false);
     EncodeRecord(blob, tag, *record, find);
-    image.records.emplace_back(tag, blob.bytes());
+    image.records.push_back({tag, link.version, blob.bytes()});
     written.push_back(record);
     link.versions.Set(tag, link.version);
   });
   link.delta = WriteDelta(pmark, EncodeImage(image));
   session.deltaVersion = link.version;
   for (size_t i = 0; i < written.size(); ++i)
-    session.recordVersions.Put(image.records[i].first, link.version, written[i], image.records[i].second.size());
+    session.recordVersions.Put(image.records[i].tag, link.version, written[i], image.records[i].blob.size());
   partition.chain.push_back(std::move(link));
   partition.lastMarked = partition.state;
   // Links of deleted marks waiting for a successor hand their records on now.
@@ -205,9 +239,9 @@ void DecodeMissing(const Partition& partition, PK_PARTITION_t owner,
   std::vector<std::pair<int, size_t>> versionAndWeight;
   for (auto& [link, wanted] : byLink) {
     DeltaImage image = ReadImage(partition.chain[link].delta);
-    for (const auto& [tag, blob] : image.records) {
+    for (const auto& [tag, version, blob] : image.records) {
       auto want = wanted.find(tag);
-      if (want == wanted.end()) continue;
+      if (want == wanted.end() || want->second != version) continue;
       Decoder in(blob, false);
       try {
         decoded.push_back(DecodeRecord(in));

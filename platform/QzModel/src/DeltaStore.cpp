@@ -1,9 +1,8 @@
 // Mark deltas through the host's delta callbacks. A mark's delta holds the tags gone and the
-// records changed since the partition's previous mark (a record version an older delta already
-// holds is not written again); a goto changes only
-// the records that differ from the newest mark's, taking them from the cache of record
-// versions or reading them back from the deltas that hold them. A callback's refusal fails the
-// PK call with delta_failed, changing nothing.
+// records changed since the partition's previous mark (a version an older delta holds is not
+// written again); a goto changes only the records that differ from a state held in memory,
+// taking them from the cache of record versions or reading them back from the deltas that
+// hold them. A callback's refusal fails the PK call with delta_failed, changing nothing.
 #include "EntityTable.h"
 #include "RecordCodec.h"
 #include "SessionState.h"

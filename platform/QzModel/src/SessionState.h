@@ -52,7 +52,8 @@ PK_ATTDEF_t FindOrDefineAttdef(const AttdefData& data);
 const AttdefData& AttdefDataOf(PK_ATTDEF_t attdef);  // throws bad_tag
 
 // With delta callbacks a mark keeps no snapshot in memory: its delta (the records that changed
-// since the partition's previous mark, and the tags alive at the mark) goes to the host.
+// since the partition's previous mark, and the tags gone) goes to the host; beside it stay only
+// the versions that make up each mark and a bounded cache of records.
 void WriteMarkDelta(PK_PMARK_t pmark, Partition& partition);
 std::shared_ptr<const PartitionState> ReadMarkState(Partition& partition, PK_PMARK_t pmark);
 void ReleaseMarkDelta(Partition& partition, PK_PMARK_t pmark);  // merges it into the next one

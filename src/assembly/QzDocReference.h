@@ -5,7 +5,7 @@
 
 #include "Varnholt/QzWeb.h"
 #include "document/QzEntityRecord.h"
-#include "entity/QzEntityAspects.h"
+#include "entity/QzEntityMixins.h"
 #include "entity/QzMaterial.h"
 #include "entity/QzTransactionalEntity.h"
 #include "entity/QzWeb3dObjId.h"

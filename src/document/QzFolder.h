@@ -4,7 +4,7 @@
 
 #include "Varnholt/QzWeb.h"
 #include "entity/QzEntity.h"
-#include "entity/QzEntityAspects.h"
+#include "entity/QzEntityMixins.h"
 
 #include <list>
 #include <string>

@@ -10,7 +10,7 @@
 #include "document/QzFolder.h"
 #include "document/QzRefGeometry.h"
 #include "entity/QzAttribute.h"
-#include "entity/QzEntityAspects.h"
+#include "entity/QzEntityMixins.h"
 #include "entity/QzMaterial.h"
 #include "entity/QzTransactionDoc.h"
 #include "entity/QzUnit.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "Varnholt/QzWeb.h"
-#include "entity/QzEntityAspects.h"
+#include "entity/QzEntityMixins.h"
 #include "entity/QzTransactionalEntity.h"
 #include "entity/QzWeb3dObjId.h"
 

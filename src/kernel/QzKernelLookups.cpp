@@ -3,7 +3,7 @@
 #include "kernel/QzKernelLookups.h"
 
 #include "document/QzModelDoc.h"
-#include "entity/QzEntityAspects.h"
+#include "entity/QzEntityMixins.h"
 #include "entity/QzTransactionalEntity.h"
 #include "kernel/QzBodyIds.h"
 #include "kernel/QzGeometryConversion.h"

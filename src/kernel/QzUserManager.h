@@ -4,7 +4,7 @@
 #pragma once
 
 #include "Varnholt/QzWeb.h"
-#include "entity/QzEntityAspects.h"
+#include "entity/QzEntityMixins.h"
 
 #include <atomic>
 #include <condition_variable>

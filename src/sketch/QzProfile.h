@@ -4,7 +4,7 @@
 
 #include "Varnholt/QzWeb.h"
 #include "document/QzEntityRecord.h"
-#include "entity/QzEntityAspects.h"
+#include "entity/QzEntityMixins.h"
 #include "entity/QzTransactionDoc.h"
 #include "entity/QzTransactionalEntity.h"
 #include "sketch/QzCurve3d.h"

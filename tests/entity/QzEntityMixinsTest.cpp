@@ -1,6 +1,6 @@
 // Entity aspects: name, visibility, time stamps, identifiers, reference count, material and
 // texture, view-object ids.
-#include "entity/QzEntityAspects.h"
+#include "entity/QzEntityMixins.h"
 #include "entity/QzGlobalConstants.h"
 #include "entity/QzMaterial.h"
 #include "entity/QzWeb3dObjId.h"
@@ -13,7 +13,7 @@
 
 namespace {
 
-TEST(QzEntityAspectsTest, NameVisibilityIdentifiersAndReferenceCount) {
+TEST(QzEntityMixinsTest, NameVisibilityIdentifiersAndReferenceCount) {
     QzHasName named;
     EXPECT_EQ(named.Name(), "");
     EXPECT_TRUE(named.SetName("\xE5\x8F\x82\xE8\x80\x83\xE5\xB9\xB3\xE9\x9D\xA2"));  // UTF-8 "reference plane"
@@ -40,7 +40,7 @@ TEST(QzEntityAspectsTest, NameVisibilityIdentifiersAndReferenceCount) {
     EXPECT_EQ(QzHasSavedUuid().savedUuid, 0);
 }
 
-TEST(QzEntityAspectsTest, TimeStampsAndInactivity) {
+TEST(QzEntityMixinsTest, TimeStampsAndInactivity) {
     const std::int64_t before = QzHasTime::Now();
     QzHasTime times;
     const std::int64_t after = QzHasTime::Now();

@@ -1,6 +1,6 @@
 // Time stamps of the time aspect, read from the system clock in whole seconds.
 // Reading the clock cannot fail here.
-#include "entity/QzEntityAspects.h"
+#include "entity/QzEntityMixins.h"
 
 #include <ctime>
 

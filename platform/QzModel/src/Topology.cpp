@@ -158,6 +158,25 @@ PK_ERROR_code_t ListQuery(const char* function, PK_ENTITY_t tag, int* n, PK_ENTI
   return Guarded(function, [&] { OutputArray(body(), n, out); }, tag);
 }
 
+// One answer through an out pointer, refused as a missing argument when the pointer is null.
+template <class T, class Answer>
+PK_ERROR_code_t ValueQuery(const char* function, PK_ENTITY_t tag, T* out, Answer answer) {
+  return Guarded(function, [&] {
+    RequireArgument(out);
+    *out = answer();
+  }, tag);
+}
+
+PK_ERROR_code_t BodyQuery(const char* function, PK_ENTITY_t tag, PK_CLASS_t cls, PK_BODY_t* body) {
+  return ValueQuery(function, tag, body, [&] { return RecordOfClass(tag, cls).body; });
+}
+
+// The entities of one kind inside a topological entity of class cls.
+std::vector<PK_ENTITY_t> TagsWithinTopol(PK_ENTITY_t tag, PK_CLASS_t cls, TopAbs_ShapeEnum type) {
+  Topol topol = TopolOfClass(tag, cls);
+  return TagsWithin(topol.body, topol.data.shape, type);
+}
+
 PK_ENTITY_t FirstOf(const std::vector<PK_ENTITY_t>& list) { return list.empty() ? 0 : list.front(); }
 
 void ToVector(const gp_Pnt& point, PK_VECTOR_t& vector) {
@@ -189,10 +208,7 @@ extern "C" {
 
 // ---------------------------------------------------------------- bodies
 PK_ERROR_code_t PK_BODY_ask_type(PK_BODY_t body, PK_BODY_type_t* type) {
-  return Guarded("PK_BODY_ask_type", [&] {
-    RequireArgument(type);
-    *type = BodyOf(body).type;
-  }, body);
+  return ValueQuery("PK_BODY_ask_type", body, type, [&] { return BodyOf(body).type; });
 }
 
 PK_ERROR_code_t PK_BODY_ask_regions(PK_BODY_t body, int* n, PK_REGION_t** regions) {
@@ -218,47 +234,33 @@ PK_ERROR_code_t PK_BODY_ask_vertices(PK_BODY_t body, int* n, PK_VERTEX_t** verti
 }
 
 PK_ERROR_code_t PK_BODY_ask_first_face(PK_BODY_t body, PK_FACE_t* face) {
-  return Guarded("PK_BODY_ask_first_face", [&] {
-    RequireArgument(face);
-    *face = FirstOf(BodyOf(body).faces);
-  }, body);
+  return ValueQuery("PK_BODY_ask_first_face", body, face, [&] { return FirstOf(BodyOf(body).faces); });
 }
 
 PK_ERROR_code_t PK_BODY_ask_first_edge(PK_BODY_t body, PK_EDGE_t* edge) {
-  return Guarded("PK_BODY_ask_first_edge", [&] {
-    RequireArgument(edge);
-    *edge = FirstOf(BodyOf(body).edges);
-  }, body);
+  return ValueQuery("PK_BODY_ask_first_edge", body, edge, [&] { return FirstOf(BodyOf(body).edges); });
 }
 
 // ---------------------------------------------------------------- regions and shells
 PK_ERROR_code_t PK_REGION_ask_body(PK_REGION_t region, PK_BODY_t* body) {
-  return Guarded("PK_REGION_ask_body", [&] {
-    RequireArgument(body);
-    *body = RecordOfClass(region, PK_CLASS_region).body;
-  }, region);
+  return BodyQuery("PK_REGION_ask_body", region, PK_CLASS_region, body);
 }
 
 PK_ERROR_code_t PK_REGION_ask_shells(PK_REGION_t region, int* n, PK_SHELL_t** shells) {
   return ListQuery("PK_REGION_ask_shells", region, n, shells, [&] {
-    Topol topol = TopolOfClass(region, PK_CLASS_region);
-    return TagsWithin(topol.body, topol.data.shape, TopAbs_SHELL);
+    return TagsWithinTopol(region, PK_CLASS_region, TopAbs_SHELL);
   });
 }
 
 PK_ERROR_code_t PK_REGION_is_solid(PK_REGION_t region, PK_LOGICAL_t* is_solid) {
-  return Guarded("PK_REGION_is_solid", [&] {
-    RequireArgument(is_solid);
+  return ValueQuery("PK_REGION_is_solid", region, is_solid, [&] {
     Topol topol = TopolOfClass(region, PK_CLASS_region);
-    *is_solid = topol.data.shape.ShapeType() == TopAbs_SOLID ? PK_LOGICAL_true : PK_LOGICAL_false;
-  }, region);
+    return topol.data.shape.ShapeType() == TopAbs_SOLID ? PK_LOGICAL_true : PK_LOGICAL_false;
+  });
 }
 
 PK_ERROR_code_t PK_SHELL_ask_body(PK_SHELL_t shell, PK_BODY_t* body) {
-  return Guarded("PK_SHELL_ask_body", [&] {
-    RequireArgument(body);
-    *body = RecordOfClass(shell, PK_CLASS_shell).body;
-  }, shell);
+  return BodyQuery("PK_SHELL_ask_body", shell, PK_CLASS_shell, body);
 }
 
 PK_ERROR_code_t PK_SHELL_ask_region(PK_SHELL_t shell, PK_REGION_t* region) {
@@ -278,17 +280,13 @@ PK_ERROR_code_t PK_SHELL_ask_region(PK_SHELL_t shell, PK_REGION_t* region) {
 
 PK_ERROR_code_t PK_SHELL_ask_faces(PK_SHELL_t shell, int* n, PK_FACE_t** faces) {
   return ListQuery("PK_SHELL_ask_faces", shell, n, faces, [&] {
-    Topol topol = TopolOfClass(shell, PK_CLASS_shell);
-    return TagsWithin(topol.body, topol.data.shape, TopAbs_FACE);
+    return TagsWithinTopol(shell, PK_CLASS_shell, TopAbs_FACE);
   });
 }
 
 // ---------------------------------------------------------------- faces
 PK_ERROR_code_t PK_FACE_ask_body(PK_FACE_t face, PK_BODY_t* body) {
-  return Guarded("PK_FACE_ask_body", [&] {
-    RequireArgument(body);
-    *body = RecordOfClass(face, PK_CLASS_face).body;
-  }, face);
+  return BodyQuery("PK_FACE_ask_body", face, PK_CLASS_face, body);
 }
 
 PK_ERROR_code_t PK_FACE_ask_shells(PK_FACE_t face, int* n, PK_SHELL_t** shells) {
@@ -305,30 +303,26 @@ PK_ERROR_code_t PK_FACE_ask_shells(PK_FACE_t face, int* n, PK_SHELL_t** shells) 
 
 PK_ERROR_code_t PK_FACE_ask_loops(PK_FACE_t face, int* n, PK_LOOP_t** loops) {
   return ListQuery("PK_FACE_ask_loops", face, n, loops, [&] {
-    Topol topol = TopolOfClass(face, PK_CLASS_face);
-    return TagsWithin(topol.body, topol.data.shape, TopAbs_WIRE);
+    return TagsWithinTopol(face, PK_CLASS_face, TopAbs_WIRE);
   });
 }
 
 PK_ERROR_code_t PK_FACE_ask_edges(PK_FACE_t face, int* n, PK_EDGE_t** edges) {
   return ListQuery("PK_FACE_ask_edges", face, n, edges, [&] {
-    Topol topol = TopolOfClass(face, PK_CLASS_face);
-    return TagsWithin(topol.body, topol.data.shape, TopAbs_EDGE);
+    return TagsWithinTopol(face, PK_CLASS_face, TopAbs_EDGE);
   });
 }
 
 PK_ERROR_code_t PK_FACE_ask_vertices(PK_FACE_t face, int* n, PK_VERTEX_t** vertices) {
   return ListQuery("PK_FACE_ask_vertices", face, n, vertices, [&] {
-    Topol topol = TopolOfClass(face, PK_CLASS_face);
-    return TagsWithin(topol.body, topol.data.shape, TopAbs_VERTEX);
+    return TagsWithinTopol(face, PK_CLASS_face, TopAbs_VERTEX);
   });
 }
 
 PK_ERROR_code_t PK_FACE_ask_surf(PK_FACE_t face, PK_SURF_t* surf) {
-  return Guarded("PK_FACE_ask_surf", [&] {
-    RequireArgument(surf);
-    *surf = GeometryOfTopol(TopolOfClass(face, PK_CLASS_face));
-  }, face);
+  return ValueQuery("PK_FACE_ask_surf", face, surf, [&] {
+    return GeometryOfTopol(TopolOfClass(face, PK_CLASS_face));
+  });
 }
 
 PK_ERROR_code_t PK_FACE_ask_oriented_surf(PK_FACE_t face, PK_SURF_t* surf, PK_LOGICAL_t* orientation) {
@@ -354,11 +348,10 @@ PK_ERROR_code_t PK_FACE_find_uvbox(PK_FACE_t face, PK_UVBOX_t* uvbox) {
 
 // ---------------------------------------------------------------- loops and fins
 PK_ERROR_code_t PK_LOOP_ask_face(PK_LOOP_t loop, PK_FACE_t* face) {
-  return Guarded("PK_LOOP_ask_face", [&] {
-    RequireArgument(face);
+  return ValueQuery("PK_LOOP_ask_face", loop, face, [&] {
     Topol topol = TopolOfClass(loop, PK_CLASS_loop);
-    *face = topol.body.TagOf(topol.data.face);
-  }, loop);
+    return topol.body.TagOf(topol.data.face);
+  });
 }
 
 PK_ERROR_code_t PK_LOOP_ask_fins(PK_LOOP_t loop, int* n, PK_FIN_t** fins) {
@@ -379,19 +372,17 @@ PK_ERROR_code_t PK_LOOP_ask_edges(PK_LOOP_t loop, int* n, PK_EDGE_t** edges) {
 }
 
 PK_ERROR_code_t PK_FIN_ask_edge(PK_FIN_t fin, PK_EDGE_t* edge) {
-  return Guarded("PK_FIN_ask_edge", [&] {
-    RequireArgument(edge);
+  return ValueQuery("PK_FIN_ask_edge", fin, edge, [&] {
     Topol topol = TopolOfClass(fin, PK_CLASS_fin);
-    *edge = topol.body.TagOf(topol.data.shape);
-  }, fin);
+    return topol.body.TagOf(topol.data.shape);
+  });
 }
 
 PK_ERROR_code_t PK_FIN_ask_face(PK_FIN_t fin, PK_FACE_t* face) {
-  return Guarded("PK_FIN_ask_face", [&] {
-    RequireArgument(face);
+  return ValueQuery("PK_FIN_ask_face", fin, face, [&] {
     Topol topol = TopolOfClass(fin, PK_CLASS_fin);
-    *face = topol.body.TagOf(topol.data.face);
-  }, fin);
+    return topol.body.TagOf(topol.data.face);
+  });
 }
 
 PK_ERROR_code_t PK_FIN_ask_loop(PK_FIN_t fin, PK_LOOP_t* loop) {
@@ -402,41 +393,34 @@ PK_ERROR_code_t PK_FIN_ask_loop(PK_FIN_t fin, PK_LOOP_t* loop) {
 }
 
 PK_ERROR_code_t PK_FIN_ask_next_in_loop(PK_FIN_t fin, PK_FIN_t* next) {
-  return Guarded("PK_FIN_ask_next_in_loop", [&] {
-    RequireArgument(next);
-    *next = Neighbour(LoopAround(TopolOfClass(fin, PK_CLASS_fin), nullptr), fin, 1);
-  }, fin);
+  return ValueQuery("PK_FIN_ask_next_in_loop", fin, next, [&] {
+    return Neighbour(LoopAround(TopolOfClass(fin, PK_CLASS_fin), nullptr), fin, 1);
+  });
 }
 
 PK_ERROR_code_t PK_FIN_ask_previous_in_loop(PK_FIN_t fin, PK_FIN_t* previous) {
-  return Guarded("PK_FIN_ask_previous_in_loop", [&] {
-    RequireArgument(previous);
-    *previous = Neighbour(LoopAround(TopolOfClass(fin, PK_CLASS_fin), nullptr), fin, -1);
-  }, fin);
+  return ValueQuery("PK_FIN_ask_previous_in_loop", fin, previous, [&] {
+    return Neighbour(LoopAround(TopolOfClass(fin, PK_CLASS_fin), nullptr), fin, -1);
+  });
 }
 
 PK_ERROR_code_t PK_FIN_ask_next_of_edge(PK_FIN_t fin, PK_FIN_t* next) {
-  return Guarded("PK_FIN_ask_next_of_edge", [&] {
-    RequireArgument(next);
+  return ValueQuery("PK_FIN_ask_next_of_edge", fin, next, [&] {
     Topol topol = TopolOfClass(fin, PK_CLASS_fin);
-    *next = Neighbour(FinsOfEdge(topol.body, topol.body.TagOf(topol.data.shape)), fin, 1);
-  }, fin);
+    return Neighbour(FinsOfEdge(topol.body, topol.body.TagOf(topol.data.shape)), fin, 1);
+  });
 }
 
 PK_ERROR_code_t PK_FIN_is_positive(PK_FIN_t fin, PK_LOGICAL_t* is_positive) {
-  return Guarded("PK_FIN_is_positive", [&] {
-    RequireArgument(is_positive);
+  return ValueQuery("PK_FIN_is_positive", fin, is_positive, [&] {
     Topol topol = TopolOfClass(fin, PK_CLASS_fin);
-    *is_positive = topol.data.shape.Orientation() == TopAbs_REVERSED ? PK_LOGICAL_false : PK_LOGICAL_true;
-  }, fin);
+    return topol.data.shape.Orientation() == TopAbs_REVERSED ? PK_LOGICAL_false : PK_LOGICAL_true;
+  });
 }
 
 // ---------------------------------------------------------------- edges
 PK_ERROR_code_t PK_EDGE_ask_body(PK_EDGE_t edge, PK_BODY_t* body) {
-  return Guarded("PK_EDGE_ask_body", [&] {
-    RequireArgument(body);
-    *body = RecordOfClass(edge, PK_CLASS_edge).body;
-  }, edge);
+  return BodyQuery("PK_EDGE_ask_body", edge, PK_CLASS_edge, body);
 }
 
 PK_ERROR_code_t PK_EDGE_ask_vertices(PK_EDGE_t edge, PK_VERTEX_t vertices[2]) {
@@ -464,25 +448,22 @@ PK_ERROR_code_t PK_EDGE_ask_fins(PK_EDGE_t edge, int* n, PK_FIN_t** fins) {
 }
 
 PK_ERROR_code_t PK_EDGE_ask_first_fin(PK_EDGE_t edge, PK_FIN_t* fin) {
-  return Guarded("PK_EDGE_ask_first_fin", [&] {
-    RequireArgument(fin);
-    *fin = FirstOf(FinsOfEdge(TopolOfClass(edge, PK_CLASS_edge).body, edge));
-  }, edge);
+  return ValueQuery("PK_EDGE_ask_first_fin", edge, fin, [&] {
+    return FirstOf(FinsOfEdge(TopolOfClass(edge, PK_CLASS_edge).body, edge));
+  });
 }
 
 PK_ERROR_code_t PK_EDGE_ask_curve(PK_EDGE_t edge, PK_CURVE_t* curve) {
-  return Guarded("PK_EDGE_ask_curve", [&] {
-    RequireArgument(curve);
-    *curve = GeometryOfTopol(TopolOfClass(edge, PK_CLASS_edge));
-  }, edge);
+  return ValueQuery("PK_EDGE_ask_curve", edge, curve, [&] {
+    return GeometryOfTopol(TopolOfClass(edge, PK_CLASS_edge));
+  });
 }
 
 // Edges always run along their curves in this layer, so the curve serves as it is.
 PK_ERROR_code_t PK_EDGE_ask_curve_nmnl(PK_EDGE_t edge, PK_CURVE_t* curve) {
-  return Guarded("PK_EDGE_ask_curve_nmnl", [&] {
-    RequireArgument(curve);
-    *curve = GeometryOfTopol(TopolOfClass(edge, PK_CLASS_edge));
-  }, edge);
+  return ValueQuery("PK_EDGE_ask_curve_nmnl", edge, curve, [&] {
+    return GeometryOfTopol(TopolOfClass(edge, PK_CLASS_edge));
+  });
 }
 
 PK_ERROR_code_t PK_EDGE_ask_geometry(PK_EDGE_t edge, PK_LOGICAL_t want_interval, PK_CURVE_t* curve,
@@ -510,25 +491,20 @@ PK_ERROR_code_t PK_EDGE_ask_geometry(PK_EDGE_t edge, PK_LOGICAL_t want_interval,
 }
 
 PK_ERROR_code_t PK_EDGE_ask_precision(PK_EDGE_t edge, double* precision) {
-  return Guarded("PK_EDGE_ask_precision", [&] {
-    RequireArgument(precision);
-    *precision = BRep_Tool::Tolerance(TopoDS::Edge(TopolOfClass(edge, PK_CLASS_edge).data.shape));
-  }, edge);
+  return ValueQuery("PK_EDGE_ask_precision", edge, precision, [&] {
+    return BRep_Tool::Tolerance(TopoDS::Edge(TopolOfClass(edge, PK_CLASS_edge).data.shape));
+  });
 }
 
 // ---------------------------------------------------------------- vertices
 PK_ERROR_code_t PK_VERTEX_ask_body(PK_VERTEX_t vertex, PK_BODY_t* body) {
-  return Guarded("PK_VERTEX_ask_body", [&] {
-    RequireArgument(body);
-    *body = RecordOfClass(vertex, PK_CLASS_vertex).body;
-  }, vertex);
+  return BodyQuery("PK_VERTEX_ask_body", vertex, PK_CLASS_vertex, body);
 }
 
 PK_ERROR_code_t PK_VERTEX_ask_point(PK_VERTEX_t vertex, PK_POINT_t* point) {
-  return Guarded("PK_VERTEX_ask_point", [&] {
-    RequireArgument(point);
-    *point = GeometryOfTopol(TopolOfClass(vertex, PK_CLASS_vertex));
-  }, vertex);
+  return ValueQuery("PK_VERTEX_ask_point", vertex, point, [&] {
+    return GeometryOfTopol(TopolOfClass(vertex, PK_CLASS_vertex));
+  });
 }
 
 PK_ERROR_code_t PK_VERTEX_ask_edges(PK_VERTEX_t vertex, int* n, PK_EDGE_t** edges) {
@@ -554,10 +530,9 @@ PK_ERROR_code_t PK_VERTEX_ask_oriented_edges(PK_VERTEX_t vertex, int* n_edges, P
 }
 
 PK_ERROR_code_t PK_VERTEX_ask_precision(PK_VERTEX_t vertex, double* precision) {
-  return Guarded("PK_VERTEX_ask_precision", [&] {
-    RequireArgument(precision);
-    *precision = BRep_Tool::Tolerance(TopoDS::Vertex(TopolOfClass(vertex, PK_CLASS_vertex).data.shape));
-  }, vertex);
+  return ValueQuery("PK_VERTEX_ask_precision", vertex, precision, [&] {
+    return BRep_Tool::Tolerance(TopoDS::Vertex(TopolOfClass(vertex, PK_CLASS_vertex).data.shape));
+  });
 }
 
 // ---------------------------------------------------------------- whole topology

@@ -103,6 +103,24 @@ Handle(T) SurfaceAs(PK_SURF_t tag, PK_CLASS_t cls) {
   return typed;
 }
 
+// The create and ask functions of one standard-form family. create refuses null pointers and
+// makes the entity from MAKE's geometry through CREATE; ask reads the form back from the
+// geometry AS finds for the tag (wrong_class for a tag of another class).
+#define QZ_FORM_FAMILY(NAME, FORM, CLASS, TYPE, MAKE, CREATE, AS)                               \
+  PK_ERROR_code_t NAME##_create(const FORM* form, PK_ENTITY_t* entity) {                        \
+    return qzmodel::Guarded(#NAME "_create", [&] {                                               \
+      qzmodel::RequireArgument(form);                                                            \
+      qzmodel::RequireArgument(entity);                                                          \
+      *entity = qzmodel::CREATE(qzmodel::MAKE(*form));                                           \
+    });                                                                                          \
+  }                                                                                              \
+  PK_ERROR_code_t NAME##_ask(PK_ENTITY_t entity, FORM* form) {                                   \
+    return qzmodel::Guarded(#NAME "_ask", [&] {                                                  \
+      qzmodel::RequireArgument(form);                                                            \
+      *form = qzmodel::FormOf(*qzmodel::AS<TYPE>(entity, CLASS));                                \
+    }, entity);                                                                                  \
+  }
+
 // An interval with finite ends, low below high (bad_value otherwise).
 void RequireInterval(const PK_INTERVAL_t& interval);
 

@@ -175,50 +175,13 @@ double MinimumRadiusSearch(const Handle(Geom_Curve)& curve, const PK_INTERVAL_t&
 extern "C" {
 
 // ---------------------------------------------------------------- standard forms
-PK_ERROR_code_t PK_LINE_create(const PK_LINE_sf_t* line_sf, PK_LINE_t* line) {
-  return Guarded("PK_LINE_create", [&] {
-    RequireArgument(line_sf);
-    RequireArgument(line);
-    *line = CreateCurveEntity(LineFromForm(*line_sf));
-  });
-}
+#define QZ_CURVE_FAMILY(NAME, FORM, CLASS, TYPE, MAKE) \
+  QZ_FORM_FAMILY(NAME, FORM, CLASS, TYPE, MAKE, CreateCurveEntity, CurveAs)
 
-PK_ERROR_code_t PK_LINE_ask(PK_LINE_t line, PK_LINE_sf_t* line_sf) {
-  return Guarded("PK_LINE_ask", [&] {
-    RequireArgument(line_sf);
-    *line_sf = FormOf(*CurveAs<Geom_Line>(line, PK_CLASS_line));
-  }, line);
-}
-
-PK_ERROR_code_t PK_CIRCLE_create(const PK_CIRCLE_sf_t* circle_sf, PK_CIRCLE_t* circle) {
-  return Guarded("PK_CIRCLE_create", [&] {
-    RequireArgument(circle_sf);
-    RequireArgument(circle);
-    *circle = CreateCurveEntity(CircleFromForm(*circle_sf));
-  });
-}
-
-PK_ERROR_code_t PK_CIRCLE_ask(PK_CIRCLE_t circle, PK_CIRCLE_sf_t* circle_sf) {
-  return Guarded("PK_CIRCLE_ask", [&] {
-    RequireArgument(circle_sf);
-    *circle_sf = FormOf(*CurveAs<Geom_Circle>(circle, PK_CLASS_circle));
-  }, circle);
-}
-
-PK_ERROR_code_t PK_ELLIPSE_create(const PK_ELLIPSE_sf_t* ellipse_sf, PK_ELLIPSE_t* ellipse) {
-  return Guarded("PK_ELLIPSE_create", [&] {
-    RequireArgument(ellipse_sf);
-    RequireArgument(ellipse);
-    *ellipse = CreateCurveEntity(EllipseFromForm(*ellipse_sf));
-  });
-}
-
-PK_ERROR_code_t PK_ELLIPSE_ask(PK_ELLIPSE_t ellipse, PK_ELLIPSE_sf_t* ellipse_sf) {
-  return Guarded("PK_ELLIPSE_ask", [&] {
-    RequireArgument(ellipse_sf);
-    *ellipse_sf = FormOf(*CurveAs<Geom_Ellipse>(ellipse, PK_CLASS_ellipse));
-  }, ellipse);
-}
+QZ_CURVE_FAMILY(PK_LINE, PK_LINE_sf_t, PK_CLASS_line, Geom_Line, LineFromForm)
+QZ_CURVE_FAMILY(PK_CIRCLE, PK_CIRCLE_sf_t, PK_CLASS_circle, Geom_Circle, CircleFromForm)
+QZ_CURVE_FAMILY(PK_ELLIPSE, PK_ELLIPSE_sf_t, PK_CLASS_ellipse, Geom_Ellipse, EllipseFromForm)
+#undef QZ_CURVE_FAMILY
 
 PK_ERROR_code_t PK_BCURVE_create(const PK_BCURVE_sf_t* bcurve_sf, PK_BCURVE_t* bcurve) {
   return Guarded("PK_BCURVE_create", [&] {

@@ -47,20 +47,8 @@ gp_Dir NormalAt(const Handle(Geom_Surface)& surface, double u, double v) {
 extern "C" {
 
 // ---------------------------------------------------------------- analytic surfaces
-#define QZ_SURFACE_FAMILY(NAME, FORM, CLASS, TYPE, MAKE)                                        \
-  PK_ERROR_code_t NAME##_create(const FORM* form, PK_SURF_t* surface) {                          \
-    return Guarded(#NAME "_create", [&] {                                                        \
-      RequireArgument(form);                                                                     \
-      RequireArgument(surface);                                                                  \
-      *surface = CreateSurfaceEntity(MAKE(*form));                                               \
-    });                                                                                          \
-  }                                                                                              \
-  PK_ERROR_code_t NAME##_ask(PK_SURF_t surface, FORM* form) {                                    \
-    return Guarded(#NAME "_ask", [&] {                                                           \
-      RequireArgument(form);                                                                     \
-      *form = FormOf(*SurfaceAs<TYPE>(surface, CLASS));                                          \
-    }, surface);                                                                                 \
-  }
+#define QZ_SURFACE_FAMILY(NAME, FORM, CLASS, TYPE, MAKE) \
+  QZ_FORM_FAMILY(NAME, FORM, CLASS, TYPE, MAKE, CreateSurfaceEntity, SurfaceAs)
 
 QZ_SURFACE_FAMILY(PK_PLANE, PK_PLANE_sf_t, PK_CLASS_plane, Geom_Plane, PlaneFromForm)
 QZ_SURFACE_FAMILY(PK_CYL, PK_CYL_sf_t, PK_CLASS_cyl, Geom_CylindricalSurface, CylinderFromForm)

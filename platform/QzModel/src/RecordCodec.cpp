@@ -41,6 +41,35 @@ auto Guard(Read read) {
   }
 }
 
+// Curves, surfaces and 2D curves: GeomTools in text form, the BinTools set's own routine in binary.
+template <class Geometry>
+std::string GeometryBytes(const Handle(Geometry)& geometry, bool text,
+                          void (*writeBinary)(const Handle(Geometry)&, BinTools_OStream&)) {
+  std::ostringstream stream;
+  if (text) {
+    GeomTools::Write(geometry, stream);
+  } else {
+    BinTools_OStream binary(stream);
+    writeBinary(geometry, binary);
+  }
+  return stream.str();
+}
+
+template <class Geometry>
+Handle(Geometry) GeometryOfBytes(const std::string& bytes, bool text,
+                                 Standard_IStream& (*readBinary)(Standard_IStream&, Handle(Geometry)&)) {
+  return Guard([&] {
+    std::istringstream stream(bytes);
+    Handle(Geometry) geometry;
+    if (text)
+      GeomTools::Read(geometry, stream);
+    else
+      readBinary(stream, geometry);
+    if (geometry.IsNull()) Corrupt();
+    return geometry;
+  });
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- encoder
@@ -83,36 +112,15 @@ void Encoder::Shape(const TopoDS_Shape& shape) {
 }
 
 void Encoder::Curve(const Handle(Geom_Curve)& curve) {
-  std::ostringstream stream;
-  if (text_) {
-    GeomTools::Write(curve, stream);
-  } else {
-    BinTools_OStream binary(stream);
-    BinTools_CurveSet::WriteCurve(curve, binary);
-  }
-  Bytes(stream.str());
+  Bytes(GeometryBytes(curve, text_, BinTools_CurveSet::WriteCurve));
 }
 
 void Encoder::Surface(const Handle(Geom_Surface)& surface) {
-  std::ostringstream stream;
-  if (text_) {
-    GeomTools::Write(surface, stream);
-  } else {
-    BinTools_OStream binary(stream);
-    BinTools_SurfaceSet::WriteSurface(surface, binary);
-  }
-  Bytes(stream.str());
+  Bytes(GeometryBytes(surface, text_, BinTools_SurfaceSet::WriteSurface));
 }
 
 void Encoder::Curve2d(const Handle(Geom2d_Curve)& curve) {
-  std::ostringstream stream;
-  if (text_) {
-    GeomTools::Write(curve, stream);
-  } else {
-    BinTools_OStream binary(stream);
-    BinTools_Curve2dSet::WriteCurve2d(curve, binary);
-  }
-  Bytes(stream.str());
+  Bytes(GeometryBytes(curve, text_, BinTools_Curve2dSet::WriteCurve2d));
 }
 
 // ---------------------------------------------------------------- decoder
@@ -191,45 +199,15 @@ TopoDS_Shape Decoder::Shape() {
 }
 
 Handle(Geom_Curve) Decoder::Curve() {
-  std::string bytes = Bytes();
-  return Guard([&] {
-    std::istringstream stream(bytes);
-    Handle(Geom_Curve) curve;
-    if (text_)
-      GeomTools::Read(curve, stream);
-    else
-      BinTools_CurveSet::ReadCurve(stream, curve);
-    if (curve.IsNull()) Corrupt();
-    return curve;
-  });
+  return GeometryOfBytes<Geom_Curve>(Bytes(), text_, BinTools_CurveSet::ReadCurve);
 }
 
 Handle(Geom_Surface) Decoder::Surface() {
-  std::string bytes = Bytes();
-  return Guard([&] {
-    std::istringstream stream(bytes);
-    Handle(Geom_Surface) surface;
-    if (text_)
-      GeomTools::Read(surface, stream);
-    else
-      BinTools_SurfaceSet::ReadSurface(stream, surface);
-    if (surface.IsNull()) Corrupt();
-    return surface;
-  });
+  return GeometryOfBytes<Geom_Surface>(Bytes(), text_, BinTools_SurfaceSet::ReadSurface);
 }
 
 Handle(Geom2d_Curve) Decoder::Curve2d() {
-  std::string bytes = Bytes();
-  return Guard([&] {
-    std::istringstream stream(bytes);
-    Handle(Geom2d_Curve) curve;
-    if (text_)
-      GeomTools::Read(curve, stream);
-    else
-      BinTools_Curve2dSet::ReadCurve2d(stream, curve);
-    if (curve.IsNull()) Corrupt();
-    return curve;
-  });
+  return GeometryOfBytes<Geom2d_Curve>(Bytes(), text_, BinTools_Curve2dSet::ReadCurve2d);
 }
 
 // ---------------------------------------------------------------- records

@@ -53,6 +53,39 @@ const AttribField& FieldOf(PK_ATTRIB_t attrib, int field) {
   return data.fields[field];
 }
 
+// The integer and real fields behave alike; `member` names which of the two a call works on.
+template <class T>
+using FieldValues = std::vector<T> AttribField::*;
+
+template <class T>
+PK_ERROR_code_t SetValues(const char* function, PK_ATTRIB_t attrib, int field, int n_values, const T* values,
+                          FieldValues<T> member) {
+  return Guarded(function, [&] {
+    Require(n_values >= 0, PK_ERROR_bad_value);
+    Require(n_values == 0 || values, PK_ERROR_null_argument);
+    ChangeField(attrib, field, [&](AttribField& f) { (f.*member).assign(values, values + n_values); });
+  }, attrib, field, n_values);
+}
+
+template <class T>
+PK_ERROR_code_t AskValues(const char* function, PK_ATTRIB_t attrib, int field, int* n_values, T** values,
+                          FieldValues<T> member) {
+  return Guarded(function, [&] {
+    OutputArray(FieldOf(attrib, field).*member, n_values, values);
+  }, attrib, field);
+}
+
+template <class T>
+PK_ERROR_code_t AskNthValue(const char* function, PK_ATTRIB_t attrib, int field, int n, T* value,
+                            FieldValues<T> member) {
+  return Guarded(function, [&] {
+    RequireArgument(value);
+    const std::vector<T>& values = FieldOf(attrib, field).*member;
+    Require(n >= 0 && n < static_cast<int>(values.size()), PK_ERROR_bad_value, attrib);
+    *value = values[n];
+  }, attrib, field, n);
+}
+
 std::vector<PK_ATTRIB_t> AttribsOf(PK_ENTITY_t entity, PK_ATTDEF_t attdef) {
   const Record& record = RecordOf(entity);
   if (attdef) AttdefOf(attdef);
@@ -174,48 +207,27 @@ PK_ERROR_code_t PK_ATTRIB_ask_attdef(PK_ATTRIB_t attrib, PK_ATTDEF_t* attdef) {
 }
 
 PK_ERROR_code_t PK_ATTRIB_set_ints(PK_ATTRIB_t attrib, int field, int n_values, const int* values) {
-  return Guarded("PK_ATTRIB_set_ints", [&] {
-    Require(n_values >= 0, PK_ERROR_bad_value);
-    Require(n_values == 0 || values, PK_ERROR_null_argument);
-    ChangeField(attrib, field, [&](AttribField& f) { f.ints.assign(values, values + n_values); });
-  }, attrib, field, n_values);
+  return SetValues("PK_ATTRIB_set_ints", attrib, field, n_values, values, &AttribField::ints);
 }
 
 PK_ERROR_code_t PK_ATTRIB_ask_ints(PK_ATTRIB_t attrib, int field, int* n_values, int** values) {
-  return Guarded("PK_ATTRIB_ask_ints", [&] { OutputArray(FieldOf(attrib, field).ints, n_values, values); },
-                 attrib, field);
+  return AskValues("PK_ATTRIB_ask_ints", attrib, field, n_values, values, &AttribField::ints);
 }
 
 PK_ERROR_code_t PK_ATTRIB_ask_nth_int(PK_ATTRIB_t attrib, int field, int n, int* value) {
-  return Guarded("PK_ATTRIB_ask_nth_int", [&] {
-    RequireArgument(value);
-    const auto& ints = FieldOf(attrib, field).ints;
-    Require(n >= 0 && n < static_cast<int>(ints.size()), PK_ERROR_bad_value, attrib);
-    *value = ints[n];
-  }, attrib, field, n);
+  return AskNthValue("PK_ATTRIB_ask_nth_int", attrib, field, n, value, &AttribField::ints);
 }
 
 PK_ERROR_code_t PK_ATTRIB_set_doubles(PK_ATTRIB_t attrib, int field, int n_values, const double* values) {
-  return Guarded("PK_ATTRIB_set_doubles", [&] {
-    Require(n_values >= 0, PK_ERROR_bad_value);
-    Require(n_values == 0 || values, PK_ERROR_null_argument);
-    ChangeField(attrib, field, [&](AttribField& f) { f.doubles.assign(values, values + n_values); });
-  }, attrib, field, n_values);
+  return SetValues("PK_ATTRIB_set_doubles", attrib, field, n_values, values, &AttribField::doubles);
 }
 
 PK_ERROR_code_t PK_ATTRIB_ask_doubles(PK_ATTRIB_t attrib, int field, int* n_values, double** values) {
-  return Guarded("PK_ATTRIB_ask_doubles", [&] {
-    OutputArray(FieldOf(attrib, field).doubles, n_values, values);
-  }, attrib, field);
+  return AskValues("PK_ATTRIB_ask_doubles", attrib, field, n_values, values, &AttribField::doubles);
 }
 
 PK_ERROR_code_t PK_ATTRIB_ask_nth_double(PK_ATTRIB_t attrib, int field, int n, double* value) {
-  return Guarded("PK_ATTRIB_ask_nth_double", [&] {
-    RequireArgument(value);
-    const auto& doubles = FieldOf(attrib, field).doubles;
-    Require(n >= 0 && n < static_cast<int>(doubles.size()), PK_ERROR_bad_value, attrib);
-    *value = doubles[n];
-  }, attrib, field, n);
+  return AskNthValue("PK_ATTRIB_ask_nth_double", attrib, field, n, value, &AttribField::doubles);
 }
 
 PK_ERROR_code_t PK_ATTRIB_set_string(PK_ATTRIB_t attrib, int field, const char* string) {

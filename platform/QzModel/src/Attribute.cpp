@@ -150,10 +150,7 @@ PK_ERROR_code_t PK_ATTDEF_find(const char* name, PK_ATTDEF_t* attdef) {
 }
 
 PK_ERROR_code_t PK_ATTDEF_ask_name(PK_ATTDEF_t attdef, char** name) {
-  return Guarded("PK_ATTDEF_ask_name", [&] {
-    RequireArgument(name);
-    *name = KernelString(AttdefOf(attdef).name);
-  }, attdef);
+  return ValueQuery("PK_ATTDEF_ask_name", attdef, name, [&] { return KernelString(AttdefOf(attdef).name); });
 }
 
 PK_ERROR_code_t PK_ATTDEF_register_callbacks(PK_ATTDEF_t attdef, PK_ATTDEF_callback_t callbacks) {
@@ -193,17 +190,11 @@ PK_ERROR_code_t PK_ATTRIB_create_empty(PK_ENTITY_t owner, PK_ATTDEF_t attdef, PK
 }
 
 PK_ERROR_code_t PK_ATTRIB_ask_owner(PK_ATTRIB_t attrib, PK_ENTITY_t* owner) {
-  return Guarded("PK_ATTRIB_ask_owner", [&] {
-    RequireArgument(owner);
-    *owner = AttribOf(attrib).owner;
-  }, attrib);
+  return ValueQuery("PK_ATTRIB_ask_owner", attrib, owner, [&] { return AttribOf(attrib).owner; });
 }
 
 PK_ERROR_code_t PK_ATTRIB_ask_attdef(PK_ATTRIB_t attrib, PK_ATTDEF_t* attdef) {
-  return Guarded("PK_ATTRIB_ask_attdef", [&] {
-    RequireArgument(attdef);
-    *attdef = AttribOf(attrib).definition;
-  }, attrib);
+  return ValueQuery("PK_ATTRIB_ask_attdef", attrib, attdef, [&] { return AttribOf(attrib).definition; });
 }
 
 PK_ERROR_code_t PK_ATTRIB_set_ints(PK_ATTRIB_t attrib, int field, int n_values, const int* values) {

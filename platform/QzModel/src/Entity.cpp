@@ -114,10 +114,7 @@ bool IsDeletable(const Record& record) {
 extern "C" {
 
 PK_ERROR_code_t PK_ENTITY_ask_class(PK_ENTITY_t entity, PK_CLASS_t* cls) {
-  return Guarded("PK_ENTITY_ask_class", [&] {
-    RequireArgument(cls);
-    *cls = ClassOf(entity);
-  }, entity);
+  return ValueQuery("PK_ENTITY_ask_class", entity, cls, [&] { return ClassOf(entity); });
 }
 
 PK_ERROR_code_t PK_ENTITY_is(PK_ENTITY_t entity, PK_LOGICAL_t* is_entity) {
@@ -139,10 +136,7 @@ PK_ERROR_code_t PK_ENTITY_ask_identifier(PK_ENTITY_t entity, int* identifier) {
 }
 
 PK_ERROR_code_t PK_ENTITY_ask_partition(PK_ENTITY_t entity, PK_PARTITION_t* partition) {
-  return Guarded("PK_ENTITY_ask_partition", [&] {
-    RequireArgument(partition);
-    *partition = RecordOf(entity).partition;
-  }, entity);
+  return ValueQuery("PK_ENTITY_ask_partition", entity, partition, [&] { return RecordOf(entity).partition; });
 }
 
 PK_ERROR_code_t PK_ENTITY_copy(PK_ENTITY_t entity, PK_ENTITY_t* copy) {

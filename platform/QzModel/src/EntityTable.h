@@ -461,4 +461,14 @@ PK_ERROR_code_t GuardedNoSession(const char* function, Body&& body, const Args&.
   return GuardedCall(false, function, body, args...);
 }
 
+// A query with one answer through an out pointer, journalled with its tag; a null pointer is
+// refused as a missing argument before the answer is worked out.
+template <class T, class Answer>
+PK_ERROR_code_t ValueQuery(const char* function, PK_ENTITY_t tag, T* out, Answer answer) {
+  return Guarded(function, [&] {
+    RequireArgument(out);
+    *out = answer();
+  }, tag);
+}
+
 }  // namespace qzmodel

@@ -269,10 +269,7 @@ PK_ERROR_code_t PK_CURVE_make_bcurve(PK_CURVE_t curve, PK_INTERVAL_t interval, P
 
 // ---------------------------------------------------------------- parameterisation and evaluation
 PK_ERROR_code_t PK_CURVE_ask_interval(PK_CURVE_t curve, PK_INTERVAL_t* interval) {
-  return Guarded("PK_CURVE_ask_interval", [&] {
-    RequireArgument(interval);
-    *interval = IntervalOf(CurveOf(curve));
-  }, curve);
+  return ValueQuery("PK_CURVE_ask_interval", curve, interval, [&] { return IntervalOf(CurveOf(curve)); });
 }
 
 PK_ERROR_code_t PK_CURVE_ask_param(PK_CURVE_t curve, PK_PARAM_sf_t* param) {

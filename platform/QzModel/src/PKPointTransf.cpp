@@ -62,10 +62,7 @@ PK_ERROR_code_t PK_TRANSF_create(const PK_TRANSF_sf_t* transf_sf, PK_TRANSF_t* t
 }
 
 PK_ERROR_code_t PK_TRANSF_ask(PK_TRANSF_t transf, PK_TRANSF_sf_t* transf_sf) {
-  return Guarded("PK_TRANSF_ask", [&] {
-    RequireArgument(transf_sf);
-    *transf_sf = FormOf(TransformOf(transf));
-  }, transf);
+  return ValueQuery("PK_TRANSF_ask", transf, transf_sf, [&] { return FormOf(TransformOf(transf)); });
 }
 
 PK_ERROR_code_t PK_TRANSF_create_reflection(PK_VECTOR_t position, PK_VECTOR_t normal, PK_TRANSF_t* transf) {

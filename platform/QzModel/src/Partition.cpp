@@ -95,10 +95,9 @@ PK_ERROR_code_t PK_PARTITION_set_current(PK_PARTITION_t partition) {
 }
 
 PK_ERROR_code_t PK_PARTITION_is(PK_ENTITY_t entity, PK_LOGICAL_t* is_partition) {
-  return Guarded("PK_PARTITION_is", [&] {
-    RequireArgument(is_partition);
-    *is_partition = CurrentSession().partitions.count(entity) ? PK_LOGICAL_true : PK_LOGICAL_false;
-  }, entity);
+  return ValueQuery("PK_PARTITION_is", entity, is_partition, [&] {
+    return CurrentSession().partitions.count(entity) ? PK_LOGICAL_true : PK_LOGICAL_false;
+  });
 }
 
 PK_ERROR_code_t PK_PARTITION_delete(PK_PARTITION_t partition, const PK_PARTITION_delete_o_t* options) {
@@ -183,17 +182,13 @@ PK_ERROR_code_t PK_PMARK_goto_2(PK_PMARK_t pmark, const PK_PMARK_goto_o_t* optio
 }
 
 PK_ERROR_code_t PK_PMARK_is(PK_ENTITY_t entity, PK_LOGICAL_t* is_pmark) {
-  return Guarded("PK_PMARK_is", [&] {
-    RequireArgument(is_pmark);
-    *is_pmark = CurrentSession().pmarks.count(entity) ? PK_LOGICAL_true : PK_LOGICAL_false;
-  }, entity);
+  return ValueQuery("PK_PMARK_is", entity, is_pmark, [&] {
+    return CurrentSession().pmarks.count(entity) ? PK_LOGICAL_true : PK_LOGICAL_false;
+  });
 }
 
 PK_ERROR_code_t PK_PMARK_ask_partition(PK_PMARK_t pmark, PK_PARTITION_t* partition) {
-  return Guarded("PK_PMARK_ask_partition", [&] {
-    RequireArgument(partition);
-    *partition = PmarkOf(pmark).partition;
-  }, pmark);
+  return ValueQuery("PK_PMARK_ask_partition", pmark, partition, [&] { return PmarkOf(pmark).partition; });
 }
 
 PK_ERROR_code_t PK_PMARK_delete(int n_pmarks, const PK_PMARK_t* pmarks, int* n_deleted, PK_PMARK_t** deleted) {

@@ -158,15 +158,6 @@ PK_ERROR_code_t ListQuery(const char* function, PK_ENTITY_t tag, int* n, PK_ENTI
   return Guarded(function, [&] { OutputArray(body(), n, out); }, tag);
 }
 
-// One answer through an out pointer, refused as a missing argument when the pointer is null.
-template <class T, class Answer>
-PK_ERROR_code_t ValueQuery(const char* function, PK_ENTITY_t tag, T* out, Answer answer) {
-  return Guarded(function, [&] {
-    RequireArgument(out);
-    *out = answer();
-  }, tag);
-}
-
 PK_ERROR_code_t BodyQuery(const char* function, PK_ENTITY_t tag, PK_CLASS_t cls, PK_BODY_t* body) {
   return ValueQuery(function, tag, body, [&] { return RecordOfClass(tag, cls).body; });
 }

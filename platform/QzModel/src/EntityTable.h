@@ -16,6 +16,8 @@
     or any other exception (internal) into a code. On failure it calls the registered error
     handler (which may throw: the exception leaves the PK function), writes the journal line
     and returns the code. Use GuardedNoSession() for the few functions that work without one.
+    A query whose whole body is "refuse a null out pointer, then *out = answer" is written
+    ValueQuery("PK_X_ask_y", tag, out, [&] { return answer; }).
   - Records are immutable: a change makes a new Record and Put()s it. Nothing becomes visible
     before Edit::Commit(), so a body that throws half-way leaves the partition as it was. Make
     every check and every OpenCASCADE call BEFORE committing.

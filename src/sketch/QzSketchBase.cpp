@@ -34,6 +34,20 @@ bool HasSystemElement(const Profile* profile) {
     return std::any_of(elements.begin(), elements.end(), [](const auto* element) { return element->getIsSysDefined(); });
 }
 
+enum class ProfileAdd { Refused, Complete, NeedsAxes };
+
+// Lists a new profile and joins it to the document; a profile that already has its system axes
+// (read from a file, say) needs none added.
+template <class Profile>
+ProfileAdd ListProfile(std::vector<QzEntityRecord<Profile>>& profiles, Profile* profile, QzTransactionDoc* document) {
+    if (profile == nullptr || IsRecorded(profiles, profile)) {
+        return ProfileAdd::Refused;
+    }
+    profiles.emplace_back(profile);
+    JoinDocument(document, profile);
+    return HasSystemElement(profile) ? ProfileAdd::Complete : ProfileAdd::NeedsAxes;
+}
+
 template <class Line>
 void MarkSystemAxis(Line* line) {
     line->setIsConstruction(true);
@@ -67,13 +81,9 @@ QzSketch2d::~QzSketch2d() {
 std::string QzSketch2d::Name() const { return NameOrDefault(QzHasName::Name(), "2d草图_", getWeb3dObjId()); }
 
 bool QzSketch2d::addProfile(QzProfile2d* profile) {
-    if (profile == nullptr || IsRecorded(profiles_, profile)) {
-        return false;
-    }
-    profiles_.emplace_back(profile);
-    JoinDocument(OwnerDoc(), profile);
-    if (HasSystemElement(profile)) {
-        return true;
+    const ProfileAdd added = ListProfile(profiles_, profile, OwnerDoc());
+    if (added != ProfileAdd::NeedsAxes) {
+        return added == ProfileAdd::Complete;
     }
     const double h = AxisHalfLength();
     for (auto ends : {std::pair{zRPoint2<double>(-h, 0), zRPoint2<double>(h, 0)},
@@ -170,13 +180,9 @@ QzSketch3d::~QzSketch3d() {
 std::string QzSketch3d::Name() const { return NameOrDefault(QzHasName::Name(), "3d草图_", getWeb3dObjId()); }
 
 bool QzSketch3d::addProfile(QzProfile3d* profile) {
-    if (profile == nullptr || IsRecorded(profiles_, profile)) {
-        return false;
-    }
-    profiles_.emplace_back(profile);
-    JoinDocument(OwnerDoc(), profile);
-    if (HasSystemElement(profile)) {
-        return true;
+    const ProfileAdd added = ListProfile(profiles_, profile, OwnerDoc());
+    if (added != ProfileAdd::NeedsAxes) {
+        return added == ProfileAdd::Complete;
     }
     const double h = AxisHalfLength();
     for (auto ends : {std::pair{zRPoint3<double>(-h, 0, 0), zRPoint3<double>(h, 0, 0)},

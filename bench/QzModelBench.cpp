@@ -3,13 +3,20 @@
 // partition grows by transactions, and a boolean through the layer
 // against the same OpenCASCADE boolean made directly, so their ratio is the layer's overhead.
 #include "QzModel/PK.h"
+#include "QzModel/QzModelLibrary.h"
 
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <benchmark/benchmark.h>
 
+#include "BenchSession.h"
+
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <map>
 #include <vector>
 
@@ -245,3 +252,24 @@ void BM_BooleanDirect(benchmark::State& state) {
 BENCHMARK(BM_BooleanDirect)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// A small query with the call journal closed and open: the journal writes one line per call.
+void BM_QueryWithJournal(benchmark::State& state) {
+  BenchSession session;
+  const std::string path = "/tmp/varnholt-bench-" + std::to_string(::getpid()) + ".journal";
+  if (state.range(0) != 0) {
+    std::u16string wide(path.begin(), path.end());
+    InitializeQzModelLog(wide.c_str());
+  }
+  PK_AXIS2_sf_t basis{{{0, 0, 0}}, {{0, 0, 1}}, {{1, 0, 0}}};
+  PK_BODY_t body = 0;
+  PK_BODY_create_solid_block(1, 1, 1, &basis, &body);
+  PK_CLASS_t cls = 0;
+  for (auto _ : state) {
+    PK_ENTITY_ask_class(body, &cls);
+    benchmark::DoNotOptimize(cls);
+  }
+  CloseQzModelLog();
+  std::remove(path.c_str());
+}
+BENCHMARK(BM_QueryWithJournal)->Arg(0)->Arg(1)->ArgName("journal");

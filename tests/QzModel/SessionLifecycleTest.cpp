@@ -211,3 +211,24 @@ TEST(SessionLifecycle, ModellerTypeSelection) {
 }
 
 }  // namespace
+
+namespace {
+
+// The journal buffers successful calls, but a failure's line and the stop's line must be on
+// disk while the journal is still open: they are what one reads after a failure or a crash.
+TEST(SessionLifecycle, TheJournalHasAFailureAndTheStopOnDiskBeforeItCloses) {
+  vtest::TempDirectory folder;
+  std::string path = (folder / "open.journal").string();
+  std::u16string wide(path.begin(), path.end());
+  ASSERT_NE(InitializeQzModelLog(wide.c_str()), 0);
+  ASSERT_EQ(PK_SESSION_start(nullptr), PK_ERROR_no_errors);
+  PK_BODY_type_t type;
+  PK_BODY_ask_type(424242, &type);
+  const std::string failure = "PK_BODY_ask_type(424242) -> " + std::to_string(PK_ERROR_bad_tag) + "\n";
+  EXPECT_NE(vtest::TempDirectory::readFile(path).find(failure), std::string::npos);
+  PK_SESSION_stop();
+  EXPECT_NE(vtest::TempDirectory::readFile(path).find("PK_SESSION_stop() -> 0\n"), std::string::npos);
+  CloseQzModelLog();
+}
+
+}  // namespace

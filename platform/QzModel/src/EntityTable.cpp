@@ -330,10 +330,18 @@ char* KernelString(const std::string& text) {
 // ---------------------------------------------------------------- journal and failures
 bool JournalOpen() { return g_journal != nullptr; }
 
+// Successful calls are buffered, since a flush per call costs a system call on every query;
+// a failing call flushes at once, so the line that explains a failure is on disk before the
+// caller reacts to it, and so does the session's stop.
 bool OpenJournal(const std::string& path) {
   if (g_journal) std::fclose(g_journal);
   g_journal = path.empty() ? nullptr : std::fopen(path.c_str(), "a");
+  if (g_journal) std::setvbuf(g_journal, nullptr, _IOFBF, 1 << 16);
   return g_journal != nullptr;
+}
+
+void FlushJournal() {
+  if (g_journal) std::fflush(g_journal);
 }
 
 void CloseJournal() {
@@ -344,7 +352,7 @@ void CloseJournal() {
 void JournalLine(const char* function, const std::string& arguments, PK_ERROR_code_t code) {
   if (!g_journal) return;
   std::fprintf(g_journal, "%s(%s) -> %d\n", function, arguments.c_str(), code);
-  std::fflush(g_journal);
+  if (code != PK_ERROR_no_errors) std::fflush(g_journal);
 }
 
 PK_ERROR_code_t CodeOfCurrentException(PK_ENTITY_t& entity, int& severity) {

@@ -403,6 +403,7 @@ void JournalLine(const char* function, const std::string& arguments, PK_ERROR_co
 bool JournalOpen();
 bool OpenJournal(const std::string& path);  // appends; false when it cannot be opened
 void CloseJournal();
+void FlushJournal();
 int& CallDepth();  // PK functions running on the stack
 struct CallScope {
   CallScope() { ++CallDepth(); }

@@ -102,7 +102,7 @@ PK_ERROR_code_t PK_SESSION_start(const PK_SESSION_start_o_t* options) {
 }
 
 PK_ERROR_code_t PK_SESSION_stop() {
-  return Guarded("PK_SESSION_stop", [&] {
+  const PK_ERROR_code_t code = Guarded("PK_SESSION_stop", [&] {
     Session& session = CurrentSession();
     if (DeltaCallbacksRegistered())
       for (auto& [tag, partition] : session.partitions) DeleteAllDeltas(partition);
@@ -112,6 +112,10 @@ PK_ERROR_code_t PK_SESSION_stop() {
       session.frustrum.fstop(&ifail);
     }
   });
+  // The stop's own journal line is written on the way out of the call: flush after it.
+  std::lock_guard<std::recursive_mutex> lock(ApiLock());
+  FlushJournal();
+  return code;
 }
 
 PK_ERROR_code_t PK_SESSION_is_running(PK_LOGICAL_t* running) {

@@ -26,11 +26,17 @@ void Interpolate(benchmark::State& state) {
     const auto points = Points(static_cast<int>(state.range(0)));
     const int degree = static_cast<int>(state.range(1));
     for (auto _ : state) {
-        zRPtrWrapper<zRcbBCurve*> curve = zRcbBCurve::s_MakeBcurveByInterpolatingPoints(points, degree, false);
+        zRPtrWrapper<zRcbBCurve*> curve =
+            zRcbBCurve::s_MakeBcurveByInterpolatingPoints(points, degree, false);
         benchmark::DoNotOptimize(curve.Get());
     }
 }
-BENCHMARK(Interpolate)->Args({100, 3})->Args({100, 7})->Args({1000, 3})->Args({1000, 7})->Unit(benchmark::kMicrosecond);
+BENCHMARK(Interpolate)
+    ->Args({100, 3})
+    ->Args({100, 7})
+    ->Args({1000, 3})
+    ->Args({1000, 7})
+    ->Unit(benchmark::kMicrosecond);
 
 void InterpolatePeriodic(benchmark::State& state) {
     std::vector<zRPoint3<double>> points;
@@ -41,7 +47,8 @@ void InterpolatePeriodic(benchmark::State& state) {
     }
     const int degree = static_cast<int>(state.range(1));
     for (auto _ : state) {
-        zRPtrWrapper<zRcbBCurve*> curve = zRcbBCurve::s_MakeBcurveByInterpolatingPoints(points, degree, true);
+        zRPtrWrapper<zRcbBCurve*> curve =
+            zRcbBCurve::s_MakeBcurveByInterpolatingPoints(points, degree, true);
         benchmark::DoNotOptimize(curve.Get());
     }
 }
@@ -51,7 +58,8 @@ void OcctInterpolateCubic(benchmark::State& state) {
     const auto points = Points(static_cast<int>(state.range(0)));
     Handle(TColgp_HArray1OfPnt) poles = new TColgp_HArray1OfPnt(1, static_cast<int>(points.size()));
     for (std::size_t i = 0; i < points.size(); ++i)
-        poles->SetValue(static_cast<int>(i) + 1, gp_Pnt(points[i].X(), points[i].Y(), points[i].Z()));
+        poles->SetValue(static_cast<int>(i) + 1,
+                        gp_Pnt(points[i].X(), points[i].Y(), points[i].Z()));
     for (auto _ : state) {
         GeomAPI_Interpolate interpolate(poles, false, 1e-9);
         interpolate.Perform();
@@ -62,7 +70,8 @@ BENCHMARK(OcctInterpolateCubic)->Arg(100)->Arg(1000)->Unit(benchmark::kMicroseco
 
 void ProjectPoint(benchmark::State& state) {
     const auto points = Points(static_cast<int>(state.range(0)));
-    zRPtrWrapper<zRcbBCurve*> curve = zRcbBCurve::s_MakeBcurveByInterpolatingPoints(points, 3, false);
+    zRPtrWrapper<zRcbBCurve*> curve =
+        zRcbBCurve::s_MakeBcurveByInterpolatingPoints(points, 3, false);
     const zRPoint3<double> probe(2.01, 0.2, 0.5);
     for (auto _ : state) {
         double t = 0.0;
@@ -76,7 +85,8 @@ void OcctProjectPoint(benchmark::State& state) {
     const auto points = Points(static_cast<int>(state.range(0)));
     Handle(TColgp_HArray1OfPnt) poles = new TColgp_HArray1OfPnt(1, static_cast<int>(points.size()));
     for (std::size_t i = 0; i < points.size(); ++i)
-        poles->SetValue(static_cast<int>(i) + 1, gp_Pnt(points[i].X(), points[i].Y(), points[i].Z()));
+        poles->SetValue(static_cast<int>(i) + 1,
+                        gp_Pnt(points[i].X(), points[i].Y(), points[i].Z()));
     GeomAPI_Interpolate interpolate(poles, false, 1e-9);
     interpolate.Perform();
     Handle(Geom_BSplineCurve) curve = interpolate.Curve();
@@ -88,4 +98,4 @@ void OcctProjectPoint(benchmark::State& state) {
 }
 BENCHMARK(OcctProjectPoint)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+}  // namespace

@@ -9,8 +9,7 @@
 
 namespace {
 
-void BM_DeltaWriteReadDelete(benchmark::State& state)
-{
+void BM_DeltaWriteReadDelete(benchmark::State& state) {
     const int total = static_cast<int>(state.range(0));
     const int piece = static_cast<int>(state.range(1));
     QzDeltaStore::AllocateSlotTable();
@@ -34,11 +33,13 @@ void BM_DeltaWriteReadDelete(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(total) * 2);
 }
-BENCHMARK(BM_DeltaWriteReadDelete)->Args({1 << 20, 64})->Args({1 << 20, 4096})->Args({16 << 20, 4096});
+BENCHMARK(BM_DeltaWriteReadDelete)
+    ->Args({1 << 20, 64})
+    ->Args({1 << 20, 4096})
+    ->Args({16 << 20, 4096});
 
 // The same bytes copied twice through one buffer: the floor the store is compared with.
-void BM_PlainCopy(benchmark::State& state)
-{
+void BM_PlainCopy(benchmark::State& state) {
     const std::size_t total = static_cast<std::size_t>(state.range(0));
     std::vector<char> source(total, 'd'), target(total);
     for (auto _ : state) {
@@ -50,4 +51,4 @@ void BM_PlainCopy(benchmark::State& state)
 }
 BENCHMARK(BM_PlainCopy)->Arg(1 << 20)->Arg(16 << 20);
 
-} // namespace
+}  // namespace

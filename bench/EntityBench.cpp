@@ -72,11 +72,12 @@ BENCHMARK(BM_GetQzEntityById)->Arg(1000)->Arg(100000);
 
 void BM_GetQzEntityByText(benchmark::State& state) {
     LiveEntities live(state.range(0));
-    const std::string text = std::to_string(live.IdAt(static_cast<std::size_t>(state.range(0) / 2)));
+    const std::string text =
+        std::to_string(live.IdAt(static_cast<std::size_t>(state.range(0) / 2)));
     for (auto _ : state) {
         benchmark::DoNotOptimize(QzModeler::GetQzEntity(text.c_str()));
     }
 }
 BENCHMARK(BM_GetQzEntityByText)->Arg(1000)->Arg(100000);
 
-} // namespace
+}  // namespace

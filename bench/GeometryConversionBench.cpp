@@ -29,7 +29,9 @@ zRPtrWrapper<zRcbBCurve*> WavyCurve() {
     return zRcbBCurve::s_MakeBcurveByInterpolatingPoints(points, 5, false);
 }
 
-void DeleteEntity(int tag) { PK_ENTITY_delete(1, &tag); }
+void DeleteEntity(int tag) {
+    PK_ENTITY_delete(1, &tag);
+}
 
 void BM_BCurveRoundTripThroughConversion(benchmark::State& state) {
     BenchSession session;
@@ -54,7 +56,8 @@ void BM_BCurveRoundTripDirect(benchmark::State& state) {
     for (auto _ : state) {
         TColgp_Array1OfPnt poles(1, n);
         for (int i = 0; i < n; ++i) {
-            poles.SetValue(i + 1, gp_Pnt(data.vertexCoords[3 * i], data.vertexCoords[3 * i + 1], data.vertexCoords[3 * i + 2]));
+            poles.SetValue(i + 1, gp_Pnt(data.vertexCoords[3 * i], data.vertexCoords[3 * i + 1],
+                                         data.vertexCoords[3 * i + 2]));
         }
         TColStd_Array1OfReal knots(1, k);
         TColStd_Array1OfInteger multiplicities(1, k);
@@ -62,7 +65,8 @@ void BM_BCurveRoundTripDirect(benchmark::State& state) {
             knots.SetValue(i + 1, data.knots[i]);
             multiplicities.SetValue(i + 1, data.knotMultiplicities[i]);
         }
-        Handle(Geom_BSplineCurve) made = new Geom_BSplineCurve(poles, knots, multiplicities, data.degree);
+        Handle(Geom_BSplineCurve) made =
+            new Geom_BSplineCurve(poles, knots, multiplicities, data.degree);
         TColgp_Array1OfPnt readPoles(1, made->NbPoles());
         made->Poles(readPoles);
         TColStd_Array1OfReal readKnots(1, made->NbKnots());
@@ -96,4 +100,4 @@ void BM_CircleRoundTripDirect(benchmark::State& state) {
 }
 BENCHMARK(BM_CircleRoundTripDirect);
 
-} // namespace
+}  // namespace

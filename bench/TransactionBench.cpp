@@ -92,7 +92,8 @@ void BM_UndoRedoOfABlock(benchmark::State& state) {
             basis.axis = {{0, 0, 1}};
             basis.ref_direction = {{1, 0, 0}};
             PK_BODY_t body = 0;
-            guard.succeeded = PK_BODY_create_solid_block(10, 20, 30, &basis, &body) == PK_ERROR_no_errors;
+            guard.succeeded =
+                PK_BODY_create_solid_block(10, 20, 30, &basis, &body) == PK_ERROR_no_errors;
         }
         for (auto _ : state) {
             if (!doc.Undo() || !doc.Redo()) {
@@ -104,4 +105,4 @@ void BM_UndoRedoOfABlock(benchmark::State& state) {
 }
 BENCHMARK(BM_UndoRedoOfABlock)->Arg(0)->Arg(1);
 
-} // namespace
+}  // namespace

@@ -15,33 +15,30 @@
 namespace {
 
 // The folder of a file path, with its trailing "/".
-std::string FolderOf(const std::string& path)
-{
+std::string FolderOf(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
 }
 
 // The library writes its configuration beside itself: find the loaded library's file.
-std::string LibraryFolder()
-{
+std::string LibraryFolder() {
     Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&QzWeb_StartModeler), &info) == 0 || info.dli_fname == nullptr)
+    if (dladdr(reinterpret_cast<void*>(&QzWeb_StartModeler), &info) == 0 ||
+        info.dli_fname == nullptr)
         return "";
     char resolved[PATH_MAX];
     return FolderOf(realpath(info.dli_fname, resolved) != nullptr ? resolved : info.dli_fname);
 }
 
 // The log is opened under "Quillon_" and the process id in the current directory.
-std::string LogPath()
-{
+std::string LogPath() {
     char folder[PATH_MAX];
     const std::string current = getcwd(folder, sizeof folder) != nullptr ? folder : ".";
     return current + "/Quillon_" + std::to_string(static_cast<long>(getpid())) + ".log";
 }
 
 // The engine's first line of its own: the version line.
-std::string VersionLineOf(const std::string& path)
-{
+std::string VersionLineOf(const std::string& path) {
     std::ifstream file(path);
     for (std::string line; std::getline(file, line);) {
         if (line.find("Brannock Version:") != std::string::npos)
@@ -50,16 +47,14 @@ std::string VersionLineOf(const std::string& path)
     return "(not found)";
 }
 
-bool Report(const char* step, bool answer)
-{
+bool Report(const char* step, bool answer) {
     std::printf("%-40s %s\n", step, answer ? "true" : "FALSE");
     return answer;
 }
 
-} // namespace
+}  // namespace
 
-int main()
-{
+int main() {
     std::printf("Varnholt solid-modelling kernel, version %s\n", VARNHOLT_VERSION_TEXT);
     std::printf("  build type:   %s\n", VARNHOLT_BUILD_TYPE);
     std::printf("  compiler:     %s\n", VARNHOLT_COMPILER);
@@ -79,7 +74,8 @@ int main()
     ok &= Report("QzWeb_StartModeler again (user 1)", QzWeb_StartModeler(1, nullptr));
     ok &= Report("QzWeb_StopModeler again", QzWeb_StopModeler(1, nullptr));
 
-    std::printf("\nThe engine starts and stops; modelling requests (documents, sketches, features)\n"
-                "are not available through the library's interface yet.\n");
+    std::printf(
+        "\nThe engine starts and stops; modelling requests (documents, sketches, features)\n"
+        "are not available through the library's interface yet.\n");
     return ok ? 0 : 1;
 }

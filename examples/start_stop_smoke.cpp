@@ -4,8 +4,7 @@
 
 #include <cstdio>
 
-int main()
-{
+int main() {
     const bool started = QzWeb_StartModeler(1, nullptr);
     const bool stopped = QzWeb_StopModeler(1, nullptr);
     std::printf("start: %s, stop: %s\n", started ? "true" : "false", stopped ? "true" : "false");

@@ -3,7 +3,7 @@
 
 namespace {
 constexpr const char* kAssemblyName = "装配";
-} // namespace
+}  // namespace
 
 QzAssembly::QzAssembly() {
     SetDocType(QzModelDocType_Assembly);
@@ -13,4 +13,6 @@ QzAssembly::QzAssembly() {
     }
 }
 
-const char* QzAssembly::DefaultName() { return kAssemblyName; }
+const char* QzAssembly::DefaultName() {
+    return kAssemblyName;
+}

@@ -7,11 +7,22 @@
 #include <cstring>
 
 namespace {
-constexpr std::array<const char*, 15> kTypeTexts{
-    "",         "Coincident", "Concentric", "Tangent",       "Parallel",
-    "Perpendicular", "Symmetric", "Equal", "Angle",         "Radius",
-    "Distance", "Pattern",    "KinematicPair", "CurveProperties", "GeometrySet"};
-} // namespace
+constexpr std::array<const char*, 15> kTypeTexts{"",
+                                                 "Coincident",
+                                                 "Concentric",
+                                                 "Tangent",
+                                                 "Parallel",
+                                                 "Perpendicular",
+                                                 "Symmetric",
+                                                 "Equal",
+                                                 "Angle",
+                                                 "Radius",
+                                                 "Distance",
+                                                 "Pattern",
+                                                 "KinematicPair",
+                                                 "CurveProperties",
+                                                 "GeometrySet"};
+}  // namespace
 
 QzConstraint3d::QzConstraint3d(QzConstraint3dType_e kind, const std::vector<QzGeom3d*>& geometries,
                                const QzConstraint3dParam& params)
@@ -60,7 +71,8 @@ std::vector<QzGeom3d*> QzConstraint3d::ValidGeometries() const {
 }
 
 void QzConstraint3d::RemoveDeadGeometries() {
-    std::erase_if(geometries_, [](const QzEntityRecord<QzGeom3d>& geometry) { return !geometry.Live(); });
+    std::erase_if(geometries_,
+                  [](const QzEntityRecord<QzGeom3d>& geometry) { return !geometry.Live(); });
 }
 
 bool QzConstraint3d::IsSame(const QzConstraint3d* other) const {

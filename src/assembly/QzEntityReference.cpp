@@ -5,13 +5,16 @@
 #include <cstring>
 
 namespace {
-constexpr std::array<const char*, 6> kKindTexts{"", "cvBody", "cvFace", "cvEdge", "cvVertex", "qzEntity"};
-} // namespace
+constexpr std::array<const char*, 6> kKindTexts{"",       "cvBody",   "cvFace",
+                                                "cvEdge", "cvVertex", "qzEntity"};
+}  // namespace
 
 QzEntityReference::QzEntityReference(QzEntityRefType_e kind, PK_ENTITY_t item)
-    : type_(IsKernelItemKind(kind) ? kind : QzEntityRef_None), item_(IsKernelItemKind(kind) ? item : 0) {}
+    : type_(IsKernelItemKind(kind) ? kind : QzEntityRef_None),
+      item_(IsKernelItemKind(kind) ? item : 0) {}
 
-QzEntityReference::QzEntityReference(QzEntity* entity) : type_(QzEntityRef_qzEntity), entity_(entity) {}
+QzEntityReference::QzEntityReference(QzEntity* entity)
+    : type_(QzEntityRef_qzEntity), entity_(entity) {}
 
 const char* QzEntityReference::GetRefTypeString() const {
     return type_ >= 1 && type_ < static_cast<int>(kKindTexts.size()) ? kKindTexts[type_] : "";

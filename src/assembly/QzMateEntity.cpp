@@ -6,13 +6,17 @@
 
 namespace {
 constexpr const char* kMateEntityPrefix = "MateEntity";
-} // namespace
+}  // namespace
 
-QzMateEntity::QzMateEntity(QzHasSubDocRefProxies* component, QzEntityRefType_e kind, PK_ENTITY_t item)
+QzMateEntity::QzMateEntity(QzHasSubDocRefProxies* component, QzEntityRefType_e kind,
+                           PK_ENTITY_t item)
     : QzHasWeb3dObjId(kMateEntityPrefix), QzEntityReference(kind, item), component_(component) {}
 
 QzMateEntity::QzMateEntity(QzHasSubDocRefProxies* component, QzEntity* entity)
-    : QzHasWeb3dObjId(kMateEntityPrefix), QzEntityReference(entity), component_(component), entity_(entity) {}
+    : QzHasWeb3dObjId(kMateEntityPrefix),
+      QzEntityReference(entity),
+      component_(component),
+      entity_(entity) {}
 
 bool QzMateEntity::IsSame(const QzMateEntity* other) const {
     if (other == nullptr) {

@@ -13,7 +13,9 @@
 
 class QzHasSubDocRefProxies;
 
-class VARNHOLT_API QzMateEntity : public QzGeom3d, public QzHasWeb3dObjId, public QzEntityReference {
+class VARNHOLT_API QzMateEntity : public QzGeom3d,
+                                  public QzHasWeb3dObjId,
+                                  public QzEntityReference {
 public:
     // A reference to a kernel item (kind 1 to 4) of the component; a null component means the
     // document itself. A kind outside 1 to 4 refers to nothing.

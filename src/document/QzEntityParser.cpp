@@ -66,7 +66,7 @@ std::string LowerCased(const char* text) {
     return word;
 }
 
-} // namespace
+}  // namespace
 
 std::string QzEntityParser::TypeStr(QzEntityType_e type) {
     for (const TypeWord& entry : kTypeWords) {

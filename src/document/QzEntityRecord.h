@@ -15,7 +15,8 @@ class QzEntityRecord {
 public:
     QzEntityRecord() = default;
     // Reads the id now: the entity must be alive when it is recorded.
-    explicit QzEntityRecord(T* entity) : entity_(entity), id_(entity != nullptr ? entity->UUID() : 0) {}
+    explicit QzEntityRecord(T* entity)
+        : entity_(entity), id_(entity != nullptr ? entity->UUID() : 0) {}
 
     T* Get() const { return entity_; }
     std::int64_t Id() const { return id_; }

@@ -2,7 +2,9 @@
 // Nothing fails short of memory exhaustion.
 #include "document/QzFolder.h"
 
-QzFolder::QzFolder(const std::string& name) { SetName(name); }
+QzFolder::QzFolder(const std::string& name) {
+    SetName(name);
+}
 
 QzFolder& QzFolder::operator=(const QzFolder& other) {
     QzEntity::operator=(other);

@@ -30,7 +30,9 @@ public:
     QzPartDocStore() = default;
     QzPartDocStore(const QzPartDocStore& other) = default;
     // The other store is left empty.
-    QzPartDocStore(QzPartDocStore&& other) noexcept : parts_(std::move(other.parts_)) { other.parts_.clear(); }
+    QzPartDocStore(QzPartDocStore&& other) noexcept : parts_(std::move(other.parts_)) {
+        other.parts_.clear();
+    }
     QzPartDocStore& operator=(const QzPartDocStore& other);
     // The other store is left empty.
     QzPartDocStore& operator=(QzPartDocStore&& other) noexcept;

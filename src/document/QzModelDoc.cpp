@@ -40,14 +40,18 @@ constexpr const char* kCorvidBodyNamePrefix = "Design Body_";
 
 bool IsKernelBody(cvBody body) {
     PK_CLASS_t kernelClass = 0;
-    return body != 0 && PK_ENTITY_ask_class(body, &kernelClass) == 0 && kernelClass == PK_CLASS_body;
+    return body != 0 && PK_ENTITY_ask_class(body, &kernelClass) == 0 &&
+           kernelClass == PK_CLASS_body;
 }
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char LowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // 1-based count of the valid entries of the type up to the child; 0 when it is not met.
 template <class T>
-int IndexAmongValid(const std::vector<QzEntityRecord<T>>& records, const QzEntity* child, QzEntityType_e type) {
+int IndexAmongValid(const std::vector<QzEntityRecord<T>>& records, const QzEntity* child,
+                    QzEntityType_e type) {
     int count = 0;
     for (const auto& record : records) {
         if (!record.Valid() || !record.Get()->IsKindOf(type)) {
@@ -63,7 +67,8 @@ int IndexAmongValid(const std::vector<QzEntityRecord<T>>& records, const QzEntit
 
 // Offers the live entries; dead ones are skipped because their pointers must not be followed.
 template <class T>
-bool OfferLive(const std::vector<QzEntityRecord<T>>& records, const std::function<bool(QzEntity*)>& callback) {
+bool OfferLive(const std::vector<QzEntityRecord<T>>& records,
+               const std::function<bool(QzEntity*)>& callback) {
     for (const auto& record : records) {
         if (record.Live() && callback(record.Get())) {
             return true;
@@ -72,14 +77,17 @@ bool OfferLive(const std::vector<QzEntityRecord<T>>& records, const std::functio
     return false;
 }
 
-bool Wants(QzEntityType_e asked, QzEntityType_e group) { return asked == QzEntityType_Entity || asked == group; }
+bool Wants(QzEntityType_e asked, QzEntityType_e group) {
+    return asked == QzEntityType_Entity || asked == group;
+}
 
-} // namespace
+}  // namespace
 
 QzModelDoc::QzModelDoc() {
     lengthUnit_ = QzModeler::DefaultUnit();
     for (const BasePlane& base : kBasePlanes) {
-        auto* plane = new QzRefPlane(zRcbPlane(zRPoint3<double>(0, 0, 0), base.normal), base.name, true);
+        auto* plane =
+            new QzRefPlane(zRcbPlane(zRPoint3<double>(0, 0, 0), base.normal), base.name, true);
         refPlanes_.emplace_back(plane);
     }
     originFrame_ = std::make_unique<QzRefFrame>(zRcbFrame());
@@ -130,10 +138,13 @@ QzModelDoc::~QzModelDoc() {
     PendingFeature = nullptr;
 }
 
-const char* QzModelDoc::OriginName() { return kOriginName; }
+const char* QzModelDoc::OriginName() {
+    return kOriginName;
+}
 
 const char* QzModelDoc::BasePlaneName(int index) {
-    return index >= 0 && index < static_cast<int>(kBasePlanes.size()) ? kBasePlanes[index].name : "";
+    return index >= 0 && index < static_cast<int>(kBasePlanes.size()) ? kBasePlanes[index].name
+                                                                      : "";
 }
 
 void QzModelDoc::SetIdentifier(const std::string& identifier) {
@@ -185,7 +196,8 @@ std::vector<const QzRefPlane*> QzModelDoc::getBaseRefPlanes() const {
 }
 
 template <class T>
-QzModelDoc::RemoveOutcome QzModelDoc::RemoveRecorded(std::vector<QzEntityRecord<T>>& records, T* entity) {
+QzModelDoc::RemoveOutcome QzModelDoc::RemoveRecorded(std::vector<QzEntityRecord<T>>& records,
+                                                     T* entity) {
     auto found = FindRecord(records, entity);
     if (entity == nullptr || found == records.end()) {
         return RemoveOutcome::Refused;
@@ -242,7 +254,8 @@ void QzModelDoc::NameNewBody(cvBody body) {
     }
     std::string unusedIdText;
     const int number = genNextId("body", unusedIdText);
-    const char* prefix = QzEngineConfig::IsCorvidModeler() ? kCorvidBodyNamePrefix : kBodyNamePrefix;
+    const char* prefix =
+        QzEngineConfig::IsCorvidModeler() ? kCorvidBodyNamePrefix : kBodyNamePrefix;
     SetStringAttribute(body, NameAttributeDefinition(), prefix + std::to_string(number));
 }
 
@@ -310,13 +323,17 @@ int QzModelDoc::IndexOfBody(cvBody body, std::string* name) const {
 }
 
 bool QzModelDoc::EnumerateBodies(const std::function<bool(cvBody)>& callback) const {
-    return std::any_of(bodies_.begin(), bodies_.end(), [&](cvBody body) { return body != 0 && callback(body); });
+    return std::any_of(bodies_.begin(), bodies_.end(),
+                       [&](cvBody body) { return body != 0 && callback(body); });
 }
 
 // ---- Children ----
 
-bool QzModelDoc::EnumerateChildren(QzEntityType_e type, std::function<bool(QzEntity*)> callback, QzEntity*) const {
-    auto offer = [&](const QzEntity* child) { return callback(const_cast<QzEntity*>(child)); };
+bool QzModelDoc::EnumerateChildren(QzEntityType_e type, std::function<bool(QzEntity*)> callback,
+                                   QzEntity*) const {
+    auto offer = [&](const QzEntity* child) {
+        return callback(const_cast<QzEntity*>(child));
+    };
     if (Wants(type, QzEntityType_RefFrame) && offer(originFrame_.get())) {
         return true;
     }
@@ -324,7 +341,8 @@ bool QzModelDoc::EnumerateChildren(QzEntityType_e type, std::function<bool(QzEnt
         return true;
     }
     if (Wants(type, QzEntityType_RefAxis) &&
-        (offer(originFrame_->XAxis()) || offer(originFrame_->YAxis()) || offer(originFrame_->ZAxis()))) {
+        (offer(originFrame_->XAxis()) || offer(originFrame_->YAxis()) ||
+         offer(originFrame_->ZAxis()))) {
         return true;
     }
     if (Wants(type, QzEntityType_RefPlane) && OfferLive(refPlanes_, callback)) {
@@ -349,32 +367,32 @@ int QzModelDoc::IndexOfChild(const QzEntity* child, std::string* name) const {
     const QzEntityType_e type = child->GetEntityType();
     int index = 0;
     switch (type) {
-    case QzEntityType_RefPoint:
-        index = child == originFrame_->Origin() ? 1 : 0;
-        break;
-    case QzEntityType_RefAxis:
-        index = child == originFrame_->XAxis() ? 1
-                : child == originFrame_->YAxis() ? 2
-                : child == originFrame_->ZAxis() ? 3
-                                                 : 0;
-        break;
-    case QzEntityType_RefFrame:
-        index = child == originFrame_.get() ? 1 : 0;
-        break;
-    case QzEntityType_RefPlane:
-        index = IndexAmongValid(refPlanes_, child, type);
-        break;
-    case QzEntityType_MateEntity:
-        index = IndexAmongValid(mateConnectors_, child, type);
-        break;
-    case QzEntityType_Constraint3d:
-        index = IndexAmongValid(constraints3d_, child, type);
-        break;
-    case QzEntityType_Feature:
-        index = IndexAmongValid(features_, child, type);
-        break;
-    default:
-        break;
+        case QzEntityType_RefPoint:
+            index = child == originFrame_->Origin() ? 1 : 0;
+            break;
+        case QzEntityType_RefAxis:
+            index = child == originFrame_->XAxis()   ? 1
+                    : child == originFrame_->YAxis() ? 2
+                    : child == originFrame_->ZAxis() ? 3
+                                                     : 0;
+            break;
+        case QzEntityType_RefFrame:
+            index = child == originFrame_.get() ? 1 : 0;
+            break;
+        case QzEntityType_RefPlane:
+            index = IndexAmongValid(refPlanes_, child, type);
+            break;
+        case QzEntityType_MateEntity:
+            index = IndexAmongValid(mateConnectors_, child, type);
+            break;
+        case QzEntityType_Constraint3d:
+            index = IndexAmongValid(constraints3d_, child, type);
+            break;
+        case QzEntityType_Feature:
+            index = IndexAmongValid(features_, child, type);
+            break;
+        default:
+            break;
     }
     if (index != 0 && name != nullptr) {
         *name = QzEntityParser::TypeStr(type) + "#" + std::to_string(index);
@@ -409,7 +427,8 @@ bool QzModelDoc::WalkthroughUpdateSubs() {
 // ---- Connectors, 3D constraints, features ----
 
 template <class T>
-bool QzModelDoc::AdmitOwnedEntity(T*& entity, QzEntity* owner, const char* refusal, bool deleteOnRefusal) {
+bool QzModelDoc::AdmitOwnedEntity(T*& entity, QzEntity* owner, const char* refusal,
+                                  bool deleteOnRefusal) {
     if (owner == nullptr || owner == this) {
         return true;
     }
@@ -424,7 +443,8 @@ bool QzModelDoc::AdmitOwnedEntity(T*& entity, QzEntity* owner, const char* refus
 bool QzModelDoc::addMateConnector(QzMateEntity*& connector, bool deleteOnRefusal) {
     if (connector == nullptr ||
         !AdmitOwnedEntity(connector, connector->getOwner(),
-                          "The Mate-Connector to be added, has a different owning document!", deleteOnRefusal)) {
+                          "The Mate-Connector to be added, has a different owning document!",
+                          deleteOnRefusal)) {
         return false;
     }
     for (const auto& listed : mateConnectors_) {
@@ -455,12 +475,15 @@ bool QzModelDoc::removeMateConnector(QzMateEntity* connector, bool deleteIt) {
     return true;
 }
 
-std::vector<QzMateEntity*> QzModelDoc::getValidMateConnectors() const { return ValidEntries(mateConnectors_); }
+std::vector<QzMateEntity*> QzModelDoc::getValidMateConnectors() const {
+    return ValidEntries(mateConnectors_);
+}
 
 bool QzModelDoc::add3dConstraint(QzConstraint3d*& constraint, bool deleteOnRefusal) {
     if (constraint == nullptr ||
         !AdmitOwnedEntity(constraint, constraint->getOwner(),
-                          "The 3d constraint to be added, has a different owning document!", deleteOnRefusal)) {
+                          "The 3d constraint to be added, has a different owning document!",
+                          deleteOnRefusal)) {
         return false;
     }
     for (const auto& listed : constraints3d_) {
@@ -491,11 +514,14 @@ bool QzModelDoc::remove3dConstraint(QzConstraint3d* constraint, bool deleteIt) {
     return true;
 }
 
-std::vector<QzConstraint3d*> QzModelDoc::getValid3dConstraints() const { return ValidEntries(constraints3d_); }
+std::vector<QzConstraint3d*> QzModelDoc::getValid3dConstraints() const {
+    return ValidEntries(constraints3d_);
+}
 
 bool QzModelDoc::addFeature(QzFeature*& feature, bool deleteOnRefusal) {
     if (feature == nullptr ||
-        !AdmitOwnedEntity(feature, feature->Owner(), "The feature to be added, has a different owning document!",
+        !AdmitOwnedEntity(feature, feature->Owner(),
+                          "The feature to be added, has a different owning document!",
                           deleteOnRefusal)) {
         return false;
     }
@@ -521,7 +547,9 @@ bool QzModelDoc::removeFeature(QzFeature* feature, bool deleteIt) {
     return true;
 }
 
-std::vector<QzFeature*> QzModelDoc::getValidFeatures() const { return ValidEntries(features_); }
+std::vector<QzFeature*> QzModelDoc::getValidFeatures() const {
+    return ValidEntries(features_);
+}
 
 bool QzModelDoc::orderFeature(std::int64_t featureId, int position, bool absolute) {
     std::uint32_t current = 0;
@@ -556,7 +584,8 @@ bool QzModelDoc::orderFeature(std::int64_t featureId, int position, bool absolut
         const auto insertAt = std::distance(features_.begin(), it);
         const auto movedAt = std::distance(features_.begin(), moved);
         features_.erase(moved);
-        features_.insert(features_.begin() + (movedAt < insertAt ? insertAt - 1 : insertAt), record);
+        features_.insert(features_.begin() + (movedAt < insertAt ? insertAt - 1 : insertAt),
+                         record);
         return true;
     }
     if (before != count + 1) {
@@ -577,13 +606,23 @@ QzMateEntity* QzModelDoc::GetTopoProxy(QzEntityRefType_e kind, PK_ENTITY_t item)
     PK_BODY_t body = 0;
     PK_ERROR_code_t error = 0;
     switch (kind) {
-    case QzEntityRef_cvBody: body = item; break;
-    case QzEntityRef_cvFace: error = PK_FACE_ask_body(item, &body); break;
-    case QzEntityRef_cvEdge: error = PK_EDGE_ask_body(item, &body); break;
-    case QzEntityRef_cvVertex: error = PK_VERTEX_ask_body(item, &body); break;
-    default: return nullptr;
+        case QzEntityRef_cvBody:
+            body = item;
+            break;
+        case QzEntityRef_cvFace:
+            error = PK_FACE_ask_body(item, &body);
+            break;
+        case QzEntityRef_cvEdge:
+            error = PK_EDGE_ask_body(item, &body);
+            break;
+        case QzEntityRef_cvVertex:
+            error = PK_VERTEX_ask_body(item, &body);
+            break;
+        default:
+            return nullptr;
     }
-    if (error != 0 || body == 0 || std::find(bodies_.begin(), bodies_.end(), body) == bodies_.end()) {
+    if (error != 0 || body == 0 ||
+        std::find(bodies_.begin(), bodies_.end(), body) == bodies_.end()) {
         return nullptr;
     }
     auto* proxy = new QzMateEntity(nullptr, kind, item);

@@ -151,7 +151,11 @@ protected:
     void SetDocType(QzModelDocType type) { docType_ = type; }
     const std::vector<QzEntityRecord<QzRefPlane>>& RefPlaneRecords() const { return refPlanes_; }
 
-    enum class RemoveOutcome { Refused, Done, TakenOutLive };
+    enum class RemoveOutcome {
+        Refused,
+        Done,
+        TakenOutLive
+    };
     // The remove family's common steps for an entity listed in `records`: recorded as a deletion
     // inside an open transaction (the entry stays, undone: Done), else taken out (TakenOutLive
     // for a live entity, which the caller detaches and may delete; Done for a dead one).

@@ -8,7 +8,7 @@
 
 namespace {
 constexpr const char* kPartName = "零件";
-} // namespace
+}  // namespace
 
 QzPart::QzPart() {
     SetDocType(QzModelDocType_Part);
@@ -23,7 +23,9 @@ QzPart::~QzPart() {
     sketches_.clear();
 }
 
-const char* QzPart::DefaultName() { return kPartName; }
+const char* QzPart::DefaultName() {
+    return kPartName;
+}
 
 bool QzPart::addSketch(QzSketchBase* sketch) {
     if (sketch == nullptr || sketches_.count(sketch->UUID()) != 0) {
@@ -36,12 +38,15 @@ bool QzPart::addSketch(QzSketchBase* sketch) {
 
 // Looked up by pointer, so that a pointer to a sketch that died is answered without being
 // followed.
-std::map<std::int64_t, QzEntityRecord<QzSketchBase>>::const_iterator QzPart::FindSketch(const QzSketchBase* sketch) const {
+std::map<std::int64_t, QzEntityRecord<QzSketchBase>>::const_iterator QzPart::FindSketch(
+    const QzSketchBase* sketch) const {
     return std::find_if(sketches_.begin(), sketches_.end(),
                         [sketch](const auto& entry) { return entry.second.Is(sketch); });
 }
 
-bool QzPart::hasSketch(QzSketchBase* sketch) const { return sketch != nullptr && FindSketch(sketch) != sketches_.end(); }
+bool QzPart::hasSketch(QzSketchBase* sketch) const {
+    return sketch != nullptr && FindSketch(sketch) != sketches_.end();
+}
 
 bool QzPart::removeSketch(QzSketchBase* sketch, bool deleteIt) {
     if (sketch == nullptr) {
@@ -68,7 +73,9 @@ bool QzPart::removeSketch(QzSketchBase* sketch, bool deleteIt) {
     return true;
 }
 
-void QzPart::clearSketchMap() { sketches_.clear(); }
+void QzPart::clearSketchMap() {
+    sketches_.clear();
+}
 
 std::vector<const QzSketchBase*> QzPart::getValidSketches() const {
     std::vector<const QzSketchBase*> valid;
@@ -126,11 +133,13 @@ bool QzPart::WalkthroughUpdateSubs() {
     return true;
 }
 
-bool QzPart::EnumerateChildren(QzEntityType_e type, std::function<bool(QzEntity*)> callback, QzEntity* parent) const {
+bool QzPart::EnumerateChildren(QzEntityType_e type, std::function<bool(QzEntity*)> callback,
+                               QzEntity* parent) const {
     if (QzModelDoc::EnumerateChildren(type, callback, parent)) {
         return true;
     }
-    if (type != QzEntityType_Entity && type != QzEntityType_Sketch2d && type != QzEntityType_Sketch3d) {
+    if (type != QzEntityType_Entity && type != QzEntityType_Sketch2d &&
+        type != QzEntityType_Sketch3d) {
         return false;
     }
     for (const auto& [id, sketch] : sketches_) {

@@ -50,7 +50,8 @@ public:
     int IndexOfChild(const QzEntity* child, std::string* name) const override;
 
 private:
-    std::map<std::int64_t, QzEntityRecord<QzSketchBase>>::const_iterator FindSketch(const QzSketchBase* sketch) const;
+    std::map<std::int64_t, QzEntityRecord<QzSketchBase>>::const_iterator FindSketch(
+        const QzSketchBase* sketch) const;
 
     std::map<std::int64_t, QzEntityRecord<QzSketchBase>> sketches_;
     QzSketchBase* activeSketch_ = nullptr;

@@ -6,7 +6,7 @@
 
 namespace {
 constexpr const char* kRefPlanePrefix = "RefPlane";
-} // namespace
+}  // namespace
 
 QzRefPlane::QzRefPlane() : QzHasWeb3dObjId(kRefPlanePrefix) {}
 
@@ -25,7 +25,9 @@ void QzRefPlane::setGeometry(const zRcbPlane& plane) {
     }
 }
 
-const char* QzRefPlane::DefaultNamePrefix() { return "参考平面_"; }
+const char* QzRefPlane::DefaultNamePrefix() {
+    return "参考平面_";
+}
 
 std::string QzRefPlane::Name() const {
     std::string stored = QzHasName::Name();

@@ -17,7 +17,9 @@
 
 // The geometry members are plain values, not undoable properties: transactions do not record
 // changes of them.
-class VARNHOLT_API QzRefPoint : public QzTransactionalEntity, public QzHasName, public QzHasVisibility {
+class VARNHOLT_API QzRefPoint : public QzTransactionalEntity,
+                                public QzHasName,
+                                public QzHasVisibility {
 public:
     explicit QzRefPoint(const zRPoint3<double>& position) : position_(position) {}
     QzRefPoint(const QzRefPoint& other) = default;
@@ -34,7 +36,9 @@ private:
     zRPoint3<double> position_;
 };
 
-class VARNHOLT_API QzRefAxis : public QzTransactionalEntity, public QzHasName, public QzHasVisibility {
+class VARNHOLT_API QzRefAxis : public QzTransactionalEntity,
+                               public QzHasName,
+                               public QzHasVisibility {
 public:
     explicit QzRefAxis(const zRcbAxis& axis) : axis_(axis) {}
     QzRefAxis(const QzRefAxis& other) = default;
@@ -89,7 +93,9 @@ private:
 
 // A frame with its origin point and its three axes, which it owns. Made with id n, the point
 // and the X, Y and Z axes have ids n + 1 to n + 4.
-class VARNHOLT_API QzRefFrame : public QzTransactionalEntity, public QzHasName, public QzHasVisibility {
+class VARNHOLT_API QzRefFrame : public QzTransactionalEntity,
+                                public QzHasName,
+                                public QzHasVisibility {
 public:
     explicit QzRefFrame(const zRcbFrame& frame);
     // A copy owns copies of the source's point and axes, so the two never share them.

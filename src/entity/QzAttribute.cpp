@@ -6,14 +6,20 @@
 
 namespace {
 // The element as stored: bools are kept as bytes.
-template <class T> struct StoredElement { using type = T; };
-template <> struct StoredElement<bool> { using type = std::uint8_t; };
+template <class T>
+struct StoredElement {
+    using type = T;
+};
+template <>
+struct StoredElement<bool> {
+    using type = std::uint8_t;
+};
 
 template <class T>
 std::vector<T> ZeroedElements(int count) {
     return std::vector<T>(static_cast<std::size_t>(count), T());
 }
-} // namespace
+}  // namespace
 
 QzAttribute::QzAttribute(const std::string& name, QzAttributeType type, int count) : type_(type) {
     SetName(name);
@@ -21,15 +27,32 @@ QzAttribute::QzAttribute(const std::string& name, QzAttributeType type, int coun
         return;
     }
     switch (type) {
-    case QzAttributeType_Bool: elements_ = ZeroedElements<std::uint8_t>(count); break;
-    case QzAttributeType_Int8: elements_ = ZeroedElements<char>(count); break;
-    case QzAttributeType_Int16: elements_ = ZeroedElements<short>(count); break;
-    case QzAttributeType_Int32: elements_ = ZeroedElements<int>(count); break;
-    case QzAttributeType_Int64: elements_ = ZeroedElements<std::int64_t>(count); break;
-    case QzAttributeType_Float: elements_ = ZeroedElements<float>(count); break;
-    case QzAttributeType_Double: elements_ = ZeroedElements<double>(count); break;
-    case QzAttributeType_String: elements_ = ZeroedElements<std::string>(count); break;
-    default: break;
+        case QzAttributeType_Bool:
+            elements_ = ZeroedElements<std::uint8_t>(count);
+            break;
+        case QzAttributeType_Int8:
+            elements_ = ZeroedElements<char>(count);
+            break;
+        case QzAttributeType_Int16:
+            elements_ = ZeroedElements<short>(count);
+            break;
+        case QzAttributeType_Int32:
+            elements_ = ZeroedElements<int>(count);
+            break;
+        case QzAttributeType_Int64:
+            elements_ = ZeroedElements<std::int64_t>(count);
+            break;
+        case QzAttributeType_Float:
+            elements_ = ZeroedElements<float>(count);
+            break;
+        case QzAttributeType_Double:
+            elements_ = ZeroedElements<double>(count);
+            break;
+        case QzAttributeType_String:
+            elements_ = ZeroedElements<std::string>(count);
+            break;
+        default:
+            break;
     }
 }
 
@@ -90,7 +113,8 @@ bool QzAttribute::GetAll(T* out, int bufferCount) const {
         static_cast<std::size_t>(bufferCount) < held->size()) {
         return false;
     }
-    std::transform(held->begin(), held->end(), out, [](const auto& element) { return static_cast<T>(element); });
+    std::transform(held->begin(), held->end(), out,
+                   [](const auto& element) { return static_cast<T>(element); });
     return true;
 }
 
@@ -105,7 +129,9 @@ bool QzAttribute::SetAll(const T* values, int valueCount) {
     return true;
 }
 
-QzHasAttribute::QzHasAttribute(const QzHasAttribute& other) { *this = other; }
+QzHasAttribute::QzHasAttribute(const QzHasAttribute& other) {
+    *this = other;
+}
 
 QzHasAttribute& QzHasAttribute::operator=(const QzHasAttribute& other) {
     if (this != &other) {
@@ -163,11 +189,19 @@ std::vector<const QzAttribute*> QzHasAttribute::Attributes() const {
 }
 
 // The typed accessors, one family per element type.
-#define QZ_ATTRIBUTE_ACCESSORS(Suffix, Element)                                                        \
-    bool QzAttribute::Get##Suffix(int index, Element& out) const { return GetOne(index, out); }         \
-    bool QzAttribute::Set##Suffix(int index, Element value) { return SetOne(index, value); }            \
-    bool QzAttribute::Get##Suffix(Element* out, int bufferCount) const { return GetAll(out, bufferCount); } \
-    bool QzAttribute::Set##Suffix(const Element* values, int valueCount) { return SetAll(values, valueCount); }
+#define QZ_ATTRIBUTE_ACCESSORS(Suffix, Element)                            \
+    bool QzAttribute::Get##Suffix(int index, Element& out) const {         \
+        return GetOne(index, out);                                         \
+    }                                                                      \
+    bool QzAttribute::Set##Suffix(int index, Element value) {              \
+        return SetOne(index, value);                                       \
+    }                                                                      \
+    bool QzAttribute::Get##Suffix(Element* out, int bufferCount) const {   \
+        return GetAll(out, bufferCount);                                   \
+    }                                                                      \
+    bool QzAttribute::Set##Suffix(const Element* values, int valueCount) { \
+        return SetAll(values, valueCount);                                 \
+    }
 
 QZ_ATTRIBUTE_ACCESSORS(B, bool)
 QZ_ATTRIBUTE_ACCESSORS(I8, char)
@@ -178,7 +212,15 @@ QZ_ATTRIBUTE_ACCESSORS(F, float)
 QZ_ATTRIBUTE_ACCESSORS(D, double)
 #undef QZ_ATTRIBUTE_ACCESSORS
 
-bool QzAttribute::GetS(int index, std::string& out) const { return GetOne(index, out); }
-bool QzAttribute::SetS(int index, const std::string& value) { return SetOne(index, value); }
-bool QzAttribute::GetS(std::string* out, int bufferCount) const { return GetAll(out, bufferCount); }
-bool QzAttribute::SetS(const std::string* values, int valueCount) { return SetAll(values, valueCount); }
+bool QzAttribute::GetS(int index, std::string& out) const {
+    return GetOne(index, out);
+}
+bool QzAttribute::SetS(int index, const std::string& value) {
+    return SetOne(index, value);
+}
+bool QzAttribute::GetS(std::string* out, int bufferCount) const {
+    return GetAll(out, bufferCount);
+}
+bool QzAttribute::SetS(const std::string* values, int valueCount) {
+    return SetAll(values, valueCount);
+}

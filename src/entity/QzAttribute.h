@@ -81,16 +81,22 @@ public:
 
 private:
     // bool elements are kept as bytes so that each one is a real object.
-    using Storage = std::variant<std::monostate, std::vector<std::uint8_t>, std::vector<char>, std::vector<short>,
-                                 std::vector<int>, std::vector<std::int64_t>, std::vector<float>,
-                                 std::vector<double>, std::vector<std::string>>;
+    using Storage = std::variant<std::monostate, std::vector<std::uint8_t>, std::vector<char>,
+                                 std::vector<short>, std::vector<int>, std::vector<std::int64_t>,
+                                 std::vector<float>, std::vector<double>, std::vector<std::string>>;
 
-    template <class T> const auto* Elements() const;
-    template <class T> auto* Elements();
-    template <class T> bool GetOne(int index, T& out) const;
-    template <class T> bool SetOne(int index, const T& value);
-    template <class T> bool GetAll(T* out, int bufferCount) const;
-    template <class T> bool SetAll(const T* values, int valueCount);
+    template <class T>
+    const auto* Elements() const;
+    template <class T>
+    auto* Elements();
+    template <class T>
+    bool GetOne(int index, T& out) const;
+    template <class T>
+    bool SetOne(int index, const T& value);
+    template <class T>
+    bool GetAll(T* out, int bufferCount) const;
+    template <class T>
+    bool SetAll(const T* values, int valueCount);
 
     QzAttributeType type_;
     Storage elements_;

@@ -17,7 +17,7 @@ bool StepPart(std::int16_t& part) {
     ++part;
     return true;
 }
-} // namespace
+}  // namespace
 
 bool QzEntityVersion::Increase() {
     if (StepPart(minor_)) {
@@ -44,7 +44,9 @@ QzEntity::QzEntity() {
     modified_ = true;
 }
 
-QzEntity::~QzEntity() { QzEntityRegistry::EraseEntity(this); }
+QzEntity::~QzEntity() {
+    QzEntityRegistry::EraseEntity(this);
+}
 
 QzEntity::QzEntity(const QzEntity& other)
     : QzHasVersion(other), id_(other.id_), modified_(other.modified_) {}

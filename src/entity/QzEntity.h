@@ -60,43 +60,52 @@ inline constexpr int kQzEntityTypeCount = 43;
 // or QzEntityType_Entity when the chain ends there. Mix-in bases have no codes.
 constexpr QzEntityType_e QzMainChainBaseType(QzEntityType_e type) {
     switch (type) {
-    case QzEntityType_ModelDoc: return QzEntityType_TransactionDoc;
-    case QzEntityType_Part:
-    case QzEntityType_Assembly: return QzEntityType_ModelDoc;
-    case QzEntityType_DocReference:
-    case QzEntityType_DocRefProxy: return QzEntityType_HasSubDocRefProxies;
-    case QzEntityType_Point2d:
-    case QzEntityType_Line2d:
-    case QzEntityType_Circle2d:
-    case QzEntityType_Ellipse2d:
-    case QzEntityType_Arc2d:
-    case QzEntityType_EllipticalArc2d:
-    case QzEntityType_BSpline2d: return QzEntityType_Geom2d;
-    case QzEntityType_Sketch2d:
-    case QzEntityType_Sketch3d: return QzEntityType_SketchBase;
-    case QzEntityType_Curve3d:
-    case QzEntityType_MateEntity: return QzEntityType_Geom3d;
-    case QzEntityType_Point3d:
-    case QzEntityType_Line3d:
-    case QzEntityType_Circle3d:
-    case QzEntityType_Ellipse3d:
-    case QzEntityType_EllipticalArc3d:
-    case QzEntityType_Arc3d:
-    case QzEntityType_BSpline3d: return QzEntityType_Curve3d;
-    case QzEntityType_HasSubDocRefProxies:
-    case QzEntityType_RefPoint:
-    case QzEntityType_RefAxis:
-    case QzEntityType_RefPlane:
-    case QzEntityType_RefFrame:
-    case QzEntityType_Geom2d:
-    case QzEntityType_SketchBase:
-    case QzEntityType_Profile2d:
-    case QzEntityType_Constraint2d:
-    case QzEntityType_Geom3d:
-    case QzEntityType_Profile3d:
-    case QzEntityType_Constraint3d:
-    case QzEntityType_Feature: return QzEntityType_TransactionalEntity;
-    default: return QzEntityType_Entity;
+        case QzEntityType_ModelDoc:
+            return QzEntityType_TransactionDoc;
+        case QzEntityType_Part:
+        case QzEntityType_Assembly:
+            return QzEntityType_ModelDoc;
+        case QzEntityType_DocReference:
+        case QzEntityType_DocRefProxy:
+            return QzEntityType_HasSubDocRefProxies;
+        case QzEntityType_Point2d:
+        case QzEntityType_Line2d:
+        case QzEntityType_Circle2d:
+        case QzEntityType_Ellipse2d:
+        case QzEntityType_Arc2d:
+        case QzEntityType_EllipticalArc2d:
+        case QzEntityType_BSpline2d:
+            return QzEntityType_Geom2d;
+        case QzEntityType_Sketch2d:
+        case QzEntityType_Sketch3d:
+            return QzEntityType_SketchBase;
+        case QzEntityType_Curve3d:
+        case QzEntityType_MateEntity:
+            return QzEntityType_Geom3d;
+        case QzEntityType_Point3d:
+        case QzEntityType_Line3d:
+        case QzEntityType_Circle3d:
+        case QzEntityType_Ellipse3d:
+        case QzEntityType_EllipticalArc3d:
+        case QzEntityType_Arc3d:
+        case QzEntityType_BSpline3d:
+            return QzEntityType_Curve3d;
+        case QzEntityType_HasSubDocRefProxies:
+        case QzEntityType_RefPoint:
+        case QzEntityType_RefAxis:
+        case QzEntityType_RefPlane:
+        case QzEntityType_RefFrame:
+        case QzEntityType_Geom2d:
+        case QzEntityType_SketchBase:
+        case QzEntityType_Profile2d:
+        case QzEntityType_Constraint2d:
+        case QzEntityType_Geom3d:
+        case QzEntityType_Profile3d:
+        case QzEntityType_Constraint3d:
+        case QzEntityType_Feature:
+            return QzEntityType_TransactionalEntity;
+        default:
+            return QzEntityType_Entity;
     }
 }
 

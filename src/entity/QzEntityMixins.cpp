@@ -4,7 +4,9 @@
 
 #include <ctime>
 
-std::int64_t QzHasTime::Now() { return static_cast<std::int64_t>(std::time(nullptr)); }
+std::int64_t QzHasTime::Now() {
+    return static_cast<std::int64_t>(std::time(nullptr));
+}
 
 QzHasTime::QzHasTime() : createTime_(Now()), modifyTime_(Now()), accessTime_(Now()) {}
 
@@ -18,13 +20,19 @@ bool QzHasTime::SetModifyTime(std::int64_t time) {
     return true;
 }
 
-bool QzHasTime::UpdateModifyTime() { return SetModifyTime(Now()); }
+bool QzHasTime::UpdateModifyTime() {
+    return SetModifyTime(Now());
+}
 
 bool QzHasTime::SetAccessTime(std::int64_t time) {
     accessTime_ = time;
     return true;
 }
 
-bool QzHasTime::UpdateAccessTime() { return SetAccessTime(Now()); }
+bool QzHasTime::UpdateAccessTime() {
+    return SetAccessTime(Now());
+}
 
-double QzHasTime::NoActiveSeconds() const { return static_cast<double>(Now() - accessTime_); }
+double QzHasTime::NoActiveSeconds() const {
+    return static_cast<double>(Now() - accessTime_);
+}

@@ -15,4 +15,4 @@ std::int64_t EnterNewEntity(const QzEntity* entity);
 // Erases an entity that is being destroyed; nothing when it is not registered.
 void EraseEntity(const QzEntity* entity);
 
-} // namespace QzEntityRegistry
+}  // namespace QzEntityRegistry

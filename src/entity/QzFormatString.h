@@ -14,7 +14,8 @@ template <class... Args>
 std::string FormatString(const std::string& format, Args... args) {
     // Arguments reach snprintf through its variadic list: only numbers, characters and
     // pointers (text as const char*) can travel that way.
-    static_assert((std::is_scalar_v<Args> && ...), "FormatString takes numbers and const char* text only");
+    static_assert((std::is_scalar_v<Args> && ...),
+                  "FormatString takes numbers and const char* text only");
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
 #pragma GCC diagnostic ignored "-Wformat-security"

@@ -10,9 +10,13 @@ bool QzMaterial::IsVaid() const {
     return std::all_of(values_.begin(), values_.end(), [](double v) { return v >= 0.0; });
 }
 
-void QzMaterial::Get(double* values) const { std::copy(values_.begin(), values_.end(), values); }
+void QzMaterial::Get(double* values) const {
+    std::copy(values_.begin(), values_.end(), values);
+}
 
-void QzMaterial::Set(const double* values) { std::copy(values, values + kValueCount, values_.begin()); }
+void QzMaterial::Set(const double* values) {
+    std::copy(values, values + kValueCount, values_.begin());
+}
 
 bool QzMaterial::operator==(const QzMaterial& other) const {
     for (int i = 0; i < kValueCount; ++i) {
@@ -28,7 +32,7 @@ template <class T>
 std::unique_ptr<T> CopyOf(const std::unique_ptr<T>& held) {
     return held ? std::make_unique<T>(*held) : nullptr;
 }
-} // namespace
+}  // namespace
 
 QzHasMaterial::QzHasMaterial(const QzHasMaterial& other)
     : texture_(CopyOf(other.texture_)), material_(CopyOf(other.material_)) {}

@@ -35,7 +35,8 @@ bool SetAt(std::vector<T>& values, T value, int index) {
 // Reads up to `count` tokens from `next` on with `read`, keeping those that read; answers
 // the position after the last token looked at.
 template <class T, class Reader>
-std::size_t ReadTokens(std::vector<std::string>& tokens, std::size_t next, int count, Reader read, std::vector<T>& kept) {
+std::size_t ReadTokens(std::vector<std::string>& tokens, std::size_t next, int count, Reader read,
+                       std::vector<T>& kept) {
     for (int i = 0; i < count && next < tokens.size(); ++i, ++next) {
         T value{};
         if (read(tokens[next], value)) {
@@ -44,7 +45,7 @@ std::size_t ReadTokens(std::vector<std::string>& tokens, std::size_t next, int c
     }
     return next;
 }
-} // namespace
+}  // namespace
 
 void QzParam::ClearValues() {
     ints_.clear();
@@ -70,10 +71,18 @@ bool QzParam::ValuesEqualTo(const QzParam* other) const {
     return true;
 }
 
-bool QzParam::GetIValue(int& out, int index) const { return GetAt(ints_, out, index); }
-bool QzParam::GetDValue(double& out, int index) const { return GetAt(doubles_, out, index); }
-bool QzParam::SetIValue(int value, int index) { return SetAt(ints_, value, index); }
-bool QzParam::SetDValue(double value, int index) { return SetAt(doubles_, value, index); }
+bool QzParam::GetIValue(int& out, int index) const {
+    return GetAt(ints_, out, index);
+}
+bool QzParam::GetDValue(double& out, int index) const {
+    return GetAt(doubles_, out, index);
+}
+bool QzParam::SetIValue(int value, int index) {
+    return SetAt(ints_, value, index);
+}
+bool QzParam::SetDValue(double value, int index) {
+    return SetAt(doubles_, value, index);
+}
 
 std::string QzParam::ToString() const {
     std::string text = std::to_string(ints_.size());
@@ -112,7 +121,9 @@ bool QzParam::ParseString(const std::string& text) {
     return true;
 }
 
-std::string DoubleToText(double value) { return FormatString("%0.16lf", value); }
+std::string DoubleToText(double value) {
+    return FormatString("%0.16lf", value);
+}
 
 bool TrimmedAtoi(std::string& text, int& out) {
     out = 0;

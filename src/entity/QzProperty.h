@@ -53,7 +53,8 @@ private:
 template <class T>
 class VARNHOLT_API QzSimpleProperty : public QzProperty {
 public:
-    QzSimpleProperty(QzPropertyContainer* container, const T& value) : QzProperty(container), value_(value) {}
+    QzSimpleProperty(QzPropertyContainer* container, const T& value)
+        : QzProperty(container), value_(value) {}
     explicit QzSimpleProperty(QzPropertyContainer* container) : QzProperty(container), value_() {}
 
     const T& Value() const { return value_; }

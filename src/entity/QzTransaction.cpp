@@ -25,7 +25,9 @@ QzTransactionEntry::~QzTransactionEntry() {
     }
 }
 
-bool QzTransactionEntry::EntityIsLive() const { return QzModeler::IsLiveEntity(entity_, entityId_); }
+bool QzTransactionEntry::EntityIsLive() const {
+    return QzModeler::IsLiveEntity(entity_, entityId_);
+}
 
 const QzProperty* QzTransactionEntry::SavedValue(const QzProperty* property) const {
     auto found = savedValues_.find(property);
@@ -93,16 +95,21 @@ bool QzTransactionEntry::ApplyChange(QzTransactionDoc* document, QzTransactional
 
 std::atomic<int> QzTransaction::idCounter_{0};
 
-int QzTransaction::getNewID() { return idCounter_.fetch_add(1) + 1; }
+int QzTransaction::getNewID() {
+    return idCounter_.fetch_add(1) + 1;
+}
 
-int QzTransaction::getLastID() { return idCounter_.load(); }
+int QzTransaction::getLastID() {
+    return idCounter_.load();
+}
 
 QzTransaction::QzTransaction(int id) : id_(id == 0 ? getNewID() : id) {}
 
 QzTransaction::~QzTransaction() {
     for (QzTransactionEntry* entry : entries_) {
         // No transaction that could bring the entity back remains once this one is gone.
-        if (entry->kind_ == QzTransactionEntry::kDeleted && entry->EntityIsLive() && entry->entity_->Undone()) {
+        if (entry->kind_ == QzTransactionEntry::kDeleted && entry->EntityIsLive() &&
+            entry->entity_->Undone()) {
             delete entry->entity_;
         }
     }
@@ -114,7 +121,8 @@ QzTransaction::~QzTransaction() {
     }
 }
 
-QzTransaction::EntryPosition QzTransaction::FindEntryPosition(const QzTransactionalEntity* entity) const {
+QzTransaction::EntryPosition QzTransaction::FindEntryPosition(
+    const QzTransactionalEntity* entity) const {
     auto found = index_.find(entity);
     // An entry about an object that died is never matched: a new entity at its address has
     // another id.
@@ -129,7 +137,8 @@ QzTransactionEntry* QzTransaction::FindEntry(const QzTransactionalEntity* entity
     return position == entries_.end() ? nullptr : *position;
 }
 
-QzTransactionEntry* QzTransaction::AppendEntry(QzTransactionalEntity* entity, QzTransactionEntry::Kind kind) {
+QzTransactionEntry* QzTransaction::AppendEntry(QzTransactionalEntity* entity,
+                                               QzTransactionEntry::Kind kind) {
     auto* entry = new QzTransactionEntry(entity);
     entry->kind_ = kind;
     try {
@@ -237,17 +246,20 @@ bool QzTransaction::Apply(QzTransactionDoc* document) {
         // The partition goes first: when the kernel refuses the mark, the entities still match
         // the partition as it is, so nothing else may change.
         if (mark_ != 0 && !GotoPMark(mark_)) {
-            LogLine(FormatString("\tFailed to roll the partition to the mark of transaction (%d): %s.", id_,
-                                 name_.c_str()));
+            LogLine(
+                FormatString("\tFailed to roll the partition to the mark of transaction (%d): %s.",
+                             id_, name_.c_str()));
             return false;
         }
         if (ApplyEntries(document)) {
             return true;
         }
-        LogLine(FormatString("\tFailed to restore a saved value of transaction (%d): %s.", id_, name_.c_str()));
+        LogLine(FormatString("\tFailed to restore a saved value of transaction (%d): %s.", id_,
+                             name_.c_str()));
         return false;
     } catch (const std::exception& failure) {
-        LogLine(FormatString("\tFailed to apply transaction (%d): %s (%s).", id_, name_.c_str(), failure.what()));
+        LogLine(FormatString("\tFailed to apply transaction (%d): %s (%s).", id_, name_.c_str(),
+                             failure.what()));
     } catch (...) {
         LogLine(FormatString("\tFailed to apply transaction (%d): %s.", id_, name_.c_str()));
     }

@@ -21,7 +21,11 @@ class QzTransactionalEntity;
 // address a new object took) counts as gone and is left alone.
 class VARNHOLT_API QzTransactionEntry {
 public:
-    enum Kind : std::int32_t { kDeleted = 0, kInserted = 1, kModified = 2 };
+    enum Kind : std::int32_t {
+        kDeleted = 0,
+        kInserted = 1,
+        kModified = 2
+    };
 
     QzTransactionEntry(const QzTransactionEntry&) = delete;
     QzTransactionEntry& operator=(const QzTransactionEntry&) = delete;

@@ -25,11 +25,11 @@ private:
 };
 
 std::string TransactionText(const QzTransaction* transaction) {
-    return FormatString(transaction->Transparent() ? "_%s_%d" : "%s_%d", transaction->Name().c_str(),
-                        transaction->ID());
+    return FormatString(transaction->Transparent() ? "_%s_%d" : "%s_%d",
+                        transaction->Name().c_str(), transaction->ID());
 }
 
-} // namespace
+}  // namespace
 
 QzTransactionDoc::QzTransactionDoc() {
     PK_PARTITION_t partition = 0;
@@ -75,7 +75,9 @@ int QzTransactionDoc::BeginTransaction(const char* name, bool transparent) {
     return _BeginTransaction(name, 0, transparent, true);
 }
 
-void QzTransactionDoc::EndTransaction() { _EndTransaction(1, false); }
+void QzTransactionDoc::EndTransaction() {
+    _EndTransaction(1, false);
+}
 
 int QzTransactionDoc::_BeginTransaction(const char* name, int id, bool transparent, bool log) {
     if (openTransaction_ != nullptr) {
@@ -97,7 +99,8 @@ int QzTransactionDoc::_BeginTransaction(const char* name, int id, bool transpare
         }
     }
     if (log) {
-        LogLine(FormatString("\tOpen transaction (%d): %s.", transaction->ID(), transaction->Name().c_str()));
+        LogLine(FormatString("\tOpen transaction (%d): %s.", transaction->ID(),
+                             transaction->Name().c_str()));
     }
     return id;
 }
@@ -109,7 +112,8 @@ void QzTransactionDoc::_EndTransaction(int mode, bool discardEmpty) {
     QzTransaction* transaction = openTransaction_;
     openTransaction_ = nullptr;
     if (discardEmpty && transaction->Empty()) {
-        LogLine(FormatString("\tDiscard emptry transaction (%d): %s.", transaction->ID(), transaction->Name().c_str()));
+        LogLine(FormatString("\tDiscard emptry transaction (%d): %s.", transaction->ID(),
+                             transaction->Name().c_str()));
         delete transaction;
     } else if (mode == 1) {
         undoList_.push_back(transaction);
@@ -213,7 +217,8 @@ bool QzTransactionDoc::LogDelete(QzTransactionalEntity* entity) {
     return openTransaction_ != nullptr && openTransaction_->LogDelete(entity);
 }
 
-void QzTransactionDoc::onBeforeChangeProperty(QzTransactionalEntity* entity, const QzProperty* property) {
+void QzTransactionDoc::onBeforeChangeProperty(QzTransactionalEntity* entity,
+                                              const QzProperty* property) {
     if (openTransaction_ != nullptr) {
         openTransaction_->LogModify(entity, property);
     }
@@ -230,8 +235,10 @@ void QzTransactionDoc::RevertOpenTransaction() {
     delete partial;
 }
 
-bool QzTransactionDoc::ApplyRecordingInverse(QzTransaction* transaction, const char* logFormat, int inverseMode) {
-    _BeginTransaction(transaction->Name().c_str(), transaction->ID(), transaction->Transparent(), false);
+bool QzTransactionDoc::ApplyRecordingInverse(QzTransaction* transaction, const char* logFormat,
+                                             int inverseMode) {
+    _BeginTransaction(transaction->Name().c_str(), transaction->ID(), transaction->Transparent(),
+                      false);
     LogLine(FormatString(logFormat, transaction->ID(), transaction->Name().c_str()));
     if (!transaction->Apply(this)) {
         RevertOpenTransaction();
@@ -320,7 +327,8 @@ std::vector<std::string> QzTransactionDoc::RedoTransNames() const {
 }
 
 void QzTransactionDoc::LogDeleteTransaction(const char* format, const QzTransaction* transaction) {
-    LogLine(FormatString(format, transaction->ID(), transaction->NumberOfEntries(), transaction->Name().c_str()));
+    LogLine(FormatString(format, transaction->ID(), transaction->NumberOfEntries(),
+                         transaction->Name().c_str()));
 }
 
 void QzTransactionDoc::_ClearUndos() {
@@ -355,8 +363,8 @@ void QzTransactionDoc::_ClearRedos() {
 
 // ---------------------------------------------------------------- QzAutoBeginEndTransaction
 
-QzAutoBeginEndTransaction::QzAutoBeginEndTransaction(QzTransactionDoc* document, const char* name, bool transparent,
-                                                     bool autoEnd)
+QzAutoBeginEndTransaction::QzAutoBeginEndTransaction(QzTransactionDoc* document, const char* name,
+                                                     bool transparent, bool autoEnd)
     : document(document), autoEnd(autoEnd), transactionId(0), succeeded(false) {
     if (document != nullptr) {
         document->_BeginTransaction(name, 0, transparent, true);

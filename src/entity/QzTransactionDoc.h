@@ -123,8 +123,8 @@ private:
 // Scope guard of a request: begins a named transaction, and when autoEnd is set ends it onto
 // the undo list when it goes out of scope, aborting it unless succeeded was set.
 struct VARNHOLT_API QzAutoBeginEndTransaction {
-    QzAutoBeginEndTransaction(QzTransactionDoc* document, const char* name, bool transparent = false,
-                              bool autoEnd = true);
+    QzAutoBeginEndTransaction(QzTransactionDoc* document, const char* name,
+                              bool transparent = false, bool autoEnd = true);
     ~QzAutoBeginEndTransaction();
     QzAutoBeginEndTransaction(const QzAutoBeginEndTransaction&) = delete;
     QzAutoBeginEndTransaction& operator=(const QzAutoBeginEndTransaction& other) = default;

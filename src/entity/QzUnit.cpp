@@ -19,7 +19,7 @@ std::string LowerAscii(const char* text) {
     }
     return lowered;
 }
-} // namespace
+}  // namespace
 
 const QzUnit QzUnit::MetricM("m", 1.0, 5);
 const QzUnit QzUnit::MetricDM("dm", 0.1, 4);
@@ -41,7 +41,8 @@ bool QzUnit::GetPredefinedUnit(const char* name, QzUnit& out) {
         return false;
     }
     const std::string wanted = LowerAscii(name);
-    for (const QzUnit* unit : {&MetricM, &MetricDM, &MetricCM, &MetricMM, &MetricKM, &BritishInch, &BritishFeet}) {
+    for (const QzUnit* unit :
+         {&MetricM, &MetricDM, &MetricCM, &MetricMM, &MetricKM, &BritishInch, &BritishFeet}) {
         if (LowerAscii(unit->PostFix()) == wanted) {
             out = *unit;
             return true;
@@ -63,7 +64,8 @@ QzUnit QzUnit::GetUnit(double largest, double /*smallest*/) {
     return MetricMM;
 }
 
-std::string QzUnit::FormatValue(double value, const std::uint16_t* decimals, bool isAngle, std::uint16_t power) const {
+std::string QzUnit::FormatValue(double value, const std::uint16_t* decimals, bool isAngle,
+                                std::uint16_t power) const {
     int digits = decimals != nullptr ? *decimals : decimals_;
     if (digits == 0) {
         digits = 2;

@@ -27,7 +27,8 @@ public:
     // The value with `decimals` decimals (the unit's own when null, 2 when 0) followed by the
     // postfix. Angles are written unscaled with the degree sign; lengths are divided by the
     // scale `power` times, and powers from 2 get "^power" behind the name.
-    std::string FormatValue(double value, const std::uint16_t* decimals, bool isAngle, std::uint16_t power) const;
+    std::string FormatValue(double value, const std::uint16_t* decimals, bool isAngle,
+                            std::uint16_t power) const;
 
     static const QzUnit MetricM;
     static const QzUnit MetricDM;

@@ -16,7 +16,7 @@ int HexDigitValue(char c) {
     return -1;
 }
 
-} // namespace
+}  // namespace
 
 std::string QzData::DataString() const {
     static constexpr char kDigits[] = "0123456789ABCDEF";

@@ -12,7 +12,8 @@
 class VARNHOLT_API QzData {
 public:
     QzData() = default;
-    QzData(int channel, std::vector<std::uint8_t> bytes) : channel_(channel), bytes_(std::move(bytes)) {}
+    QzData(int channel, std::vector<std::uint8_t> bytes)
+        : channel_(channel), bytes_(std::move(bytes)) {}
     virtual ~QzData() = default;
 
     // The data bytes (not the channel, window or size fields) as two upper-case hexadecimal

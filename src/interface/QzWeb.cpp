@@ -26,7 +26,7 @@ Result RunLocked(const char* name, bool log, Result failure, Work&& work) {
     }
 }
 
-} // namespace
+}  // namespace
 
 extern "C" {
 
@@ -36,7 +36,8 @@ VARNHOLT_API bool QzWeb_StartModeler(uint32_t user, void* /*reserved*/) {
 }
 
 VARNHOLT_API bool QzWeb_StopModeler(uint32_t user, void* /*reserved*/) {
-    return RunLocked("QzWeb_StopModeler", true, false, [&] { return QzModeler::StopEngine(static_cast<int>(user)); });
+    return RunLocked("QzWeb_StopModeler", true, false,
+                     [&] { return QzModeler::StopEngine(static_cast<int>(user)); });
 }
 
 VARNHOLT_API void QzWeb_SetChannelNo(uint32_t channel) {
@@ -49,4 +50,4 @@ VARNHOLT_API bool QzWeb_SetLoadByViZAD(bool flag) {
     return true;
 }
 
-} // extern "C"
+}  // extern "C"

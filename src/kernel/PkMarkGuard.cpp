@@ -13,10 +13,9 @@ struct GotoAnswers {
 
 constexpr int kGotoReportToken = 26290;
 
-} // namespace
+}  // namespace
 
-PkMarkGuard::PkMarkGuard()
-{
+PkMarkGuard::PkMarkGuard() {
     PK_PARTITION_t partition = 0;
     if (PK_SESSION_ask_curr_partition(&partition) != PK_ERROR_no_errors || partition == 0)
         return;
@@ -25,8 +24,7 @@ PkMarkGuard::PkMarkGuard()
         mark_ = mark;
 }
 
-PkMarkGuard::~PkMarkGuard()
-{
+PkMarkGuard::~PkMarkGuard() {
     if (mark_ == 0)
         return;
     PK_LOGICAL_t isMark = PK_LOGICAL_false;
@@ -42,8 +40,7 @@ PkMarkGuard::~PkMarkGuard()
     }
 }
 
-bool PkMarkGuard::Rollback()
-{
+bool PkMarkGuard::Rollback() {
     if (mark_ == 0)
         return false;
     PK_PMARK_goto_o_t options;
@@ -54,25 +51,24 @@ bool PkMarkGuard::Rollback()
     GotoAnswers answers;
     return PK_PMARK_goto_2(mark_, &options, answers.created.CountOut(), answers.created.DataOut(),
                            answers.modified.CountOut(), answers.modified.DataOut(),
-                           answers.deleted.CountOut(), answers.deleted.DataOut()) == PK_ERROR_no_errors;
+                           answers.deleted.CountOut(),
+                           answers.deleted.DataOut()) == PK_ERROR_no_errors;
 }
 
-bool GotoPMark(cvPMark mark)
-{
+bool GotoPMark(cvPMark mark) {
     GotoAnswers answers;
     return PK_PMARK_goto(mark, answers.created.CountOut(), answers.created.DataOut(),
                          answers.modified.CountOut(), answers.modified.DataOut(),
-                         answers.deleted.CountOut(), answers.deleted.DataOut()) == PK_ERROR_no_errors;
+                         answers.deleted.CountOut(),
+                         answers.deleted.DataOut()) == PK_ERROR_no_errors;
 }
 
-bool DeletePMark(cvPMark mark)
-{
+bool DeletePMark(cvPMark mark) {
     pkMemory<PK_PMARK_t> deleted;
     return PK_PMARK_delete(1, &mark, deleted.CountOut(), deleted.DataOut()) == PK_ERROR_no_errors;
 }
 
-bool RunUnderPMark(const std::function<bool()>& operation, bool rollbackOnFailure)
-{
+bool RunUnderPMark(const std::function<bool()>& operation, bool rollbackOnFailure) {
     PkMarkGuard mark;
     try {
         const bool succeeded = operation();
@@ -91,15 +87,13 @@ bool RunUnderPMark(const std::function<bool()>& operation, bool rollbackOnFailur
     }
 }
 
-GeneralTopologyGuard::GeneralTopologyGuard()
-{
+GeneralTopologyGuard::GeneralTopologyGuard() {
     PK_LOGICAL_t general = PK_LOGICAL_false;
     if (PK_SESSION_ask_general_topology(&general) == PK_ERROR_no_errors)
         previous_ = general == PK_LOGICAL_true;
 }
 
-GeneralTopologyGuard::~GeneralTopologyGuard()
-{
+GeneralTopologyGuard::~GeneralTopologyGuard() {
     try {
         PK_SESSION_set_general_topology(previous_ ? PK_LOGICAL_true : PK_LOGICAL_false);
     } catch (...) {

@@ -19,9 +19,11 @@ std::map<std::int64_t, cvBody>& BodyIdMap() {
 }
 
 // Reads a decimal 64-bit number from the start of the text; 0 when it has none.
-std::int64_t LeadingNumber(const std::string& text) { return std::strtoll(text.c_str(), nullptr, 10); }
+std::int64_t LeadingNumber(const std::string& text) {
+    return std::strtoll(text.c_str(), nullptr, 10);
+}
 
-} // namespace
+}  // namespace
 
 std::int64_t QzBodyIds::UUID(cvBody body) {
     if (body == 0) {
@@ -63,13 +65,18 @@ cvBody QzBodyIds::BodyOfId(std::int64_t id) {
     return found != BodyIdMap().end() ? found->second : 0;
 }
 
-const std::map<std::int64_t, cvBody>& QzBodyIds::Entries() { return BodyIdMap(); }
+const std::map<std::int64_t, cvBody>& QzBodyIds::Entries() {
+    return BodyIdMap();
+}
 
 bool QzBodyIds::IsAliveBody(cvBody body) {
     PK_LOGICAL_t alive = PK_LOGICAL_false;
     PK_CLASS_t cls = PK_CLASS_null;
-    return body != 0 && PK_ENTITY_is(body, &alive) == PK_ERROR_no_errors && alive == PK_LOGICAL_true &&
-           PK_ENTITY_ask_class(body, &cls) == PK_ERROR_no_errors && cls == PK_CLASS_body;
+    return body != 0 && PK_ENTITY_is(body, &alive) == PK_ERROR_no_errors &&
+           alive == PK_LOGICAL_true && PK_ENTITY_ask_class(body, &cls) == PK_ERROR_no_errors &&
+           cls == PK_CLASS_body;
 }
 
-void QzBodyIds::Clear() { BodyIdMap().clear(); }
+void QzBodyIds::Clear() {
+    BodyIdMap().clear();
+}

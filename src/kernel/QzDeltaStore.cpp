@@ -34,13 +34,11 @@ std::vector<Delta*> slots;
 bool slotsAllocated = false;
 
 // The data bytes are left as they are: reads never go past the bytes written.
-Block* NewBlock()
-{
+Block* NewBlock() {
     return new (std::nothrow) Block;
 }
 
-void FreeBlocks(Block* block)
-{
+void FreeBlocks(Block* block) {
     while (block != nullptr) {
         Block* next = block->next;
         delete block;
@@ -48,15 +46,13 @@ void FreeBlocks(Block* block)
     }
 }
 
-Delta* Slot(PK_DELTA_t index)
-{
+Delta* Slot(PK_DELTA_t index) {
     if (index <= 0 || static_cast<std::size_t>(index) > slots.size())
         return nullptr;
     return slots[static_cast<std::size_t>(index) - 1];
 }
 
-bool GrowSlots()
-{
+bool GrowSlots() {
     try {
         slots.resize(slots.empty() ? QzDeltaStore::kInitialSlots : slots.size() * 2, nullptr);
         return true;
@@ -65,41 +61,37 @@ bool GrowSlots()
     }
 }
 
-} // namespace
+}  // namespace
 
 namespace QzDeltaStore {
 
-void AllocateSlotTable()
-{
+void AllocateSlotTable() {
     if (slotsAllocated)
         return;
     slotsAllocated = GrowSlots();
 }
 
-int SlotCount()
-{
+int SlotCount() {
     return static_cast<int>(slots.size());
 }
 
-int DeltasInUse()
-{
+int DeltasInUse() {
     int used = 0;
     for (const Delta* delta : slots)
         used += delta != nullptr ? 1 : 0;
     return used;
 }
 
-int BlockCount(PK_DELTA_t index)
-{
+int BlockCount(PK_DELTA_t index) {
     const Delta* delta = Slot(index);
     int count = 0;
-    for (const Block* block = delta != nullptr ? delta->first : nullptr; block != nullptr; block = block->next)
+    for (const Block* block = delta != nullptr ? delta->first : nullptr; block != nullptr;
+         block = block->next)
         ++count;
     return count;
 }
 
-int BlockUsed(PK_DELTA_t index, int blockIndex)
-{
+int BlockUsed(PK_DELTA_t index, int blockIndex) {
     const Delta* delta = Slot(index);
     const Block* block = delta != nullptr ? delta->first : nullptr;
     for (int i = 0; block != nullptr && i < blockIndex; ++i)
@@ -107,8 +99,7 @@ int BlockUsed(PK_DELTA_t index, int blockIndex)
     return block != nullptr && blockIndex >= 0 ? static_cast<int>(block->used) : 0;
 }
 
-PK_ERROR_code_t OpenForWrite(PK_PMARK_t pmark, PK_DELTA_t* index)
-{
+PK_ERROR_code_t OpenForWrite(PK_PMARK_t pmark, PK_DELTA_t* index) {
     if (index == nullptr)
         return kBadDelta;
     *index = 0;
@@ -128,8 +119,7 @@ PK_ERROR_code_t OpenForWrite(PK_PMARK_t pmark, PK_DELTA_t* index)
     return PK_ERROR_no_errors;
 }
 
-PK_ERROR_code_t OpenForRead(PK_DELTA_t index)
-{
+PK_ERROR_code_t OpenForRead(PK_DELTA_t index) {
     Delta* delta = Slot(index);
     if (delta == nullptr || delta->open)
         return kBadDelta;
@@ -141,8 +131,7 @@ PK_ERROR_code_t OpenForRead(PK_DELTA_t index)
     return PK_ERROR_no_errors;
 }
 
-PK_ERROR_code_t Close(PK_DELTA_t index)
-{
+PK_ERROR_code_t Close(PK_DELTA_t index) {
     Delta* delta = Slot(index);
     if (delta == nullptr || !delta->open)
         return kBadDelta;
@@ -150,10 +139,10 @@ PK_ERROR_code_t Close(PK_DELTA_t index)
     return PK_ERROR_no_errors;
 }
 
-PK_ERROR_code_t Write(PK_DELTA_t index, int count, const char* bytes)
-{
+PK_ERROR_code_t Write(PK_DELTA_t index, int count, const char* bytes) {
     Delta* delta = Slot(index);
-    if (delta == nullptr || !delta->open || delta->reading || count < 0 || (bytes == nullptr && count > 0))
+    if (delta == nullptr || !delta->open || delta->reading || count < 0 ||
+        (bytes == nullptr && count > 0))
         return kBadDelta;
     if (delta->first == nullptr) {
         delta->first = NewBlock();
@@ -181,8 +170,7 @@ PK_ERROR_code_t Write(PK_DELTA_t index, int count, const char* bytes)
     return PK_ERROR_no_errors;
 }
 
-PK_ERROR_code_t Read(PK_DELTA_t index, int count, char* bytes)
-{
+PK_ERROR_code_t Read(PK_DELTA_t index, int count, char* bytes) {
     Delta* delta = Slot(index);
     if (delta == nullptr || !delta->open || !delta->reading || count < 0)
         return kBadDelta;
@@ -207,8 +195,7 @@ PK_ERROR_code_t Read(PK_DELTA_t index, int count, char* bytes)
     return PK_ERROR_no_errors;
 }
 
-PK_ERROR_code_t Delete(PK_DELTA_t index)
-{
+PK_ERROR_code_t Delete(PK_DELTA_t index) {
     Delta* delta = Slot(index);
     if (delta == nullptr || delta->open)
         return kBadDelta;
@@ -218,8 +205,7 @@ PK_ERROR_code_t Delete(PK_DELTA_t index)
     return PK_ERROR_no_errors;
 }
 
-PK_DELTA_frustrum_t MakeDeltaFrustrum()
-{
+PK_DELTA_frustrum_t MakeDeltaFrustrum() {
     PK_DELTA_frustrum_t callbacks;
     callbacks.open_for_write_fn = OpenForWrite;
     callbacks.open_for_read_fn = OpenForRead;
@@ -230,10 +216,9 @@ PK_DELTA_frustrum_t MakeDeltaFrustrum()
     return callbacks;
 }
 
-} // namespace QzDeltaStore
+}  // namespace QzDeltaStore
 
-void KernelMemoryAllocate(const int* size, void** pointer, int* ifail)
-{
+void KernelMemoryAllocate(const int* size, void** pointer, int* ifail) {
     *ifail = PK_ERROR_no_errors;
     *pointer = nullptr;
     if (size == nullptr || *size < 0) {
@@ -246,8 +231,7 @@ void KernelMemoryAllocate(const int* size, void** pointer, int* ifail)
         *ifail = PK_ifail_memory;
 }
 
-void KernelMemoryFree(const int* /*size*/, void** pointer, int* ifail)
-{
+void KernelMemoryFree(const int* /*size*/, void** pointer, int* ifail) {
     if (pointer != nullptr) {
         std::free(*pointer);
         *pointer = nullptr;

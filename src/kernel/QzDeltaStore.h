@@ -36,7 +36,7 @@ PK_ERROR_code_t Delete(PK_DELTA_t index);
 // The delta callbacks in their registration order.
 PK_DELTA_frustrum_t MakeDeltaFrustrum();
 
-} // namespace QzDeltaStore
+}  // namespace QzDeltaStore
 
 // The kernel's memory callbacks (frustrum slots FMALLO and FMFREE).
 void KernelMemoryAllocate(const int* size, void** pointer, int* ifail);

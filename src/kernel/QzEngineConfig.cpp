@@ -30,8 +30,7 @@ constexpr const char* kConfigFileName = "Varnholt.ini";
 std::mutex testFolderMutex;
 std::string testFolder;
 
-std::string LowerCase(std::string text)
-{
+std::string LowerCase(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
@@ -39,8 +38,7 @@ std::string LowerCase(std::string text)
 
 // A channel-list item as a decimal number; an item that is not one counts as -1, so that it
 // never names a channel (an empty item would otherwise read as channel 0).
-int ChannelItem(std::string item)
-{
+int ChannelItem(std::string item) {
     zRStringConverter::Trim(item);
     int value = -1;
     const char* first = item.data();
@@ -53,40 +51,48 @@ int ChannelItem(std::string item)
     return value;
 }
 
-} // namespace
+}  // namespace
 
-bool QzEngineConfig::IsCorvidModeler(bool* isCloud)
-{
+bool QzEngineConfig::IsCorvidModeler(bool* isCloud) {
     if (isCloud != nullptr)
         *isCloud = gsGMEngineTye == QZ_GM_CorvidCloud;
     return gsGMEngineTye == QZ_GM_Corvid || gsGMEngineTye == QZ_GM_CorvidCloud;
 }
 
-bool QzEngineConfig::IsCorvidSolver(bool* isCloud)
-{
+bool QzEngineConfig::IsCorvidSolver(bool* isCloud) {
     if (isCloud != nullptr)
         *isCloud = gsGSEngineTye == QZ_GS_CorvidCloud;
     return gsGSEngineTye == QZ_GS_Corvid || gsGSEngineTye == QZ_GS_CorvidCloud;
 }
 
-std::string QzEngineConfig::KernelInfo()
-{
+std::string QzEngineConfig::KernelInfo() {
     std::string info;
     switch (gsGMEngineTye) {
-    case QZ_GM_Corvid: info = "CV-Local"; break;
-    case QZ_GM_CorvidCloud: info = "CV-Cloud"; break;
-    default: info = "PK-Local"; break;
+        case QZ_GM_Corvid:
+            info = "CV-Local";
+            break;
+        case QZ_GM_CorvidCloud:
+            info = "CV-Cloud";
+            break;
+        default:
+            info = "PK-Local";
+            break;
     }
     switch (gsGSEngineTye) {
-    case QZ_GS_Corvid: info += " + CV-Local"; break;
-    case QZ_GS_CorvidCloud: info += " + CV-Cloud"; break;
-    default: info += " + DCM-Local"; break;
+        case QZ_GS_Corvid:
+            info += " + CV-Local";
+            break;
+        case QZ_GS_CorvidCloud:
+            info += " + CV-Cloud";
+            break;
+        default:
+            info += " + DCM-Local";
+            break;
     }
     return info;
 }
 
-bool QzEngineConfig::ChannelListAccepts(const std::string& list, int channel)
-{
+bool QzEngineConfig::ChannelListAccepts(const std::string& list, int channel) {
     // The end of the previous range group, so that "5-8" accepts 5 to 8.
     int remembered = -1;
     for (const std::string& group : zRStringConverter::Split(list, "-")) {
@@ -95,8 +101,8 @@ bool QzEngineConfig::ChannelListAccepts(const std::string& list, int channel)
             const int item = ChannelItem(items[i]);
             if (item >= 0 && item == channel)
                 return true;
-            if (i == 0 && item >= 0 && remembered >= 0 &&
-                channel >= std::min(item, remembered) && channel <= std::max(item, remembered))
+            if (i == 0 && item >= 0 && remembered >= 0 && channel >= std::min(item, remembered) &&
+                channel <= std::max(item, remembered))
                 return true;
             if (i + 1 == items.size())
                 remembered = item;
@@ -105,8 +111,8 @@ bool QzEngineConfig::ChannelListAccepts(const std::string& list, int channel)
     return false;
 }
 
-QzEngineConfig::Settings QzEngineConfig::ReadSettings(const std::vector<std::string>& lines, int channel)
-{
+QzEngineConfig::Settings QzEngineConfig::ReadSettings(const std::vector<std::string>& lines,
+                                                      int channel) {
     Settings settings;
     for (const std::string& rawLine : lines) {
         std::string line = rawLine.substr(0, rawLine.find("//"));
@@ -149,8 +155,7 @@ QzEngineConfig::Settings QzEngineConfig::ReadSettings(const std::vector<std::str
     return settings;
 }
 
-const char* QzEngineConfig::ConfigTemplate()
-{
+const char* QzEngineConfig::ConfigTemplate() {
     return "// The Geometry-Modeler can be: Parasolid, Corvid, CorvidCloud\n"
            "// The Geometry-Solver can be: DCM, Corvid, CorvidCloud\n"
            "// The default Unit can be: mm, cm, dm, m, km, In, Ft\n"
@@ -160,14 +165,12 @@ const char* QzEngineConfig::ConfigTemplate()
            "DefaultUnit = mm";
 }
 
-void QzEngineConfig::SetConfigFolderForTesting(const std::string& folder)
-{
+void QzEngineConfig::SetConfigFolderForTesting(const std::string& folder) {
     std::lock_guard lock(testFolderMutex);
     testFolder = folder;
 }
 
-std::string QzEngineConfig::ConfigFilePath()
-{
+std::string QzEngineConfig::ConfigFilePath() {
     std::string folder;
     {
         std::lock_guard lock(testFolderMutex);
@@ -178,8 +181,7 @@ std::string QzEngineConfig::ConfigFilePath()
     return zRPahHelper::JoinPath(folder, kConfigFileName);
 }
 
-void QzEngineConfig::InitializeEngineTye()
-{
+void QzEngineConfig::InitializeEngineTye() {
     if (gsGMEngineTye != QZ_GM_Unknown)
         return;
     QzModeler::gsDefaultUnit = QzUnit::MetricMM;
@@ -196,16 +198,19 @@ void QzEngineConfig::InitializeEngineTye()
     const Settings settings = ReadSettings(lines, KernelClientChannel.load());
 
     QzUnit unit;
-    if (!settings.defaultUnit.empty() && QzUnit::GetPredefinedUnit(settings.defaultUnit.c_str(), unit))
+    if (!settings.defaultUnit.empty() &&
+        QzUnit::GetPredefinedUnit(settings.defaultUnit.c_str(), unit))
         QzModeler::gsDefaultUnit = unit;
 
     if (settings.modeller != QZ_GM_Unknown) {
         gsGMEngineTye = settings.modeller;
-        LogLine(FormatString("Found Geometry-Modeler(1-Parasolid, 2-Corvid, 3-CorvidCloud) from ini-file : %d",
-                             static_cast<int>(gsGMEngineTye)));
+        LogLine(FormatString(
+            "Found Geometry-Modeler(1-Parasolid, 2-Corvid, 3-CorvidCloud) from ini-file : %d",
+            static_cast<int>(gsGMEngineTye)));
     } else {
         gsGMEngineTye = QZ_GM_Parasolid;
-        LogLine("Failed to find Geometry-Modeler from the ini file, 'Parasolid' is taken as default.");
+        LogLine(
+            "Failed to find Geometry-Modeler from the ini file, 'Parasolid' is taken as default.");
     }
     if (LoadByDesktopFlag.load()) {
         gsGMEngineTye = QZ_GM_Corvid;
@@ -213,8 +218,9 @@ void QzEngineConfig::InitializeEngineTye()
     }
     if (settings.solver != QZ_GS_Unknown) {
         gsGSEngineTye = settings.solver;
-        LogLine(FormatString("Found Geometry-Solver(1-DCM, 2-Corvid, 3-CorvidCloud) from ini-file : %d",
-                             static_cast<int>(gsGSEngineTye)));
+        LogLine(
+            FormatString("Found Geometry-Solver(1-DCM, 2-Corvid, 3-CorvidCloud) from ini-file : %d",
+                         static_cast<int>(gsGSEngineTye)));
     } else {
         gsGSEngineTye = QZ_GS_DCM;
         LogLine("Failed to find Geometry-Solver from the ini file, 'DCM' is taken as default.");

@@ -19,8 +19,18 @@ extern std::atomic<bool> LoadByDesktopFlag;
 // (QzModeler::gsGMEngineTye, QzModeler::IsCorvidModeler, ...).
 class VARNHOLT_API QzEngineConfig {
 public:
-    enum QZ_GM_EngineType { QZ_GM_Unknown = 0, QZ_GM_Parasolid = 1, QZ_GM_Corvid = 2, QZ_GM_CorvidCloud = 3 };
-    enum QZ_GS_EngineType { QZ_GS_Unknown = 0, QZ_GS_DCM = 1, QZ_GS_Corvid = 2, QZ_GS_CorvidCloud = 3 };
+    enum QZ_GM_EngineType {
+        QZ_GM_Unknown = 0,
+        QZ_GM_Parasolid = 1,
+        QZ_GM_Corvid = 2,
+        QZ_GM_CorvidCloud = 3
+    };
+    enum QZ_GS_EngineType {
+        QZ_GS_Unknown = 0,
+        QZ_GS_DCM = 1,
+        QZ_GS_Corvid = 2,
+        QZ_GS_CorvidCloud = 3
+    };
 
     // Set once per process by the first engine start and never reset.
     static QZ_GM_EngineType gsGMEngineTye;

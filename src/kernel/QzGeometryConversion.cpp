@@ -20,8 +20,12 @@ constexpr double kConeRadiusFloor = 1e-8;
 constexpr double kConeRadiusReplacement = 0.01;
 constexpr double kScaleFloor = 1e-8;
 
-zRPoint3<double> PointOf(const PK_VECTOR_t& v) { return {v.coord[0], v.coord[1], v.coord[2]}; }
-zRVector3<double> VectorOf(const PK_VECTOR_t& v) { return {v.coord[0], v.coord[1], v.coord[2]}; }
+zRPoint3<double> PointOf(const PK_VECTOR_t& v) {
+    return {v.coord[0], v.coord[1], v.coord[2]};
+}
+zRVector3<double> VectorOf(const PK_VECTOR_t& v) {
+    return {v.coord[0], v.coord[1], v.coord[2]};
+}
 
 PK_VECTOR_t PkVector(double x, double y, double z) {
     PK_VECTOR_t v;
@@ -30,8 +34,12 @@ PK_VECTOR_t PkVector(double x, double y, double z) {
     v.coord[2] = z;
     return v;
 }
-PK_VECTOR_t PkVector(const zRPoint3<double>& p) { return PkVector(p.X(), p.Y(), p.Z()); }
-PK_VECTOR_t PkVector(const zRVector3<double>& v) { return PkVector(v.X(), v.Y(), v.Z()); }
+PK_VECTOR_t PkVector(const zRPoint3<double>& p) {
+    return PkVector(p.X(), p.Y(), p.Z());
+}
+PK_VECTOR_t PkVector(const zRVector3<double>& v) {
+    return PkVector(v.X(), v.Y(), v.Z());
+}
 
 PK_AXIS2_sf_t PkBasis(const zRcbFrame& frame) {
     PK_AXIS2_sf_t basis;
@@ -72,7 +80,8 @@ class BCurveRecord {
 public:
     BCurveRecord() = default;
     ~BCurveRecord() {
-        for (void* block : {static_cast<void*>(sf.vertex), static_cast<void*>(sf.knot_mult), static_cast<void*>(sf.knot)}) {
+        for (void* block : {static_cast<void*>(sf.vertex), static_cast<void*>(sf.knot_mult),
+                            static_cast<void*>(sf.knot)}) {
             if (block != nullptr) {
                 PK_MEMORY_free(block);
             }
@@ -88,7 +97,8 @@ public:
 // unwrapped: the knot sequence runs on by the period at both ends and the first control points
 // repeat at the end. The result describes the same points over the same interval.
 void UnwrapPeriodicLayout(zRBSplineData& data, const std::vector<zRPoint3<double>>& points,
-                          const std::vector<double>& weights, std::vector<zRPoint3<double>>& unwrappedPoints,
+                          const std::vector<double>& weights,
+                          std::vector<zRPoint3<double>>& unwrappedPoints,
                           std::vector<double>& unwrappedWeights) {
     const int degree = data.degree;
     const int n = static_cast<int>(points.size());
@@ -135,25 +145,29 @@ bool IsPeriodicLayout(const PK_BCURVE_sf_t& sf) {
     for (int i = 0; i + 1 < sf.n_knots; ++i) {
         sum += sf.knot_mult[i];
     }
-    return sum == sf.n_vertices && sf.knot_mult[0] == sf.knot_mult[sf.n_knots - 1] && sf.knot_mult[0] <= sf.degree;
+    return sum == sf.n_vertices && sf.knot_mult[0] == sf.knot_mult[sf.n_knots - 1] &&
+           sf.knot_mult[0] <= sf.degree;
 }
 
 // A temporary B-curve equal to the curve over its interval, reparameterised onto that interval
 // when the kernel can (reparameterised tells whether it could).
-bool ApproximateByBCurve(int curve, TemporaryEntity& approximation, PK_INTERVAL_t& interval, bool& reparameterised) {
+bool ApproximateByBCurve(int curve, TemporaryEntity& approximation, PK_INTERVAL_t& interval,
+                         bool& reparameterised) {
     if (PK_CURVE_ask_interval(curve, &interval) != PK_ERROR_no_errors ||
-        PK_CURVE_make_bcurve(curve, interval, PK_LOGICAL_false, PK_LOGICAL_false, 10 * zRcbGeoAccuracy::LengthAccuracy,
-                             approximation.Out(), nullptr) != PK_ERROR_no_errors) {
+        PK_CURVE_make_bcurve(curve, interval, PK_LOGICAL_false, PK_LOGICAL_false,
+                             10 * zRcbGeoAccuracy::LengthAccuracy, approximation.Out(),
+                             nullptr) != PK_ERROR_no_errors) {
         return false;
     }
     PK_BCURVE_reparameterise_o_t options;
-    reparameterised = PK_BCURVE_reparameterise(approximation.Tag(), interval, &options) == PK_ERROR_no_errors;
+    reparameterised =
+        PK_BCURVE_reparameterise(approximation.Tag(), interval, &options) == PK_ERROR_no_errors;
     return true;
 }
 
 // The record's control points as Cartesian points, with the weights apart for a rational curve.
-void ReadControlPoints(const PK_BCURVE_sf_t& sf, int dimension, std::vector<zRPoint3<double>>& points,
-                       std::vector<double>& weights) {
+void ReadControlPoints(const PK_BCURVE_sf_t& sf, int dimension,
+                       std::vector<zRPoint3<double>>& points, std::vector<double>& weights) {
     const bool rational = sf.is_rational != PK_LOGICAL_false;
     for (int i = 0; i < sf.n_vertices; ++i) {
         const double* v = sf.vertex + static_cast<std::size_t>(i) * sf.vertex_dim;
@@ -207,7 +221,8 @@ zRPtrWrapper<zRcbCurve*> StraightSpcurveAsLine(int curve) {
     }
     int radii = -1;
     double radius = 0.0;
-    if (PK_CURVE_find_min_radius(curve, interval, &radii, &radius, nullptr, nullptr) != PK_ERROR_no_errors ||
+    if (PK_CURVE_find_min_radius(curve, interval, &radii, &radius, nullptr, nullptr) !=
+            PK_ERROR_no_errors ||
         radii != 0) {
         return {};
     }
@@ -219,7 +234,9 @@ zRPtrWrapper<zRcbCurve*> StraightSpcurveAsLine(int curve) {
 }
 
 // Swept and spun surfaces: a direction whose components are all below 1e-7 is no direction.
-bool IsZeroDirection(const PK_VECTOR_t& direction) { return VectorOf(direction).IsZero(); }
+bool IsZeroDirection(const PK_VECTOR_t& direction) {
+    return VectorOf(direction).IsZero();
+}
 
 zRPtrWrapper<zRcbSurface*> SweptToSurface(int surface) {
     PK_SWEPT_sf_t sf{};
@@ -231,7 +248,8 @@ zRPtrWrapper<zRcbSurface*> SweptToSurface(int surface) {
     if (!curve || IsZeroDirection(sf.direction)) {
         return {};
     }
-    return zRPtrWrapper<zRcbSurface*>(new zRcbExtrusionSurface(*curve, VectorOf(sf.direction).UnitVector()));
+    return zRPtrWrapper<zRcbSurface*>(
+        new zRcbExtrusionSurface(*curve, VectorOf(sf.direction).UnitVector()));
 }
 
 zRPtrWrapper<zRcbSurface*> SpunToSurface(int surface) {
@@ -269,11 +287,12 @@ zRPtrWrapper<zRcbSurface*> ConeToSurface(int surface) {
     double radius = sf.radius;
     if (radius <= kConeRadiusFloor) {
         // The base library's cone needs a radius at its frame origin; this changes the geometry.
-        LogDetail(FormatString("Cone radius %g at the basis point of surface %d taken as %g.", radius, surface,
-                               kConeRadiusReplacement));
+        LogDetail(FormatString("Cone radius %g at the basis point of surface %d taken as %g.",
+                               radius, surface, kConeRadiusReplacement));
         radius = kConeRadiusReplacement;
     }
-    return zRPtrWrapper<zRcbSurface*>(new zRcbCone(FrameFromPkBasis(sf.basis_set), sf.semi_angle, radius));
+    return zRPtrWrapper<zRcbSurface*>(
+        new zRcbCone(FrameFromPkBasis(sf.basis_set), sf.semi_angle, radius));
 }
 
 // The tag a kernel create function makes from the form; 0 when it refuses.
@@ -340,7 +359,7 @@ int CreateKernelTransform(const PK_TRANSF_sf_t& matrix) {
     return transf;
 }
 
-} // namespace
+}  // namespace
 
 zRcbFrame FrameFromPkBasis(const PK_AXIS2_sf_t& basis) {
     const zRUnitVector3<double> x(VectorOf(basis.ref_direction));
@@ -352,39 +371,41 @@ zRcbFrame FrameFromPkBasis(const PK_AXIS2_sf_t& basis) {
 zRPtrWrapper<zRcbCurve*> PkCurveToCurve(int curve) {
     const PK_CLASS_t cls = ClassOf(curve);
     switch (cls) {
-    case PK_CLASS_null:
-        return {};
-    case PK_CLASS_line: {
-        PK_LINE_sf_t sf{};
-        if (PK_LINE_ask(curve, &sf) != PK_ERROR_no_errors) {
+        case PK_CLASS_null:
             return {};
+        case PK_CLASS_line: {
+            PK_LINE_sf_t sf{};
+            if (PK_LINE_ask(curve, &sf) != PK_ERROR_no_errors) {
+                return {};
+            }
+            return zRPtrWrapper<zRcbCurve*>(new zRcbLine(PointOf(sf.basis_set.location),
+                                                         VectorOf(sf.basis_set.axis).UnitVector()));
         }
-        return zRPtrWrapper<zRcbCurve*>(
-            new zRcbLine(PointOf(sf.basis_set.location), VectorOf(sf.basis_set.axis).UnitVector()));
-    }
-    case PK_CLASS_circle: {
-        PK_CIRCLE_sf_t sf{};
-        if (PK_CIRCLE_ask(curve, &sf) != PK_ERROR_no_errors) {
-            return {};
+        case PK_CLASS_circle: {
+            PK_CIRCLE_sf_t sf{};
+            if (PK_CIRCLE_ask(curve, &sf) != PK_ERROR_no_errors) {
+                return {};
+            }
+            return zRPtrWrapper<zRcbCurve*>(
+                new zRcbCircle(FrameFromPkBasis(sf.basis_set), sf.radius));
         }
-        return zRPtrWrapper<zRcbCurve*>(new zRcbCircle(FrameFromPkBasis(sf.basis_set), sf.radius));
-    }
-    case PK_CLASS_ellipse: {
-        PK_ELLIPSE_sf_t sf{};
-        if (PK_ELLIPSE_ask(curve, &sf) != PK_ERROR_no_errors) {
-            return {};
+        case PK_CLASS_ellipse: {
+            PK_ELLIPSE_sf_t sf{};
+            if (PK_ELLIPSE_ask(curve, &sf) != PK_ERROR_no_errors) {
+                return {};
+            }
+            return zRPtrWrapper<zRcbCurve*>(
+                new zRcbEllipse(FrameFromPkBasis(sf.basis_set), sf.R1, sf.R2));
         }
-        return zRPtrWrapper<zRcbCurve*>(new zRcbEllipse(FrameFromPkBasis(sf.basis_set), sf.R1, sf.R2));
-    }
-    case PK_CLASS_spcurve:
-        return StraightSpcurveAsLine(curve);
-    default: {
-        zRBSplineData data;
-        if (!PkCurveToBSplineData(curve, data)) {
-            return {};
+        case PK_CLASS_spcurve:
+            return StraightSpcurveAsLine(curve);
+        default: {
+            zRBSplineData data;
+            if (!PkCurveToBSplineData(curve, data)) {
+                return {};
+            }
+            return zRcbBCurve::MakeBCurve(data);
         }
-        return zRcbBCurve::MakeBCurve(data);
-    }
     }
 }
 
@@ -396,11 +417,13 @@ bool PkCurveToBSplineData(int curve, zRBSplineData& data) {
     TemporaryEntity approximation;
     PK_INTERVAL_t interval{};
     bool reparameterised = true;
-    if (cls != PK_CLASS_bcurve && !ApproximateByBCurve(curve, approximation, interval, reparameterised)) {
+    if (cls != PK_CLASS_bcurve &&
+        !ApproximateByBCurve(curve, approximation, interval, reparameterised)) {
         return false;
     }
     BCurveRecord record;
-    if (PK_BCURVE_ask(cls == PK_CLASS_bcurve ? curve : approximation.Tag(), &record.sf) != PK_ERROR_no_errors ||
+    if (PK_BCURVE_ask(cls == PK_CLASS_bcurve ? curve : approximation.Tag(), &record.sf) !=
+            PK_ERROR_no_errors ||
         !DataFromRecord(record.sf, data)) {
         return false;
     }
@@ -455,7 +478,9 @@ int BSplineDataToPkCurve(const zRBSplineData& data) {
     for (int i = 0; i < pointCount; ++i) {
         const double w = rational ? data.weights[i] : 1.0;
         for (int d = 0; d < 3; ++d) {
-            const double c = d < dimension ? data.vertexCoords[static_cast<std::size_t>(i) * dimension + d] : 0.0;
+            const double c = d < dimension
+                                 ? data.vertexCoords[static_cast<std::size_t>(i) * dimension + d]
+                                 : 0.0;
             vertices.push_back(c * w);
         }
         if (rational) {
@@ -493,25 +518,30 @@ int CurveToPkCurve(const zRcbCurve* curve) {
         return 0;
     }
     switch (curve->GetType()) {
-    case zRcbCurveLine: {
-        const auto& line = static_cast<const zRcbLine&>(*curve);
-        return Created(PK_LINE_create, PK_LINE_sf_t{PK_AXIS1_sf_t{PkVector(line.Origin()), PkVector(line.Direction())}});
-    }
-    case zRcbCurveCircle: {
-        const auto& circle = static_cast<const zRcbCircle&>(*curve);
-        return Created(PK_CIRCLE_create, PK_CIRCLE_sf_t{PkBasis(circle.Frame()), circle.Radius()});
-    }
-    case zRcbCurveEllipse: {
-        const auto& ellipse = static_cast<const zRcbEllipse&>(*curve);
-        return Created(PK_ELLIPSE_create,
-                       PK_ELLIPSE_sf_t{PkBasis(ellipse.Frame()), ellipse.FirstRadius(), ellipse.SecondRadius()});
-    }
-    case zRcbCurveBCurve: {
-        zRBSplineData data;
-        return static_cast<const zRcbBCurve&>(*curve).GetBSplineData(data) ? BSplineDataToPkCurve(data) : 0;
-    }
-    default:
-        return 0;
+        case zRcbCurveLine: {
+            const auto& line = static_cast<const zRcbLine&>(*curve);
+            return Created(PK_LINE_create, PK_LINE_sf_t{PK_AXIS1_sf_t{PkVector(line.Origin()),
+                                                                      PkVector(line.Direction())}});
+        }
+        case zRcbCurveCircle: {
+            const auto& circle = static_cast<const zRcbCircle&>(*curve);
+            return Created(PK_CIRCLE_create,
+                           PK_CIRCLE_sf_t{PkBasis(circle.Frame()), circle.Radius()});
+        }
+        case zRcbCurveEllipse: {
+            const auto& ellipse = static_cast<const zRcbEllipse&>(*curve);
+            return Created(PK_ELLIPSE_create,
+                           PK_ELLIPSE_sf_t{PkBasis(ellipse.Frame()), ellipse.FirstRadius(),
+                                           ellipse.SecondRadius()});
+        }
+        case zRcbCurveBCurve: {
+            zRBSplineData data;
+            return static_cast<const zRcbBCurve&>(*curve).GetBSplineData(data)
+                       ? BSplineDataToPkCurve(data)
+                       : 0;
+        }
+        default:
+            return 0;
     }
 }
 
@@ -534,7 +564,8 @@ zRPtrWrapper<zRcbTrimmedCurve*> EdgeToTrimmedCurve(cvEdge edge) {
 zRPtrWrapper<zRcbBoundedSurface*> FaceToBoundedSurface(cvFace face) {
     PK_SURF_t surface = 0;
     PK_LOGICAL_t orientation = PK_LOGICAL_true;
-    if (PK_FACE_ask_oriented_surf(face, &surface, &orientation) != PK_ERROR_no_errors || surface == 0) {
+    if (PK_FACE_ask_oriented_surf(face, &surface, &orientation) != PK_ERROR_no_errors ||
+        surface == 0) {
         return {};
     }
     PK_UVBOX_t box{};
@@ -553,46 +584,49 @@ zRPtrWrapper<zRcbBoundedSurface*> FaceToBoundedSurface(cvFace face) {
 
 zRPtrWrapper<zRcbSurface*> PkSurfaceToSurface(int surface) {
     switch (ClassOf(surface)) {
-    case PK_CLASS_plane: {
-        PK_PLANE_sf_t sf{};
-        if (PK_PLANE_ask(surface, &sf) != PK_ERROR_no_errors) {
-            return {};
+        case PK_CLASS_plane: {
+            PK_PLANE_sf_t sf{};
+            if (PK_PLANE_ask(surface, &sf) != PK_ERROR_no_errors) {
+                return {};
+            }
+            const zRcbFrame frame = FrameFromPkBasis(sf.basis_set);
+            return zRPtrWrapper<zRcbSurface*>(
+                new zRcbPlane(frame.Origin(), frame.DirX(), frame.DirY()));
         }
-        const zRcbFrame frame = FrameFromPkBasis(sf.basis_set);
-        return zRPtrWrapper<zRcbSurface*>(new zRcbPlane(frame.Origin(), frame.DirX(), frame.DirY()));
-    }
-    case PK_CLASS_cyl: {
-        PK_CYL_sf_t sf{};
-        if (PK_CYL_ask(surface, &sf) != PK_ERROR_no_errors) {
-            return {};
+        case PK_CLASS_cyl: {
+            PK_CYL_sf_t sf{};
+            if (PK_CYL_ask(surface, &sf) != PK_ERROR_no_errors) {
+                return {};
+            }
+            return zRPtrWrapper<zRcbSurface*>(
+                new zRcbCylinder(FrameFromPkBasis(sf.basis_set), sf.radius));
         }
-        return zRPtrWrapper<zRcbSurface*>(new zRcbCylinder(FrameFromPkBasis(sf.basis_set), sf.radius));
-    }
-    case PK_CLASS_cone:
-        return ConeToSurface(surface);
-    case PK_CLASS_sphere: {
-        PK_SPHERE_sf_t sf{};
-        if (PK_SPHERE_ask(surface, &sf) != PK_ERROR_no_errors) {
-            return {};
+        case PK_CLASS_cone:
+            return ConeToSurface(surface);
+        case PK_CLASS_sphere: {
+            PK_SPHERE_sf_t sf{};
+            if (PK_SPHERE_ask(surface, &sf) != PK_ERROR_no_errors) {
+                return {};
+            }
+            return zRPtrWrapper<zRcbSurface*>(
+                new zRcbSphere(FrameFromPkBasis(sf.basis_set), sf.radius));
         }
-        return zRPtrWrapper<zRcbSurface*>(new zRcbSphere(FrameFromPkBasis(sf.basis_set), sf.radius));
-    }
-    case PK_CLASS_torus: {
-        PK_TORUS_sf_t sf{};
-        if (PK_TORUS_ask(surface, &sf) != PK_ERROR_no_errors) {
-            return {};
+        case PK_CLASS_torus: {
+            PK_TORUS_sf_t sf{};
+            if (PK_TORUS_ask(surface, &sf) != PK_ERROR_no_errors) {
+                return {};
+            }
+            return zRPtrWrapper<zRcbSurface*>(
+                new zRcbTorus(FrameFromPkBasis(sf.basis_set), sf.major_radius, sf.minor_radius));
         }
-        return zRPtrWrapper<zRcbSurface*>(
-            new zRcbTorus(FrameFromPkBasis(sf.basis_set), sf.major_radius, sf.minor_radius));
-    }
-    case PK_CLASS_offset:
-        return OffsetToSurface(surface);
-    case PK_CLASS_swept:
-        return SweptToSurface(surface);
-    case PK_CLASS_spun:
-        return SpunToSurface(surface);
-    default:
-        return {};
+        case PK_CLASS_offset:
+            return OffsetToSurface(surface);
+        case PK_CLASS_swept:
+            return SweptToSurface(surface);
+        case PK_CLASS_spun:
+            return SpunToSurface(surface);
+        default:
+            return {};
     }
 }
 
@@ -601,31 +635,35 @@ int SurfaceToPkSurface(const zRcbSurface* surface) {
         return 0;
     }
     switch (surface->GetType()) {
-    case zRcbSurfacePlane:
-        return Created(PK_PLANE_create, PK_PLANE_sf_t{PkBasis(static_cast<const zRcbPlane*>(surface)->Frame())});
-    case zRcbSurfaceCylinder: {
-        const auto* cylinder = static_cast<const zRcbCylinder*>(surface);
-        return Created(PK_CYL_create, PK_CYL_sf_t{PkBasis(cylinder->Frame()), cylinder->Radius()});
-    }
-    case zRcbSurfaceSphere: {
-        const auto* sphere = static_cast<const zRcbSphere*>(surface);
-        return Created(PK_SPHERE_create, PK_SPHERE_sf_t{PkBasis(sphere->Frame()), sphere->Radius()});
-    }
-    case zRcbSurfaceCone:
-        return ConeToPkSurface(*static_cast<const zRcbCone*>(surface));
-    case zRcbSurfaceTorus: {
-        const auto* torus = static_cast<const zRcbTorus*>(surface);
-        return Created(PK_TORUS_create,
-                       PK_TORUS_sf_t{PkBasis(torus->Frame()), torus->MajorRadius(), torus->MinorRadius()});
-    }
-    case zRcbSurfaceExtrusion:
-        return ExtrusionToPkSurface(*static_cast<const zRcbExtrusionSurface*>(surface));
-    case zRcbSurfaceRevolution:
-        return RevolutionToPkSurface(*static_cast<const zRcbRevolutionSurface*>(surface));
-    case zRcbSurfaceOffset:
-        return OffsetToPkSurface(*static_cast<const zRcbOffsetSurface*>(surface));
-    default:
-        return 0;
+        case zRcbSurfacePlane:
+            return Created(PK_PLANE_create,
+                           PK_PLANE_sf_t{PkBasis(static_cast<const zRcbPlane*>(surface)->Frame())});
+        case zRcbSurfaceCylinder: {
+            const auto* cylinder = static_cast<const zRcbCylinder*>(surface);
+            return Created(PK_CYL_create,
+                           PK_CYL_sf_t{PkBasis(cylinder->Frame()), cylinder->Radius()});
+        }
+        case zRcbSurfaceSphere: {
+            const auto* sphere = static_cast<const zRcbSphere*>(surface);
+            return Created(PK_SPHERE_create,
+                           PK_SPHERE_sf_t{PkBasis(sphere->Frame()), sphere->Radius()});
+        }
+        case zRcbSurfaceCone:
+            return ConeToPkSurface(*static_cast<const zRcbCone*>(surface));
+        case zRcbSurfaceTorus: {
+            const auto* torus = static_cast<const zRcbTorus*>(surface);
+            return Created(
+                PK_TORUS_create,
+                PK_TORUS_sf_t{PkBasis(torus->Frame()), torus->MajorRadius(), torus->MinorRadius()});
+        }
+        case zRcbSurfaceExtrusion:
+            return ExtrusionToPkSurface(*static_cast<const zRcbExtrusionSurface*>(surface));
+        case zRcbSurfaceRevolution:
+            return RevolutionToPkSurface(*static_cast<const zRcbRevolutionSurface*>(surface));
+        case zRcbSurfaceOffset:
+            return OffsetToPkSurface(*static_cast<const zRcbOffsetSurface*>(surface));
+        default:
+            return 0;
     }
 }
 
@@ -671,13 +709,16 @@ bool PkTransformToXform(int transf, zRXform& xform) {
 }
 
 zRcbLine* AsCbLine(zRcbCurve* curve) {
-    return curve != nullptr && curve->IsKindOf(zRcbCurveLine) ? dynamic_cast<zRcbLine*>(curve) : nullptr;
+    return curve != nullptr && curve->IsKindOf(zRcbCurveLine) ? dynamic_cast<zRcbLine*>(curve)
+                                                              : nullptr;
 }
 
 zRcbCircle* AsCbCircle(zRcbCurve* curve) {
-    return curve != nullptr && curve->IsKindOf(zRcbCurveCircle) ? dynamic_cast<zRcbCircle*>(curve) : nullptr;
+    return curve != nullptr && curve->IsKindOf(zRcbCurveCircle) ? dynamic_cast<zRcbCircle*>(curve)
+                                                                : nullptr;
 }
 
 zRcbEllipse* AsCbEllipse(zRcbCurve* curve) {
-    return curve != nullptr && curve->IsKindOf(zRcbCurveEllipse) ? dynamic_cast<zRcbEllipse*>(curve) : nullptr;
+    return curve != nullptr && curve->IsKindOf(zRcbCurveEllipse) ? dynamic_cast<zRcbEllipse*>(curve)
+                                                                 : nullptr;
 }

@@ -36,7 +36,8 @@ VARNHOLT_API int BSplineDataToPkCurve(const zRBSplineData& data);
 // it stands for: the knot where the running multiplicity first passes the degree becomes start,
 // the next one where it first passes pointCount becomes end. False, leaving the knots as they
 // were, when there are no two such knots or they are equal (the map would divide by zero).
-VARNHOLT_API bool MapBSplineKnotsOntoInterval(zRBSplineData& data, int pointCount, double start, double end);
+VARNHOLT_API bool MapBSplineKnotsOntoInterval(zRBSplineData& data, int pointCount, double start,
+                                              double end);
 // A new kernel line, circle, ellipse or B-curve; 0 for other kinds or a null curve.
 VARNHOLT_API int CurveToPkCurve(const zRcbCurve* curve);
 

@@ -15,9 +15,10 @@ std::recursive_mutex ApiMutex;
 namespace {
 // How long a guard that may give up sleeps between two tries of the mutex.
 constexpr auto kRetryPause = std::chrono::milliseconds(2);
-} // namespace
+}  // namespace
 
-LockAndLogFunction::LockAndLogFunction(const std::string& name, std::recursive_mutex* mutex, bool log)
+LockAndLogFunction::LockAndLogFunction(const std::string& name, std::recursive_mutex* mutex,
+                                       bool log)
     : name_(name), log_(log) {
     WriteNameLines();
     if (mutex != nullptr) {
@@ -26,8 +27,8 @@ LockAndLogFunction::LockAndLogFunction(const std::string& name, std::recursive_m
     WriteStartLine();
 }
 
-LockAndLogFunction::LockAndLogFunction(const std::string& name, std::recursive_mutex* mutex, bool log,
-                                       const std::function<bool()>& giveUp)
+LockAndLogFunction::LockAndLogFunction(const std::string& name, std::recursive_mutex* mutex,
+                                       bool log, const std::function<bool()>& giveUp)
     : name_(name), log_(log) {
     WriteNameLines();
     if (mutex == nullptr) {

@@ -9,7 +9,6 @@
 
 #include "QzModel/PK_entity.h"
 
-
 #include <stdexcept>
 
 namespace {
@@ -31,8 +30,7 @@ constexpr const char* kComponentDefinition = "SPAATTRIB_COMP_DEF";
 // nothing to do when they are called.
 void IgnoreAttributeEvent(PK_ENTITY_t, PK_ATTRIB_t, void*) {}
 
-void RegisterAttributeCallbacks(PK_ATTDEF_t definition)
-{
+void RegisterAttributeCallbacks(PK_ATTDEF_t definition) {
     if (definition == 0 || QzEngineConfig::IsCorvidModeler())
         return;
     PK_ATTDEF_callback_t callbacks;
@@ -41,8 +39,7 @@ void RegisterAttributeCallbacks(PK_ATTDEF_t definition)
     PK_ATTDEF_register_callbacks(definition, callbacks);
 }
 
-PK_ATTDEF_t FindDefinition(const char* name)
-{
+PK_ATTDEF_t FindDefinition(const char* name) {
     PK_ATTDEF_t definition = 0;
     if (PK_ATTDEF_find(name, &definition) != PK_ERROR_no_errors)
         return 0;
@@ -50,22 +47,20 @@ PK_ATTDEF_t FindDefinition(const char* name)
 }
 
 template <std::size_t Owners, std::size_t Fields>
-PK_ATTDEF_t Define(const char* name, int attdefClass, const int (&owners)[Owners], const int (&fields)[Fields])
-{
+PK_ATTDEF_t Define(const char* name, int attdefClass, const int (&owners)[Owners],
+                   const int (&fields)[Fields]) {
     return CreateAttributeDefinition(name, attdefClass, static_cast<int>(Owners), owners,
                                      static_cast<int>(Fields), fields);
 }
 
-PK_ATTDEF_t MakeVisibleDefinition()
-{
+PK_ATTDEF_t MakeVisibleDefinition() {
     const int owners[] = {PK_CLASS_assembly, PK_CLASS_instance, PK_CLASS_body};
     const int fields[] = {PK_ATTRIB_field_integer_c};
     return Define(kVisibleDefinition, PK_ATTDEF_class_06_c, owners, fields);
 }
 
 // The system definition for bodies, instances and assemblies (bodyLevel) or for faces and edges.
-PK_ATTDEF_t DefinitionForClass(PK_ENTITY_t entity, const char* bodyLevel, const char* faceLevel)
-{
+PK_ATTDEF_t DefinitionForClass(PK_ENTITY_t entity, const char* bodyLevel, const char* faceLevel) {
     PK_CLASS_t entityClass = PK_CLASS_null;
     if (PK_ENTITY_ask_class(entity, &entityClass) != PK_ERROR_no_errors)
         return 0;
@@ -76,27 +71,25 @@ PK_ATTDEF_t DefinitionForClass(PK_ENTITY_t entity, const char* bodyLevel, const 
     return 0;
 }
 
-} // namespace
+}  // namespace
 
-PK_ERROR_code_t PkErrorHandler(PK_ERROR_sf_t* error)
-{
+PK_ERROR_code_t PkErrorHandler(PK_ERROR_sf_t* error) {
     if (error == nullptr)
         return PK_ERROR_no_errors;
-    if (error->code == kErrorSessionBroken || (error->severity == PK_ERROR_serious && error->code != kErrorTolerated))
+    if (error->code == kErrorSessionBroken ||
+        (error->severity == PK_ERROR_serious && error->code != kErrorTolerated))
         HandleSeriousError(error);
     return error->code;
 }
 
-void HandleSeriousError(const PK_ERROR_sf_t* error)
-{
-    LogLine(FormatString("HandleSeriousError: %s (%d) Function:%s, Entity:%d", error->code_token, error->code,
-                         error->function, error->entity));
+void HandleSeriousError(const PK_ERROR_sf_t* error) {
+    LogLine(FormatString("HandleSeriousError: %s (%d) Function:%s, Entity:%d", error->code_token,
+                         error->code, error->function, error->entity));
     SessionTidyOrAbort();
     throw std::runtime_error(kPkSeriousErrorText);
 }
 
-void SessionTidyOrAbort()
-{
+void SessionTidyOrAbort() {
     PK_LOGICAL_t inKernel = PK_LOGICAL_false;
     PK_LOGICAL_t mustAbort = PK_LOGICAL_false;
     PK_SESSION_is_in_kernel(&inKernel, &mustAbort);
@@ -112,19 +105,16 @@ void SessionTidyOrAbort()
     }
 }
 
-PK_ATTDEF_t NameAttributeDefinition()
-{
+PK_ATTDEF_t NameAttributeDefinition() {
     return nameDefinition;
 }
 
-PK_ATTDEF_t BodyIdAttributeDefinition()
-{
+PK_ATTDEF_t BodyIdAttributeDefinition() {
     return bodyIdDefinition;
 }
 
-PK_ATTDEF_t CreateAttributeDefinition(const char* name, int attdefClass, int ownerCount, const int* owners,
-                                      int fieldCount, const int* fields)
-{
+PK_ATTDEF_t CreateAttributeDefinition(const char* name, int attdefClass, int ownerCount,
+                                      const int* owners, int fieldCount, const int* fields) {
     PK_ATTDEF_sf_t definition;
     definition.name = name;
     definition.attdef_class = attdefClass;
@@ -138,8 +128,7 @@ PK_ATTDEF_t CreateAttributeDefinition(const char* name, int attdefClass, int own
     return tag;
 }
 
-void RegisterAttributeDefinitions()
-{
+void RegisterAttributeDefinitions() {
     // A new session knows none of the definitions of an earlier one.
     nameDefinition = FindDefinition(kNameDefinition);
     visibleDefinition = 0;
@@ -147,14 +136,14 @@ void RegisterAttributeDefinitions()
     bodyIdDefinition = FindDefinition(kBodyIdDefinition);
     if (bodyIdDefinition == 0) {
         const int owners[] = {PK_CLASS_assembly, PK_CLASS_instance, PK_CLASS_body,
-                              PK_CLASS_face, PK_CLASS_edge, PK_CLASS_vertex};
+                              PK_CLASS_face,     PK_CLASS_edge,     PK_CLASS_vertex};
         const int fields[] = {PK_ATTRIB_field_string_c};
         bodyIdDefinition = Define(kBodyIdDefinition, PK_ATTDEF_class_06_c, owners, fields);
     }
     RegisterAttributeCallbacks(bodyIdDefinition);
 
-    const int idFields[] = {PK_ATTRIB_field_ustring_c, PK_ATTRIB_field_string_c, PK_ATTRIB_field_string_c,
-                            PK_ATTRIB_field_integer_c};
+    const int idFields[] = {PK_ATTRIB_field_ustring_c, PK_ATTRIB_field_string_c,
+                            PK_ATTRIB_field_string_c, PK_ATTRIB_field_integer_c};
     const int faceOwner[] = {PK_CLASS_face};
     const int edgeOwner[] = {PK_CLASS_edge};
     Define("FaceId", PK_ATTDEF_class_06_c, faceOwner, idFields);
@@ -171,12 +160,12 @@ void RegisterAttributeDefinitions()
     Define("FromEdgeId", PK_ATTDEF_class_01_c, faceOwner, intField);
 }
 
-std::string GetStringAttribute(PK_ENTITY_t entity, PK_ATTDEF_t definition)
-{
+std::string GetStringAttribute(PK_ENTITY_t entity, PK_ATTDEF_t definition) {
     if (definition == 0)
         return std::string();
     PK_ATTRIB_t attribute = 0;
-    if (PK_ENTITY_ask_first_attrib(entity, definition, &attribute) != PK_ERROR_no_errors || attribute == 0)
+    if (PK_ENTITY_ask_first_attrib(entity, definition, &attribute) != PK_ERROR_no_errors ||
+        attribute == 0)
         return std::string();
     char* text = nullptr;
     if (PK_ATTRIB_ask_string(attribute, 0, &text) != PK_ERROR_no_errors || text == nullptr)
@@ -186,12 +175,12 @@ std::string GetStringAttribute(PK_ENTITY_t entity, PK_ATTDEF_t definition)
     return result;
 }
 
-bool SetStringAttribute(PK_ENTITY_t entity, PK_ATTDEF_t definition, const std::string& text)
-{
+bool SetStringAttribute(PK_ENTITY_t entity, PK_ATTDEF_t definition, const std::string& text) {
     if (definition == 0)
         return false;
     int deleted = 0;
-    if (PK_ENTITY_delete_attribs(entity, definition, &deleted) != PK_ERROR_no_errors || text.empty())
+    if (PK_ENTITY_delete_attribs(entity, definition, &deleted) != PK_ERROR_no_errors ||
+        text.empty())
         return false;
     PK_ATTRIB_t attribute = 0;
     if (PK_ATTRIB_create_empty(entity, definition, &attribute) != PK_ERROR_no_errors)
@@ -199,28 +188,23 @@ bool SetStringAttribute(PK_ENTITY_t entity, PK_ATTDEF_t definition, const std::s
     return PK_ATTRIB_set_string(attribute, 0, text.c_str()) == PK_ERROR_no_errors;
 }
 
-std::string GetBodyIdAttribute(PK_ENTITY_t body)
-{
+std::string GetBodyIdAttribute(PK_ENTITY_t body) {
     return GetStringAttribute(body, bodyIdDefinition);
 }
 
-std::string GetNameAttribute(PK_ENTITY_t entity)
-{
+std::string GetNameAttribute(PK_ENTITY_t entity) {
     return GetStringAttribute(entity, nameDefinition);
 }
 
-PK_ATTDEF_t GetColourAttributeDefinition(PK_ENTITY_t entity)
-{
+PK_ATTDEF_t GetColourAttributeDefinition(PK_ENTITY_t entity) {
     return DefinitionForClass(entity, "SDL/TYSA_COLOUR_2", "SDL/TYSA_COLOUR");
 }
 
-PK_ATTDEF_t GetTranslucencyAttributeDefinition(PK_ENTITY_t entity)
-{
+PK_ATTDEF_t GetTranslucencyAttributeDefinition(PK_ENTITY_t entity) {
     return DefinitionForClass(entity, "SDL/TYSA_TRANSLUCENCY_2", "SDL/TYSA_TRANSLUCENCY");
 }
 
-PK_ATTDEF_t FindOrCreateVisibleAttributeDefinition(bool create)
-{
+PK_ATTDEF_t FindOrCreateVisibleAttributeDefinition(bool create) {
     const PK_ATTDEF_t found = FindDefinition(kVisibleDefinition);
     if (found != 0 || !create) {
         visibleDefinition = found;
@@ -234,15 +218,15 @@ PK_ATTDEF_t FindOrCreateVisibleAttributeDefinition(bool create)
     return made;
 }
 
-int GetComponentDefinitionIndex(PK_ENTITY_t entity)
-{
+int GetComponentDefinitionIndex(PK_ENTITY_t entity) {
     if (entity == 0)
         return 0;
     const PK_ATTDEF_t definition = FindDefinition(kComponentDefinition);
     if (definition == 0)
         return 0;
     PK_ATTRIB_t attribute = 0;
-    if (PK_ENTITY_ask_first_attrib(entity, definition, &attribute) != PK_ERROR_no_errors || attribute == 0)
+    if (PK_ENTITY_ask_first_attrib(entity, definition, &attribute) != PK_ERROR_no_errors ||
+        attribute == 0)
         return 0;
     int index = 0;
     if (PK_ATTRIB_ask_nth_int(attribute, 0, 0, &index) != PK_ERROR_no_errors)

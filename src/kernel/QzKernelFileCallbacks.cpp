@@ -39,16 +39,14 @@ std::string headerLines[3];
 std::vector<char> textBuffer;
 std::string rollbackFolder;
 
-void BuildHeaderLines()
-{
+void BuildHeaderLines() {
     const std::string stars(26, '*');
     headerLines[0] = "**ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz" + stars + "\n";
     headerLines[1] = "**PARASOLID !\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~0123456789" + stars + "\n";
     headerLines[2] = std::string(kEndOfHeader) + std::string(65, '*') + "\n";
 }
 
-bool GrowTextBuffer(std::size_t size)
-{
+bool GrowTextBuffer(std::size_t size) {
     if (textBuffer.size() >= size)
         return true;
     try {
@@ -59,13 +57,11 @@ bool GrowTextBuffer(std::size_t size)
     }
 }
 
-bool FreeStreamIdExists()
-{
+bool FreeStreamIdExists() {
     return fileTable != nullptr && !fileTable->freeIds.empty();
 }
 
-cvFile* FindOpenFile(int streamId)
-{
+cvFile* FindOpenFile(int streamId) {
     if (fileTable == nullptr)
         return nullptr;
     for (cvFile* file : fileTable->openFiles) {
@@ -75,8 +71,7 @@ cvFile* FindOpenFile(int streamId)
     return nullptr;
 }
 
-std::string LowerCase(std::string text)
-{
+std::string LowerCase(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
@@ -84,36 +79,51 @@ std::string LowerCase(std::string text)
 
 // The file ending of a guise when writing, and whether the format suffix follows it; false for
 // guises that cannot be written.
-bool WriteEnding(int guise, std::string& ending, bool& withFormat)
-{
+bool WriteEnding(int guise, std::string& ending, bool& withFormat) {
     withFormat = true;
     switch (guise) {
-    case PK_guise_snapshot: ending = ".n"; return true;
-    case PK_guise_journal: ending = ".j"; return true;
-    case PK_guise_part: ending = ".x"; return true;
-    case PK_guise_transmit_xmt: ending = ".xmt"; withFormat = false; return true;
-    case PK_guise_schema: ending = ".s"; return true;
-    case PK_guise_partition: ending = ".p"; return true;
-    case PK_guise_delta: ending = ".d"; return true;
-    case PK_guise_xml: ending = ".xml"; withFormat = false; return true;
-    default: return false;
+        case PK_guise_snapshot:
+            ending = ".n";
+            return true;
+        case PK_guise_journal:
+            ending = ".j";
+            return true;
+        case PK_guise_part:
+            ending = ".x";
+            return true;
+        case PK_guise_transmit_xmt:
+            ending = ".xmt";
+            withFormat = false;
+            return true;
+        case PK_guise_schema:
+            ending = ".s";
+            return true;
+        case PK_guise_partition:
+            ending = ".p";
+            return true;
+        case PK_guise_delta:
+            ending = ".d";
+            return true;
+        case PK_guise_xml:
+            ending = ".xml";
+            withFormat = false;
+            return true;
+        default:
+            return false;
     }
 }
 
-bool ReadableGuise(int guise)
-{
-    return (guise >= PK_guise_snapshot && guise <= PK_guise_schema) || guise == PK_guise_partition ||
-           guise == PK_guise_delta;
+bool ReadableGuise(int guise) {
+    return (guise >= PK_guise_snapshot && guise <= PK_guise_schema) ||
+           guise == PK_guise_partition || guise == PK_guise_delta;
 }
 
-bool KnownFormat(int format)
-{
+bool KnownFormat(int format) {
     return format == PK_format_binary || format == PK_format_text;
 }
 
 // The kernel's name as given, without the ".XMT_TXT" or ".XMT_BIN" that some callers add.
-std::string NameForReading(const char* name, int length)
-{
+std::string NameForReading(const char* name, int length) {
     std::string text(name, static_cast<std::size_t>(length));
     const std::size_t dot = text.rfind('.');
     if (dot != std::string::npos) {
@@ -125,15 +135,13 @@ std::string NameForReading(const char* name, int length)
 }
 
 // Closes and forgets a record whose open could not be completed.
-void DiscardRecord(cvFile* file)
-{
+void DiscardRecord(cvFile* file) {
     file->Close();
     delete file;
 }
 
 // Reads past the header lines of a file this frustrum wrote; a file without them is rewound.
-int SkipHeader(cvFile* file)
-{
+int SkipHeader(cvFile* file) {
     char line[kHeaderLineLimit];
     int length = 0;
     int ifail = PK_ifail_ok;
@@ -142,7 +150,8 @@ int SkipHeader(cvFile* file)
         return ifail;
     const std::string& first = headerLines[0];
     const std::size_t compared = first.size() - 1;  // the line end may differ
-    if (static_cast<std::size_t>(length) < compared || std::memcmp(line, first.data(), compared) != 0) {
+    if (static_cast<std::size_t>(length) < compared ||
+        std::memcmp(line, first.data(), compared) != 0) {
         std::rewind(file->File());
         return PK_ifail_ok;
     }
@@ -151,13 +160,13 @@ int SkipHeader(cvFile* file)
         file->Read(line, true, kHeaderLineLimit, &length, &ifail);
         if (ifail != PK_ifail_ok)
             return ifail;
-        if (static_cast<std::size_t>(length) >= endLength && std::memcmp(line, kEndOfHeader, endLength) == 0)
+        if (static_cast<std::size_t>(length) >= endLength &&
+            std::memcmp(line, kEndOfHeader, endLength) == 0)
             return PK_ifail_ok;
     }
 }
 
-std::string SchemaFolder()
-{
+std::string SchemaFolder() {
     const char* configured = std::getenv("P_SCHEMA");
     if (configured != nullptr && *configured != '\0' && zRPahHelper::IsDirectoryExist(configured))
         return configured;
@@ -165,13 +174,13 @@ std::string SchemaFolder()
     return zRPahHelper::JoinPath(zRPahHelper::GetLibraryDirectory(), "Schema");
 }
 
-bool MakeRollbackFolder()
-{
+bool MakeRollbackFolder() {
     if (!rollbackFolder.empty() && zRPahHelper::IsDirectoryExist(rollbackFolder))
         return true;
     const char* temporary = std::getenv("TMPDIR");
-    std::string pattern = zRPahHelper::JoinPath(temporary != nullptr && *temporary != '\0' ? temporary : "/tmp",
-                                                "varnholt-rollback-XXXXXX");
+    std::string pattern =
+        zRPahHelper::JoinPath(temporary != nullptr && *temporary != '\0' ? temporary : "/tmp",
+                              "varnholt-rollback-XXXXXX");
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     if (mkdtemp(buffer.data()) == nullptr)
@@ -180,23 +189,25 @@ bool MakeRollbackFolder()
     return true;
 }
 
-void RemoveRollbackFolder()
-{
+void RemoveRollbackFolder() {
     if (rollbackFolder.empty())
         return;
     rmdir(rollbackFolder.c_str());
     rollbackFolder.clear();
 }
 
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------- cvFile
 
-cvFile::cvFile(std::FILE* file, int guise, int format, int mode, const std::string& name, const std::string& key,
-               int* ifail)
-    : guise_(guise), format_(format), mode_(mode), name_(name.substr(0, kMaxNameLength)),
-      key_(key.substr(0, kMaxNameLength)), file_(file)
-{
+cvFile::cvFile(std::FILE* file, int guise, int format, int mode, const std::string& name,
+               const std::string& key, int* ifail)
+    : guise_(guise),
+      format_(format),
+      mode_(mode),
+      name_(name.substr(0, kMaxNameLength)),
+      key_(key.substr(0, kMaxNameLength)),
+      file_(file) {
     if (FreeStreamIdExists()) {
         streamId_ = fileTable->freeIds.back();
         fileTable->freeIds.pop_back();
@@ -206,13 +217,11 @@ cvFile::cvFile(std::FILE* file, int guise, int format, int mode, const std::stri
         *ifail = PK_ifail_ok;
 }
 
-cvFile::~cvFile()
-{
+cvFile::~cvFile() {
     Close();
 }
 
-int cvFile::Close()
-{
+int cvFile::Close() {
     int result = PK_ifail_ok;
     if (file_ != nullptr) {
         if (std::fclose(file_) != 0)
@@ -231,8 +240,7 @@ int cvFile::Close()
     return result;
 }
 
-void cvFile::Read(char* buffer, bool forceText, int maximum, int* actualCount, int* ifail)
-{
+void cvFile::Read(char* buffer, bool forceText, int maximum, int* actualCount, int* ifail) {
     *actualCount = 0;
     if (file_ == nullptr || buffer == nullptr || maximum <= 0) {
         *ifail = PK_ifail_other;
@@ -262,8 +270,7 @@ void cvFile::Read(char* buffer, bool forceText, int maximum, int* actualCount, i
     *ifail = PK_ifail_ok;
 }
 
-void cvFile::Write(const char* buffer, bool forceText, int count, int* ifail)
-{
+void cvFile::Write(const char* buffer, bool forceText, int count, int* ifail) {
     if (file_ == nullptr || count < 0 || (buffer == nullptr && count > 0)) {
         *ifail = PK_ifail_other;
         return;
@@ -285,8 +292,7 @@ void cvFile::Write(const char* buffer, bool forceText, int count, int* ifail)
 
 // ---------------------------------------------------------------- frustrum callbacks
 
-void FrustrumStart(int* ifail)
-{
+void FrustrumStart(int* ifail) {
     if (startCount <= 0) {
         if (fileTable == nullptr) {
             fileTable = std::make_unique<FileTable>();
@@ -299,13 +305,11 @@ void FrustrumStart(int* ifail)
     *ifail = PK_ifail_ok;
 }
 
-void FrustrumAbort(int* ifail)
-{
+void FrustrumAbort(int* ifail) {
     *ifail = PK_ifail_ok;
 }
 
-void FrustrumStop(int* ifail)
-{
+void FrustrumStop(int* ifail) {
     if (fileTable != nullptr) {
         // Files still open at the stop are closed, so that their handles and written bytes
         // are not lost; rollback files are temporary and go with them.
@@ -327,8 +331,7 @@ void FrustrumStop(int* ifail)
 }
 
 void FileOpenRead(const int* guise, const int* format, const char* name, const int* nameLength,
-                  const int* skipHeader, int* streamId, int* ifail)
-{
+                  const int* skipHeader, int* streamId, int* ifail) {
     *ifail = PK_ifail_other;
     *streamId = kStreamIdUnset;
     if (startCount <= 0 || fileTable == nullptr)
@@ -382,8 +385,7 @@ void FileOpenRead(const int* guise, const int* format, const char* name, const i
 }
 
 void FileOpenWrite(const int* guise, const int* format, const char* name, const int* nameLength,
-                   const char* /*header*/, const int* /*headerLength*/, int* streamId, int* ifail)
-{
+                   const char* /*header*/, const int* /*headerLength*/, int* streamId, int* ifail) {
     *ifail = PK_ifail_other;
     *streamId = kStreamIdUnset;
     if (startCount <= 0 || !FreeStreamIdExists())
@@ -419,7 +421,8 @@ void FileOpenWrite(const int* guise, const int* format, const char* name, const 
 
     int created = PK_ifail_ok;
     cvFile* record = new cvFile(file, *guise, *format, cvFile::kModeWrite, path, key, &created);
-    const std::string header[] = {headerLines[0], headerLines[1], "**PART1;\n", "**PART3;\n", headerLines[2]};
+    const std::string header[] = {headerLines[0], headerLines[1], "**PART1;\n", "**PART3;\n",
+                                  headerLines[2]};
     for (const std::string& line : header) {
         int written = PK_ifail_ok;
         record->Write(line.data(), true, static_cast<int>(line.size()), &written);
@@ -434,9 +437,8 @@ void FileOpenWrite(const int* guise, const int* format, const char* name, const 
     *ifail = PK_ifail_ok;
 }
 
-void FileOpenRollback(const int* guise, const int* /*minimumSize*/, const int* maximumSize, int* actualSize,
-                      int* streamId, int* ifail)
-{
+void FileOpenRollback(const int* guise, const int* /*minimumSize*/, const int* maximumSize,
+                      int* actualSize, int* streamId, int* ifail) {
     *ifail = PK_ifail_other;
     *streamId = kStreamIdUnset;
     if (startCount <= 0 || fileTable == nullptr)
@@ -460,16 +462,15 @@ void FileOpenRollback(const int* guise, const int* /*minimumSize*/, const int* m
         return;
     }
     int created = PK_ifail_ok;
-    cvFile* record = new cvFile(file, PK_guise_rollback, PK_format_binary, cvFile::kModeRollback, path, "rollback",
-                                &created);
+    cvFile* record = new cvFile(file, PK_guise_rollback, PK_format_binary, cvFile::kModeRollback,
+                                path, "rollback", &created);
     if (actualSize != nullptr && maximumSize != nullptr)
         *actualSize = *maximumSize;
     *streamId = record->StreamId();
     *ifail = PK_ifail_ok;
 }
 
-void FileClose(const int* guise, const int* streamId, const int* action, int* ifail)
-{
+void FileClose(const int* guise, const int* streamId, const int* action, int* ifail) {
     if (*guise == PK_guise_schema && *streamId == kSchemaNotCreated) {
         *ifail = PK_ifail_ok;
         return;
@@ -479,8 +480,9 @@ void FileClose(const int* guise, const int* streamId, const int* action, int* if
         *ifail = PK_ifail_other;
         return;
     }
-    const bool removeAfter = file->FileMode() == cvFile::kModeRollback ||
-                             (file->FileMode() == cvFile::kModeWrite && action != nullptr && *action == PK_close_delete);
+    const bool removeAfter =
+        file->FileMode() == cvFile::kModeRollback ||
+        (file->FileMode() == cvFile::kModeWrite && action != nullptr && *action == PK_close_delete);
     const std::string path = file->Name();
     const int closed = file->Close();
     delete file;
@@ -497,9 +499,8 @@ void FileClose(const int* guise, const int* streamId, const int* action, int* if
     *ifail = PK_ifail_ok;
 }
 
-void FileRead(const int* guise, const int* streamId, const int* maximumCount, char* buffer, int* actualCount,
-              int* ifail)
-{
+void FileRead(const int* guise, const int* streamId, const int* maximumCount, char* buffer,
+              int* actualCount, int* ifail) {
     *actualCount = 0;
     cvFile* file = FindOpenFile(*streamId);
     if (file == nullptr || file->Guise() != *guise) {
@@ -509,8 +510,8 @@ void FileRead(const int* guise, const int* streamId, const int* maximumCount, ch
     file->Read(buffer, false, *maximumCount, actualCount, ifail);
 }
 
-void FileWrite(const int* guise, const int* streamId, const int* count, const char* buffer, int* ifail)
-{
+void FileWrite(const int* guise, const int* streamId, const int* count, const char* buffer,
+               int* ifail) {
     if (*guise == PK_guise_schema && *streamId == kSchemaNotCreated) {
         *ifail = PK_ifail_ok;
         return;
@@ -523,8 +524,7 @@ void FileWrite(const int* guise, const int* streamId, const int* count, const ch
     file->Write(buffer, false, *count, ifail);
 }
 
-void FileSeek(const int* guise, const int* streamId, const int* position, int* ifail)
-{
+void FileSeek(const int* guise, const int* streamId, const int* position, int* ifail) {
     *ifail = PK_ifail_other;
     if (*guise != PK_guise_rollback)
         return;
@@ -535,8 +535,7 @@ void FileSeek(const int* guise, const int* streamId, const int* position, int* i
         *ifail = PK_ifail_ok;
 }
 
-void FileTell(const int* guise, const int* streamId, int* position, int* ifail)
-{
+void FileTell(const int* guise, const int* streamId, int* position, int* ifail) {
     *ifail = PK_ifail_other;
     if (*guise != PK_guise_rollback)
         return;
@@ -550,8 +549,7 @@ void FileTell(const int* guise, const int* streamId, int* position, int* ifail)
     *ifail = PK_ifail_ok;
 }
 
-PK_SESSION_frustrum_t MakeKernelFrustrum()
-{
+PK_SESSION_frustrum_t MakeKernelFrustrum() {
     PK_SESSION_frustrum_t frustrum;
     frustrum.fstart = FrustrumStart;
     frustrum.fabort = FrustrumAbort;
@@ -569,21 +567,18 @@ PK_SESSION_frustrum_t MakeKernelFrustrum()
     return frustrum;
 }
 
-const std::string& FrustrumHeaderLine(int line)
-{
+const std::string& FrustrumHeaderLine(int line) {
     static const std::string none;
     return line >= 1 && line <= 3 ? headerLines[line - 1] : none;
 }
 
-std::string RollbackFilePath()
-{
+std::string RollbackFilePath() {
     if (rollbackFolder.empty())
         return std::string();
     return zRPahHelper::JoinPath(rollbackFolder, "rollback_" + std::to_string(getpid()) + ".001");
 }
 
-std::string SchemaFilePath(const std::string& name)
-{
+std::string SchemaFilePath(const std::string& name) {
     // Only the file name is folded to lower case: the folders are opened as they are spelled.
     std::string fileName = LowerCase(zRPahHelper::GetFileName(name));
     if (fileName.find('.') == std::string::npos)

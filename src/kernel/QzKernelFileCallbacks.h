@@ -11,13 +11,17 @@
 // One open frustrum file, known to the kernel by its stream id (1 to 32).
 class cvFile {
 public:
-    enum Mode { kModeRead = 1, kModeWrite = 2, kModeRollback = 3 };
+    enum Mode {
+        kModeRead = 1,
+        kModeWrite = 2,
+        kModeRollback = 3
+    };
     static constexpr std::size_t kMaxNameLength = 255;
 
     // Takes a free stream id and lists the file as open; without a free id the stream id stays
     // 0 and the file is not listed. The record owns `file` from here on.
-    cvFile(std::FILE* file, int guise, int format, int mode, const std::string& name, const std::string& key,
-           int* ifail);
+    cvFile(std::FILE* file, int guise, int format, int mode, const std::string& name,
+           const std::string& key, int* ifail);
     // Closes the file when Close has not.
     virtual ~cvFile();
     cvFile(const cvFile&) = delete;
@@ -56,12 +60,13 @@ void FileOpenRead(const int* guise, const int* format, const char* name, const i
                   const int* skipHeader, int* streamId, int* ifail);
 void FileOpenWrite(const int* guise, const int* format, const char* name, const int* nameLength,
                    const char* header, const int* headerLength, int* streamId, int* ifail);
-void FileOpenRollback(const int* guise, const int* minimumSize, const int* maximumSize, int* actualSize,
-                      int* streamId, int* ifail);
+void FileOpenRollback(const int* guise, const int* minimumSize, const int* maximumSize,
+                      int* actualSize, int* streamId, int* ifail);
 void FileClose(const int* guise, const int* streamId, const int* action, int* ifail);
-void FileRead(const int* guise, const int* streamId, const int* maximumCount, char* buffer, int* actualCount,
-              int* ifail);
-void FileWrite(const int* guise, const int* streamId, const int* count, const char* buffer, int* ifail);
+void FileRead(const int* guise, const int* streamId, const int* maximumCount, char* buffer,
+              int* actualCount, int* ifail);
+void FileWrite(const int* guise, const int* streamId, const int* count, const char* buffer,
+               int* ifail);
 void FileSeek(const int* guise, const int* streamId, const int* position, int* ifail);
 void FileTell(const int* guise, const int* streamId, int* position, int* ifail);
 

@@ -20,7 +20,9 @@
 
 namespace {
 
-std::int64_t ReadDecimal(const char* text) { return std::strtoll(text, nullptr, 10); }
+std::int64_t ReadDecimal(const char* text) {
+    return std::strtoll(text, nullptr, 10);
+}
 
 // The tag named by a negated tag in decimal; 0 unless the number is minus a positive 32-bit tag.
 // Read as 64 bits, so that no negation can overflow.
@@ -45,7 +47,9 @@ int TopologyOfClass(const char* text, PK_CLASS_t wanted) {
 }
 
 QzModelDoc* AsModelDoc(QzEntity* entity) {
-    return entity != nullptr && entity->IsKindOf(QzEntityType_ModelDoc) ? dynamic_cast<QzModelDoc*>(entity) : nullptr;
+    return entity != nullptr && entity->IsKindOf(QzEntityType_ModelDoc)
+               ? dynamic_cast<QzModelDoc*>(entity)
+               : nullptr;
 }
 
 // Live, and not a transactional entity flagged undone. The pointer may be stale, so it is only
@@ -68,7 +72,8 @@ bool IsLiveAndNotUndone(const QzModelDoc* document) {
 
 bool EndsWith(const std::string& text, const char* ending) {
     const std::string tail(ending);
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+    return text.size() >= tail.size() &&
+           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 std::string FormatNumber(const QzUnit& unit, double value, std::uint16_t power) {
@@ -139,7 +144,7 @@ std::string EdgeInfo(cvEdge edge, const QzUnit& unit, zRPtrWrapper<zRcbGeometry*
     return info + "-len:" + FormatNumber(unit, GetEdgeLength(edge), 1);
 }
 
-} // namespace
+}  // namespace
 
 QzEntity* QzKernelLookups::GetQzEntityBySavedId(std::int64_t savedId) {
     if (savedId < 1) {
@@ -166,9 +171,13 @@ void QzKernelLookups::ClearEntitySavedId() {
     });
 }
 
-std::int64_t QzKernelLookups::UUID(cvBody body) { return QzBodyIds::UUID(body); }
+std::int64_t QzKernelLookups::UUID(cvBody body) {
+    return QzBodyIds::UUID(body);
+}
 
-std::int64_t QzKernelLookups::SavedUUID(cvBody body) { return QzBodyIds::SavedUUID(body); }
+std::int64_t QzKernelLookups::SavedUUID(cvBody body) {
+    return QzBodyIds::SavedUUID(body);
+}
 
 cvBody QzKernelLookups::GetBody(std::int64_t id, bool bySavedId) {
     if (!bySavedId) {
@@ -197,9 +206,13 @@ cvBody QzKernelLookups::GetBody(const char* text) {
     return GetBody(id, false);
 }
 
-cvFace QzKernelLookups::GetFace(const char* text) { return TopologyOfClass(text, PK_CLASS_face); }
+cvFace QzKernelLookups::GetFace(const char* text) {
+    return TopologyOfClass(text, PK_CLASS_face);
+}
 
-cvEdge QzKernelLookups::GetEdge(const char* text) { return TopologyOfClass(text, PK_CLASS_edge); }
+cvEdge QzKernelLookups::GetEdge(const char* text) {
+    return TopologyOfClass(text, PK_CLASS_edge);
+}
 
 QzModelDoc* QzKernelLookups::GetModelDoc(const char* text) {
     if (QzModeler::DefaultModeler() == nullptr || text == nullptr || *text == '\0') {
@@ -270,7 +283,8 @@ int QzKernelLookups::GetModelFileFormat(const std::string& path) {
     return EndsWith(lower, ".qzdoc") ? 3 : -1;
 }
 
-std::string QzKernelLookups::PkEntityInfo(std::int64_t id, const QzUnit& unit, zRPtrWrapper<zRcbGeometry*>* geometry) {
+std::string QzKernelLookups::PkEntityInfo(std::int64_t id, const QzUnit& unit,
+                                          zRPtrWrapper<zRcbGeometry*>* geometry) {
     const std::string text = std::to_string(id);
     if (const cvBody body = GetBody(text.c_str())) {
         return PkClassName(body);

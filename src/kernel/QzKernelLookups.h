@@ -65,5 +65,6 @@ public:
     // A short text for the body, face or edge of the id: the kernel class name, radii and the
     // area or length in the unit; "null" when the id names none. A given geometry holder
     // receives the face's bounded surface or the edge's trimmed curve.
-    static std::string PkEntityInfo(std::int64_t id, const QzUnit& unit, zRPtrWrapper<zRcbGeometry*>* geometry);
+    static std::string PkEntityInfo(std::int64_t id, const QzUnit& unit,
+                                    zRPtrWrapper<zRcbGeometry*>* geometry);
 };

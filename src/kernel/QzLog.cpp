@@ -19,9 +19,11 @@ std::string& LogNameText() {
     static std::string name = "Quillon";
     return name;
 }
-} // namespace
+}  // namespace
 
-zRLogger& QzProcessLogger() { return zRLogger::ProcessLog(); }
+zRLogger& QzProcessLogger() {
+    return zRLogger::ProcessLog();
+}
 
 std::string QzLogName() {
     std::lock_guard<std::mutex> lock(LogNameMutex());
@@ -58,16 +60,24 @@ bool QzModeler::WriteLogLine(const char16_t* text, bool newEntry, bool endLine) 
 
 const char* QzLogLevelMark(int level) {
     switch (level) {
-    case 0: return "[Info] ";
-    case 1: return "[Warning] ";
-    case 2: return "[Error] ";
-    default: return "";
+        case 0:
+            return "[Info] ";
+        case 1:
+            return "[Warning] ";
+        case 2:
+            return "[Error] ";
+        default:
+            return "";
     }
 }
 
-bool LogLine(const std::string& text) { return QzProcessLogger().WriteLine(text, true, true); }
+bool LogLine(const std::string& text) {
+    return QzProcessLogger().WriteLine(text, true, true);
+}
 
-bool LogDetail(const std::string& text) { return LogLine("\t" + text); }
+bool LogDetail(const std::string& text) {
+    return LogLine("\t" + text);
+}
 
 bool LogMessage(int level, const std::string& text) {
     return LogLine(std::string("\t") + QzLogLevelMark(level) + text);

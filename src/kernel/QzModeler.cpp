@@ -39,7 +39,8 @@ bool QzModeler::DestroyEngineObject() {
 }
 
 bool QzModeler::Register(const QzEntity* entity, std::int64_t id) {
-    if (id <= lastIdBeforeEngine_ || liveEntities_.count(entity) != 0 || entitiesById_.count(id) != 0) {
+    if (id <= lastIdBeforeEngine_ || liveEntities_.count(entity) != 0 ||
+        entitiesById_.count(id) != 0) {
         return false;
     }
     liveEntities_.emplace(entity, id);
@@ -89,9 +90,13 @@ void EraseEntityFromEngine(const QzEntity* entity) {
     }
 }
 
-std::int64_t QzEntityRegistry::EnterNewEntity(const QzEntity* entity) { return EnterNewEntityInEngine(entity); }
+std::int64_t QzEntityRegistry::EnterNewEntity(const QzEntity* entity) {
+    return EnterNewEntityInEngine(entity);
+}
 
-void QzEntityRegistry::EraseEntity(const QzEntity* entity) { EraseEntityFromEngine(entity); }
+void QzEntityRegistry::EraseEntity(const QzEntity* entity) {
+    EraseEntityFromEngine(entity);
+}
 
 bool QzModeler::InsertEntity(const QzEntity* entity) {
     if (defaultModeler_ != nullptr && entity != nullptr) {
@@ -125,9 +130,13 @@ bool QzModeler::ValidEntity(const QzEntity* entity, std::int64_t id, bool accept
     return transactional == nullptr || !transactional->Undone();
 }
 
-std::int64_t QzModeler::Require_an_uuid() { return idCounter_.fetch_add(1) + 1; }
+std::int64_t QzModeler::Require_an_uuid() {
+    return idCounter_.fetch_add(1) + 1;
+}
 
-std::int64_t QzModeler::CurrentUuid() { return idCounter_.load(); }
+std::int64_t QzModeler::CurrentUuid() {
+    return idCounter_.load();
+}
 
 QzEntity* QzModeler::GetQzEntity(std::int64_t id) {
     if (defaultModeler_ == nullptr || id < 1 || id > CurrentUuid()) {

@@ -21,7 +21,9 @@ class QzUserManager;
 // The configuration statics (gsGMEngineTye, IsCorvidModeler, KernelInfo, ...), the dummy
 // partition (SwitchToDummyPartition) and the kernel and document lookups (GetBody, GetFace,
 // GetModelDoc, ...) come from the bases.
-class VARNHOLT_API QzModeler : public QzEngineConfig, public QzEnginePartitions, public QzKernelLookups {
+class VARNHOLT_API QzModeler : public QzEngineConfig,
+                               public QzEnginePartitions,
+                               public QzKernelLookups {
 public:
     QzModeler(const QzModeler&) = delete;
     QzModeler& operator=(const QzModeler&) = delete;

@@ -42,8 +42,9 @@ std::string CurrentDirectory() {
 }
 
 std::string VersionLine() {
-    return FormatString("Brannock Version: %d.%d.%d.%d ( PID = %d )", VARNHOLT_VERSION_MAJOR, VARNHOLT_VERSION_MINOR,
-                        VARNHOLT_VERSION_PATCH, VARNHOLT_VERSION_BUILD, static_cast<int>(::getpid()));
+    return FormatString("Brannock Version: %d.%d.%d.%d ( PID = %d )", VARNHOLT_VERSION_MAJOR,
+                        VARNHOLT_VERSION_MINOR, VARNHOLT_VERSION_PATCH, VARNHOLT_VERSION_BUILD,
+                        static_cast<int>(::getpid()));
 }
 
 void PrepareCorvidModeller() {
@@ -90,7 +91,7 @@ void StartKernelSession(const std::string& sessionJournal) {
     kernelSessionStarted = true;
 }
 
-} // namespace
+}  // namespace
 
 bool QzModeler::StartEngine(int user, bool webMode) {
     // Callers hold ApiMutex already; taking it again keeps a direct call safe from the
@@ -117,7 +118,8 @@ bool QzModeler::StartEngine(int user, bool webMode) {
         }
         InitializeQzModelLog2();
         PrepareCorvidModeller();
-        const std::string sessionJournal = zRPahHelper::JoinPath(zRPahHelper::GetLibraryDirectory(), QzLogName());
+        const std::string sessionJournal =
+            zRPahHelper::JoinPath(zRPahHelper::GetLibraryDirectory(), QzLogName());
         if (!kernelSessionStarted) {
             StartKernelSession(sessionJournal);
         }
@@ -162,7 +164,9 @@ bool QzModeler::StopEngine(int /*user*/) {
     return true;
 }
 
-bool QzModeler::IsWebMode() { return defaultModeler_ == nullptr || defaultModeler_->webMode_; }
+bool QzModeler::IsWebMode() {
+    return defaultModeler_ == nullptr || defaultModeler_->webMode_;
+}
 
 bool QzModeler::KernelSessionStarted() {
     std::lock_guard<std::recursive_mutex> lock(ApiMutex);
@@ -170,7 +174,8 @@ bool QzModeler::KernelSessionStarted() {
 }
 
 bool QzModeler::InitializeQzModelLog2() {
-    const std::string folder = zRPahHelper::JoinPath(zRPahHelper::GetExeDirectory(), "QzModelJournals/");
+    const std::string folder =
+        zRPahHelper::JoinPath(zRPahHelper::GetExeDirectory(), "QzModelJournals/");
     zRPahHelper::CreateDirectoryPath(folder);
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -208,7 +213,8 @@ QzModelDoc* QzModeler::ActiveModelDoc(int userId) {
     if (!user->HasValidDocument()) {
         return nullptr;
     }
-    LogLine(FormatString("\tCurrent active doc is: user = %d, doc = %ld ", userId, static_cast<long>(document->UUID())));
+    LogLine(FormatString("\tCurrent active doc is: user = %d, doc = %ld ", userId,
+                         static_cast<long>(document->UUID())));
     return document;
 }
 
@@ -218,6 +224,7 @@ bool QzModeler::SwitchActiveModelDoc(int userId, QzModelDoc* document) {
         return false;
     }
     manager->SwitchActiveModelDoc(userId, document);
-    LogLine(FormatString("\tSwitch active doc: user = %d, doc = %ld ", userId, static_cast<long>(document->UUID())));
+    LogLine(FormatString("\tSwitch active doc: user = %d, doc = %ld ", userId,
+                         static_cast<long>(document->UUID())));
     return true;
 }

@@ -29,7 +29,8 @@ PK_ATTDEF_t gSidDefinition = 0;
 // a tag that is no longer alive means the definition must be found or made again.
 bool IsLiveDefinition(PK_ATTDEF_t definition) {
     PK_LOGICAL_t alive = PK_LOGICAL_false;
-    return definition != 0 && PK_ENTITY_is(definition, &alive) == PK_ERROR_no_errors && alive == PK_LOGICAL_true;
+    return definition != 0 && PK_ENTITY_is(definition, &alive) == PK_ERROR_no_errors &&
+           alive == PK_LOGICAL_true;
 }
 
 bool MonikerDefinitionKnown() {
@@ -60,11 +61,14 @@ bool DefineSid() {
     return true;
 }
 
-bool SidDefinitionKnown() { return IsLiveDefinition(gSidDefinition) || DefineSid(); }
+bool SidDefinitionKnown() {
+    return IsLiveDefinition(gSidDefinition) || DefineSid();
+}
 
 int NthInt(int attribute, int field) {
     int value = -1;
-    if (attribute == 0 || PK_ATTRIB_ask_nth_int(attribute, field, 0, &value) != PK_ERROR_no_errors) {
+    if (attribute == 0 ||
+        PK_ATTRIB_ask_nth_int(attribute, field, 0, &value) != PK_ERROR_no_errors) {
         return -1;
     }
     return value;
@@ -74,7 +78,9 @@ bool SetInt(int attribute, int field, int value) {
     return PK_ATTRIB_set_ints(attribute, field, 1, &value) == PK_ERROR_no_errors;
 }
 
-void DeleteAttribute(PK_ATTRIB_t attribute) { PK_ENTITY_delete(1, &attribute); }
+void DeleteAttribute(PK_ATTRIB_t attribute) {
+    PK_ENTITY_delete(1, &attribute);
+}
 
 // The attributes of one definition on an entity, owned as kernel memory.
 bool AttributesOf(int entity, PK_ATTDEF_t definition, cvEntArray<cvEnt>& attributes) {
@@ -82,10 +88,11 @@ bool AttributesOf(int entity, PK_ATTDEF_t definition, cvEntArray<cvEnt>& attribu
            PK_ERROR_no_errors;
 }
 
-} // namespace
+}  // namespace
 
 bool QzMonikerAttribute::operator<(const QzMonikerAttribute& other) const {
-    return std::tie(guidIndex, creatorId, monikerIndex) < std::tie(other.guidIndex, other.creatorId, other.monikerIndex);
+    return std::tie(guidIndex, creatorId, monikerIndex) <
+           std::tie(other.guidIndex, other.creatorId, other.monikerIndex);
 }
 
 bool QzMonikerAttribute::RegisterMonikerAttributesDef() {
@@ -100,9 +107,10 @@ bool QzMonikerAttribute::RegisterMonikerAttributesDef() {
     }
     // Fields 0 to 2 hold integers and field 3 the user text, as every operation uses them.
     const int owners[] = {PK_CLASS_face, PK_CLASS_edge, PK_CLASS_vertex};
-    const int fields[] = {PK_ATTRIB_field_integer_c, PK_ATTRIB_field_integer_c, PK_ATTRIB_field_integer_c,
-                          PK_ATTRIB_field_string_c};
-    gMonikerDefinition = CreateAttributeDefinition(kMonikerDefinitionName, PK_ATTDEF_class_06_c, 3, owners, 4, fields);
+    const int fields[] = {PK_ATTRIB_field_integer_c, PK_ATTRIB_field_integer_c,
+                          PK_ATTRIB_field_integer_c, PK_ATTRIB_field_string_c};
+    gMonikerDefinition = CreateAttributeDefinition(kMonikerDefinitionName, PK_ATTDEF_class_06_c, 3,
+                                                   owners, 4, fields);
     gMonikerDefinitionRegistered = true;
     return gMonikerDefinition != 0;
 }
@@ -115,16 +123,18 @@ bool QzMonikerAttribute::GetMonikerAttributeDef(int* definition) {
     return true;
 }
 
-bool QzMonikerAttribute::CreateMonikerAttribute(int entity, int guidIndex, int creatorId, int monikerIndex,
-                                                char* userText) {
+bool QzMonikerAttribute::CreateMonikerAttribute(int entity, int guidIndex, int creatorId,
+                                                int monikerIndex, char* userText) {
     if (entity == 0 || monikerIndex == -1 || !MonikerDefinitionKnown()) {
         return false;
     }
     PK_ATTRIB_t attribute = 0;
-    if (PK_ATTRIB_create_empty(entity, gMonikerDefinition, &attribute) != PK_ERROR_no_errors || attribute == 0) {
+    if (PK_ATTRIB_create_empty(entity, gMonikerDefinition, &attribute) != PK_ERROR_no_errors ||
+        attribute == 0) {
         return false;
     }
-    bool stored = guidIndex != -1 && SetMonikerAttributeIndices(attribute, guidIndex, creatorId, monikerIndex);
+    bool stored = guidIndex != -1 &&
+                  SetMonikerAttributeIndices(attribute, guidIndex, creatorId, monikerIndex);
     const bool indicesRefused = guidIndex != -1 && !stored;
     if (!indicesRefused && userText != nullptr) {
         stored = SetMonikerAttributeUserField(attribute, userText);
@@ -137,8 +147,10 @@ bool QzMonikerAttribute::CreateMonikerAttribute(int entity, int guidIndex, int c
     return true;
 }
 
-bool QzMonikerAttribute::SetMonikerAttributeIndices(int attribute, int guidIndex, int creatorId, int monikerIndex) {
-    if (attribute == 0 || guidIndex == -1 || monikerIndex == -1 || !SetInt(attribute, kGuidField, guidIndex)) {
+bool QzMonikerAttribute::SetMonikerAttributeIndices(int attribute, int guidIndex, int creatorId,
+                                                    int monikerIndex) {
+    if (attribute == 0 || guidIndex == -1 || monikerIndex == -1 ||
+        !SetInt(attribute, kGuidField, guidIndex)) {
         return false;
     }
     SetInt(attribute, kCreatorField, creatorId);
@@ -167,15 +179,21 @@ bool QzMonikerAttribute::SetMonikerAttributeUserField(int attribute, char* text)
            PK_ATTRIB_set_string(attribute, kUserTextField, text) == PK_ERROR_no_errors;
 }
 
-int QzMonikerAttribute::GetMonikerAttributeGUIDIndex(int attribute) { return NthInt(attribute, kGuidField); }
+int QzMonikerAttribute::GetMonikerAttributeGUIDIndex(int attribute) {
+    return NthInt(attribute, kGuidField);
+}
 
 std::uint32_t QzMonikerAttribute::GetMonikerSIDAttributeSid(int attribute) {
     return static_cast<std::uint32_t>(GetMonikerAttributeGUIDIndex(attribute));
 }
 
-int QzMonikerAttribute::GetMonikerAttributeCreatorID(int attribute) { return NthInt(attribute, kCreatorField); }
+int QzMonikerAttribute::GetMonikerAttributeCreatorID(int attribute) {
+    return NthInt(attribute, kCreatorField);
+}
 
-int QzMonikerAttribute::GetMonikerAttributeMNKRIndex(int attribute) { return NthInt(attribute, kMonikerField); }
+int QzMonikerAttribute::GetMonikerAttributeMNKRIndex(int attribute) {
+    return NthInt(attribute, kMonikerField);
+}
 
 bool QzMonikerAttribute::GetMonikerAttributeIndices(int attribute, int& guidIndex, int& creatorId,
                                                     int& monikerIndex) {
@@ -190,7 +208,8 @@ bool QzMonikerAttribute::GetMonikerAttributeIndices(int attribute, int& guidInde
 
 char* QzMonikerAttribute::GetMonikerAttributeUserField(int attribute) {
     char* text = nullptr;
-    if (attribute == 0 || PK_ATTRIB_ask_string(attribute, kUserTextField, &text) != PK_ERROR_no_errors) {
+    if (attribute == 0 ||
+        PK_ATTRIB_ask_string(attribute, kUserTextField, &text) != PK_ERROR_no_errors) {
         return nullptr;
     }
     return text;
@@ -208,13 +227,15 @@ bool QzMonikerAttribute::GetAllMonikerAttributes(int entity, int* count, int** a
     if (!MonikerDefinitionKnown() || entity == 0 || count == nullptr || attributes == nullptr) {
         return false;
     }
-    return PK_ENTITY_ask_attribs(entity, gMonikerDefinition, count, attributes) == PK_ERROR_no_errors;
+    return PK_ENTITY_ask_attribs(entity, gMonikerDefinition, count, attributes) ==
+           PK_ERROR_no_errors;
 }
 
-bool QzMonikerAttribute::GetAllMonikerAttributeIndices(int entity, int& count, int*& guidIndices, int*& creatorIds,
-                                                       int*& monikerIndices) {
+bool QzMonikerAttribute::GetAllMonikerAttributeIndices(int entity, int& count, int*& guidIndices,
+                                                       int*& creatorIds, int*& monikerIndices) {
     cvEntArray<cvEnt> attributes;
-    if (!MonikerDefinitionKnown() || entity == 0 || !AttributesOf(entity, gMonikerDefinition, attributes)) {
+    if (!MonikerDefinitionKnown() || entity == 0 ||
+        !AttributesOf(entity, gMonikerDefinition, attributes)) {
         return false;
     }
     count = attributes.Size();
@@ -229,7 +250,8 @@ bool QzMonikerAttribute::GetAllMonikerAttributeIndices(int entity, int& count, i
 
 bool QzMonikerAttribute::GetAllMonikerAttributeUserFields(int entity, int& count, char**& texts) {
     cvEntArray<cvEnt> attributes;
-    if (!MonikerDefinitionKnown() || entity == 0 || !AttributesOf(entity, gMonikerDefinition, attributes)) {
+    if (!MonikerDefinitionKnown() || entity == 0 ||
+        !AttributesOf(entity, gMonikerDefinition, attributes)) {
         return false;
     }
     count = attributes.Size();
@@ -240,7 +262,9 @@ bool QzMonikerAttribute::GetAllMonikerAttributeUserFields(int entity, int& count
     return true;
 }
 
-bool QzMonikerAttribute::RegisterMonikerSIDAttributesDef() { return DefineSid(); }
+bool QzMonikerAttribute::RegisterMonikerSIDAttributesDef() {
+    return DefineSid();
+}
 
 bool QzMonikerAttribute::GetMonikerSIDAttributeDef(int* definition) {
     if (definition == nullptr) {
@@ -259,7 +283,8 @@ bool QzMonikerAttribute::CreateMonikerSIDAttribute(int entity, std::uint32_t sid
         return false;
     }
     PK_ATTRIB_t attribute = 0;
-    if (PK_ATTRIB_create_empty(entity, gSidDefinition, &attribute) != PK_ERROR_no_errors || attribute == 0) {
+    if (PK_ATTRIB_create_empty(entity, gSidDefinition, &attribute) != PK_ERROR_no_errors ||
+        attribute == 0) {
         return false;
     }
     if (!SetMonikerSIDAttributeSid(attribute, sid)) {
@@ -292,7 +317,8 @@ bool QzMonikerAttribute::GetAllMonikerSIDAttributes(int entity, int* count, int*
     return PK_ENTITY_ask_attribs(entity, gSidDefinition, count, attributes) == PK_ERROR_no_errors;
 }
 
-bool QzMonikerAttribute::GetAllMonikerSIDAttributeSids(int entity, int* count, std::uint32_t** sids) {
+bool QzMonikerAttribute::GetAllMonikerSIDAttributeSids(int entity, int* count,
+                                                       std::uint32_t** sids) {
     if (count == nullptr || sids == nullptr) {
         return false;
     }
@@ -324,9 +350,12 @@ bool QzMonikerAttribute::DeleteMonikerSIDAttribute(int entity) {
 
 // ---------------------------------------------------------------- packets
 
-QzEntityAttributesPacket::QzEntityAttributesPacket(const QzEntityAttributesPacket& other) { CopyFrom(other); }
+QzEntityAttributesPacket::QzEntityAttributesPacket(const QzEntityAttributesPacket& other) {
+    CopyFrom(other);
+}
 
-QzEntityAttributesPacket& QzEntityAttributesPacket::operator=(const QzEntityAttributesPacket& other) {
+QzEntityAttributesPacket& QzEntityAttributesPacket::operator=(
+    const QzEntityAttributesPacket& other) {
     if (this != &other) {
         Clear();
         CopyFrom(other);
@@ -361,11 +390,13 @@ bool QzEntityAttributesPacket::AddAttribute(int guidIndex, int creatorId, int mo
 
 bool QzEntityAttributesPacket::GetEntityAttributePacket(int entity) {
     cvEntArray<cvEnt> attributes;
-    if (entity == 0 || !MonikerDefinitionKnown() || !AttributesOf(entity, gMonikerDefinition, attributes)) {
+    if (entity == 0 || !MonikerDefinitionKnown() ||
+        !AttributesOf(entity, gMonikerDefinition, attributes)) {
         return false;
     }
     for (cvEnt attribute : attributes) {
-        AddAttribute(NthInt(attribute, kGuidField), NthInt(attribute, kCreatorField), NthInt(attribute, kMonikerField));
+        AddAttribute(NthInt(attribute, kGuidField), NthInt(attribute, kCreatorField),
+                     NthInt(attribute, kMonikerField));
     }
     return true;
 }
@@ -416,7 +447,10 @@ bool QzEntityAttributesPacket::DEBUGONLY_GetObjectDataSize(int& dataSize, int& o
 // ---------------------------------------------------------------- persistent-name base
 
 QzMoniker::QzMoniker(const QzMoniker& other)
-    : version_(other.version_), type_(other.type_), status_(other.status_), bodyIds_(other.bodyIds_),
+    : version_(other.version_),
+      type_(other.type_),
+      status_(other.status_),
+      bodyIds_(other.bodyIds_),
       bindFlags_(other.bindFlags_) {}
 
 bool QzMoniker::SetGeometryObject(void* first, void* second) {
@@ -453,9 +487,13 @@ bool QzMoniker::SetBodyId(std::uint32_t id) {
     return true;
 }
 
-std::uint32_t QzMoniker::GetBodyId() const { return bodyIds_.empty() ? 0 : *bodyIds_.begin(); }
+std::uint32_t QzMoniker::GetBodyId() const {
+    return bodyIds_.empty() ? 0 : *bodyIds_.begin();
+}
 
-void QzMoniker::SetBodyIds(const std::set<std::uint32_t>& ids) { bodyIds_.insert(ids.begin(), ids.end()); }
+void QzMoniker::SetBodyIds(const std::set<std::uint32_t>& ids) {
+    bodyIds_.insert(ids.begin(), ids.end());
+}
 
 void QzMoniker::ClearBodyIds() {
     status_ = static_cast<std::uint16_t>(status_ & ~kBodyIdStatusBits);

@@ -22,21 +22,24 @@ public:
     int monikerIndex = -1;
 
     bool operator==(const QzMonikerAttribute& other) const {
-        return guidIndex == other.guidIndex && creatorId == other.creatorId && monikerIndex == other.monikerIndex;
+        return guidIndex == other.guidIndex && creatorId == other.creatorId &&
+               monikerIndex == other.monikerIndex;
     }
     // Lexicographic on guidIndex, creatorId, monikerIndex.
     bool operator<(const QzMonikerAttribute& other) const;
 
-    // ---- Moniker data attribute: field 0 GUID index, 1 creator id, 2 moniker index, 3 user text ----
-    // Finds the definition by name or makes it; true when it is known afterwards.
+    // ---- Moniker data attribute: field 0 GUID index, 1 creator id, 2 moniker index, 3 user text
+    // ---- Finds the definition by name or makes it; true when it is known afterwards.
     static bool RegisterMonikerAttributesDef();
     static bool GetMonikerAttributeDef(int* definition);
     // A new attribute on the entity with the indices (written when guidIndex is not -1) and the
     // text (when not null). True only when an attribute holding them is left on the entity: on
     // any refusal, or when neither indices nor text were given, the new attribute is removed.
-    static bool CreateMonikerAttribute(int entity, int guidIndex, int creatorId, int monikerIndex, char* userText);
+    static bool CreateMonikerAttribute(int entity, int guidIndex, int creatorId, int monikerIndex,
+                                       char* userText);
     // False for attribute 0, guidIndex -1 or monikerIndex -1, or when field 0 cannot be written.
-    static bool SetMonikerAttributeIndices(int attribute, int guidIndex, int creatorId, int monikerIndex);
+    static bool SetMonikerAttributeIndices(int attribute, int guidIndex, int creatorId,
+                                           int monikerIndex);
     static bool SetMonikerAttributeGUIDIndex(int attribute, int value);
     static bool SetMonikerAttributeCreatorID(int attribute, int value);
     // True whatever the kernel says once the attribute and the value pass.
@@ -47,15 +50,16 @@ public:
     static std::uint32_t GetMonikerSIDAttributeSid(int attribute);
     static int GetMonikerAttributeCreatorID(int attribute);
     static int GetMonikerAttributeMNKRIndex(int attribute);
-    static bool GetMonikerAttributeIndices(int attribute, int& guidIndex, int& creatorId, int& monikerIndex);
+    static bool GetMonikerAttributeIndices(int attribute, int& guidIndex, int& creatorId,
+                                           int& monikerIndex);
     // The text of field 3 in kernel memory (free it with PK_MEMORY_free); null when none.
     static char* GetMonikerAttributeUserField(int attribute);
     static bool GetFirstMonikerAttribute(int entity, int& attribute);
     // The entity's moniker attributes in kernel memory for the caller to free.
     static bool GetAllMonikerAttributes(int entity, int* count, int** attributes);
     // Three new arrays of count values each, for the caller to delete[].
-    static bool GetAllMonikerAttributeIndices(int entity, int& count, int*& guidIndices, int*& creatorIds,
-                                              int*& monikerIndices);
+    static bool GetAllMonikerAttributeIndices(int entity, int& count, int*& guidIndices,
+                                              int*& creatorIds, int*& monikerIndices);
     // A new array of count texts (each kernel memory or null), for the caller to delete[].
     static bool GetAllMonikerAttributeUserFields(int entity, int& count, char**& texts);
 
@@ -67,7 +71,9 @@ public:
     static bool CreateMonikerSIDAttribute(int entity, std::uint32_t sid);
     static bool SetMonikerSIDAttributeSid(int attribute, std::uint32_t sid);
     static bool GetEdgeSIDAttribute(int entity, int& attribute);
-    static bool GetFirstMonikerSIDAttribute(int entity, int& attribute) { return GetEdgeSIDAttribute(entity, attribute); }
+    static bool GetFirstMonikerSIDAttribute(int entity, int& attribute) {
+        return GetEdgeSIDAttribute(entity, attribute);
+    }
     static bool GetAllMonikerSIDAttributes(int entity, int* count, int** attributes);
     // A new array of count SIDs (all ones where a field is empty) for the caller to delete[];
     // none is made for count 0.
@@ -102,7 +108,9 @@ public:
     const QzMonikerAttribute& At(int index) const { return Triples()[index]; }
 
 private:
-    const QzMonikerAttribute* Triples() const { return capacity_ > kInlineCapacity ? heap_.get() : inline_; }
+    const QzMonikerAttribute* Triples() const {
+        return capacity_ > kInlineCapacity ? heap_.get() : inline_;
+    }
     QzMonikerAttribute* Triples() { return capacity_ > kInlineCapacity ? heap_.get() : inline_; }
     void CopyFrom(const QzEntityAttributesPacket& other);
 

@@ -12,39 +12,34 @@ namespace {
 // Process-wide; only touched under the interface lock.
 cvPartition dummyPartition = 0;
 
-bool IsKernelPartition(cvPartition partition)
-{
+bool IsKernelPartition(cvPartition partition) {
     PK_LOGICAL_t isPartition = PK_LOGICAL_false;
     return partition != 0 && PK_PARTITION_is(partition, &isPartition) == PK_ERROR_no_errors &&
            isPartition == PK_LOGICAL_true;
 }
 
-} // namespace
+}  // namespace
 
-PartitionSwitch::~PartitionSwitch()
-{
+PartitionSwitch::~PartitionSwitch() {
     if (previous_ != 0)
         PK_PARTITION_set_current(previous_);
     previous_ = 0;
 }
 
-void QzPartition::Reset(cvPartition partition)
-{
+void QzPartition::Reset(cvPartition partition) {
     if (partition == partition_)
         return;
     Delete();
     partition_ = partition;
 }
 
-cvPartition QzPartition::Release()
-{
+cvPartition QzPartition::Release() {
     const cvPartition partition = partition_;
     partition_ = 0;
     return partition;
 }
 
-void QzPartition::Delete()
-{
+void QzPartition::Delete() {
     if (partition_ == 0)
         return;
     QzEnginePartitions::SwitchToDummyPartition();
@@ -54,8 +49,7 @@ void QzPartition::Delete()
     partition_ = 0;
 }
 
-PartitionSwitch QzPartition::MakeCurrent() const
-{
+PartitionSwitch QzPartition::MakeCurrent() const {
     cvPartition current = 0;
     PK_SESSION_ask_curr_partition(&current);
     if (current != partition_)
@@ -63,8 +57,7 @@ PartitionSwitch QzPartition::MakeCurrent() const
     return PartitionSwitch(current);
 }
 
-bool QzEnginePartitions::SwitchToDummyPartition()
-{
+bool QzEnginePartitions::SwitchToDummyPartition() {
     if (QzModeler::DefaultModeler() == nullptr)
         return false;
     if (!IsKernelPartition(dummyPartition)) {
@@ -78,7 +71,6 @@ bool QzEnginePartitions::SwitchToDummyPartition()
     return PK_PARTITION_set_current(dummyPartition) == PK_ERROR_no_errors;
 }
 
-cvPartition QzEnginePartitions::DummyPartition()
-{
+cvPartition QzEnginePartitions::DummyPartition() {
     return dummyPartition;
 }

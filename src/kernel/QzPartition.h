@@ -13,7 +13,9 @@ class VARNHOLT_API PartitionSwitch {
 public:
     explicit PartitionSwitch(cvPartition previous = 0) : previous_(previous) {}
     ~PartitionSwitch();
-    PartitionSwitch(PartitionSwitch&& other) noexcept : previous_(other.previous_) { other.previous_ = 0; }
+    PartitionSwitch(PartitionSwitch&& other) noexcept : previous_(other.previous_) {
+        other.previous_ = 0;
+    }
     PartitionSwitch& operator=(PartitionSwitch&&) = delete;
     PartitionSwitch(const PartitionSwitch&) = delete;
     PartitionSwitch& operator=(const PartitionSwitch&) = delete;

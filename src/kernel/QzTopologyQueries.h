@@ -28,7 +28,8 @@ VARNHOLT_API int GetFaceEdges(cvFace face, int** edges);
 VARNHOLT_API int GetFaceSurface(cvFace face);
 // The surface point at the middle of the face's uv box and the face's outward normal there.
 // False, leaving both unchanged, when the face has no surface or no uv box.
-VARNHOLT_API bool GetFacePointAndNormal(cvFace face, zRPoint3<double>& point, zRVector3<double>& normal);
+VARNHOLT_API bool GetFacePointAndNormal(cvFace face, zRPoint3<double>& point,
+                                        zRVector3<double>& normal);
 
 // False for 0 and for tags the kernel no longer knows.
 VARNHOLT_API bool IsPkEntity(int tag);

@@ -21,7 +21,7 @@ namespace {
 // The stop flag of the timer whose thread this is; null on every other thread.
 thread_local const std::atomic<bool>* currentTimerRunning = nullptr;
 std::atomic<bool> failNextTimerStart{false};
-} // namespace
+}  // namespace
 
 // ---- QzTimer ----
 
@@ -76,7 +76,9 @@ bool QzTimer::StopRequestedOnThisThread() {
     return currentTimerRunning != nullptr && !currentTimerRunning->load();
 }
 
-void QzTimer::FailNextStartForTesting() { failNextTimerStart.store(true); }
+void QzTimer::FailNextStartForTesting() {
+    failNextTimerStart.store(true);
+}
 
 void QzTimer::Work(double seconds, void (*callback)()) {
     currentTimerRunning = &running_;
@@ -196,7 +198,8 @@ void QzUserManager::RemoveIdleUsers() {
         LogLine("\tUser: " + std::to_string(user->UserId()));
         // The last user always stays.
         if (remaining < 2) {
-            LogLine(FormatString("\t Only %d user(s) left, no need to clean anymore.", static_cast<int>(remaining)));
+            LogLine(FormatString("\t Only %d user(s) left, no need to clean anymore.",
+                                 static_cast<int>(remaining)));
             break;
         }
         if (user->NoActiveSeconds() > IdleLimitSeconds()) {
@@ -210,10 +213,11 @@ void QzUserManager::RemoveIdleUsers() {
 
 namespace {
 std::string DocumentFacts(const QzModelDoc* document) {
-    return FormatString("(%ld-R %d: %s): %s", static_cast<long>(document->UUID()), document->RefNumber(),
-                        document->Name().c_str(), document->Identifier().c_str());
+    return FormatString("(%ld-R %d: %s): %s", static_cast<long>(document->UUID()),
+                        document->RefNumber(), document->Name().c_str(),
+                        document->Identifier().c_str());
 }
-} // namespace
+}  // namespace
 
 void QzUserManager::CloseIdleDocuments() const {
     QzUniqueList<const QzModelDoc*> candidates;
@@ -221,7 +225,8 @@ void QzUserManager::CloseIdleDocuments() const {
     std::map<const QzModelDoc*, std::int64_t> idsOfCandidates;
     for (const QzModelDoc* document : QzModeler::AllDocuments()) {
         LogLine("\tDocument " + DocumentFacts(document));
-        if (document->NoActiveSeconds() > IdleLimitSeconds() && !QzModeler::IsModelDocReferencedBy(document)) {
+        if (document->NoActiveSeconds() > IdleLimitSeconds() &&
+            !QzModeler::IsModelDocReferencedBy(document)) {
             candidates.Add(document);
             idsOfCandidates[document] = document->UUID();
         }
@@ -232,7 +237,8 @@ void QzUserManager::CloseIdleDocuments() const {
         }
     }
     int closed = 0;
-    for (const QzModelDoc* document : std::vector<const QzModelDoc*>(candidates.begin(), candidates.end())) {
+    for (const QzModelDoc* document :
+         std::vector<const QzModelDoc*>(candidates.begin(), candidates.end())) {
         if (!QzModeler::IsLiveEntity(document, idsOfCandidates[document])) {
             continue;
         }

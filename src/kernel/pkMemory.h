@@ -33,8 +33,7 @@ public:
 
     // Frees what is held, then, for n > 0, holds n zeroed elements of kernel memory.
     // A kernel refusal throws std::runtime_error("PKMemoryError") and leaves the owner empty.
-    void Allocate(int n)
-    {
+    void Allocate(int n) {
         static_assert(std::is_trivially_copyable_v<T>, "kernel arrays hold plain records only");
         Release();
         if (n <= 0)
@@ -48,21 +47,18 @@ public:
         count_ = n;
     }
 
-    void Release()
-    {
+    void Release() {
         if (data_ != nullptr)
             PK_MEMORY_free(data_);
         data_ = nullptr;
         count_ = -1;
     }
 
-    T** DataOut()
-    {
+    T** DataOut() {
         Release();
         return &data_;
     }
-    int* CountOut()
-    {
+    int* CountOut() {
         Release();
         return &count_;
     }

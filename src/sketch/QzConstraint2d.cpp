@@ -10,13 +10,25 @@
 
 namespace {
 
-constexpr std::array<const char*, 15> kTypeTexts{
-    "",       "Coincident", "Concentric", "Tangent",          "Parallel",
-    "Perpendicular", "Horizontal", "Vertical", "Angle",       "Radius",
-    "Distance", "HorizonDistance", "VerticalDistance", "CurveProperties", "GeometrySet"};
+constexpr std::array<const char*, 15> kTypeTexts{"",
+                                                 "Coincident",
+                                                 "Concentric",
+                                                 "Tangent",
+                                                 "Parallel",
+                                                 "Perpendicular",
+                                                 "Horizontal",
+                                                 "Vertical",
+                                                 "Angle",
+                                                 "Radius",
+                                                 "Distance",
+                                                 "HorizonDistance",
+                                                 "VerticalDistance",
+                                                 "CurveProperties",
+                                                 "GeometrySet"};
 
 bool IsValidGeometry(const QzGeom2d* geometry) {
-    if (geometry == nullptr || !QzModeler::ValidEntity(geometry, geometry->UUID(), false) || geometry->Undone()) {
+    if (geometry == nullptr || !QzModeler::ValidEntity(geometry, geometry->UUID(), false) ||
+        geometry->Undone()) {
         return false;
     }
     const auto* point = dynamic_cast<const QzPoint2d*>(geometry);
@@ -34,7 +46,7 @@ std::pair<const QzGeom2d*, const QzGeom2d*> OrderedPair(const std::vector<QzGeom
     return {a, b};
 }
 
-} // namespace
+}  // namespace
 
 QzConstraint2d::QzConstraint2d(QzConstraint2dType_e kind, const std::vector<QzGeom2d*>& geometries,
                                const QzConstraint2dParam& params)
@@ -44,9 +56,13 @@ QzConstraint2d::QzConstraint2d(QzConstraint2dType_e kind, const std::vector<QzGe
     }
 }
 
-QzSketch2d* QzConstraint2d::getOwningSketch2d() const { return owningSketch_.LiveOrNull(); }
+QzSketch2d* QzConstraint2d::getOwningSketch2d() const {
+    return owningSketch_.LiveOrNull();
+}
 
-void QzConstraint2d::setOwningSketch2d(QzSketch2d* sketch) { owningSketch_ = QzEntityRecord<QzSketch2d>(sketch); }
+void QzConstraint2d::setOwningSketch2d(QzSketch2d* sketch) {
+    owningSketch_ = QzEntityRecord<QzSketch2d>(sketch);
+}
 
 const char* QzConstraint2d::GetTypeString(QzConstraint2dType_e kind) {
     return kind >= 1 && kind < static_cast<int>(kTypeTexts.size()) ? kTypeTexts[kind] : "";
@@ -78,13 +94,14 @@ bool QzConstraint2d::IsSame(const QzConstraint2d* other) const {
     if (other == this) {
         return true;
     }
-    if (other == nullptr || !QzModeler::ValidEntity(other, other->UUID(), true) || other->Undone() ||
-        other->kind_ != kind_) {
+    if (other == nullptr || !QzModeler::ValidEntity(other, other->UUID(), true) ||
+        other->Undone() || other->kind_ != kind_) {
         return false;
     }
     const auto mine = OrderedPair(ValidGeometries());
     const auto theirs = OrderedPair(other->ValidGeometries());
-    if (kind_ == QzConstraint2d_Horizontal || kind_ == QzConstraint2d_Vertical || kind_ == QzConstraint2d_Radius) {
+    if (kind_ == QzConstraint2d_Horizontal || kind_ == QzConstraint2d_Vertical ||
+        kind_ == QzConstraint2d_Radius) {
         return mine.first == theirs.first;
     }
     const bool sameOrder = mine.first == theirs.first && mine.second == theirs.second;

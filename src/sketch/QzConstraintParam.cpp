@@ -9,13 +9,32 @@
 
 namespace {
 
-constexpr std::array<const char*, 22> kKindTexts{
-    "",           "SingleInt",   "SingleDouble",   "EqualK",          "EqualD",         "SetK",
-    "SetD",       "EqualN",      "RigidSet",       "ScalableSet",     "UniScalableSet", "BiScalableSet",
-    "LinearPattern", "CircularPattern", "FixedPair", "CylindricalPair", "RotatePair",   "SphericalPair",
-    "PlanarPair", "LinearPair",  "GearPair",       "SpiralPair"};
+constexpr std::array<const char*, 22> kKindTexts{"",
+                                                 "SingleInt",
+                                                 "SingleDouble",
+                                                 "EqualK",
+                                                 "EqualD",
+                                                 "SetK",
+                                                 "SetD",
+                                                 "EqualN",
+                                                 "RigidSet",
+                                                 "ScalableSet",
+                                                 "UniScalableSet",
+                                                 "BiScalableSet",
+                                                 "LinearPattern",
+                                                 "CircularPattern",
+                                                 "FixedPair",
+                                                 "CylindricalPair",
+                                                 "RotatePair",
+                                                 "SphericalPair",
+                                                 "PlanarPair",
+                                                 "LinearPair",
+                                                 "GearPair",
+                                                 "SpiralPair"};
 
-const char* KindText(int kind, int maxKind) { return kind >= 1 && kind <= maxKind ? kKindTexts[kind] : ""; }
+const char* KindText(int kind, int maxKind) {
+    return kind >= 1 && kind <= maxKind ? kKindTexts[kind] : "";
+}
 
 std::string TextForm(int kind, const QzParam& values) {
     return std::to_string(static_cast<std::uint32_t>(kind)) + ", " + values.ToString();
@@ -43,7 +62,7 @@ bool ReadTextForm(const std::string& text, int maxKind, int& kind, QzParam& valu
     return kind >= 0 && kind <= maxKind && values.ParseString(text.substr(comma + 1));
 }
 
-} // namespace
+}  // namespace
 
 const QzConstraint2dParam QzConstraint2dParam::None;
 const QzConstraint3dParam QzConstraint3dParam::None;
@@ -52,9 +71,13 @@ bool QzConstraint2dParam::operator==(const QzConstraint2dParam& other) const {
     return type_ == other.type_ && ValuesEqualTo(&other);
 }
 
-const char* QzConstraint2dParam::GetTypeString() const { return KindText(type_, MaxType); }
+const char* QzConstraint2dParam::GetTypeString() const {
+    return KindText(type_, MaxType);
+}
 
-std::string QzConstraint2dParam::ToString() const { return TextForm(type_, *this); }
+std::string QzConstraint2dParam::ToString() const {
+    return TextForm(type_, *this);
+}
 
 QzConstraint2dParam QzConstraint2dParam::FromString(const std::string& text) {
     int kind = 0;
@@ -70,9 +93,13 @@ bool QzConstraint3dParam::operator==(const QzConstraint3dParam& other) const {
     return type_ == other.type_ && ValuesEqualTo(&other);
 }
 
-const char* QzConstraint3dParam::GetTypeString() const { return KindText(type_, MaxType); }
+const char* QzConstraint3dParam::GetTypeString() const {
+    return KindText(type_, MaxType);
+}
 
-std::string QzConstraint3dParam::ToString() const { return TextForm(type_, *this); }
+std::string QzConstraint3dParam::ToString() const {
+    return TextForm(type_, *this);
+}
 
 QzConstraint3dParam QzConstraint3dParam::FromString(const std::string& text) {
     int kind = 0;

@@ -19,15 +19,24 @@ bool QzPoint3d::getIsFixed() const {
     return curve != nullptr ? curve->getIsFixed() : QzCurve3d::getIsFixed();
 }
 
-QzCircle3d::QzCircle3d(const zRcbFrame& frame, double radius) : QzFramedCurve3d(frame), radius_(std::abs(radius)) {}
+QzCircle3d::QzCircle3d(const zRcbFrame& frame, double radius)
+    : QzFramedCurve3d(frame), radius_(std::abs(radius)) {}
 
-QzArc3d::QzArc3d(const zRcbFrame& frame, double radius, double startAngle, double endAngle, bool counterClockwise)
-    : QzFramedCurve3d(frame), radius_(std::abs(radius)), startAngle_(startAngle), endAngle_(endAngle),
+QzArc3d::QzArc3d(const zRcbFrame& frame, double radius, double startAngle, double endAngle,
+                 bool counterClockwise)
+    : QzFramedCurve3d(frame),
+      radius_(std::abs(radius)),
+      startAngle_(startAngle),
+      endAngle_(endAngle),
       counterClockwise_(counterClockwise) {}
 
-QzEllipticalArc3d::QzEllipticalArc3d(const zRcbFrame& frame, double primaryAxisAngle, double primaryRadius,
-                                     double secondaryRadius, double startAngle, double arcAngle,
-                                     bool counterClockwise)
-    : QzFramedCurve3d(frame), primaryAxisAngle_(primaryAxisAngle), primaryRadius_(std::abs(primaryRadius)),
-      secondaryRadius_(std::abs(secondaryRadius)), startAngle_(startAngle), arcAngle_(std::abs(arcAngle)),
+QzEllipticalArc3d::QzEllipticalArc3d(const zRcbFrame& frame, double primaryAxisAngle,
+                                     double primaryRadius, double secondaryRadius,
+                                     double startAngle, double arcAngle, bool counterClockwise)
+    : QzFramedCurve3d(frame),
+      primaryAxisAngle_(primaryAxisAngle),
+      primaryRadius_(std::abs(primaryRadius)),
+      secondaryRadius_(std::abs(secondaryRadius)),
+      startAngle_(startAngle),
+      arcAngle_(std::abs(arcAngle)),
       counterClockwise_(counterClockwise) {}

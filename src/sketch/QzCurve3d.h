@@ -67,7 +67,8 @@ private:
 
 class VARNHOLT_API QzLine3d : public QzCurve3d {
 public:
-    QzLine3d(const zRPoint3<double>& start, const zRPoint3<double>& end) : start_(start), end_(end) {}
+    QzLine3d(const zRPoint3<double>& start, const zRPoint3<double>& end)
+        : start_(start), end_(end) {}
 
     QzEntityType_e GetEntityType() const override { return ClassType(); }
     bool IsKindOf(QzEntityType_e type) const override { return QzTypeIsKindOf(ClassType(), type); }
@@ -111,7 +112,8 @@ private:
 class VARNHOLT_API QzArc3d : public QzFramedCurve3d {
 public:
     // Keeps the absolute value of the radius, the rest as given.
-    QzArc3d(const zRcbFrame& frame, double radius, double startAngle, double endAngle, bool counterClockwise);
+    QzArc3d(const zRcbFrame& frame, double radius, double startAngle, double endAngle,
+            bool counterClockwise);
 
     QzEntityType_e GetEntityType() const override { return ClassType(); }
     bool IsKindOf(QzEntityType_e type) const override { return QzTypeIsKindOf(ClassType(), type); }
@@ -132,8 +134,11 @@ private:
 class VARNHOLT_API QzEllipse3d : public QzFramedCurve3d {
 public:
     // Keeps the values as given.
-    QzEllipse3d(const zRcbFrame& frame, double primaryAxisAngle, double primaryRadius, double secondaryRadius)
-        : QzFramedCurve3d(frame), primaryAxisAngle_(primaryAxisAngle), primaryRadius_(primaryRadius),
+    QzEllipse3d(const zRcbFrame& frame, double primaryAxisAngle, double primaryRadius,
+                double secondaryRadius)
+        : QzFramedCurve3d(frame),
+          primaryAxisAngle_(primaryAxisAngle),
+          primaryRadius_(primaryRadius),
           secondaryRadius_(secondaryRadius) {}
 
     QzEntityType_e GetEntityType() const override { return ClassType(); }
@@ -153,8 +158,9 @@ private:
 class VARNHOLT_API QzEllipticalArc3d : public QzFramedCurve3d {
 public:
     // Keeps both radii and the arc angle as absolute values, the rest as given.
-    QzEllipticalArc3d(const zRcbFrame& frame, double primaryAxisAngle, double primaryRadius, double secondaryRadius,
-                      double startAngle, double arcAngle, bool counterClockwise);
+    QzEllipticalArc3d(const zRcbFrame& frame, double primaryAxisAngle, double primaryRadius,
+                      double secondaryRadius, double startAngle, double arcAngle,
+                      bool counterClockwise);
 
     QzEntityType_e GetEntityType() const override { return ClassType(); }
     bool IsKindOf(QzEntityType_e type) const override { return QzTypeIsKindOf(ClassType(), type); }

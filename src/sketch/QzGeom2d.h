@@ -113,7 +113,8 @@ private:
 
 class VARNHOLT_API QzLine2d : public QzGeom2d {
 public:
-    QzLine2d(const zRPoint2<double>& start, const zRPoint2<double>& end) : start_(start), end_(end) {}
+    QzLine2d(const zRPoint2<double>& start, const zRPoint2<double>& end)
+        : start_(start), end_(end) {}
 
     QzEntityType_e GetEntityType() const override { return ClassType(); }
     bool IsKindOf(QzEntityType_e type) const override { return QzTypeIsKindOf(ClassType(), type); }
@@ -171,8 +172,11 @@ private:
 class VARNHOLT_API QzEllipse2d : public QzGeom2d {
 public:
     // Keeps the four values as given.
-    QzEllipse2d(const zRPoint2<double>& centre, double primaryAxisAngle, double primaryRadius, double secondaryRadius)
-        : centre_(centre), primaryAxisAngle_(primaryAxisAngle), primaryRadius_(primaryRadius),
+    QzEllipse2d(const zRPoint2<double>& centre, double primaryAxisAngle, double primaryRadius,
+                double secondaryRadius)
+        : centre_(centre),
+          primaryAxisAngle_(primaryAxisAngle),
+          primaryRadius_(primaryRadius),
           secondaryRadius_(secondaryRadius) {}
 
     QzEntityType_e GetEntityType() const override { return ClassType(); }
@@ -195,7 +199,8 @@ class VARNHOLT_API QzEllipticalArc2d : public QzGeom2d {
 public:
     // Keeps both radii and the arc angle as absolute values, the rest as given.
     QzEllipticalArc2d(const zRPoint2<double>& centre, double primaryAxisAngle, double primaryRadius,
-                      double secondaryRadius, double startAngle, double arcAngle, bool counterClockwise);
+                      double secondaryRadius, double startAngle, double arcAngle,
+                      bool counterClockwise);
 
     QzEntityType_e GetEntityType() const override { return ClassType(); }
     bool IsKindOf(QzEntityType_e type) const override { return QzTypeIsKindOf(ClassType(), type); }

@@ -46,7 +46,10 @@ public:
     virtual void set_cs_Status(QzGeom3d_CS_Status status) { csStatus_.SetValue(status); }
 
     // Key points join the walk as the curve family gains them.
-    bool EnumerateChildren(QzEntityType_e, std::function<bool(QzEntity*)>, QzEntity*) const override { return false; }
+    bool EnumerateChildren(QzEntityType_e, std::function<bool(QzEntity*)>,
+                           QzEntity*) const override {
+        return false;
+    }
 
 private:
     QzEntityRecord<QzEntity> owner_;

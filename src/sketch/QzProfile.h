@@ -32,7 +32,9 @@ public:
     bool IsKindOf(QzEntityType_e type) const override { return QzTypeIsKindOf(ClassType(), type); }
     static QzEntityType_e ClassType() { return Code; }
 
-    bool hasElement(const Element* element) const { return element != nullptr && Find(element) != elements_.end(); }
+    bool hasElement(const Element* element) const {
+        return element != nullptr && Find(element) != elements_.end();
+    }
 
     // False for null or an element already listed. In a document the element joins it, with its
     // insertion recorded in the open transaction.
@@ -83,7 +85,8 @@ public:
 
     // Gives live elements the profile's document and drops the dead ones.
     virtual bool WalkthroughUpdateSubs() {
-        std::erase_if(elements_, [](const QzEntityRecord<Element>& element) { return !element.Live(); });
+        std::erase_if(elements_,
+                      [](const QzEntityRecord<Element>& element) { return !element.Live(); });
         if (QzTransactionDoc* document = OwnerDoc()) {
             for (const auto& element : elements_) {
                 element.Get()->SetOwnerDoc(document);
@@ -93,22 +96,27 @@ public:
     }
 
     // Every live element, undone or not, for type 0 or a type of the profile's family.
-    bool EnumerateChildren(QzEntityType_e type, std::function<bool(QzEntity*)> callback, QzEntity*) const override {
+    bool EnumerateChildren(QzEntityType_e type, std::function<bool(QzEntity*)> callback,
+                           QzEntity*) const override {
         if (type != QzEntityType_Entity && !IsElementType(type)) {
             return false;
         }
         return std::any_of(elements_.begin(), elements_.end(),
-                           [&](const QzEntityRecord<Element>& element) { return element.Live() && callback(element.Get()); });
+                           [&](const QzEntityRecord<Element>& element) {
+                               return element.Live() && callback(element.Get());
+                           });
     }
 
 private:
     static bool IsElementType(QzEntityType_e type) {
-        return Code == QzEntityType_Profile2d ? type >= QzEntityType_Geom2d && type <= QzEntityType_BSpline2d
-                                              : type >= QzEntityType_Curve3d && type <= QzEntityType_BSpline3d;
+        return Code == QzEntityType_Profile2d
+                   ? type >= QzEntityType_Geom2d && type <= QzEntityType_BSpline2d
+                   : type >= QzEntityType_Curve3d && type <= QzEntityType_BSpline3d;
     }
     auto Find(const Element* element) const {
-        return std::find_if(elements_.begin(), elements_.end(),
-                            [element](const QzEntityRecord<Element>& record) { return record.Is(element); });
+        return std::find_if(
+            elements_.begin(), elements_.end(),
+            [element](const QzEntityRecord<Element>& record) { return record.Is(element); });
     }
 
     std::vector<QzEntityRecord<Element>> elements_;

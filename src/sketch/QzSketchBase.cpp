@@ -14,9 +14,11 @@ std::string NameOrDefault(const std::string& stored, const char* prefix, int num
 }
 
 template <class T>
-bool OfferLive(const std::vector<QzEntityRecord<T>>& records, const std::function<bool(QzEntity*)>& callback) {
-    return std::any_of(records.begin(), records.end(),
-                       [&](const QzEntityRecord<T>& record) { return record.Live() && callback(record.Get()); });
+bool OfferLive(const std::vector<QzEntityRecord<T>>& records,
+               const std::function<bool(QzEntity*)>& callback) {
+    return std::any_of(records.begin(), records.end(), [&](const QzEntityRecord<T>& record) {
+        return record.Live() && callback(record.Get());
+    });
 }
 
 // Joins a new member to the sketch's document, recording its insertion when a transaction is
@@ -31,15 +33,21 @@ void JoinDocument(QzTransactionDoc* document, QzTransactionalEntity* member) {
 template <class Profile>
 bool HasSystemElement(const Profile* profile) {
     const auto elements = profile->getValidElements();
-    return std::any_of(elements.begin(), elements.end(), [](const auto* element) { return element->getIsSysDefined(); });
+    return std::any_of(elements.begin(), elements.end(),
+                       [](const auto* element) { return element->getIsSysDefined(); });
 }
 
-enum class ProfileAdd { Refused, Complete, NeedsAxes };
+enum class ProfileAdd {
+    Refused,
+    Complete,
+    NeedsAxes
+};
 
 // Lists a new profile and joins it to the document; a profile that already has its system axes
 // (read from a file, say) needs none added.
 template <class Profile>
-ProfileAdd ListProfile(std::vector<QzEntityRecord<Profile>>& profiles, Profile* profile, QzTransactionDoc* document) {
+ProfileAdd ListProfile(std::vector<QzEntityRecord<Profile>>& profiles, Profile* profile,
+                       QzTransactionDoc* document) {
     if (profile == nullptr || IsRecorded(profiles, profile)) {
         return ProfileAdd::Refused;
     }
@@ -55,11 +63,15 @@ void MarkSystemAxis(Line* line) {
     line->setIsSysDefined(true);
 }
 
-} // namespace
+}  // namespace
 
-QzSketchBase::QzSketchBase(const std::string& web3dObjIdPrefix) : QzHasWeb3dObjId(web3dObjIdPrefix) {}
+QzSketchBase::QzSketchBase(const std::string& web3dObjIdPrefix)
+    : QzHasWeb3dObjId(web3dObjIdPrefix) {}
 
-bool QzSketchBase::EnumerateChildren(QzEntityType_e, std::function<bool(QzEntity*)>, QzEntity*) const { return false; }
+bool QzSketchBase::EnumerateChildren(QzEntityType_e, std::function<bool(QzEntity*)>,
+                                     QzEntity*) const {
+    return false;
+}
 
 double QzSketchBase::AxisHalfLength() const {
     const auto* document = dynamic_cast<const QzModelDoc*>(OwnerDoc());
@@ -78,7 +90,9 @@ QzSketch2d::~QzSketch2d() {
     }
 }
 
-std::string QzSketch2d::Name() const { return NameOrDefault(QzHasName::Name(), "2d草图_", getWeb3dObjId()); }
+std::string QzSketch2d::Name() const {
+    return NameOrDefault(QzHasName::Name(), "2d草图_", getWeb3dObjId());
+}
 
 bool QzSketch2d::addProfile(QzProfile2d* profile) {
     const ProfileAdd added = ListProfile(profiles_, profile, OwnerDoc());
@@ -96,7 +110,9 @@ bool QzSketch2d::addProfile(QzProfile2d* profile) {
     return true;
 }
 
-std::vector<QzProfile2d*> QzSketch2d::getValidProfiles() const { return ValidEntries(profiles_); }
+std::vector<QzProfile2d*> QzSketch2d::getValidProfiles() const {
+    return ValidEntries(profiles_);
+}
 
 bool QzSketch2d::addConstraint(QzConstraint2d*& constraint, bool deleteOnFailure) {
     if (constraint == nullptr) {
@@ -111,7 +127,8 @@ bool QzSketch2d::addConstraint(QzConstraint2d*& constraint, bool deleteOnFailure
     };
     const QzSketch2d* owner = constraint->getOwningSketch2d();
     if (owner != nullptr && owner != this) {
-        QzModeler::WriteLogLine("The constraint to be added, has a different owning sketch!", true, true);
+        QzModeler::WriteLogLine("The constraint to be added, has a different owning sketch!", true,
+                                true);
         return refuse();
     }
     for (QzConstraint2d* listed : getValidConstraints()) {
@@ -149,9 +166,12 @@ bool QzSketch2d::removeConstraint(QzConstraint2d* constraint, bool deleteIt) {
     return true;
 }
 
-std::vector<QzConstraint2d*> QzSketch2d::getValidConstraints() const { return ValidEntries(constraints_); }
+std::vector<QzConstraint2d*> QzSketch2d::getValidConstraints() const {
+    return ValidEntries(constraints_);
+}
 
-bool QzSketch2d::EnumerateChildren(QzEntityType_e type, std::function<bool(QzEntity*)> callback, QzEntity*) const {
+bool QzSketch2d::EnumerateChildren(QzEntityType_e type, std::function<bool(QzEntity*)> callback,
+                                   QzEntity*) const {
     const bool all = type == QzEntityType_Entity;
     if ((all || type == QzEntityType_Profile2d) && OfferLive(profiles_, callback)) {
         return true;
@@ -177,7 +197,9 @@ QzSketch3d::~QzSketch3d() {
     }
 }
 
-std::string QzSketch3d::Name() const { return NameOrDefault(QzHasName::Name(), "3d草图_", getWeb3dObjId()); }
+std::string QzSketch3d::Name() const {
+    return NameOrDefault(QzHasName::Name(), "3d草图_", getWeb3dObjId());
+}
 
 bool QzSketch3d::addProfile(QzProfile3d* profile) {
     const ProfileAdd added = ListProfile(profiles_, profile, OwnerDoc());
@@ -196,9 +218,12 @@ bool QzSketch3d::addProfile(QzProfile3d* profile) {
     return true;
 }
 
-std::vector<QzProfile3d*> QzSketch3d::getValidProfiles() const { return ValidEntries(profiles_); }
+std::vector<QzProfile3d*> QzSketch3d::getValidProfiles() const {
+    return ValidEntries(profiles_);
+}
 
-bool QzSketch3d::EnumerateChildren(QzEntityType_e type, std::function<bool(QzEntity*)> callback, QzEntity*) const {
+bool QzSketch3d::EnumerateChildren(QzEntityType_e type, std::function<bool(QzEntity*)> callback,
+                                   QzEntity*) const {
     const bool all = type == QzEntityType_Entity;
     if ((all || type == QzEntityType_Profile3d) && OfferLive(profiles_, callback)) {
         return true;

@@ -15,7 +15,7 @@ bool IsDirectory(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-} // namespace
+}  // namespace
 
 bool CreateDirectoryPath(const std::string& path) {
     if (path.empty()) {
@@ -47,6 +47,7 @@ bool CreateWeb3DViewData(QzModelDoc* document, const char* viewDataDirectory, bo
     if (viewDataDirectory == nullptr || viewDataDirectory[0] == '\0') {
         return true;
     }
-    QzModeler::WriteLogLine("\tView data cannot be written: the view-data builder is not available.", true, true);
+    QzModeler::WriteLogLine(
+        "\tView data cannot be written: the view-data builder is not available.", true, true);
     return false;
 }

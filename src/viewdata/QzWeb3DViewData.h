@@ -29,4 +29,5 @@ VARNHOLT_API bool CreateDirectoryPath(const std::string& path);
 // With walkthrough, first re-links the document's sub-entities (logged). With a null or empty
 // directory nothing is written and the answer is true; with a directory the answer is false,
 // as no view data can be built yet.
-VARNHOLT_API bool CreateWeb3DViewData(QzModelDoc* document, const char* viewDataDirectory, bool walkthrough);
+VARNHOLT_API bool CreateWeb3DViewData(QzModelDoc* document, const char* viewDataDirectory,
+                                      bool walkthrough);

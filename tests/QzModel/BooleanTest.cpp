@@ -18,162 +18,171 @@ namespace {
 class BooleanTest : public SessionTest {};
 
 TopoDS_Shape ShapeOfBody(PK_BODY_t body) {
-  std::lock_guard<std::recursive_mutex> lock(qzmodel::ApiLock());
-  return qzmodel::BodyOf(body).shape;
+    std::lock_guard<std::recursive_mutex> lock(qzmodel::ApiLock());
+    return qzmodel::BodyOf(body).shape;
 }
 
 TEST_F(BooleanTest, BlockMinusCylinderKeepsSurvivingFacesAndTagsNewOnes) {
-  PK_ATTDEF_t attdef = IntAttdef("FaceId");
-  PK_BODY_t block = Block(4, 4, 2);
-  Tags faces = AskList(PK_BODY_ask_faces, block);
-  for (size_t i = 0; i < faces.size(); ++i) SetInt(faces[i], attdef, 100 + int(i));
-  PK_BODY_t tool = Cylinder(1, 4, Basis(0, 0, -1));
-  Tags toolFaces = AskList(PK_BODY_ask_faces, tool);
+    PK_ATTDEF_t attdef = IntAttdef("FaceId");
+    PK_BODY_t block = Block(4, 4, 2);
+    Tags faces = AskList(PK_BODY_ask_faces, block);
+    for (size_t i = 0; i < faces.size(); ++i)
+        SetInt(faces[i], attdef, 100 + int(i));
+    PK_BODY_t tool = Cylinder(1, 4, Basis(0, 0, -1));
+    Tags toolFaces = AskList(PK_BODY_ask_faces, tool);
 
-  PK_BODY_boolean_o_t options;
-  options.function = PK_boolean_subtract_c;
-  options.flag32 = PK_LOGICAL_true;
-  PK_TOPOL_track_r_t tracking;
-  PK_boolean_r_t result;
-  ASSERT_EQ(PK_BODY_boolean_2(block, 1, &tool, &options, &tracking, &result), PK_ERROR_no_errors);
-  EXPECT_NE(result.result, PK_boolean_result_failed_c);
-  ASSERT_EQ(result.bodies.length, 1);
-  EXPECT_EQ(result.bodies.array[0], block);
-  EXPECT_LE(result.n_fault_topols, 0);
-  EXPECT_GT(tracking.n_track_records, 0);
-  PK_boolean_r_f(&result);
-  PK_TOPOL_track_r_f(&tracking);
-  EXPECT_EQ(result.bodies.array, nullptr);
+    PK_BODY_boolean_o_t options;
+    options.function = PK_boolean_subtract_c;
+    options.flag32 = PK_LOGICAL_true;
+    PK_TOPOL_track_r_t tracking;
+    PK_boolean_r_t result;
+    ASSERT_EQ(PK_BODY_boolean_2(block, 1, &tool, &options, &tracking, &result), PK_ERROR_no_errors);
+    EXPECT_NE(result.result, PK_boolean_result_failed_c);
+    ASSERT_EQ(result.bodies.length, 1);
+    EXPECT_EQ(result.bodies.array[0], block);
+    EXPECT_LE(result.n_fault_topols, 0);
+    EXPECT_GT(tracking.n_track_records, 0);
+    PK_boolean_r_f(&result);
+    PK_TOPOL_track_r_f(&tracking);
+    EXPECT_EQ(result.bodies.array, nullptr);
 
-  Tags after = AskList(PK_BODY_ask_faces, block);
-  ASSERT_EQ(after.size(), 7u);
-  EXPECT_TRUE(std::is_sorted(after.begin(), after.end()));
-  // The six block faces keep tag, place and attribute; the hole's face is new and comes last.
-  for (size_t i = 0; i < faces.size(); ++i) {
-    EXPECT_EQ(after[i], faces[i]);
-    EXPECT_EQ(FirstInt(after[i], attdef), 100 + int(i));
-  }
-  PK_FACE_t hole = after.back();
-  EXPECT_EQ(std::count(faces.begin(), faces.end(), hole), 0);
-  EXPECT_EQ(FirstInt(hole, attdef), -1);
-  EXPECT_FALSE(IsAlive(tool));
-  for (PK_FACE_t face : toolFaces) {
-    if (face != hole) {
-      EXPECT_FALSE(IsAlive(face));
+    Tags after = AskList(PK_BODY_ask_faces, block);
+    ASSERT_EQ(after.size(), 7u);
+    EXPECT_TRUE(std::is_sorted(after.begin(), after.end()));
+    // The six block faces keep tag, place and attribute; the hole's face is new and comes last.
+    for (size_t i = 0; i < faces.size(); ++i) {
+        EXPECT_EQ(after[i], faces[i]);
+        EXPECT_EQ(FirstInt(after[i], attdef), 100 + int(i));
     }
-  }
-  EXPECT_EQ(AskList(PK_BODY_ask_edges, block).size(), 14u);  // 12 of the block, 2 circles
-  TopoDS_Shape shape = ShapeOfBody(block);
-  EXPECT_TRUE(vtest::IsValidShape(shape));
-  EXPECT_TRUE(vtest::HasVolume(shape, 32.0 - M_PI * 2.0));
-  EXPECT_NEAR(Amount(block), 32.0 - M_PI * 2.0, 1e-6);
+    PK_FACE_t hole = after.back();
+    EXPECT_EQ(std::count(faces.begin(), faces.end(), hole), 0);
+    EXPECT_EQ(FirstInt(hole, attdef), -1);
+    EXPECT_FALSE(IsAlive(tool));
+    for (PK_FACE_t face : toolFaces) {
+        if (face != hole) {
+            EXPECT_FALSE(IsAlive(face));
+        }
+    }
+    EXPECT_EQ(AskList(PK_BODY_ask_edges, block).size(), 14u);  // 12 of the block, 2 circles
+    TopoDS_Shape shape = ShapeOfBody(block);
+    EXPECT_TRUE(vtest::IsValidShape(shape));
+    EXPECT_TRUE(vtest::HasVolume(shape, 32.0 - M_PI * 2.0));
+    EXPECT_NEAR(Amount(block), 32.0 - M_PI * 2.0, 1e-6);
 }
 
 TEST_F(BooleanTest, ASplitFaceKeepsItsTagOnOnePieceAndCopiesItsAttributes) {
-  PK_ATTDEF_t attdef = IntAttdef("FaceId");
-  PK_BODY_t block = Block(4, 4, 2);
-  Tags faces = AskList(PK_BODY_ask_faces, block);
-  for (size_t i = 0; i < faces.size(); ++i) SetInt(faces[i], attdef, 100 + int(i));
-  PK_FACE_t top = 0;
-  for (PK_FACE_t face : faces) {
-    PK_BOX_t box;
-    PK_TOPOL_find_box(face, &box);
-    if (box.coord[2] > 1.9) top = face;
-  }
-  ASSERT_NE(top, 0);
-  int topValue = FirstInt(top, attdef);
-  // A slot across the whole top: the top face falls into two pieces.
-  PK_BODY_t slot = Block(1, 6, 2, Basis(0, 0, 1));
-  int n = 0;
-  PK_BODY_t* bodies = nullptr;
-  ASSERT_EQ(PK_BODY_subtract_bodies(block, 1, &slot, &n, &bodies), PK_ERROR_no_errors);
-  PK_MEMORY_free(bodies);
-  Tags after = AskList(PK_BODY_ask_faces, block);
-  std::vector<PK_FACE_t> pieces;
-  for (PK_FACE_t face : after) {
-    PK_BOX_t box;
-    PK_TOPOL_find_box(face, &box);
-    if (box.coord[2] > 1.9 && box.coord[5] < 2.1) pieces.push_back(face);
-  }
-  ASSERT_EQ(pieces.size(), 2u);
-  EXPECT_EQ(std::count(pieces.begin(), pieces.end(), top), 1) << "one piece keeps the tag";
-  PK_FACE_t other = pieces[0] == top ? pieces[1] : pieces[0];
-  EXPECT_GT(other, faces.back()) << "the other piece is new";
-  EXPECT_EQ(FirstInt(top, attdef), topValue);
-  EXPECT_EQ(FirstInt(other, attdef), topValue) << "and carries a copy of the attributes";
-  PK_ATTRIB_t first = 0, copy = 0;
-  PK_ENTITY_ask_first_attrib(top, attdef, &first);
-  PK_ENTITY_ask_first_attrib(other, attdef, &copy);
-  EXPECT_NE(first, copy);
-  EXPECT_TRUE(vtest::IsValidShape(ShapeOfBody(block)));
-  EXPECT_NEAR(Amount(block), 32.0 - 4.0, 1e-6);
+    PK_ATTDEF_t attdef = IntAttdef("FaceId");
+    PK_BODY_t block = Block(4, 4, 2);
+    Tags faces = AskList(PK_BODY_ask_faces, block);
+    for (size_t i = 0; i < faces.size(); ++i)
+        SetInt(faces[i], attdef, 100 + int(i));
+    PK_FACE_t top = 0;
+    for (PK_FACE_t face : faces) {
+        PK_BOX_t box;
+        PK_TOPOL_find_box(face, &box);
+        if (box.coord[2] > 1.9)
+            top = face;
+    }
+    ASSERT_NE(top, 0);
+    int topValue = FirstInt(top, attdef);
+    // A slot across the whole top: the top face falls into two pieces.
+    PK_BODY_t slot = Block(1, 6, 2, Basis(0, 0, 1));
+    int n = 0;
+    PK_BODY_t* bodies = nullptr;
+    ASSERT_EQ(PK_BODY_subtract_bodies(block, 1, &slot, &n, &bodies), PK_ERROR_no_errors);
+    PK_MEMORY_free(bodies);
+    Tags after = AskList(PK_BODY_ask_faces, block);
+    std::vector<PK_FACE_t> pieces;
+    for (PK_FACE_t face : after) {
+        PK_BOX_t box;
+        PK_TOPOL_find_box(face, &box);
+        if (box.coord[2] > 1.9 && box.coord[5] < 2.1)
+            pieces.push_back(face);
+    }
+    ASSERT_EQ(pieces.size(), 2u);
+    EXPECT_EQ(std::count(pieces.begin(), pieces.end(), top), 1) << "one piece keeps the tag";
+    PK_FACE_t other = pieces[0] == top ? pieces[1] : pieces[0];
+    EXPECT_GT(other, faces.back()) << "the other piece is new";
+    EXPECT_EQ(FirstInt(top, attdef), topValue);
+    EXPECT_EQ(FirstInt(other, attdef), topValue) << "and carries a copy of the attributes";
+    PK_ATTRIB_t first = 0, copy = 0;
+    PK_ENTITY_ask_first_attrib(top, attdef, &first);
+    PK_ENTITY_ask_first_attrib(other, attdef, &copy);
+    EXPECT_NE(first, copy);
+    EXPECT_TRUE(vtest::IsValidShape(ShapeOfBody(block)));
+    EXPECT_NEAR(Amount(block), 32.0 - 4.0, 1e-6);
 }
 
 TEST_F(BooleanTest, UniteAndIntersectAnswerTheirVolumes) {
-  struct Case {
-    const char* name;
-    int function;
-    double volume;
-    int faces;
-  } cases[] = {
-      {"unite", PK_boolean_unite_c, 8 + 8 - 4, 6},
-      {"intersect", PK_boolean_intersect_c, 4, 6},
-      {"subtract", PK_boolean_subtract_c, 4, 6},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    PK_BODY_t target = Block(2, 2, 2);
-    PK_BODY_t tool = Block(2, 2, 2, Basis(1, 0, 0));
-    PK_BODY_boolean_o_t options;
-    options.function = c.function;
-    options.tolerance = 0.0;
-    ASSERT_EQ(PK_BODY_boolean_2(target, 1, &tool, &options, nullptr, nullptr), PK_ERROR_no_errors);
-    EXPECT_NEAR(Amount(target), c.volume, 1e-6);
-    EXPECT_EQ(AskList(PK_BODY_ask_faces, target).size(), size_t(c.faces));
-    EXPECT_TRUE(vtest::IsValidShape(ShapeOfBody(target)));
-    PK_ENTITY_delete(1, &target);
-  }
+    struct Case {
+        const char* name;
+        int function;
+        double volume;
+        int faces;
+    } cases[] = {
+        {"unite", PK_boolean_unite_c, 8 + 8 - 4, 6},
+        {"intersect", PK_boolean_intersect_c, 4, 6},
+        {"subtract", PK_boolean_subtract_c, 4, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PK_BODY_t target = Block(2, 2, 2);
+        PK_BODY_t tool = Block(2, 2, 2, Basis(1, 0, 0));
+        PK_BODY_boolean_o_t options;
+        options.function = c.function;
+        options.tolerance = 0.0;
+        ASSERT_EQ(PK_BODY_boolean_2(target, 1, &tool, &options, nullptr, nullptr),
+                  PK_ERROR_no_errors);
+        EXPECT_NEAR(Amount(target), c.volume, 1e-6);
+        EXPECT_EQ(AskList(PK_BODY_ask_faces, target).size(), size_t(c.faces));
+        EXPECT_TRUE(vtest::IsValidShape(ShapeOfBody(target)));
+        PK_ENTITY_delete(1, &target);
+    }
 }
 
 TEST_F(BooleanTest, RefusedBooleansChangeNothing) {
-  PK_BODY_t target = Block(2, 2, 2);
-  PK_BODY_t apart = Block(1, 1, 1, Basis(10, 0, 0));
-  Tags faces = AskList(PK_BODY_ask_faces, target);
-  PK_FACE_t face = faces[0];
-  PK_BODY_boolean_o_t options;
-  options.function = PK_boolean_intersect_c;
-  // Disjoint bodies have no common part; a face is no tool; a body is no tool of itself.
-  EXPECT_EQ(PK_BODY_boolean_2(target, 1, &apart, &options, nullptr, nullptr), PK_ERROR_boolean_failed);
-  EXPECT_EQ(PK_BODY_boolean_2(target, 1, &face, &options, nullptr, nullptr), PK_ERROR_wrong_class);
-  EXPECT_EQ(PK_BODY_boolean_2(target, 1, &target, &options, nullptr, nullptr), PK_ERROR_bad_value);
-  options.function = 1;
-  EXPECT_EQ(PK_BODY_boolean_2(target, 1, &apart, &options, nullptr, nullptr), PK_ERROR_bad_value);
-  EXPECT_TRUE(IsAlive(apart));
-  EXPECT_EQ(AskList(PK_BODY_ask_faces, target), faces);
-  EXPECT_NEAR(Amount(target), 8.0, 1e-9);
+    PK_BODY_t target = Block(2, 2, 2);
+    PK_BODY_t apart = Block(1, 1, 1, Basis(10, 0, 0));
+    Tags faces = AskList(PK_BODY_ask_faces, target);
+    PK_FACE_t face = faces[0];
+    PK_BODY_boolean_o_t options;
+    options.function = PK_boolean_intersect_c;
+    // Disjoint bodies have no common part; a face is no tool; a body is no tool of itself.
+    EXPECT_EQ(PK_BODY_boolean_2(target, 1, &apart, &options, nullptr, nullptr),
+              PK_ERROR_boolean_failed);
+    EXPECT_EQ(PK_BODY_boolean_2(target, 1, &face, &options, nullptr, nullptr),
+              PK_ERROR_wrong_class);
+    EXPECT_EQ(PK_BODY_boolean_2(target, 1, &target, &options, nullptr, nullptr),
+              PK_ERROR_bad_value);
+    options.function = 1;
+    EXPECT_EQ(PK_BODY_boolean_2(target, 1, &apart, &options, nullptr, nullptr), PK_ERROR_bad_value);
+    EXPECT_TRUE(IsAlive(apart));
+    EXPECT_EQ(AskList(PK_BODY_ask_faces, target), faces);
+    EXPECT_NEAR(Amount(target), 8.0, 1e-9);
 }
 
 TEST_F(BooleanTest, TransformMovesTheBodyAndKeepsItsTags) {
-  PK_BODY_t body = Block(1, 1, 1);
-  Tags faces = AskList(PK_BODY_ask_faces, body);
-  gp_Trsf mirror;
-  mirror.SetMirror(gp_Ax2(gp_Pnt(0, 0, 5), gp_Dir(0, 0, 1)));
-  PK_TRANSF_t transf = 0;
-  {
-    std::lock_guard<std::recursive_mutex> lock(qzmodel::ApiLock());
-    transf = qzmodel::CreateTransformEntity(mirror);
-  }
-  PK_BODY_transform_o_t options;
-  PK_TOPOL_local_r_t local;
-  ASSERT_EQ(PK_BODY_transform_2(body, transf, 1e-8, &options, nullptr, &local), PK_ERROR_no_errors);
-  EXPECT_EQ(local.status, PK_local_status_ok_c);
-  EXPECT_EQ(AskList(PK_BODY_ask_faces, body), faces);
-  PK_BOX_t box;
-  PK_TOPOL_find_box(body, &box);
-  EXPECT_NEAR(box.coord[2], 9.0, 1e-6);
-  EXPECT_NEAR(box.coord[5], 10.0, 1e-6);
-  EXPECT_TRUE(vtest::IsValidShape(ShapeOfBody(body)));
-  EXPECT_NEAR(Amount(body), 1.0, 1e-9);
+    PK_BODY_t body = Block(1, 1, 1);
+    Tags faces = AskList(PK_BODY_ask_faces, body);
+    gp_Trsf mirror;
+    mirror.SetMirror(gp_Ax2(gp_Pnt(0, 0, 5), gp_Dir(0, 0, 1)));
+    PK_TRANSF_t transf = 0;
+    {
+        std::lock_guard<std::recursive_mutex> lock(qzmodel::ApiLock());
+        transf = qzmodel::CreateTransformEntity(mirror);
+    }
+    PK_BODY_transform_o_t options;
+    PK_TOPOL_local_r_t local;
+    ASSERT_EQ(PK_BODY_transform_2(body, transf, 1e-8, &options, nullptr, &local),
+              PK_ERROR_no_errors);
+    EXPECT_EQ(local.status, PK_local_status_ok_c);
+    EXPECT_EQ(AskList(PK_BODY_ask_faces, body), faces);
+    PK_BOX_t box;
+    PK_TOPOL_find_box(body, &box);
+    EXPECT_NEAR(box.coord[2], 9.0, 1e-6);
+    EXPECT_NEAR(box.coord[5], 10.0, 1e-6);
+    EXPECT_TRUE(vtest::IsValidShape(ShapeOfBody(body)));
+    EXPECT_NEAR(Amount(body), 1.0, 1e-9);
 }
 
 }  // namespace

@@ -14,83 +14,86 @@ using Tags = std::vector<PK_ENTITY_t>;
 
 // Takes ownership of a kernel array.
 inline Tags TakeArray(int n, PK_ENTITY_t* array) {
-  Tags tags(array, array + n);
-  PK_MEMORY_free(array);
-  return tags;
+    Tags tags(array, array + n);
+    PK_MEMORY_free(array);
+    return tags;
 }
 
 template <class Ask>
 Tags AskList(Ask ask, PK_ENTITY_t owner) {
-  int n = -1;
-  PK_ENTITY_t* array = nullptr;
-  EXPECT_EQ(ask(owner, &n, &array), PK_ERROR_no_errors);
-  return TakeArray(n, array);
+    int n = -1;
+    PK_ENTITY_t* array = nullptr;
+    EXPECT_EQ(ask(owner, &n, &array), PK_ERROR_no_errors);
+    return TakeArray(n, array);
 }
 
 inline PK_AXIS2_sf_t Basis(double x = 0, double y = 0, double z = 0) {
-  return PK_AXIS2_sf_t{{{x, y, z}}, {{0, 0, 1}}, {{1, 0, 0}}};
+    return PK_AXIS2_sf_t{{{x, y, z}}, {{0, 0, 1}}, {{1, 0, 0}}};
 }
 
 inline PK_BODY_t Block(double x, double y, double z, PK_AXIS2_sf_t basis = Basis()) {
-  PK_BODY_t body = 0;
-  EXPECT_EQ(PK_BODY_create_solid_block(x, y, z, &basis, &body), PK_ERROR_no_errors);
-  return body;
+    PK_BODY_t body = 0;
+    EXPECT_EQ(PK_BODY_create_solid_block(x, y, z, &basis, &body), PK_ERROR_no_errors);
+    return body;
 }
 
 inline PK_BODY_t Cylinder(double radius, double height, PK_AXIS2_sf_t basis = Basis()) {
-  PK_BODY_t body = 0;
-  EXPECT_EQ(PK_BODY_create_solid_cyl(radius, height, &basis, &body), PK_ERROR_no_errors);
-  return body;
+    PK_BODY_t body = 0;
+    EXPECT_EQ(PK_BODY_create_solid_cyl(radius, height, &basis, &body), PK_ERROR_no_errors);
+    return body;
 }
 
 inline double Amount(PK_TOPOL_t topol) {
-  double amount = -1;
-  EXPECT_EQ(PK_TOPOL_eval_mass_props(1, &topol, 0.9999, nullptr, &amount, nullptr, nullptr, nullptr, nullptr),
-            PK_ERROR_no_errors);
-  return amount;
+    double amount = -1;
+    EXPECT_EQ(PK_TOPOL_eval_mass_props(1, &topol, 0.9999, nullptr, &amount, nullptr, nullptr,
+                                       nullptr, nullptr),
+              PK_ERROR_no_errors);
+    return amount;
 }
 
 inline bool IsAlive(PK_ENTITY_t entity) {
-  PK_LOGICAL_t alive = PK_LOGICAL_false;
-  EXPECT_EQ(PK_ENTITY_is(entity, &alive), PK_ERROR_no_errors);
-  return alive == PK_LOGICAL_true;
+    PK_LOGICAL_t alive = PK_LOGICAL_false;
+    EXPECT_EQ(PK_ENTITY_is(entity, &alive), PK_ERROR_no_errors);
+    return alive == PK_LOGICAL_true;
 }
 
 // An attribute definition with one integer field owned by faces, edges and bodies.
 inline PK_ATTDEF_t IntAttdef(const char* name) {
-  PK_CLASS_t owners[] = {PK_CLASS_face, PK_CLASS_edge, PK_CLASS_body};
-  int fields[] = {PK_ATTRIB_field_integer_c};
-  PK_ATTDEF_sf_t definition;
-  definition.name = name;
-  definition.n_owner_types = 3;
-  definition.owner_types = owners;
-  definition.n_field_types = 1;
-  definition.field_types = fields;
-  PK_ATTDEF_t attdef = 0;
-  EXPECT_EQ(PK_ATTDEF_create(&definition, &attdef), PK_ERROR_no_errors);
-  return attdef;
+    PK_CLASS_t owners[] = {PK_CLASS_face, PK_CLASS_edge, PK_CLASS_body};
+    int fields[] = {PK_ATTRIB_field_integer_c};
+    PK_ATTDEF_sf_t definition;
+    definition.name = name;
+    definition.n_owner_types = 3;
+    definition.owner_types = owners;
+    definition.n_field_types = 1;
+    definition.field_types = fields;
+    PK_ATTDEF_t attdef = 0;
+    EXPECT_EQ(PK_ATTDEF_create(&definition, &attdef), PK_ERROR_no_errors);
+    return attdef;
 }
 
 inline PK_ATTRIB_t SetInt(PK_ENTITY_t owner, PK_ATTDEF_t attdef, int value) {
-  PK_ATTRIB_t attrib = 0;
-  EXPECT_EQ(PK_ATTRIB_create_empty(owner, attdef, &attrib), PK_ERROR_no_errors);
-  EXPECT_EQ(PK_ATTRIB_set_ints(attrib, 0, 1, &value), PK_ERROR_no_errors);
-  return attrib;
+    PK_ATTRIB_t attrib = 0;
+    EXPECT_EQ(PK_ATTRIB_create_empty(owner, attdef, &attrib), PK_ERROR_no_errors);
+    EXPECT_EQ(PK_ATTRIB_set_ints(attrib, 0, 1, &value), PK_ERROR_no_errors);
+    return attrib;
 }
 
 // Field 0 of the entity's first attribute of the definition; -1 when it has none.
 inline int FirstInt(PK_ENTITY_t owner, PK_ATTDEF_t attdef) {
-  PK_ATTRIB_t attrib = 0;
-  if (PK_ENTITY_ask_first_attrib(owner, attdef, &attrib) != PK_ERROR_no_errors || attrib == 0) return -1;
-  int value = -1;
-  if (PK_ATTRIB_ask_nth_int(attrib, 0, 0, &value) != PK_ERROR_no_errors) return -1;
-  return value;
+    PK_ATTRIB_t attrib = 0;
+    if (PK_ENTITY_ask_first_attrib(owner, attdef, &attrib) != PK_ERROR_no_errors || attrib == 0)
+        return -1;
+    int value = -1;
+    if (PK_ATTRIB_ask_nth_int(attrib, 0, 0, &value) != PK_ERROR_no_errors)
+        return -1;
+    return value;
 }
 
 class SessionTest : public ::testing::Test {
- protected:
-  void SetUp() override { ASSERT_EQ(PK_SESSION_start(nullptr), PK_ERROR_no_errors); }
-  void TearDown() override { PK_SESSION_stop(); }
+protected:
+    void SetUp() override { ASSERT_EQ(PK_SESSION_start(nullptr), PK_ERROR_no_errors); }
+    void TearDown() override { PK_SESSION_stop(); }
 };
 
 }  // namespace qztest

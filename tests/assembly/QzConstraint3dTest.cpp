@@ -16,9 +16,10 @@ namespace {
 using QzConstraint3dTest = vtest::EngineObjectTest;
 
 TEST_F(QzConstraint3dTest, KindTextsRoundTripAndUnknownsAreEmptyOrZero) {
-    const char* texts[] = {"Coincident", "Concentric", "Tangent", "Parallel", "Perpendicular",
-                           "Symmetric", "Equal", "Angle", "Radius", "Distance", "Pattern",
-                           "KinematicPair", "CurveProperties", "GeometrySet"};
+    const char* texts[] = {"Coincident",      "Concentric", "Tangent", "Parallel",
+                           "Perpendicular",   "Symmetric",  "Equal",   "Angle",
+                           "Radius",          "Distance",   "Pattern", "KinematicPair",
+                           "CurveProperties", "GeometrySet"};
     for (int kind = 1; kind <= 14; ++kind) {
         SCOPED_TRACE(kind);
         const auto type = static_cast<QzConstraint3dType_e>(kind);
@@ -41,8 +42,14 @@ TEST_F(QzConstraint3dTest, OwnerIsReplacedOnlyFromOrToNothing) {
         std::function<QzEntity*()> get;
     };
     const Owned owned[] = {
-        {[&](QzEntity* o) { return constraint.setOwner(o); }, [&] { return constraint.getOwner(); }},
-        {[&](QzEntity* o) { return connector.setOwner(o); }, [&] { return connector.getOwner(); }},
+        {[&](QzEntity* o) { return constraint.setOwner(o); },
+         [&] {
+             return constraint.getOwner();
+         }},
+        {[&](QzEntity* o) { return connector.setOwner(o); },
+         [&] {
+             return connector.getOwner();
+         }},
     };
     for (const Owned& o : owned) {
         EXPECT_EQ(o.get(), nullptr);
@@ -95,7 +102,7 @@ TEST_F(QzConstraint3dTest, SamenessFollowsKindAndValidGeometriesAndDeadGeometrie
     EXPECT_EQ(a.ValidGeometries(), (std::vector<QzGeom3d*>{&edge}));
     a.RemoveDeadGeometries();
     EXPECT_EQ(a.ValidGeometries(), (std::vector<QzGeom3d*>{&edge}));
-    EXPECT_TRUE(a.IsSame(&b)); // b's dead geometry no longer counts either
+    EXPECT_TRUE(a.IsSame(&b));  // b's dead geometry no longer counts either
 }
 
 TEST_F(QzConstraint3dTest, MateEntitiesAreSameForTheSameTarget) {
@@ -122,4 +129,4 @@ TEST_F(QzConstraint3dTest, MateEntitiesAreSameForTheSameTarget) {
     EXPECT_FALSE(nothing.IsValid());
 }
 
-} // namespace
+}  // namespace

@@ -46,4 +46,4 @@ protected:
     }
 };
 
-} // namespace vtest
+}  // namespace vtest

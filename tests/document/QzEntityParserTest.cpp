@@ -7,14 +7,49 @@
 namespace {
 
 TEST(QzEntityParserTest, TypeStrGivesLowerCasedWordOfEveryCode) {
-    const std::string expected[kQzEntityTypeCount] = {
-        "unknown", "modeldoc", "part", "assembly", "component", "docreference", "docrefproxy",
-        "refpoint", "refaxis", "refplane", "refframe", "body", "face", "edge", "geom2d",
-        "point2d", "line2d", "circle2d", "ellipse2d", "arc2d", "ellipticalarc2d", "bspline2d",
-        "base", "sketch2d", "profile2d", "constraint2d", "transactionalentity", "transactiondoc",
-        "geom3d", "curve3d", "point3d", "line3d", "circle3d", "ellipse3d", "ellipticalarc3d",
-        "arc3d", "bspline3d", "mateentity", "sketch3d", "profile3d", "constraint3d", "unknown",
-        "feature"};
+    const std::string expected[kQzEntityTypeCount] = {"unknown",
+                                                      "modeldoc",
+                                                      "part",
+                                                      "assembly",
+                                                      "component",
+                                                      "docreference",
+                                                      "docrefproxy",
+                                                      "refpoint",
+                                                      "refaxis",
+                                                      "refplane",
+                                                      "refframe",
+                                                      "body",
+                                                      "face",
+                                                      "edge",
+                                                      "geom2d",
+                                                      "point2d",
+                                                      "line2d",
+                                                      "circle2d",
+                                                      "ellipse2d",
+                                                      "arc2d",
+                                                      "ellipticalarc2d",
+                                                      "bspline2d",
+                                                      "base",
+                                                      "sketch2d",
+                                                      "profile2d",
+                                                      "constraint2d",
+                                                      "transactionalentity",
+                                                      "transactiondoc",
+                                                      "geom3d",
+                                                      "curve3d",
+                                                      "point3d",
+                                                      "line3d",
+                                                      "circle3d",
+                                                      "ellipse3d",
+                                                      "ellipticalarc3d",
+                                                      "arc3d",
+                                                      "bspline3d",
+                                                      "mateentity",
+                                                      "sketch3d",
+                                                      "profile3d",
+                                                      "constraint3d",
+                                                      "unknown",
+                                                      "feature"};
     for (int code = 0; code < kQzEntityTypeCount; ++code) {
         SCOPED_TRACE(code);
         EXPECT_EQ(QzEntityParser::TypeStr(static_cast<QzEntityType_e>(code)), expected[code]);
@@ -53,7 +88,7 @@ TEST(QzEntityParserTest, ParserTypeFollowsSearchOrderAndContainment) {
         {"", QzEntityType_ModelDoc},
         {"unknown", QzEntityType_Entity},
         {"xyz", QzEntityType_Entity},
-        {"Arc2d", QzEntityType_Entity}, // compared as passed: callers lower-case first
+        {"Arc2d", QzEntityType_Entity},  // compared as passed: callers lower-case first
         {"face", QzEntityType_Face},
         {"sketch", QzEntityType_Sketch2d},
         {"component", QzEntityType_HasSubDocRefProxies},
@@ -65,4 +100,4 @@ TEST(QzEntityParserTest, ParserTypeFollowsSearchOrderAndContainment) {
     }
 }
 
-} // namespace
+}  // namespace

@@ -52,7 +52,7 @@ TEST_F(QzFolderTest, CopyKeepsItsOwnNameAndIsNeverRegistered) {
 TEST(QzPartDocStoreTest, CopyAndMoveAssignmentsKeepOrderAndEmptyTheMovedFrom) {
     std::vector<QzPart*> fakes;
     for (std::uintptr_t i = 1; i <= 5; ++i) {
-        fakes.push_back(reinterpret_cast<QzPart*>(i * 16)); // never dereferenced
+        fakes.push_back(reinterpret_cast<QzPart*>(i * 16));  // never dereferenced
     }
     QzPartDocStore three;
     three.Parts().assign(fakes.begin(), fakes.begin() + 3);
@@ -80,4 +80,4 @@ TEST(QzPartDocStoreTest, CopyAndMoveAssignmentsKeepOrderAndEmptyTheMovedFrom) {
     EXPECT_EQ(moved.Parts().size(), 3u);
 }
 
-} // namespace
+}  // namespace

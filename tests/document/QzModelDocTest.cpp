@@ -54,7 +54,9 @@ protected:
     QzEngineConfig::QZ_GM_EngineType savedEngineType = QzEngineConfig::gsGMEngineTye;
 };
 
-QzFeature* NewFeature(const char* name) { return new QzFeature(QzWebAPI_Unknown, nullptr, name); }
+QzFeature* NewFeature(const char* name) {
+    return new QzFeature(QzWebAPI_Unknown, nullptr, name);
+}
 
 TEST_F(QzModelDocTest, NewDocumentHasThreeNamedBasePlanesAndTheOrigin) {
     struct Expected {
@@ -73,7 +75,8 @@ TEST_F(QzModelDocTest, NewDocumentHasThreeNamedBasePlanesAndTheOrigin) {
         SCOPED_TRACE(i);
         const QzRefPlane* plane = planes[i];
         EXPECT_EQ(plane->Name(), expected[i].name);
-        EXPECT_EQ(plane->Name().size(), 17u); // three 3-byte characters, two letters, two 3-byte parentheses
+        EXPECT_EQ(plane->Name().size(),
+                  17u);  // three 3-byte characters, two letters, two 3-byte parentheses
         EXPECT_TRUE(plane->isBaseRefPlane());
         EXPECT_EQ(plane->getGeometry().Origin(), zRPoint3<double>(0, 0, 0));
         EXPECT_EQ(zRVector3<double>(plane->getGeometry().Direction()), expected[i].normal);
@@ -126,8 +129,8 @@ TEST_F(QzModelDocTest, SameDocComparesWholeTextIgnoringAsciiCase) {
         {"/data/Part.qzdoc", "/data/Part.qzdo", false},
         {"/data/Part.qzdoc", "/DATA/part.QZDOC", true},
         {"/data/Part.qzdoc", "/data/Part.qzdoc", true},
-        {"  /data/a.qzdoc  ", "/data/a.qzdoc", true}, // the identifier is stored trimmed
-        {"/data/\xC3\xA9.qzdoc", "/data/\xC3\x89.qzdoc", false}, // only ASCII letters fold
+        {"  /data/a.qzdoc  ", "/data/a.qzdoc", true},  // the identifier is stored trimmed
+        {"/data/\xC3\xA9.qzdoc", "/data/\xC3\x89.qzdoc", false},  // only ASCII letters fold
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.identifier) + " | " + c.text);
@@ -211,7 +214,7 @@ TEST_F(QzModelDocTest, IndexOfBodyAndAliveBodiesSkipBodiesTheKernelDeleted) {
     EXPECT_EQ(doc->AliveBodies(), (std::vector<cvBody>{bodies[1], bodies[2]}));
     EXPECT_EQ(doc->ListedBodies().size(), 3u);
 
-    EXPECT_FALSE(doc->DeleteBody(bodies[0])); // no longer a body, but taken off the list
+    EXPECT_FALSE(doc->DeleteBody(bodies[0]));  // no longer a body, but taken off the list
     EXPECT_EQ(doc->ListedBodies().size(), 2u);
     EXPECT_TRUE(doc->DeleteBody(bodies[1]));
     EXPECT_FALSE(IsBody(bodies[1]));
@@ -273,26 +276,33 @@ TEST_F(QzModelDocTest, EnumerateChildrenOffersGroupsInOrderAndNeverKernelTags) {
     ASSERT_TRUE(doc->addFeature(feature, true));
 
     std::vector<QzEntityType_e> offered;
-    EXPECT_FALSE(doc->EnumerateChildren(QzEntityType_Entity, [&](QzEntity* child) {
-        offered.push_back(child->GetEntityType());
-        return false;
-    }, nullptr));
+    EXPECT_FALSE(doc->EnumerateChildren(
+        QzEntityType_Entity,
+        [&](QzEntity* child) {
+            offered.push_back(child->GetEntityType());
+            return false;
+        },
+        nullptr));
     const std::vector<QzEntityType_e> expected = {
-        QzEntityType_RefFrame,  QzEntityType_RefPoint,   QzEntityType_RefAxis,
-        QzEntityType_RefAxis,   QzEntityType_RefAxis,    QzEntityType_RefPlane,
-        QzEntityType_RefPlane,  QzEntityType_RefPlane,   QzEntityType_MateEntity,
+        QzEntityType_RefFrame,     QzEntityType_RefPoint, QzEntityType_RefAxis,
+        QzEntityType_RefAxis,      QzEntityType_RefAxis,  QzEntityType_RefPlane,
+        QzEntityType_RefPlane,     QzEntityType_RefPlane, QzEntityType_MateEntity,
         QzEntityType_Constraint3d, QzEntityType_Feature};
     EXPECT_EQ(offered, expected);
 
     int seen = 0;
-    EXPECT_TRUE(doc->EnumerateChildren(QzEntityType_RefPlane, [&](QzEntity* child) {
-        ++seen;
-        return child == doc->getBaseRefPlanes()[0];
-    }, nullptr));
+    EXPECT_TRUE(doc->EnumerateChildren(
+        QzEntityType_RefPlane,
+        [&](QzEntity* child) {
+            ++seen;
+            return child == doc->getBaseRefPlanes()[0];
+        },
+        nullptr));
     EXPECT_EQ(seen, 1);
 
     int bodies = 0;
-    EXPECT_FALSE(doc->EnumerateChildren(QzEntityType_Body, [&](QzEntity*) { return ++bodies, false; }, nullptr));
+    EXPECT_FALSE(doc->EnumerateChildren(
+        QzEntityType_Body, [&](QzEntity*) { return ++bodies, false; }, nullptr));
     EXPECT_EQ(bodies, 0);
     EXPECT_FALSE(doc->EnumerateBodies([&](cvBody body) { return ++bodies, !IsBody(body); }));
     EXPECT_EQ(bodies, 1);
@@ -313,8 +323,12 @@ std::vector<ListFamily> ListFamilies() {
              QzFeature* feature = NewFeature("f");
              return doc.addFeature(feature, true) ? feature : nullptr;
          },
-         [](QzModelDoc& doc, QzTransactionalEntity* e) { return doc.removeFeature(static_cast<QzFeature*>(e), true); },
-         [](QzModelDoc& doc) { return doc.getValidFeatures().size(); }},
+         [](QzModelDoc& doc, QzTransactionalEntity* e) {
+             return doc.removeFeature(static_cast<QzFeature*>(e), true);
+         },
+         [](QzModelDoc& doc) {
+             return doc.getValidFeatures().size();
+         }},
         {"connector",
          [](QzModelDoc& doc, int n) -> QzTransactionalEntity* {
              auto* connector = new QzMateEntity(nullptr, QzEntityRef_cvFace, 1000 + n);
@@ -323,7 +337,9 @@ std::vector<ListFamily> ListFamilies() {
          [](QzModelDoc& doc, QzTransactionalEntity* e) {
              return doc.removeMateConnector(static_cast<QzMateEntity*>(e), true);
          },
-         [](QzModelDoc& doc) { return doc.getValidMateConnectors().size(); }},
+         [](QzModelDoc& doc) {
+             return doc.getValidMateConnectors().size();
+         }},
         {"constraint",
          [](QzModelDoc& doc, int n) -> QzTransactionalEntity* {
              auto* constraint = new QzConstraint3d(static_cast<QzConstraint3dType_e>(1 + n), {});
@@ -332,7 +348,9 @@ std::vector<ListFamily> ListFamilies() {
          [](QzModelDoc& doc, QzTransactionalEntity* e) {
              return doc.remove3dConstraint(static_cast<QzConstraint3d*>(e), true);
          },
-         [](QzModelDoc& doc) { return doc.getValid3dConstraints().size(); }},
+         [](QzModelDoc& doc) {
+             return doc.getValid3dConstraints().size();
+         }},
     };
 }
 
@@ -380,7 +398,8 @@ TEST_F(QzModelDocTest, AddsAndRemovesInsideTransactionsUndoAndRedo) {
     }
 }
 
-TEST_F(QzModelDocTest, DuplicateConnectorLeavesCallerHoldingTheListedOneAndDuplicateConstraintNull) {
+TEST_F(QzModelDocTest,
+       DuplicateConnectorLeavesCallerHoldingTheListedOneAndDuplicateConstraintNull) {
     auto* listed = new QzMateEntity(nullptr, QzEntityRef_cvEdge, 77);
     ASSERT_TRUE(doc->addMateConnector(listed, true));
     auto* duplicate = new QzMateEntity(nullptr, QzEntityRef_cvEdge, 77);
@@ -422,14 +441,10 @@ TEST_F(QzModelDocTest, OrderFeatureMovesAmongValidFeatures) {
         std::vector<std::string> order;
     };
     const Case cases[] = {
-        {"B", 3, true, true, {"A", "C", "B", "D"}},
-        {"B", 4, true, true, {"A", "C", "D", "B"}},
-        {"B", 1, true, true, {"B", "A", "C", "D"}},
-        {"B", 2, true, true, {"A", "B", "C", "D"}},
-        {"B", 5, true, false, {"A", "B", "C", "D"}},
-        {"B", 0, true, false, {"A", "B", "C", "D"}},
-        {"C", -2, false, true, {"C", "A", "B", "D"}},
-        {"C", 1, false, true, {"A", "B", "D", "C"}},
+        {"B", 3, true, true, {"A", "C", "B", "D"}},    {"B", 4, true, true, {"A", "C", "D", "B"}},
+        {"B", 1, true, true, {"B", "A", "C", "D"}},    {"B", 2, true, true, {"A", "B", "C", "D"}},
+        {"B", 5, true, false, {"A", "B", "C", "D"}},   {"B", 0, true, false, {"A", "B", "C", "D"}},
+        {"C", -2, false, true, {"C", "A", "B", "D"}},  {"C", 1, false, true, {"A", "B", "D", "C"}},
         {"A", -1, false, false, {"A", "B", "C", "D"}},
     };
     for (const Case& c : cases) {
@@ -569,4 +584,4 @@ TEST_F(QzModelDocTest, ViewDataRefreshWritesNothingWithoutDirectoryAndFailsWithO
     EXPECT_FALSE(CreateWeb3DViewData(doc.get(), "/tmp/varnholt-view", false));
 }
 
-} // namespace
+}  // namespace

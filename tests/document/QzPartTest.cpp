@@ -74,7 +74,7 @@ TEST_F(QzPartTest, EndedSketchWithThreeStepsUndoesAsOneStep) {
         EXPECT_TRUE(plane->Undone());
     }
     EXPECT_TRUE(part->getValidSketches().empty());
-    EXPECT_TRUE(part->hasSketch(sketch)); // still in the map, undone
+    EXPECT_TRUE(part->hasSketch(sketch));  // still in the map, undone
     EXPECT_EQ(PlainUndoSteps(), stepsBefore);
 
     // One redo brings the whole sketch back, and one undo takes it away again.
@@ -106,11 +106,16 @@ TEST_F(QzPartTest, AbandonedSketchIsRemovedAndItsStepsAborted) {
     EXPECT_TRUE(part->getValidSketches().empty());
     // The planes made inside the sketch are gone from the valid children.
     int planes = 0;
-    part->EnumerateChildren(QzEntityType_RefPlane, [&](QzEntity* child) {
-        planes += QzModeler::ValidEntity(child, child->UUID()) &&
-                          !static_cast<QzRefPlane*>(child)->Undone() ? 1 : 0;
-        return false;
-    }, nullptr);
+    part->EnumerateChildren(
+        QzEntityType_RefPlane,
+        [&](QzEntity* child) {
+            planes += QzModeler::ValidEntity(child, child->UUID()) &&
+                              !static_cast<QzRefPlane*>(child)->Undone()
+                          ? 1
+                          : 0;
+            return false;
+        },
+        nullptr);
     EXPECT_EQ(planes, 4);
     EXPECT_FALSE(QzModeler::IsLiveEntity(plane, planeId) && !plane->Undone());
 }
@@ -125,8 +130,8 @@ TEST_F(QzPartTest, ActivatingAnotherSketchClosesTheFirstAndTheActiveOneIsRefused
     // The first sketch was in the map, so it was kept.
     EXPECT_TRUE(part->hasSketch(first));
     EXPECT_TRUE(part->deactivateSketchEnv(true));
-    EXPECT_TRUE(part->hasSketch(second)); // added when it was missing
-    EXPECT_TRUE(part->deactivateSketchEnv(false)); // closed: nothing happens
+    EXPECT_TRUE(part->hasSketch(second));           // added when it was missing
+    EXPECT_TRUE(part->deactivateSketchEnv(false));  // closed: nothing happens
     EXPECT_EQ(part->getValidSketches().size(), 2u);
 }
 
@@ -137,7 +142,7 @@ TEST_F(QzPartTest, SketchMapAddsOnceNumbersAndRemovesInsideTransactions) {
     EXPECT_FALSE(part->addSketch(nullptr));
     EXPECT_EQ(sketch->getWeb3dObjId(), 1);
     EXPECT_EQ(sketch->getWeb3dObjIdStr(), "sketch2d_1");
-    EXPECT_EQ(sketch->Name(), "2d\xE8\x8D\x89\xE5\x9B\xBE_1"); // UTF-8 default name
+    EXPECT_EQ(sketch->Name(), "2d\xE8\x8D\x89\xE5\x9B\xBE_1");  // UTF-8 default name
     sketch->SetName("Outline");
     EXPECT_EQ(sketch->Name(), "Outline");
 
@@ -146,7 +151,7 @@ TEST_F(QzPartTest, SketchMapAddsOnceNumbersAndRemovesInsideTransactions) {
     auto* numbered = new QzSketch2d();
     numbered->updateWeb3dObjId(&elsewhere);
     EXPECT_TRUE(part->addSketch(numbered));
-    EXPECT_EQ(numbered->getWeb3dObjId(), 1); // kept its number
+    EXPECT_EQ(numbered->getWeb3dObjId(), 1);  // kept its number
 
     QzSketch2d outside;
     EXPECT_FALSE(part->removeSketch(&outside, false));
@@ -158,7 +163,7 @@ TEST_F(QzPartTest, SketchMapAddsOnceNumbersAndRemovesInsideTransactions) {
     ASSERT_TRUE(part->Undo());
     EXPECT_EQ(part->getValidSketches().size(), 2u);
 
-    EXPECT_TRUE(part->removeSketch(numbered, true)); // no transaction: final
+    EXPECT_TRUE(part->removeSketch(numbered, true));  // no transaction: final
     EXPECT_FALSE(part->hasSketch(numbered));
 }
 
@@ -174,7 +179,8 @@ TEST_F(QzPartTest, SketchesAreNumberedPerKindInIdOrderAndWalkedAfterTheBaseChild
         int index;
         const char* name;
     };
-    const Case cases[] = {{first2d, 1, "sketch2d#1"}, {second2d, 2, "sketch2d#2"}, {only3d, 1, "sketch3d#1"}};
+    const Case cases[] = {
+        {first2d, 1, "sketch2d#1"}, {second2d, 2, "sketch2d#2"}, {only3d, 1, "sketch3d#1"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string name;
@@ -186,27 +192,35 @@ TEST_F(QzPartTest, SketchesAreNumberedPerKindInIdOrderAndWalkedAfterTheBaseChild
     EXPECT_EQ(part->IndexOfChild(part->getBaseRefPlanes()[1], nullptr), 2);
 
     int offered = 0;
-    part->EnumerateChildren(QzEntityType_SketchBase, [&](QzEntity*) { return ++offered, false; }, nullptr);
+    part->EnumerateChildren(
+        QzEntityType_SketchBase, [&](QzEntity*) { return ++offered, false; }, nullptr);
     EXPECT_EQ(offered, 0);
 
     std::vector<QzEntityType_e> order;
-    part->EnumerateChildren(QzEntityType_Entity, [&](QzEntity* child) {
-        order.push_back(child->GetEntityType());
-        return false;
-    }, nullptr);
+    part->EnumerateChildren(
+        QzEntityType_Entity,
+        [&](QzEntity* child) {
+            order.push_back(child->GetEntityType());
+            return false;
+        },
+        nullptr);
     ASSERT_EQ(order.size(), 8u + 3u);
     EXPECT_EQ(order.front(), QzEntityType_RefFrame);
     EXPECT_EQ(std::vector<QzEntityType_e>(order.end() - 3, order.end()),
-              (std::vector<QzEntityType_e>{QzEntityType_Sketch2d, QzEntityType_Sketch3d, QzEntityType_Sketch2d}));
+              (std::vector<QzEntityType_e>{QzEntityType_Sketch2d, QzEntityType_Sketch3d,
+                                           QzEntityType_Sketch2d}));
 
     std::vector<QzEntity*> only2d;
-    part->EnumerateChildren(QzEntityType_Sketch2d, [&](QzEntity* child) {
-        only2d.push_back(child);
-        return false;
-    }, nullptr);
+    part->EnumerateChildren(
+        QzEntityType_Sketch2d,
+        [&](QzEntity* child) {
+            only2d.push_back(child);
+            return false;
+        },
+        nullptr);
     EXPECT_EQ(only2d, (std::vector<QzEntity*>{first2d, second2d}));
     EXPECT_TRUE(part->WalkthroughUpdateSubs());
     EXPECT_EQ(first2d->OwnerDoc(), part.get());
 }
 
-} // namespace
+}  // namespace

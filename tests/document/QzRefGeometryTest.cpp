@@ -77,7 +77,8 @@ TEST_F(QzRefGeometryTest, FrameCopyOwnsItsOwnPointAndAxes) {
 }
 
 TEST_F(QzRefGeometryTest, PlaneDefaultNameFollowsTheViewObjectNumberUntilANameIsSet) {
-    const std::string prefix = "\xE5\x8F\x82\xE8\x80\x83\xE5\xB9\xB3\xE9\x9D\xA2_"; // 参考平面_ in UTF-8
+    const std::string prefix =
+        "\xE5\x8F\x82\xE8\x80\x83\xE5\xB9\xB3\xE9\x9D\xA2_";  // 参考平面_ in UTF-8
     QzRefPlane plane(zRcbPlane(zRPoint3<double>(0, 0, 5), zRVector3<double>(0, 0, 1)));
     EXPECT_FALSE(plane.isBaseRefPlane());
     EXPECT_EQ(plane.Name(), prefix + "0");
@@ -110,4 +111,4 @@ TEST_F(QzRefGeometryTest, BasePlaneIgnoresNewGeometryAndUserPlaneTakesIt) {
     EXPECT_EQ(user.getGeometry(), moved);
 }
 
-} // namespace
+}  // namespace

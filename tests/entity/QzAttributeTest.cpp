@@ -102,7 +102,7 @@ TEST(QzAttributeTest, ArrayAccessRefusesShortBuffersNullAndNegativeCounts) {
     }
     int out = -1;
     EXPECT_TRUE(ints.GetI32(0, out));
-    EXPECT_EQ(out, 0);  // nothing was written by the refused sets
+    EXPECT_EQ(out, 0);        // nothing was written by the refused sets
     EXPECT_EQ(buffer[0], 1);  // nor read into the buffer
     double doubles[3] = {};
     EXPECT_FALSE(ints.GetD(doubles, 3));  // another element type
@@ -188,4 +188,4 @@ TEST(QzHasAttributeTest, AddGetRemove) {
     EXPECT_EQ(copy.Attributes().size(), 2u);
 }
 
-} // namespace
+}  // namespace

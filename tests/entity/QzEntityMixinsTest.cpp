@@ -16,7 +16,8 @@ namespace {
 TEST(QzEntityMixinsTest, NameVisibilityIdentifiersAndReferenceCount) {
     QzHasName named;
     EXPECT_EQ(named.Name(), "");
-    EXPECT_TRUE(named.SetName("\xE5\x8F\x82\xE8\x80\x83\xE5\xB9\xB3\xE9\x9D\xA2"));  // UTF-8 "reference plane"
+    EXPECT_TRUE(named.SetName(
+        "\xE5\x8F\x82\xE8\x80\x83\xE5\xB9\xB3\xE9\x9D\xA2"));  // UTF-8 "reference plane"
     EXPECT_EQ(named.Name(), "\xE5\x8F\x82\xE8\x80\x83\xE5\xB9\xB3\xE9\x9D\xA2");
 
     QzHasVisibility visibility;
@@ -159,4 +160,4 @@ TEST(QzGlobalConstantsTest, UnitAxes) {
     EXPECT_EQ(gsYAxis2d.X(), 0.0);
 }
 
-} // namespace
+}  // namespace

@@ -42,8 +42,8 @@ TEST(QzEntityVersionTest, IncreaseCarriesAndStopsAtTheTop) {
         {{32767, 32767, 32767}, false, {32767, 0, 0}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.start.MajorVersion() << "." << c.start.MiddleVersion() << "."
-                                        << c.start.MinorVersion());
+        SCOPED_TRACE(testing::Message() << c.start.MajorVersion() << "." << c.start.MiddleVersion()
+                                        << "." << c.start.MinorVersion());
         QzEntityVersion v = c.start;
         EXPECT_EQ(v.Increase(), c.result);
         EXPECT_EQ(v, c.after);
@@ -56,10 +56,8 @@ TEST(QzEntityVersionTest, ComparisonIsLexicographicAndAStrictOrder) {
         bool less, greater, equal;
     } cases[] = {
         {{1, 0, 5}, {0, 9, 0}, false, true, false},  // the major part decides
-        {{0, 9, 0}, {1, 0, 5}, true, false, false},
-        {{1, 2, 3}, {1, 2, 3}, false, false, true},
-        {{1, 2, 3}, {1, 3, 0}, true, false, false},
-        {{1, 2, 3}, {1, 2, 4}, true, false, false},
+        {{0, 9, 0}, {1, 0, 5}, true, false, false},  {{1, 2, 3}, {1, 2, 3}, false, false, true},
+        {{1, 2, 3}, {1, 3, 0}, true, false, false},  {{1, 2, 3}, {1, 2, 4}, true, false, false},
         {{-1, 0, 0}, {0, 0, 0}, true, false, false},  // parts are signed
     };
     for (const Case& c : cases) {
@@ -79,13 +77,49 @@ TEST(QzEntityVersionTest, ComparisonIsLexicographicAndAStrictOrder) {
 // Own code and main-chain bases of every class; 0 is added for all.
 TEST(QzEntityTypeTest, KindRuleOverEveryCode) {
     const std::vector<std::set<int>> kindsOf = {
-        {0},           {1, 27},       {2, 1, 27},    {3, 1, 27},    {4, 26},           {5, 4, 26},
-        {6, 4, 26},    {7, 26},       {8, 26},       {9, 26},       {10, 26},          {11},
-        {12},          {13},          {14, 26},      {15, 14, 26},  {16, 14, 26},      {17, 14, 26},
-        {18, 14, 26},  {19, 14, 26},  {20, 14, 26},  {21, 14, 26},  {22, 26},          {23, 22, 26},
-        {24, 26},      {25, 26},      {26},          {27},          {28, 26},          {29, 28, 26},
-        {30, 29, 28, 26}, {31, 29, 28, 26}, {32, 29, 28, 26}, {33, 29, 28, 26}, {34, 29, 28, 26},
-        {35, 29, 28, 26}, {36, 29, 28, 26}, {37, 28, 26}, {38, 22, 26}, {39, 26}, {40, 26}, {41}, {42, 26},
+        {0},
+        {1, 27},
+        {2, 1, 27},
+        {3, 1, 27},
+        {4, 26},
+        {5, 4, 26},
+        {6, 4, 26},
+        {7, 26},
+        {8, 26},
+        {9, 26},
+        {10, 26},
+        {11},
+        {12},
+        {13},
+        {14, 26},
+        {15, 14, 26},
+        {16, 14, 26},
+        {17, 14, 26},
+        {18, 14, 26},
+        {19, 14, 26},
+        {20, 14, 26},
+        {21, 14, 26},
+        {22, 26},
+        {23, 22, 26},
+        {24, 26},
+        {25, 26},
+        {26},
+        {27},
+        {28, 26},
+        {29, 28, 26},
+        {30, 29, 28, 26},
+        {31, 29, 28, 26},
+        {32, 29, 28, 26},
+        {33, 29, 28, 26},
+        {34, 29, 28, 26},
+        {35, 29, 28, 26},
+        {36, 29, 28, 26},
+        {37, 28, 26},
+        {38, 22, 26},
+        {39, 26},
+        {40, 26},
+        {41},
+        {42, 26},
     };
     ASSERT_EQ(kindsOf.size(), static_cast<std::size_t>(kQzEntityTypeCount));
     for (int own = 0; own < kQzEntityTypeCount; ++own) {
@@ -136,4 +170,4 @@ TEST_F(QzEntityTest, AssignmentTakesVersionAndFlagButKeepsItsOwnId) {
     EXPECT_EQ(QzModeler::GetQzEntity(targetId), &target);
 }
 
-} // namespace
+}  // namespace

@@ -48,7 +48,7 @@ TEST(QzParamTest, ReadingToleratesBlanksEmptyTokensAndTrailingItems) {
         std::vector<double> doubles;
     } cases[] = {
         {"  2 ,4,  7 , 1, 5e-1 ", {4, 7}, {0.5}},
-        {"2, 1, x, 0", {1, 0}, {}},  // a token that is no number reads as 0
+        {"2, 1, x, 0", {1, 0}, {}},            // a token that is no number reads as 0
         {"1, 5, 1, 0.25, 9, 9", {5}, {0.25}},  // tokens after the last double are ignored
     };
     for (const Case& c : cases) {
@@ -62,14 +62,14 @@ TEST(QzParamTest, ReadingToleratesBlanksEmptyTokensAndTrailingItems) {
 
 TEST(QzParamTest, MalformedTextIsRefusedAndLeavesThePackUnchanged) {
     const char* malformed[] = {
-        "",             // no int count
-        "2, 1",         // one int short
-        "1, 5",         // no double count
+        "",               // no int count
+        "2, 1",           // one int short
+        "1, 5",           // no double count
         "1, 5, 2, 0.25",  // one double missing
-        "1, 5, , ",     // double count empty
-        "-1, 0",        // negative count
+        "1, 5, , ",       // double count empty
+        "-1, 0",          // negative count
         "0, -2",
-        "1, , 5, 0",    // an empty int token is skipped, which leaves the ints short
+        "1, , 5, 0",  // an empty int token is skipped, which leaves the ints short
     };
     for (const char* text : malformed) {
         SCOPED_TRACE(text);
@@ -116,8 +116,9 @@ TEST(QzParamTest, NumberTextHelpers) {
         int value;
         std::string trimmed;
     } intCases[] = {
-        {" 42 ", true, 42, "42"}, {"-7abc", true, -7, "-7abc"}, {"abc", true, 0, "abc"},
-        {"   ", false, 0, ""},    {"", false, 0, ""},           {"99999999999", true, 2147483647, "99999999999"},
+        {" 42 ", true, 42, "42"}, {"-7abc", true, -7, "-7abc"},
+        {"abc", true, 0, "abc"},  {"   ", false, 0, ""},
+        {"", false, 0, ""},       {"99999999999", true, 2147483647, "99999999999"},
     };
     for (IntCase c : intCases) {
         SCOPED_TRACE(c.text);
@@ -130,7 +131,10 @@ TEST(QzParamTest, NumberTextHelpers) {
         std::string text;
         bool ok;
         double value;
-    } doubleCases[] = {{"\t2.5e3\n", true, 2500.0}, {"-0.125x", true, -0.125}, {"x", true, 0.0}, {" ", false, 0.0}};
+    } doubleCases[] = {{"\t2.5e3\n", true, 2500.0},
+                       {"-0.125x", true, -0.125},
+                       {"x", true, 0.0},
+                       {" ", false, 0.0}};
     for (DoubleCase c : doubleCases) {
         SCOPED_TRACE(c.text);
         double out = 5;
@@ -141,4 +145,4 @@ TEST(QzParamTest, NumberTextHelpers) {
     EXPECT_EQ(DoubleToText(-2.0), "-2.0000000000000000");
 }
 
-} // namespace
+}  // namespace

@@ -35,29 +35,50 @@ private:
 
 template <class T>
 struct Values;
-template <> struct Values<int> { static int A() { return 3; } static int B() { return 5; } };
-template <> struct Values<double> { static double A() { return 0.25; } static double B() { return -7.5; } };
-template <> struct Values<bool> { static bool A() { return false; } static bool B() { return true; } };
-template <> struct Values<zRPoint3<double>> {
+template <>
+struct Values<int> {
+    static int A() { return 3; }
+    static int B() { return 5; }
+};
+template <>
+struct Values<double> {
+    static double A() { return 0.25; }
+    static double B() { return -7.5; }
+};
+template <>
+struct Values<bool> {
+    static bool A() { return false; }
+    static bool B() { return true; }
+};
+template <>
+struct Values<zRPoint3<double>> {
     static zRPoint3<double> A() { return {1, 2, 3}; }
     static zRPoint3<double> B() { return {-4, 5, 0.5}; }
 };
-template <> struct Values<std::vector<zRPoint2<double>>> {
+template <>
+struct Values<std::vector<zRPoint2<double>>> {
     static std::vector<zRPoint2<double>> A() { return {{1, 2}}; }
     static std::vector<zRPoint2<double>> B() { return {{3, 4}, {5, 6}}; }
 };
 
-bool SameValue(const QzParam& a, const QzParam& b) { return a.ValuesEqualTo(&b); }
-template <class T> bool SameValue(const T& a, const T& b) { return a == b; }
+bool SameValue(const QzParam& a, const QzParam& b) {
+    return a.ValuesEqualTo(&b);
+}
+template <class T>
+bool SameValue(const T& a, const T& b) {
+    return a == b;
+}
 
-template <> struct Values<QzParam> {
+template <>
+struct Values<QzParam> {
     static QzParam A() { return QzParam(4); }
     static QzParam B() { return QzParam(0.5); }
 };
 
 template <class T>
 class QzSimplePropertyTest : public ::testing::Test {};
-using PropertyTypes = ::testing::Types<int, double, bool, zRPoint3<double>, std::vector<zRPoint2<double>>, QzParam>;
+using PropertyTypes =
+    ::testing::Types<int, double, bool, zRPoint3<double>, std::vector<zRPoint2<double>>, QzParam>;
 TYPED_TEST_SUITE(QzSimplePropertyTest, PropertyTypes);
 
 TYPED_TEST(QzSimplePropertyTest, SetValueNotifiesBeforeAndAfterAlsoForAnEqualValue) {
@@ -68,7 +89,8 @@ TYPED_TEST(QzSimplePropertyTest, SetValueNotifiesBeforeAndAfterAlsoForAnEqualVal
 
     ASSERT_EQ(container.notices.size(), 4u);
     EXPECT_EQ(container.notices[0].when, "before");
-    EXPECT_TRUE(SameValue(container.notices[0].value, Values<TypeParam>::A()));  // the prior value is still there
+    EXPECT_TRUE(SameValue(container.notices[0].value,
+                          Values<TypeParam>::A()));  // the prior value is still there
     EXPECT_EQ(container.notices[1].when, "after");
     EXPECT_TRUE(SameValue(container.notices[1].value, Values<TypeParam>::B()));
     EXPECT_EQ(container.notices[2].when, "before");
@@ -122,4 +144,4 @@ TEST(QzPropertyTest, DefaultParamPropertyHoldsAnEmptyPack) {
     EXPECT_TRUE(property.Value().DoubleValues().empty());
 }
 
-} // namespace
+}  // namespace

@@ -9,7 +9,9 @@ namespace {
 
 struct Item {};
 
-std::vector<Item*> Order(const QzUniqueList<Item*>& list) { return {list.begin(), list.end()}; }
+std::vector<Item*> Order(const QzUniqueList<Item*>& list) {
+    return {list.begin(), list.end()};
+}
 
 class QzUniqueListTest : public ::testing::Test {
 protected:
@@ -79,4 +81,4 @@ TEST_F(QzUniqueListTest, CopiesAreIndependentAndKeepTheirOwnNullRule) {
     EXPECT_TRUE(source.Contains(&c));
 }
 
-} // namespace
+}  // namespace

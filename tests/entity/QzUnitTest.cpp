@@ -26,7 +26,8 @@ TEST(QzUnitTest, FormatValue) {
         {&QzUnit::MetricMM, 1e-9, nullptr, false, 3, "1.00mm^3"},
         {&QzUnit::MetricKM, 1500.0, nullptr, false, 1, "1.500000km"},
         {&QzUnit::MetricMM, 12.5, nullptr, false, 0, "12.50mm"},  // power 0: unscaled
-        {&QzUnit::MetricMM, 30.0, &one, true, 1, "30.0\xC2\xB0"},  // angles: unscaled, UTF-8 degree sign
+        {&QzUnit::MetricMM, 30.0, &one, true, 1,
+         "30.0\xC2\xB0"},  // angles: unscaled, UTF-8 degree sign
         {&QzUnit::MetricMM, 0.0123, &zero, false, 1, "12.30mm"},  // 0 decimals asked: 2
         {&QzUnit::MetricMM, 0.0123, &five, false, 1, "12.30000mm"},
         {&QzUnit::BritishInch, 0.0254, nullptr, false, 1, "1.000In"},
@@ -59,9 +60,10 @@ TEST(QzUnitTest, PredefinedUnitsByNameIgnoringCase) {
         double scale;
         std::uint16_t decimals;
     } cases[] = {
-        {"MM", "mm", 0.001, 2},  {"Mm", "mm", 0.001, 2}, {"m", "m", 1.0, 5},       {"DM", "dm", 0.1, 4},
-        {"cm", "cm", 0.01, 3},   {"KM", "km", 1000, 6},  {"in", "In", 0.0254, 3}, {"FT", "Ft", 12 * 0.0254, 4},
-        {"inch", std::nullopt, 0, 0}, {"", std::nullopt, 0, 0}, {nullptr, std::nullopt, 0, 0},
+        {"MM", "mm", 0.001, 2},   {"Mm", "mm", 0.001, 2},        {"m", "m", 1.0, 5},
+        {"DM", "dm", 0.1, 4},     {"cm", "cm", 0.01, 3},         {"KM", "km", 1000, 6},
+        {"in", "In", 0.0254, 3},  {"FT", "Ft", 12 * 0.0254, 4},  {"inch", std::nullopt, 0, 0},
+        {"", std::nullopt, 0, 0}, {nullptr, std::nullopt, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name == nullptr ? "(null)" : c.name);
@@ -79,7 +81,8 @@ TEST(QzUnitTest, PredefinedUnitsByNameIgnoringCase) {
 
 TEST(QzUnitTest, ConversionToSystemUnits) {
     EXPECT_DOUBLE_EQ(1.5 * QzUnit::MetricKM.ScaleToSys(), 1500.0);
-    EXPECT_EQ(QzUnit::BritishFeet.ScaleToSys(), 12 * QzUnit::BritishInch.ScaleToSys());  // exactly twelve inches
+    EXPECT_EQ(QzUnit::BritishFeet.ScaleToSys(),
+              12 * QzUnit::BritishInch.ScaleToSys());  // exactly twelve inches
     EXPECT_EQ(QzUnit::BritishFeet.ScaleToSys(), 0.30479999999999996);
     EXPECT_STREQ(QzModeler::DefaultUnit().PostFix(), "mm");
     EXPECT_EQ(QzModeler::DefaultUnit().ScaleToSys(), 0.001);
@@ -88,4 +91,4 @@ TEST(QzUnitTest, ConversionToSystemUnits) {
     EXPECT_EQ(unit.Decimals(), 2);
 }
 
-} // namespace
+}  // namespace

@@ -64,7 +64,8 @@ public:
     }
 
     // One closed transaction that sets the count.
-    void SetInTransaction(CounterEntity* entity, int value, const char* name = "Set", bool transparent = false) {
+    void SetInTransaction(CounterEntity* entity, int value, const char* name = "Set",
+                          bool transparent = false) {
         BeginTransaction(name, transparent);
         entity->count.SetValue(value);
         EndTransaction();
@@ -78,7 +79,9 @@ private:
 struct Tracked {
     explicit Tracked(const QzEntity* e) : entity(e), id(e->UUID()) {}
     bool Live() const { return QzModeler::IsLiveEntity(entity, id); }
-    bool Valid(bool acceptUndone = false) const { return QzModeler::ValidEntity(entity, id, acceptUndone); }
+    bool Valid(bool acceptUndone = false) const {
+        return QzModeler::ValidEntity(entity, id, acceptUndone);
+    }
     const QzEntity* entity;
     std::int64_t id;
 };
@@ -115,4 +118,4 @@ protected:
     std::unique_ptr<TestDocument> document;
 };
 
-} // namespace vtest
+}  // namespace vtest

@@ -50,7 +50,8 @@ protected:
     void BeforeSessionStart() override {
         if (GetParam()) {
             QzDeltaStore::AllocateSlotTable();
-            ASSERT_EQ(PK_DELTA_register_callbacks(QzDeltaStore::MakeDeltaFrustrum()), PK_ERROR_no_errors);
+            ASSERT_EQ(PK_DELTA_register_callbacks(QzDeltaStore::MakeDeltaFrustrum()),
+                      PK_ERROR_no_errors);
         }
     }
     void AfterSessionStop() override { PK_DELTA_register_callbacks(PK_DELTA_frustrum_t{}); }
@@ -73,7 +74,8 @@ protected:
         PartitionSwitch restore = Doc().Partition().MakeCurrent();
         const PK_AXIS2_sf_t basis = StandardBasis();
         PK_BODY_t body = 0;
-        EXPECT_EQ(PK_BODY_create_solid_block(size, 2 * size, 3 * size, &basis, &body), PK_ERROR_no_errors);
+        EXPECT_EQ(PK_BODY_create_solid_block(size, 2 * size, 3 * size, &basis, &body),
+                  PK_ERROR_no_errors);
         PK_ATTRIB_t attrib = 0;
         EXPECT_EQ(PK_ATTRIB_create_empty(body, label_, &attrib), PK_ERROR_no_errors);
         EXPECT_EQ(PK_ATTRIB_set_string(attrib, 0, text), PK_ERROR_no_errors);
@@ -82,7 +84,8 @@ protected:
 
     std::string LabelOf(PK_BODY_t body) {
         PK_ATTRIB_t attrib = 0;
-        if (PK_ENTITY_ask_first_attrib(body, label_, &attrib) != PK_ERROR_no_errors || attrib == 0) {
+        if (PK_ENTITY_ask_first_attrib(body, label_, &attrib) != PK_ERROR_no_errors ||
+            attrib == 0) {
             return "<none>";
         }
         char* text = nullptr;
@@ -230,4 +233,4 @@ INSTANTIATE_TEST_SUITE_P(DeltaStores, TransactionKernelTest, ::testing::Bool(),
                              return info.param ? "ProgramDeltaStore" : "KernelKeepsDeltas";
                          });
 
-} // namespace
+}  // namespace

@@ -92,7 +92,8 @@ TEST_F(TransactionDocTest, TransparentChainUndoesAndRedoesWithThePlainTransactio
     EXPECT_EQ(entity->count.Value(), 1);
     EXPECT_EQ(doc.NumberOfUndoTransactions(), 1u);
     EXPECT_EQ(doc.RedoTransNames(),
-              (Strings{"A_" + std::to_string(idA), "_B_" + std::to_string(idA + 1), "_C_" + std::to_string(idA + 2)}));
+              (Strings{"A_" + std::to_string(idA), "_B_" + std::to_string(idA + 1),
+                       "_C_" + std::to_string(idA + 2)}));
 
     ASSERT_TRUE(doc.Redo());
     EXPECT_EQ(entity->count.Value(), 30);
@@ -223,7 +224,8 @@ TEST_F(TransactionDocTest, TransparentTransactionsAfter) {
         Strings got;
         for (const std::string& text : doc.UndoTransNames()) {
             const bool transparent = text[0] == '_';
-            const std::string name = text.substr(transparent ? 1 : 0, text.rfind('_') - (transparent ? 1 : 0));
+            const std::string name =
+                text.substr(transparent ? 1 : 0, text.rfind('_') - (transparent ? 1 : 0));
             got.push_back((transparent ? "*" : "") + name);
         }
         EXPECT_EQ(got, c.expected);
@@ -307,13 +309,15 @@ TEST_F(TransactionDocTest, NameLists) {
     doc._BeginTransaction("Edit Sketch", 13, true, true);
     doc._EndTransaction(1, false);
     doc._BeginTransaction(nullptr, 14, false, true);
-    EXPECT_EQ(doc.UndoTransNames(), (Strings{"Make Extrusion_12", "_Edit Sketch_13", "<empty>_14"}));
+    EXPECT_EQ(doc.UndoTransNames(),
+              (Strings{"Make Extrusion_12", "_Edit Sketch_13", "<empty>_14"}));
     EXPECT_TRUE(doc.RedoTransNames().empty());
 
     ASSERT_TRUE(doc.Undo());  // the open one, empty
     ASSERT_TRUE(doc.Undo());  // the transparent one together with the plain one before it
     EXPECT_TRUE(doc.UndoTransNames().empty());
-    EXPECT_EQ(doc.RedoTransNames(), (Strings{"Make Extrusion_12", "_Edit Sketch_13", "<empty>_14"}));
+    EXPECT_EQ(doc.RedoTransNames(),
+              (Strings{"Make Extrusion_12", "_Edit Sketch_13", "<empty>_14"}));
 }
 
 TEST_F(TransactionDocTest, EndingWithDiscardEmptyDropsAnEmptyTransaction) {
@@ -474,4 +478,4 @@ TEST_F(TransactionDocTest, UndoThatFailsHalfWayPutsBackWhatItHadDone) {
     EXPECT_FALSE(tracked.Live());
 }
 
-} // namespace
+}  // namespace

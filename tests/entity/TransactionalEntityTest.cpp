@@ -223,4 +223,4 @@ TEST_F(TransactionalEntityTest, AStalePointerAtAReusedAddressIsNotTouched) {
     second->~CounterEntity();
 }
 
-} // namespace
+}  // namespace

@@ -42,4 +42,4 @@ TEST(QzDataTest, FromStringRefusesMalformedText) {
     EXPECT_EQ(withNul, nullptr);
 }
 
-} // namespace
+}  // namespace

@@ -18,21 +18,21 @@ class QzWebStartStopTest : public ::testing::Test {
 protected:
     void TearDown() override { QzWeb_StopModeler(0, nullptr); }
 
-    static bool MutexFreeForOtherThreads()
-    {
-        return std::async(std::launch::async, [] {
-                   if (!ApiMutex.try_lock())
-                       return false;
-                   ApiMutex.unlock();
-                   return true;
-               }).get();
+    static bool MutexFreeForOtherThreads() {
+        return std::async(std::launch::async,
+                          [] {
+                              if (!ApiMutex.try_lock())
+                                  return false;
+                              ApiMutex.unlock();
+                              return true;
+                          })
+            .get();
     }
 
     vtest::EngineHome home_;
 };
 
-TEST_F(QzWebStartStopTest, StartAndStopAnswerTrueInsideTheirFrames)
-{
+TEST_F(QzWebStartStopTest, StartAndStopAnswerTrueInsideTheirFrames) {
     vtest::LogCursor cursor;
     EXPECT_TRUE(QzWeb_StartModeler(1, nullptr));
     EXPECT_NE(QzModeler::ActiveModelDoc(1), nullptr);
@@ -43,15 +43,15 @@ TEST_F(QzWebStartStopTest, StartAndStopAnswerTrueInsideTheirFrames)
     EXPECT_TRUE(QzWeb_StopModeler(1, nullptr));
     EXPECT_TRUE(MutexFreeForOtherThreads());
 
-    EXPECT_TRUE(vtest::InOrder(cursor.NewLines(),
-                               {"", "QzWeb_StartModeler", "QzWeb_StartModeler: Start ...", "\tMake new user: 1",
-                                "QzWeb_StartModeler: End.", "", "QzWeb_StartModeler", "QzWeb_StartModeler: Start ...",
-                                "\tThe Brannock is already started.", "\tMake new user: 2", "QzWeb_StartModeler: End.",
-                                "", "QzWeb_StopModeler", "QzWeb_StopModeler: Start ...", "QzWeb_StopModeler: End."}));
+    EXPECT_TRUE(vtest::InOrder(
+        cursor.NewLines(),
+        {"", "QzWeb_StartModeler", "QzWeb_StartModeler: Start ...", "\tMake new user: 1",
+         "QzWeb_StartModeler: End.", "", "QzWeb_StartModeler", "QzWeb_StartModeler: Start ...",
+         "\tThe Brannock is already started.", "\tMake new user: 2", "QzWeb_StartModeler: End.", "",
+         "QzWeb_StopModeler", "QzWeb_StopModeler: Start ...", "QzWeb_StopModeler: End."}));
 }
 
-TEST_F(QzWebStartStopTest, AStartThatFailsAnswersFalseAndLeavesTheMutexFree)
-{
+TEST_F(QzWebStartStopTest, AStartThatFailsAnswersFalseAndLeavesTheMutexFree) {
     vtest::LogCursor cursor;
     QzTimer::FailNextStartForTesting();
     EXPECT_FALSE(QzWeb_StartModeler(1, nullptr));
@@ -59,14 +59,14 @@ TEST_F(QzWebStartStopTest, AStartThatFailsAnswersFalseAndLeavesTheMutexFree)
     EXPECT_TRUE(MutexFreeForOtherThreads());
     // The catch-all line follows the frame's end line, written once the mutex is free.
     EXPECT_TRUE(vtest::InOrder(cursor.NewLines(),
-                               {"QzWeb_StartModeler: Start ...", "QzWeb_StartModeler: End.", "Unknown exception occurs."}));
+                               {"QzWeb_StartModeler: Start ...", "QzWeb_StartModeler: End.",
+                                "Unknown exception occurs."}));
 
     EXPECT_TRUE(QzWeb_StartModeler(1, nullptr));
     EXPECT_NE(QzModeler::ActiveModelDoc(1), nullptr);
 }
 
-TEST_F(QzWebStartStopTest, ChannelAndLoadFlagAreStoredWithoutTheFrame)
-{
+TEST_F(QzWebStartStopTest, ChannelAndLoadFlagAreStoredWithoutTheFrame) {
     vtest::LogCursor cursor;
     QzWeb_SetChannelNo(3);
     EXPECT_EQ(KernelClientChannel.load(), 3);
@@ -79,4 +79,4 @@ TEST_F(QzWebStartStopTest, ChannelAndLoadFlagAreStoredWithoutTheFrame)
                                                            "\tSet kernel client channel = 0"}));
 }
 
-} // namespace
+}  // namespace

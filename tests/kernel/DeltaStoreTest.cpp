@@ -15,25 +15,23 @@ namespace {
 namespace Store = QzDeltaStore;
 using vtest::KernelSessionTest;
 
-std::vector<char> Pattern(int count)
-{
+std::vector<char> Pattern(int count) {
     std::vector<char> bytes(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
         bytes[static_cast<std::size_t>(i)] = static_cast<char>(i * 7 + i / 251);
     return bytes;
 }
 
-PK_DELTA_t WrittenDelta(const std::vector<char>& bytes)
-{
+PK_DELTA_t WrittenDelta(const std::vector<char>& bytes) {
     PK_DELTA_t index = 0;
     EXPECT_EQ(Store::OpenForWrite(42, &index), PK_ERROR_no_errors);
-    EXPECT_EQ(Store::Write(index, static_cast<int>(bytes.size()), bytes.data()), PK_ERROR_no_errors);
+    EXPECT_EQ(Store::Write(index, static_cast<int>(bytes.size()), bytes.data()),
+              PK_ERROR_no_errors);
     EXPECT_EQ(Store::Close(index), PK_ERROR_no_errors);
     return index;
 }
 
-TEST(DeltaStoreTest, EleventhDeltaDoublesTheTableAndTakesIndexEleven)
-{
+TEST(DeltaStoreTest, EleventhDeltaDoublesTheTableAndTakesIndexEleven) {
     Store::AllocateSlotTable();
     ASSERT_EQ(Store::SlotCount(), 10);
     std::vector<PK_DELTA_t> indexes;
@@ -54,8 +52,7 @@ TEST(DeltaStoreTest, EleventhDeltaDoublesTheTableAndTakesIndexEleven)
     EXPECT_EQ(Store::SlotCount(), 20);
 }
 
-TEST(DeltaStoreTest, BytesFillBlocksInOrderAndReadBackUpToTheirEnd)
-{
+TEST(DeltaStoreTest, BytesFillBlocksInOrderAndReadBackUpToTheirEnd) {
     const std::vector<char> bytes = Pattern(2500);
     const PK_DELTA_t index = WrittenDelta(bytes);
     ASSERT_EQ(Store::BlockCount(index), 3);
@@ -82,16 +79,15 @@ TEST(DeltaStoreTest, BytesFillBlocksInOrderAndReadBackUpToTheirEnd)
     Store::Delete(index);
 }
 
-TEST(DeltaStoreTest, StateRulesAndSlotReuse)
-{
+TEST(DeltaStoreTest, StateRulesAndSlotReuse) {
     const PK_DELTA_t index = WrittenDelta(Pattern(10));
     ASSERT_EQ(Store::OpenForRead(index), PK_ERROR_no_errors);
-    EXPECT_EQ(Store::OpenForRead(index), Store::kBadDelta);  // twice without a close
+    EXPECT_EQ(Store::OpenForRead(index), Store::kBadDelta);    // twice without a close
     EXPECT_EQ(Store::Write(index, 1, "x"), Store::kBadDelta);  // opened for reading
-    EXPECT_EQ(Store::Delete(index), Store::kBadDelta);  // still open
+    EXPECT_EQ(Store::Delete(index), Store::kBadDelta);         // still open
     EXPECT_EQ(Store::Close(index), PK_ERROR_no_errors);
-    EXPECT_EQ(Store::Close(index), Store::kBadDelta);  // not open
-    EXPECT_EQ(Store::Write(index, 1, "x"), Store::kBadDelta);  // read once, never written again
+    EXPECT_EQ(Store::Close(index), Store::kBadDelta);             // not open
+    EXPECT_EQ(Store::Write(index, 1, "x"), Store::kBadDelta);     // read once, never written again
     EXPECT_EQ(Store::Read(index, 1, nullptr), Store::kBadDelta);  // not open
     EXPECT_EQ(Store::Delete(index), PK_ERROR_no_errors);
     EXPECT_EQ(Store::Delete(index), Store::kBadDelta);  // an empty slot
@@ -104,8 +100,7 @@ TEST(DeltaStoreTest, StateRulesAndSlotReuse)
     Store::Delete(next);
 }
 
-TEST(DeltaStoreTest, IndexesOutsideTheTableAreRefusedByEveryCallback)
-{
+TEST(DeltaStoreTest, IndexesOutsideTheTableAreRefusedByEveryCallback) {
     Store::AllocateSlotTable();
     char byte = 0;
     for (PK_DELTA_t index : {0, -1, Store::SlotCount() + 1}) {
@@ -118,8 +113,7 @@ TEST(DeltaStoreTest, IndexesOutsideTheTableAreRefusedByEveryCallback)
     }
 }
 
-TEST(KernelMemoryTest, AllocatesAndFreesAndRefusesNegativeSizes)
-{
+TEST(KernelMemoryTest, AllocatesAndFreesAndRefusesNegativeSizes) {
     for (int size : {0, 1, 4096}) {
         SCOPED_TRACE(size);
         void* pointer = nullptr;
@@ -138,8 +132,7 @@ TEST(KernelMemoryTest, AllocatesAndFreesAndRefusesNegativeSizes)
     EXPECT_EQ(pointer, nullptr);
 }
 
-TEST_F(KernelSessionTest, MarksGoBackAndForthThroughTheStore)
-{
+TEST_F(KernelSessionTest, MarksGoBackAndForthThroughTheStore) {
     PK_SESSION_set_roll_forward(PK_LOGICAL_true);
     const int deltasBefore = Store::DeltasInUse();
     PK_PMARK_t empty = 0, withBody = 0;
@@ -151,9 +144,11 @@ TEST_F(KernelSessionTest, MarksGoBackAndForthThroughTheStore)
 
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        ASSERT_EQ(PK_PMARK_goto(empty, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), PK_ERROR_no_errors);
+        ASSERT_EQ(PK_PMARK_goto(empty, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+                  PK_ERROR_no_errors);
         EXPECT_FALSE(IsAlive(body));
-        ASSERT_EQ(PK_PMARK_goto(withBody, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), PK_ERROR_no_errors);
+        ASSERT_EQ(PK_PMARK_goto(withBody, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+                  PK_ERROR_no_errors);
         EXPECT_TRUE(IsAlive(body));
         EXPECT_EQ(GetBodyIdAttribute(body), "31,7");
     }
@@ -167,4 +162,4 @@ TEST_F(KernelSessionTest, MarksGoBackAndForthThroughTheStore)
     PK_SESSION_start(&options);
 }
 
-} // namespace
+}  // namespace

@@ -25,15 +25,13 @@ struct ConfigReader : QzEngineConfig {
 // A configuration folder of the test's own, and a process that has not read it yet.
 class EngineConfigTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         Config::gsGMEngineTye = Config::QZ_GM_Unknown;
         Config::gsGSEngineTye = Config::QZ_GS_Unknown;
         KernelClientChannel = 0;
         LoadByDesktopFlag = false;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         KernelClientChannel = 0;
         LoadByDesktopFlag = false;
     }
@@ -42,8 +40,7 @@ protected:
     vtest::EngineHome home_;
 };
 
-TEST(ChannelListTest, AcceptsListedChannelsAndRanges)
-{
+TEST(ChannelListTest, AcceptsListedChannelsAndRanges) {
     struct Case {
         const char* list;
         std::set<int> accepted;
@@ -61,12 +58,12 @@ TEST(ChannelListTest, AcceptsListedChannelsAndRanges)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.list);
         for (int channel = 0; channel <= 12; ++channel)
-            EXPECT_EQ(Config::ChannelListAccepts(c.list, channel), c.accepted.count(channel) == 1) << channel;
+            EXPECT_EQ(Config::ChannelListAccepts(c.list, channel), c.accepted.count(channel) == 1)
+                << channel;
     }
 }
 
-TEST(ConfigLinesTest, ReadsKeysValuesCommentsAndChannels)
-{
+TEST(ConfigLinesTest, ReadsKeysValuesCommentsAndChannels) {
     struct Case {
         const char* name;
         std::vector<std::string> lines;
@@ -75,23 +72,71 @@ TEST(ConfigLinesTest, ReadsKeysValuesCommentsAndChannels)
         Config::QZ_GS_EngineType solver;
         std::string unit;
     } cases[] = {
-        {"template", {"GeometryModeler = Parasolid", "GeometrySolver = DCM", "DefaultUnit = mm"}, 0,
-         Config::QZ_GM_Parasolid, Config::QZ_GS_DCM, "mm"},
-        {"channel key for this channel", {"GeometryModeler_3 = Corvid"}, 3, Config::QZ_GM_Corvid, Config::QZ_GS_Unknown, ""},
-        {"channel key for another channel", {"GeometryModeler_3 = Corvid"}, 4, Config::QZ_GM_Unknown,
-         Config::QZ_GS_Unknown, ""},
-        {"list of channels", {"GeometrySolver_2,5-8,11 = CorvidCloud"}, 6, Config::QZ_GM_Unknown,
-         Config::QZ_GS_CorvidCloud, ""},
-        {"lower case key and trailing comment", {"geometrymodeler = CorvidCloud // the cloud"}, 0,
-         Config::QZ_GM_CorvidCloud, Config::QZ_GS_Unknown, ""},
-        {"two equal signs", {"GeometryModeler = Corvid = x"}, 0, Config::QZ_GM_Unknown, Config::QZ_GS_Unknown, ""},
-        {"commented out", {"// GeometryModeler = Corvid"}, 0, Config::QZ_GM_Unknown, Config::QZ_GS_Unknown, ""},
-        {"later line wins", {"GeometryModeler = Corvid", "GeometryModeler = Parasolid"}, 0, Config::QZ_GM_Parasolid,
-         Config::QZ_GS_Unknown, ""},
-        {"unknown value ignored", {"GeometryModeler = Corvid", "GeometryModeler = Acis"}, 0, Config::QZ_GM_Corvid,
-         Config::QZ_GS_Unknown, ""},
-        {"unit in any case", {"DefaultUnit = IN"}, 0, Config::QZ_GM_Unknown, Config::QZ_GS_Unknown, "In"},
-        {"unknown unit", {"DefaultUnit = mm", "DefaultUnit = furlong"}, 0, Config::QZ_GM_Unknown, Config::QZ_GS_Unknown,
+        {"template",
+         {"GeometryModeler = Parasolid", "GeometrySolver = DCM", "DefaultUnit = mm"},
+         0,
+         Config::QZ_GM_Parasolid,
+         Config::QZ_GS_DCM,
+         "mm"},
+        {"channel key for this channel",
+         {"GeometryModeler_3 = Corvid"},
+         3,
+         Config::QZ_GM_Corvid,
+         Config::QZ_GS_Unknown,
+         ""},
+        {"channel key for another channel",
+         {"GeometryModeler_3 = Corvid"},
+         4,
+         Config::QZ_GM_Unknown,
+         Config::QZ_GS_Unknown,
+         ""},
+        {"list of channels",
+         {"GeometrySolver_2,5-8,11 = CorvidCloud"},
+         6,
+         Config::QZ_GM_Unknown,
+         Config::QZ_GS_CorvidCloud,
+         ""},
+        {"lower case key and trailing comment",
+         {"geometrymodeler = CorvidCloud // the cloud"},
+         0,
+         Config::QZ_GM_CorvidCloud,
+         Config::QZ_GS_Unknown,
+         ""},
+        {"two equal signs",
+         {"GeometryModeler = Corvid = x"},
+         0,
+         Config::QZ_GM_Unknown,
+         Config::QZ_GS_Unknown,
+         ""},
+        {"commented out",
+         {"// GeometryModeler = Corvid"},
+         0,
+         Config::QZ_GM_Unknown,
+         Config::QZ_GS_Unknown,
+         ""},
+        {"later line wins",
+         {"GeometryModeler = Corvid", "GeometryModeler = Parasolid"},
+         0,
+         Config::QZ_GM_Parasolid,
+         Config::QZ_GS_Unknown,
+         ""},
+        {"unknown value ignored",
+         {"GeometryModeler = Corvid", "GeometryModeler = Acis"},
+         0,
+         Config::QZ_GM_Corvid,
+         Config::QZ_GS_Unknown,
+         ""},
+        {"unit in any case",
+         {"DefaultUnit = IN"},
+         0,
+         Config::QZ_GM_Unknown,
+         Config::QZ_GS_Unknown,
+         "In"},
+        {"unknown unit",
+         {"DefaultUnit = mm", "DefaultUnit = furlong"},
+         0,
+         Config::QZ_GM_Unknown,
+         Config::QZ_GS_Unknown,
          "mm"},
         {"unknown key", {"Modeler = Corvid"}, 0, Config::QZ_GM_Unknown, Config::QZ_GS_Unknown, ""},
     };
@@ -104,8 +149,7 @@ TEST(ConfigLinesTest, ReadsKeysValuesCommentsAndChannels)
     }
 }
 
-TEST_F(EngineConfigTest, MissingFileIsWrittenFromTheTemplateAndReadOncePerProcess)
-{
+TEST_F(EngineConfigTest, MissingFileIsWrittenFromTheTemplateAndReadOncePerProcess) {
     const auto file = home_.iniPath();
     ASSERT_EQ(Config::ConfigFilePath(), file.string());
     ConfigReader::Initialize();
@@ -115,9 +159,11 @@ TEST_F(EngineConfigTest, MissingFileIsWrittenFromTheTemplateAndReadOncePerProces
     EXPECT_EQ(QzModeler::gsGSEngineTye, Config::QZ_GS_DCM);
     EXPECT_STREQ(QzModeler::DefaultUnit().PostFix(), "mm");
     const std::string log = Log();
-    EXPECT_NE(log.find("Found Geometry-Modeler(1-Parasolid, 2-Corvid, 3-CorvidCloud) from ini-file : 1"),
+    EXPECT_NE(
+        log.find("Found Geometry-Modeler(1-Parasolid, 2-Corvid, 3-CorvidCloud) from ini-file : 1"),
+        std::string::npos);
+    EXPECT_NE(log.find("Found Geometry-Solver(1-DCM, 2-Corvid, 3-CorvidCloud) from ini-file : 1"),
               std::string::npos);
-    EXPECT_NE(log.find("Found Geometry-Solver(1-DCM, 2-Corvid, 3-CorvidCloud) from ini-file : 1"), std::string::npos);
 
     // A second start in the process does not read the file again.
     home_.writeIni("GeometryModeler = Corvid\nGeometrySolver = Corvid\nDefaultUnit = km\n");
@@ -127,13 +173,13 @@ TEST_F(EngineConfigTest, MissingFileIsWrittenFromTheTemplateAndReadOncePerProces
     EXPECT_STREQ(QzModeler::DefaultUnit().PostFix(), "mm");
 }
 
-TEST_F(EngineConfigTest, ChannelLimitedLinesApplyOnlyToTheirChannel)
-{
-    home_.writeIni("GeometryModeler = Parasolid\n"
-                                    "GeometryModeler_2,5-8,11 = Corvid\n"
-                                    "GeometryModeler_4 = CorvidCloud\n"
-                                    "DefaultUnit_6 = cm\n"
-                                    "DefaultUnit_7 = km\n");
+TEST_F(EngineConfigTest, ChannelLimitedLinesApplyOnlyToTheirChannel) {
+    home_.writeIni(
+        "GeometryModeler = Parasolid\n"
+        "GeometryModeler_2,5-8,11 = Corvid\n"
+        "GeometryModeler_4 = CorvidCloud\n"
+        "DefaultUnit_6 = cm\n"
+        "DefaultUnit_7 = km\n");
     KernelClientChannel = 6;
     ConfigReader::Initialize();
     EXPECT_EQ(QzModeler::gsGMEngineTye, Config::QZ_GM_Corvid);
@@ -141,52 +187,58 @@ TEST_F(EngineConfigTest, ChannelLimitedLinesApplyOnlyToTheirChannel)
     EXPECT_STREQ(QzModeler::DefaultUnit().PostFix(), "cm");
     const std::string log = Log();
     EXPECT_NE(log.find("Found and set default-unit as: cm"), std::string::npos);
-    EXPECT_NE(log.find("Failed to find Geometry-Solver from the ini file, 'DCM' is taken as default."),
-              std::string::npos);
+    EXPECT_NE(
+        log.find("Failed to find Geometry-Solver from the ini file, 'DCM' is taken as default."),
+        std::string::npos);
 }
 
-TEST_F(EngineConfigTest, LoadByDesktopTakesCorvidWhateverTheFileSays)
-{
+TEST_F(EngineConfigTest, LoadByDesktopTakesCorvidWhateverTheFileSays) {
     home_.writeIni("GeometryModeler = CorvidCloud\n");
     LoadByDesktopFlag = true;
     ConfigReader::Initialize();
     EXPECT_EQ(QzModeler::gsGMEngineTye, Config::QZ_GM_Corvid);
-    EXPECT_NE(Log().find("Cannot be loaded by Ra-VUR with 'Parasolid', so switch to 'Corvid'."), std::string::npos);
+    EXPECT_NE(Log().find("Cannot be loaded by Ra-VUR with 'Parasolid', so switch to 'Corvid'."),
+              std::string::npos);
 }
 
-TEST_F(EngineConfigTest, EmptyFileTakesTheDefaults)
-{
+TEST_F(EngineConfigTest, EmptyFileTakesTheDefaults) {
     home_.writeIni("");
     ConfigReader::Initialize();
     EXPECT_EQ(QzModeler::gsGMEngineTye, Config::QZ_GM_Parasolid);
     EXPECT_EQ(QzModeler::gsGSEngineTye, Config::QZ_GS_DCM);
-    EXPECT_NE(Log().find("Failed to find Geometry-Modeler from the ini file, 'Parasolid' is taken as default."),
-              std::string::npos);
+    EXPECT_NE(
+        Log().find(
+            "Failed to find Geometry-Modeler from the ini file, 'Parasolid' is taken as default."),
+        std::string::npos);
 }
 
-TEST(ConfigPathTest, FileSitsBesideTheLibraryUnlessATestNamesAFolder)
-{
+TEST(ConfigPathTest, FileSitsBesideTheLibraryUnlessATestNamesAFolder) {
     QzEngineConfig::SetConfigFolderForTesting("");
-    EXPECT_EQ(Config::ConfigFilePath(), zRPahHelper::JoinPath(zRPahHelper::GetLibraryDirectory(), "Varnholt.ini"));
+    EXPECT_EQ(Config::ConfigFilePath(),
+              zRPahHelper::JoinPath(zRPahHelper::GetLibraryDirectory(), "Varnholt.ini"));
     {
         vtest::EngineHome home;
         EXPECT_EQ(Config::ConfigFilePath(), home.iniPath().string());
     }
-    EXPECT_EQ(Config::ConfigFilePath(), zRPahHelper::JoinPath(zRPahHelper::GetLibraryDirectory(), "Varnholt.ini"));
+    EXPECT_EQ(Config::ConfigFilePath(),
+              zRPahHelper::JoinPath(zRPahHelper::GetLibraryDirectory(), "Varnholt.ini"));
 }
 
-TEST(EngineKindTest, KernelInfoAndCorvidQuestionsFollowTheTypes)
-{
+TEST(EngineKindTest, KernelInfoAndCorvidQuestionsFollowTheTypes) {
     struct Case {
         Config::QZ_GM_EngineType modeller;
         Config::QZ_GS_EngineType solver;
         const char* info;
         bool corvidModeller, cloudModeller, corvidSolver, cloudSolver;
     } cases[] = {
-        {Config::QZ_GM_Parasolid, Config::QZ_GS_DCM, "PK-Local + DCM-Local", false, false, false, false},
-        {Config::QZ_GM_Unknown, Config::QZ_GS_Unknown, "PK-Local + DCM-Local", false, false, false, false},
-        {Config::QZ_GM_CorvidCloud, Config::QZ_GS_Corvid, "CV-Cloud + CV-Local", true, true, true, false},
-        {Config::QZ_GM_Corvid, Config::QZ_GS_CorvidCloud, "CV-Local + CV-Cloud", true, false, true, true},
+        {Config::QZ_GM_Parasolid, Config::QZ_GS_DCM, "PK-Local + DCM-Local", false, false, false,
+         false},
+        {Config::QZ_GM_Unknown, Config::QZ_GS_Unknown, "PK-Local + DCM-Local", false, false, false,
+         false},
+        {Config::QZ_GM_CorvidCloud, Config::QZ_GS_Corvid, "CV-Cloud + CV-Local", true, true, true,
+         false},
+        {Config::QZ_GM_Corvid, Config::QZ_GS_CorvidCloud, "CV-Local + CV-Cloud", true, false, true,
+         true},
     };
     const auto savedModeller = Config::gsGMEngineTye;
     const auto savedSolver = Config::gsGSEngineTye;
@@ -207,4 +259,4 @@ TEST(EngineKindTest, KernelInfoAndCorvidQuestionsFollowTheTypes)
     Config::gsGSEngineTye = savedSolver;
 }
 
-} // namespace
+}  // namespace

@@ -26,21 +26,18 @@
 
 namespace {
 
-bool SessionRuns()
-{
+bool SessionRuns() {
     PK_LOGICAL_t running = PK_LOGICAL_false;
     return PK_SESSION_is_running(&running) == PK_ERROR_no_errors && running == PK_LOGICAL_true;
 }
 
-PK_PARTITION_t CurrentPartition()
-{
+PK_PARTITION_t CurrentPartition() {
     PK_PARTITION_t current = 0;
     PK_SESSION_ask_curr_partition(&current);
     return current;
 }
 
-bool FreshProcess()
-{
+bool FreshProcess() {
     return QzModeler::gsGMEngineTye == QzModeler::QZ_GM_Unknown && !zRLogger::ProcessLog().IsOpen();
 }
 
@@ -56,8 +53,7 @@ private:
 
 class EngineLifecycleTest : public ::testing::Test {
 protected:
-    void TearDown() override
-    {
+    void TearDown() override {
         QzModeler::StopEngine(0);
         // The journal lives beside the test program; each test removes its own.
         CloseQzModelLog();
@@ -69,8 +65,7 @@ protected:
     static std::vector<const QzModelDoc*> Documents() { return QzModeler::AllDocuments(); }
 };
 
-TEST_F(EngineLifecycleTest, TheFirstStartSetsUpTheEngineAndGivesTheUserAnEmptyPart)
-{
+TEST_F(EngineLifecycleTest, TheFirstStartSetsUpTheEngineAndGivesTheUserAnEmptyPart) {
     if (!FreshProcess())
         GTEST_SKIP() << "needs a process in which the engine never started";
     // The configuration's folder and this test's current directory, where the log opens.
@@ -83,21 +78,25 @@ TEST_F(EngineLifecycleTest, TheFirstStartSetsUpTheEngineAndGivesTheUserAnEmptyPa
     EXPECT_EQ(std::filesystem::current_path(), home.path());
     EXPECT_EQ(QzModeler::StartDirectory(), home.path().string() + "/");
 
-    EXPECT_EQ(vtest::TempDirectory::readFile(home / "Varnholt.ini"), std::string(QzEngineConfig::ConfigTemplate()) + "\n");
+    EXPECT_EQ(vtest::TempDirectory::readFile(home / "Varnholt.ini"),
+              std::string(QzEngineConfig::ConfigTemplate()) + "\n");
 
     const std::string logName = "Quillon_" + std::to_string(::getpid());
     EXPECT_EQ(QzLogName(), logName);
     EXPECT_EQ(zRLogger::ProcessLog().GetPath(), (home / (logName + ".log")).string());
     const std::vector<std::string> lines = vtest::LogLinesOf(vtest::ProcessLogText());
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.front(), FormatString("Brannock Version: %d.%d.%d.%d ( PID = %d )", VARNHOLT_VERSION_MAJOR,
-                                          VARNHOLT_VERSION_MINOR, VARNHOLT_VERSION_PATCH, VARNHOLT_VERSION_BUILD,
-                                          static_cast<int>(::getpid())));
-    EXPECT_TRUE(vtest::InOrder(lines, {"Found Geometry-Modeler(1-Parasolid, 2-Corvid, 3-CorvidCloud) from ini-file : 1",
-                                       "\tMake new user: 1"}));
+    EXPECT_EQ(lines.front(),
+              FormatString("Brannock Version: %d.%d.%d.%d ( PID = %d )", VARNHOLT_VERSION_MAJOR,
+                           VARNHOLT_VERSION_MINOR, VARNHOLT_VERSION_PATCH, VARNHOLT_VERSION_BUILD,
+                           static_cast<int>(::getpid())));
+    EXPECT_TRUE(vtest::InOrder(
+        lines, {"Found Geometry-Modeler(1-Parasolid, 2-Corvid, 3-CorvidCloud) from ini-file : 1",
+                "\tMake new user: 1"}));
 
     const std::string journal = QzModeler::KernelJournalPath();
-    EXPECT_EQ(zRPahHelper::GetDirectory(journal), zRPahHelper::GetExeDirectory() + "QzModelJournals/");
+    EXPECT_EQ(zRPahHelper::GetDirectory(journal),
+              zRPahHelper::GetExeDirectory() + "QzModelJournals/");
     EXPECT_TRUE(journal.ends_with("-" + std::to_string(::getpid()) + ".journal")) << journal;
     EXPECT_TRUE(std::filesystem::exists(journal));
 
@@ -124,8 +123,7 @@ TEST_F(EngineLifecycleTest, TheFirstStartSetsUpTheEngineAndGivesTheUserAnEmptyPa
     QzEngineConfig::SetConfigFolderForTesting("");
 }
 
-TEST_F(EngineLifecycleTest, EachUserGetsAPartOfItsOwn)
-{
+TEST_F(EngineLifecycleTest, EachUserGetsAPartOfItsOwn) {
     vtest::EngineHome home;
     ASSERT_TRUE(QzModeler::StartEngine(1, true));
     QzModelDoc* first = QzModeler::ActiveModelDoc(1);
@@ -143,8 +141,7 @@ TEST_F(EngineLifecycleTest, EachUserGetsAPartOfItsOwn)
     EXPECT_EQ(Documents().size(), 2u);
 }
 
-TEST_F(EngineLifecycleTest, WithoutAUserOrInDesktopModeNoDocumentIsMade)
-{
+TEST_F(EngineLifecycleTest, WithoutAUserOrInDesktopModeNoDocumentIsMade) {
     vtest::EngineHome home;
     ASSERT_TRUE(QzModeler::StartEngine(-1, true));
     EXPECT_TRUE(QzModeler::UserManager()->Users().empty());
@@ -158,8 +155,7 @@ TEST_F(EngineLifecycleTest, WithoutAUserOrInDesktopModeNoDocumentIsMade)
     EXPECT_EQ(QzUserManager::IdleLimitSeconds(), 1);
 }
 
-TEST_F(EngineLifecycleTest, StopDeletesEveryDocumentAndUserAndStopsTheSession)
-{
+TEST_F(EngineLifecycleTest, StopDeletesEveryDocumentAndUserAndStopsTheSession) {
     vtest::EngineHome home;
     ASSERT_TRUE(QzModeler::StartEngine(1, true));
     bool activeDeleted = false;
@@ -180,8 +176,7 @@ TEST_F(EngineLifecycleTest, StopDeletesEveryDocumentAndUserAndStopsTheSession)
     EXPECT_TRUE(QzModeler::StopEngine(1));
 }
 
-TEST_F(EngineLifecycleTest, AStartAfterAStopStartsTheSessionAgainAndReadsTheConfigurationOnce)
-{
+TEST_F(EngineLifecycleTest, AStartAfterAStopStartsTheSessionAgainAndReadsTheConfigurationOnce) {
     vtest::EngineHome home;
     vtest::LogCursor cursor;
     ASSERT_TRUE(QzModeler::StartEngine(1, true));
@@ -198,14 +193,14 @@ TEST_F(EngineLifecycleTest, AStartAfterAStopStartsTheSessionAgainAndReadsTheConf
     QzModelDoc* part = QzModeler::ActiveModelDoc(1);
     ASSERT_NE(part, nullptr);
     EXPECT_EQ(CurrentPartition(), part->Partition().Tag());
-    EXPECT_EQ(cursor.Count(FormatString("Brannock Version: %d.%d.%d.%d ( PID = %d )", VARNHOLT_VERSION_MAJOR,
-                                        VARNHOLT_VERSION_MINOR, VARNHOLT_VERSION_PATCH, VARNHOLT_VERSION_BUILD,
+    EXPECT_EQ(cursor.Count(FormatString("Brannock Version: %d.%d.%d.%d ( PID = %d )",
+                                        VARNHOLT_VERSION_MAJOR, VARNHOLT_VERSION_MINOR,
+                                        VARNHOLT_VERSION_PATCH, VARNHOLT_VERSION_BUILD,
                                         static_cast<int>(::getpid()))),
               2);
 }
 
-TEST_F(EngineLifecycleTest, TheLoadByDesktopFlagStartsTheCorvidModellerWithoutDeltaCallbacks)
-{
+TEST_F(EngineLifecycleTest, TheLoadByDesktopFlagStartsTheCorvidModellerWithoutDeltaCallbacks) {
     if (!FreshProcess())
         GTEST_SKIP() << "needs a process in which the engine never started";
     vtest::EngineHome home;
@@ -222,8 +217,7 @@ TEST_F(EngineLifecycleTest, TheLoadByDesktopFlagStartsTheCorvidModellerWithoutDe
     EXPECT_NE(QzModeler::ActiveModelDoc(1), nullptr);
 }
 
-TEST_F(EngineLifecycleTest, AStartThatCannotMakeTheCleanUpThreadLeavesTheEngineStopped)
-{
+TEST_F(EngineLifecycleTest, AStartThatCannotMakeTheCleanUpThreadLeavesTheEngineStopped) {
     vtest::EngineHome home;
     QzTimer::FailNextStartForTesting();
     EXPECT_THROW(QzModeler::StartEngine(1, true), std::system_error);
@@ -233,4 +227,4 @@ TEST_F(EngineLifecycleTest, AStartThatCannotMakeTheCleanUpThreadLeavesTheEngineS
     EXPECT_NE(QzModeler::ActiveModelDoc(1), nullptr);
 }
 
-} // namespace
+}  // namespace

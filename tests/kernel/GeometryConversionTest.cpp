@@ -32,7 +32,8 @@ zRPoint3<double> KernelSurfacePoint(int surface, double u, double v) {
     PK_UV_t uv{{u, v}};
     PK_VECTOR_t p{};
     PK_VECTOR_t normal{};
-    EXPECT_EQ(PK_SURF_eval_with_normal(surface, uv, 0, 0, PK_LOGICAL_false, &p, &normal), PK_ERROR_no_errors);
+    EXPECT_EQ(PK_SURF_eval_with_normal(surface, uv, 0, 0, PK_LOGICAL_false, &p, &normal),
+              PK_ERROR_no_errors);
     return zRPoint3<double>(p.coord);
 }
 
@@ -73,7 +74,8 @@ double SurfaceDeviation(const zRcbSurface& surface, int kernelSurface, const zRc
         for (int j = 0; j <= 6; ++j) {
             const double u = box.ULow() + (box.UHigh() - box.ULow()) * i / 6.0;
             const double v = box.VLow() + (box.VHigh() - box.VLow()) * j / 6.0;
-            worst = std::max(worst, surface.Evaluate(u, v).DistanceTo(KernelSurfacePoint(kernelSurface, u, v)));
+            worst = std::max(
+                worst, surface.Evaluate(u, v).DistanceTo(KernelSurfacePoint(kernelSurface, u, v)));
         }
     }
     return worst;
@@ -94,7 +96,8 @@ double SurfaceDeviation(const zRcbSurface& a, const zRcbSurface& b, const zRcbBo
 // A frame away from the origin and tilted, so that mixed-up directions show.
 zRcbFrame TiltedFrame() {
     const double s = std::sqrt(0.5);
-    return zRcbFrame(zRPoint3<double>(1, -2, 3), zRVector3<double>(1, 0, 0), zRVector3<double>(0, s, -s), true);
+    return zRcbFrame(zRPoint3<double>(1, -2, 3), zRVector3<double>(1, 0, 0),
+                     zRVector3<double>(0, s, -s), true);
 }
 
 // Points of a wavy space curve; closed ones go round a loop.
@@ -112,7 +115,7 @@ std::vector<zRPoint3<double>> WavyPoints(bool closed) {
     return points;
 }
 
-} // namespace
+}  // namespace
 
 TEST(GeometryFrameRule, FrameTakesXFromReferenceAndYFromAxisCrossX) {
     PK_AXIS2_sf_t basis{{{1, 2, 3}}, {{0, 0, 2}}, {{0, 3, 0}}};
@@ -158,10 +161,12 @@ TEST_F(KernelSessionTest, AsCbCastsAnswerOnlyTheirOwnKind) {
 TEST_F(KernelSessionTest, InterpolatedBCurvesOfEveryDegreeRoundTripOpenAndClosed) {
     for (bool closed : {false, true}) {
         const std::vector<zRPoint3<double>> points = WavyPoints(closed);
-        for (int degree = zRcbBCurve::MinimumInterpolationDegree; degree <= zRcbBCurve::MaximumInterpolationDegree;
-             ++degree) {
-            SCOPED_TRACE(testing::Message() << "degree " << degree << (closed ? " closed" : " open"));
-            zRPtrWrapper<zRcbBCurve*> original = zRcbBCurve::s_MakeBcurveByInterpolatingPoints(points, degree, closed);
+        for (int degree = zRcbBCurve::MinimumInterpolationDegree;
+             degree <= zRcbBCurve::MaximumInterpolationDegree; ++degree) {
+            SCOPED_TRACE(testing::Message()
+                         << "degree " << degree << (closed ? " closed" : " open"));
+            zRPtrWrapper<zRcbBCurve*> original =
+                zRcbBCurve::s_MakeBcurveByInterpolatingPoints(points, degree, closed);
             ASSERT_TRUE(original);
             const zRcbInterval range = original->Interval();
 
@@ -212,7 +217,8 @@ TEST_F(KernelSessionTest, PeriodicKernelBCurvesBecomeUnwrappedBaseLibraryCurves)
         std::vector<double> vertices;
         for (int i = 0; i < c.poles; ++i) {
             const double a = 2 * kPi * i / c.poles;
-            vertices.insert(vertices.end(), {3 * std::cos(a), 2 * std::sin(a), 0.4 * std::cos(2 * a) + 0.1 * i});
+            vertices.insert(vertices.end(),
+                            {3 * std::cos(a), 2 * std::sin(a), 0.4 * std::cos(2 * a) + 0.1 * i});
         }
         std::vector<double> knots = c.knots;
         std::vector<int> multiplicities = c.multiplicities;
@@ -316,7 +322,13 @@ TEST(BSplineKnotMapping, KnotsOfAnApproximationMapOntoTheCurvesInterval) {
     };
     const Case cases[] = {
         {"clamped cubic", 3, 5, {0, 1, 2}, {4, 1, 4}, true, {5, 7, 9}},
-        {"unclamped quadratic", 2, 4, {0, 1, 2, 3, 4, 5, 6}, {1, 1, 1, 1, 1, 1, 1}, true, {1, 3, 5, 7, 9, 11, 13}},
+        {"unclamped quadratic",
+         2,
+         4,
+         {0, 1, 2, 3, 4, 5, 6},
+         {1, 1, 1, 1, 1, 1, 1},
+         true,
+         {1, 3, 5, 7, 9, 11, 13}},
         // The range would map from a zero-length span: refused instead of dividing by zero.
         {"repeated knot value", 3, 4, {0, 0}, {4, 4}, false, {0, 0}},
         {"too few multiplicities", 3, 4, {0, 1}, {1, 1}, false, {0, 1}},
@@ -352,9 +364,14 @@ TEST_F(KernelSessionTest, AnalyticSurfacesRoundTripThroughTheKernel) {
         {"cone", std::make_shared<zRcbCone>(frame, 0.4, 1.5), {0, 6, -1, 2}},
         {"sphere", std::make_shared<zRcbSphere>(frame, 3.0), {0, 6, -1.5, 1.5}},
         {"torus", std::make_shared<zRcbTorus>(frame, 5.0, 1.0), {0, 6, 0, 6}},
-        {"offset", std::make_shared<zRcbOffsetSurface>(zRcbCylinder(frame, 2.0), 0.5), {0, 6, -2, 2}},
-        {"extrusion", std::make_shared<zRcbExtrusionSurface>(profile, zRVector3<double>(0, 1, 1)), {0, 6, -2, 2}},
-        {"revolution", std::make_shared<zRcbRevolutionSurface>(profile, zRcbAxis({0, 0, 0}, {0, 0, 1})),
+        {"offset",
+         std::make_shared<zRcbOffsetSurface>(zRcbCylinder(frame, 2.0), 0.5),
+         {0, 6, -2, 2}},
+        {"extrusion",
+         std::make_shared<zRcbExtrusionSurface>(profile, zRVector3<double>(0, 1, 1)),
+         {0, 6, -2, 2}},
+        {"revolution",
+         std::make_shared<zRcbRevolutionSurface>(profile, zRcbAxis({0, 0, 0}, {0, 0, 1})),
          {0, 6, 0, 6}},
     };
     for (const Case& c : cases) {
@@ -420,7 +437,8 @@ TEST_F(KernelSessionTest, TransformsRoundTripWithRotationTranslationAndScale) {
         {"translation", zRXform::TranslateXform(zRVector3<double>(1, -2, 3))},
         {"rotation and translation", zRXform(rotation.GetRotation(), zRVector3<double>(4, 5, -6))},
         {"scaled", zRXform(rotation.GetRotation(), zRVector3<double>(1, 0, 2), 2.5)},
-        {"reflection", zRXform::PlaneReflection(zRPoint3<double>(1, 1, 1), zRVector3<double>(0, 1, 1))},
+        {"reflection",
+         zRXform::PlaneReflection(zRPoint3<double>(1, 1, 1), zRVector3<double>(0, 1, 1))},
     };
     const zRPoint3<double> probes[] = {{0, 0, 0}, {1, 2, 3}, {-4, 0.5, 7}};
     for (const Case& c : cases) {
@@ -439,7 +457,8 @@ TEST_F(KernelSessionTest, TransformsRoundTripWithRotationTranslationAndScale) {
 
 TEST_F(KernelSessionTest, TransformsTheKernelCannotTakeAnswerFalseWithTagZero) {
     int transf = -1;
-    EXPECT_FALSE(XformToPkTransform(zRXform(zRMatrix3(), zRVector3<double>(1, 0, 0), 1e-9), &transf));
+    EXPECT_FALSE(
+        XformToPkTransform(zRXform(zRMatrix3(), zRVector3<double>(1, 0, 0), 1e-9), &transf));
     EXPECT_EQ(transf, 0);
     // A shear is no rotation: the kernel refuses it, and so does the conversion.
     zRMatrix3 shear;
@@ -466,8 +485,9 @@ TEST_F(KernelSessionTest, EdgesBecomeTrimmedCurvesAndFacesBoundedSurfaces) {
         ASSERT_EQ(trimmed->GetLength(length), zRcbNoError);
         EXPECT_NEAR(length, 2.0, 1e-9);
         PK_VECTOR_t ends[2];
-        ASSERT_EQ(PK_EDGE_ask_geometry(edge, PK_LOGICAL_false, nullptr, nullptr, ends, nullptr, nullptr),
-                  PK_ERROR_no_errors);
+        ASSERT_EQ(
+            PK_EDGE_ask_geometry(edge, PK_LOGICAL_false, nullptr, nullptr, ends, nullptr, nullptr),
+            PK_ERROR_no_errors);
         EXPECT_LT(trimmed->StartPoint().DistanceTo(zRPoint3<double>(ends[0].coord)), 1e-9);
         EXPECT_LT(trimmed->EndPoint().DistanceTo(zRPoint3<double>(ends[1].coord)), 1e-9);
     }

@@ -18,14 +18,15 @@
 namespace {
 
 // Whether another thread could take the mutex now.
-bool FreeForOtherThreads(std::recursive_mutex& mutex)
-{
-    return std::async(std::launch::async, [&] {
-               if (!mutex.try_lock())
-                   return false;
-               mutex.unlock();
-               return true;
-           }).get();
+bool FreeForOtherThreads(std::recursive_mutex& mutex) {
+    return std::async(std::launch::async,
+                      [&] {
+                          if (!mutex.try_lock())
+                              return false;
+                          mutex.unlock();
+                          return true;
+                      })
+        .get();
 }
 
 class LockAndLogFunctionTest : public ::testing::Test {
@@ -34,8 +35,7 @@ protected:
     std::recursive_mutex mutex_;
 };
 
-TEST_F(LockAndLogFunctionTest, WithoutMutexOrLogDoesNothing)
-{
+TEST_F(LockAndLogFunctionTest, WithoutMutexOrLogDoesNothing) {
     vtest::LogCursor cursor;
     {
         LockAndLogFunction guard("QzWeb_Quiet", nullptr, false);
@@ -44,8 +44,7 @@ TEST_F(LockAndLogFunctionTest, WithoutMutexOrLogDoesNothing)
     EXPECT_TRUE(cursor.NewLines().empty());
 }
 
-TEST_F(LockAndLogFunctionTest, FramesTheRequestAndHoldsTheMutexForItsScope)
-{
+TEST_F(LockAndLogFunctionTest, FramesTheRequestAndHoldsTheMutexForItsScope) {
     vtest::LogCursor cursor;
     {
         LockAndLogFunction guard("QzWeb_Extrude", &mutex_, true);
@@ -54,12 +53,12 @@ TEST_F(LockAndLogFunctionTest, FramesTheRequestAndHoldsTheMutexForItsScope)
         LogLine("\twork");
     }
     EXPECT_TRUE(FreeForOtherThreads(mutex_));
-    EXPECT_EQ(cursor.NewLines(), (std::vector<std::string>{"", "QzWeb_Extrude", "QzWeb_Extrude: Start ...", "\twork",
-                                                           "QzWeb_Extrude: End."}));
+    EXPECT_EQ(cursor.NewLines(),
+              (std::vector<std::string>{"", "QzWeb_Extrude", "QzWeb_Extrude: Start ...", "\twork",
+                                        "QzWeb_Extrude: End."}));
 }
 
-TEST_F(LockAndLogFunctionTest, NestedGuardsReenterTheMutexAndLogInsideTheOuterRequest)
-{
+TEST_F(LockAndLogFunctionTest, NestedGuardsReenterTheMutexAndLogInsideTheOuterRequest) {
     vtest::LogCursor cursor;
     {
         LockAndLogFunction outer("QzWeb_Spin2", &mutex_, true);
@@ -72,24 +71,25 @@ TEST_F(LockAndLogFunctionTest, NestedGuardsReenterTheMutexAndLogInsideTheOuterRe
     }
     EXPECT_TRUE(FreeForOtherThreads(mutex_));
     EXPECT_EQ(cursor.NewLines(),
-              (std::vector<std::string>{"", "QzWeb_Spin2", "QzWeb_Spin2: Start ...", "", "QzWeb_Spin", "QzWeb_Spin: Start ...",
-                                        "QzWeb_Spin: End.", "QzWeb_Spin2: End."}));
+              (std::vector<std::string>{"", "QzWeb_Spin2", "QzWeb_Spin2: Start ...", "",
+                                        "QzWeb_Spin", "QzWeb_Spin: Start ...", "QzWeb_Spin: End.",
+                                        "QzWeb_Spin2: End."}));
 }
 
-TEST_F(LockAndLogFunctionTest, AWaitingRequestShowsItsNameBeforeItsStart)
-{
+TEST_F(LockAndLogFunctionTest, AWaitingRequestShowsItsNameBeforeItsStart) {
     std::unique_lock<std::recursive_mutex> held(mutex_);
     vtest::LogCursor cursor;
-    auto waiting = std::async(std::launch::async, [&] { LockAndLogFunction guard("QzWeb_Waiting", &mutex_, true); });
+    auto waiting = std::async(std::launch::async,
+                              [&] { LockAndLogFunction guard("QzWeb_Waiting", &mutex_, true); });
     ASSERT_TRUE(vtest::WaitUntil([&] { return cursor.Saw("QzWeb_Waiting"); }));
     EXPECT_FALSE(cursor.Saw("QzWeb_Waiting: Start ..."));
     held.unlock();
     waiting.get();
-    EXPECT_TRUE(vtest::InOrder(cursor.NewLines(), {"QzWeb_Waiting", "QzWeb_Waiting: Start ...", "QzWeb_Waiting: End."}));
+    EXPECT_TRUE(vtest::InOrder(
+        cursor.NewLines(), {"QzWeb_Waiting", "QzWeb_Waiting: Start ...", "QzWeb_Waiting: End."}));
 }
 
-TEST_F(LockAndLogFunctionTest, AGuardThatMayGiveUpStopsWaitingWhenAsked)
-{
+TEST_F(LockAndLogFunctionTest, AGuardThatMayGiveUpStopsWaitingWhenAsked) {
     std::unique_lock<std::recursive_mutex> held(mutex_);
     std::atomic<int> asked{0};
     vtest::LogCursor cursor;
@@ -99,11 +99,11 @@ TEST_F(LockAndLogFunctionTest, AGuardThatMayGiveUpStopsWaitingWhenAsked)
     });
     EXPECT_FALSE(result.get());
     EXPECT_GE(asked.load(), 3);
-    EXPECT_EQ(cursor.NewLines(), (std::vector<std::string>{"", "QzWeb_CleanUp", "QzWeb_CleanUp: End."}));
+    EXPECT_EQ(cursor.NewLines(),
+              (std::vector<std::string>{"", "QzWeb_CleanUp", "QzWeb_CleanUp: End."}));
 }
 
-TEST_F(LockAndLogFunctionTest, AGuardThatMayGiveUpTakesTheMutexOnceItIsFree)
-{
+TEST_F(LockAndLogFunctionTest, AGuardThatMayGiveUpTakesTheMutexOnceItIsFree) {
     std::unique_lock<std::recursive_mutex> held(mutex_);
     std::atomic<bool> tried{false};
     auto result = std::async(std::launch::async, [&] {
@@ -122,8 +122,7 @@ TEST_F(LockAndLogFunctionTest, AGuardThatMayGiveUpTakesTheMutexOnceItIsFree)
 
 class AutoDeleteCvEntityTest : public vtest::KernelSessionTest {};
 
-TEST_F(AutoDeleteCvEntityTest, DeletesEachListedEntityOnceAndRefusesNull)
-{
+TEST_F(AutoDeleteCvEntityTest, DeletesEachListedEntityOnceAndRefusesNull) {
     const cvBody first = MakeBlock();
     const cvBody second = MakeBlock(2.0);
     {
@@ -139,8 +138,7 @@ TEST_F(AutoDeleteCvEntityTest, DeletesEachListedEntityOnceAndRefusesNull)
     EXPECT_FALSE(IsAlive(second));
 }
 
-TEST_F(AutoDeleteCvEntityTest, AfterClearNothingIsDeleted)
-{
+TEST_F(AutoDeleteCvEntityTest, AfterClearNothingIsDeleted) {
     const cvBody kept = MakeBlock();
     {
         AutoDeleteCvEntity temporaries;
@@ -150,8 +148,7 @@ TEST_F(AutoDeleteCvEntityTest, AfterClearNothingIsDeleted)
     EXPECT_TRUE(IsAlive(kept));
 }
 
-TEST_F(AutoDeleteCvEntityTest, BodiesOfADocumentGoThroughTheDocument)
-{
+TEST_F(AutoDeleteCvEntityTest, BodiesOfADocumentGoThroughTheDocument) {
     ASSERT_TRUE(QzModeler::CreateEngineObject());
     {
         QzPart part;
@@ -168,4 +165,4 @@ TEST_F(AutoDeleteCvEntityTest, BodiesOfADocumentGoThroughTheDocument)
     QzModeler::DestroyEngineObject();
 }
 
-} // namespace
+}  // namespace

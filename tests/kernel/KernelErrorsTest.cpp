@@ -16,8 +16,7 @@ namespace {
 
 using vtest::KernelSessionTest;
 
-PK_ERROR_sf_t ErrorRecord(int code, int severity)
-{
+PK_ERROR_sf_t ErrorRecord(int code, int severity) {
     PK_ERROR_sf_t error{};
     std::strcpy(error.function, "PK_TEST_function");
     std::strcpy(error.code_token, "PK_ERROR_test_token");
@@ -27,8 +26,7 @@ PK_ERROR_sf_t ErrorRecord(int code, int severity)
     return error;
 }
 
-std::string ProcessLogText(const vtest::TempDirectory& folder)
-{
+std::string ProcessLogText(const vtest::TempDirectory& folder) {
     zRLogger& log = zRLogger::ProcessLog();
     if (!log.IsOpen())
         log.Open((folder.path() / "kernel.log").string());
@@ -36,19 +34,17 @@ std::string ProcessLogText(const vtest::TempDirectory& folder)
 }
 
 // Every error the kernel reports is taken as serious, as a broken session would report it.
-PK_ERROR_code_t EscalatingHandler(PK_ERROR_sf_t* error)
-{
+PK_ERROR_code_t EscalatingHandler(PK_ERROR_sf_t* error) {
     error->severity = PK_ERROR_serious;
     return PkErrorHandler(error);
 }
 
-TEST_F(KernelSessionTest, OnlySeriousErrorsThrowAndTheRestKeepTheirCode)
-{
+TEST_F(KernelSessionTest, OnlySeriousErrorsThrowAndTheRestKeepTheirCode) {
     struct Case {
         int code, severity;
         bool throws;
     } cases[] = {
-        {2, PK_ERROR_mild, false},    {5016, PK_ERROR_mild, true}, {54, PK_ERROR_serious, false},
+        {2, PK_ERROR_mild, false},    {5016, PK_ERROR_mild, true},    {54, PK_ERROR_serious, false},
         {14, PK_ERROR_serious, true}, {5016, PK_ERROR_serious, true}, {54, PK_ERROR_mild, false},
     };
     for (const Case& c : cases) {
@@ -67,8 +63,7 @@ TEST_F(KernelSessionTest, OnlySeriousErrorsThrowAndTheRestKeepTheirCode)
     }
 }
 
-TEST_F(KernelSessionTest, SeriousErrorIsLoggedTidiedAndThrownThroughTheKernelCall)
-{
+TEST_F(KernelSessionTest, SeriousErrorIsLoggedTidiedAndThrownThroughTheKernelCall) {
     vtest::TempDirectory folder;
     ProcessLogText(folder);
     PK_ERROR_frustrum_t errors;
@@ -95,14 +90,12 @@ TEST_F(KernelSessionTest, SeriousErrorIsLoggedTidiedAndThrownThroughTheKernelCal
     EXPECT_TRUE(IsAlive(MakeBlock()));
 }
 
-TEST_F(KernelSessionTest, MildErrorComesBackFromTheKernelCall)
-{
+TEST_F(KernelSessionTest, MildErrorComesBackFromTheKernelCall) {
     PK_CLASS_t cls = 0;
     EXPECT_NE(PK_ENTITY_ask_class(987654, &cls), PK_ERROR_no_errors);
 }
 
-TEST_F(KernelSessionTest, StringAttributesAreSetReplacedClearedAndRead)
-{
+TEST_F(KernelSessionTest, StringAttributesAreSetReplacedClearedAndRead) {
     ASSERT_NE(BodyIdAttributeDefinition(), 0);
     ASSERT_NE(NameAttributeDefinition(), 0);
     const cvBody body = MakeBlock();
@@ -131,12 +124,12 @@ TEST_F(KernelSessionTest, StringAttributesAreSetReplacedClearedAndRead)
     EXPECT_EQ(GetStringAttribute(body, 0), "");
 }
 
-TEST_F(KernelSessionTest, DefinitionsAreRegisteredAgainInANewSession)
-{
+TEST_F(KernelSessionTest, DefinitionsAreRegisteredAgainInANewSession) {
     PK_ATTDEF_t faceId = 0;
     PK_ATTDEF_find("FaceId", &faceId);
     EXPECT_NE(faceId, 0);
-    for (const char* name : {"LaminarEdgeId", "ThroughID", "MetaID", "BodyTimestamp", "FromEdgeId"}) {
+    for (const char* name :
+         {"LaminarEdgeId", "ThroughID", "MetaID", "BodyTimestamp", "FromEdgeId"}) {
         PK_ATTDEF_t found = 0;
         PK_ATTDEF_find(name, &found);
         EXPECT_NE(found, 0) << name;
@@ -155,8 +148,7 @@ TEST_F(KernelSessionTest, DefinitionsAreRegisteredAgainInANewSession)
     EXPECT_EQ(GetBodyIdAttribute(body), "5");
 }
 
-TEST_F(KernelSessionTest, SystemDefinitionsFollowTheEntityClass)
-{
+TEST_F(KernelSessionTest, SystemDefinitionsFollowTheEntityClass) {
     const cvBody body = MakeBlock();
     cvEntArray<cvFace> faces;
     PK_BODY_ask_faces(body, faces.CountOut(), faces.DataOut());
@@ -174,8 +166,7 @@ TEST_F(KernelSessionTest, SystemDefinitionsFollowTheEntityClass)
     EXPECT_EQ(GetColourAttributeDefinition(987654), 0);      // not an entity
 }
 
-TEST_F(KernelSessionTest, VisibilityDefinitionIsMadeOnDemandOnly)
-{
+TEST_F(KernelSessionTest, VisibilityDefinitionIsMadeOnDemandOnly) {
     EXPECT_EQ(FindOrCreateVisibleAttributeDefinition(false), 0);
     const PK_ATTDEF_t made = FindOrCreateVisibleAttributeDefinition(true);
     EXPECT_NE(made, 0);
@@ -183,8 +174,7 @@ TEST_F(KernelSessionTest, VisibilityDefinitionIsMadeOnDemandOnly)
     EXPECT_EQ(FindOrCreateVisibleAttributeDefinition(true), made);
 }
 
-TEST_F(KernelSessionTest, ComponentIndexIsReadFromTheTranslatorsAttribute)
-{
+TEST_F(KernelSessionTest, ComponentIndexIsReadFromTheTranslatorsAttribute) {
     const cvBody body = MakeBlock();
     EXPECT_EQ(GetComponentDefinitionIndex(0), 0);
     EXPECT_EQ(GetComponentDefinitionIndex(body), 0);  // the session does not know the definition
@@ -200,7 +190,9 @@ TEST_F(KernelSessionTest, ComponentIndexIsReadFromTheTranslatorsAttribute)
     ASSERT_EQ(PK_ATTRIB_set_ints(attribute, 0, 1, &index), PK_ERROR_no_errors);
     EXPECT_EQ(GetComponentDefinitionIndex(body), 4);
     // A refused definition answers 0.
-    EXPECT_EQ(CreateAttributeDefinition("SPAATTRIB_COMP_DEF", PK_ATTDEF_class_06_c, 1, owners, 1, fields), 0);
+    EXPECT_EQ(
+        CreateAttributeDefinition("SPAATTRIB_COMP_DEF", PK_ATTDEF_class_06_c, 1, owners, 1, fields),
+        0);
 }
 
-} // namespace
+}  // namespace

@@ -20,10 +20,11 @@ namespace {
 namespace fs = std::filesystem;
 using vtest::KernelSessionTest;
 
-const std::string kHeader = "**ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz**************************\n"
-                            "**PARASOLID !\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~0123456789**************************\n"
-                            "**PART1;\n**PART3;\n"
-                            "**END_OF_HEADER*****************************************************************\n";
+const std::string kHeader =
+    "**ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz**************************\n"
+    "**PARASOLID !\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~0123456789**************************\n"
+    "**PART1;\n**PART3;\n"
+    "**END_OF_HEADER*****************************************************************\n";
 
 struct Opened {
     int streamId = 0;
@@ -32,51 +33,46 @@ struct Opened {
 
 class FileCallbacksTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         unsetenv("P_SCHEMA");
         int ifail = -7;
         FrustrumStart(&ifail);
         ASSERT_EQ(ifail, 0);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         int ifail = 0;
         FrustrumStop(&ifail);
         unsetenv("P_SCHEMA");
     }
 
-    static Opened OpenWrite(int guise, int format, const std::string& name)
-    {
+    static Opened OpenWrite(int guise, int format, const std::string& name) {
         Opened opened;
         const int length = static_cast<int>(name.size());
-        FileOpenWrite(&guise, &format, name.data(), &length, nullptr, nullptr, &opened.streamId, &opened.ifail);
+        FileOpenWrite(&guise, &format, name.data(), &length, nullptr, nullptr, &opened.streamId,
+                      &opened.ifail);
         return opened;
     }
-    static Opened OpenRead(int guise, int format, const std::string& name, int skipHeader)
-    {
+    static Opened OpenRead(int guise, int format, const std::string& name, int skipHeader) {
         Opened opened;
         const int length = static_cast<int>(name.size());
-        FileOpenRead(&guise, &format, name.data(), &length, &skipHeader, &opened.streamId, &opened.ifail);
+        FileOpenRead(&guise, &format, name.data(), &length, &skipHeader, &opened.streamId,
+                     &opened.ifail);
         return opened;
     }
-    static int Write(int guise, int streamId, const std::string& text)
-    {
+    static int Write(int guise, int streamId, const std::string& text) {
         int ifail = -7;
         const int count = static_cast<int>(text.size());
         FileWrite(&guise, &streamId, &count, text.data(), &ifail);
         return ifail;
     }
-    static int Read(int guise, int streamId, int maximum, std::string& text)
-    {
+    static int Read(int guise, int streamId, int maximum, std::string& text) {
         std::vector<char> buffer(static_cast<std::size_t>(maximum) + 8, '#');
         int count = -1, ifail = -7;
         FileRead(&guise, &streamId, &maximum, buffer.data(), &count, &ifail);
         text.assign(buffer.data(), static_cast<std::size_t>(count > 0 ? count : 0));
         return ifail;
     }
-    static int Close(int guise, int streamId, int action = PK_close_keep)
-    {
+    static int Close(int guise, int streamId, int action = PK_close_keep) {
         int ifail = -7;
         FileClose(&guise, &streamId, &action, &ifail);
         return ifail;
@@ -86,8 +82,7 @@ protected:
     vtest::TempDirectory dir_;
 };
 
-TEST_F(FileCallbacksTest, WrittenPartGetsItsEndingAndHeaderAndReadsBackAfterTheHeader)
-{
+TEST_F(FileCallbacksTest, WrittenPartGetsItsEndingAndHeaderAndReadsBackAfterTheHeader) {
     const Opened written = OpenWrite(PK_guise_part, PK_format_text, Path("part"));
     ASSERT_EQ(written.ifail, 0);
     EXPECT_EQ(written.streamId, 1);
@@ -108,8 +103,7 @@ TEST_F(FileCallbacksTest, WrittenPartGetsItsEndingAndHeaderAndReadsBackAfterTheH
     EXPECT_EQ(Close(PK_guise_part, read.streamId), 0);
 }
 
-TEST_F(FileCallbacksTest, ReadingSkipsOnlyARealHeaderAndDropsTheXmtSuffix)
-{
+TEST_F(FileCallbacksTest, ReadingSkipsOnlyARealHeaderAndDropsTheXmtSuffix) {
     dir_.writeFile("plain.x_b", "no header here");
     const Opened plain = OpenRead(PK_guise_part, PK_format_binary, Path("plain.x_b"), 1);
     ASSERT_EQ(plain.ifail, 0);
@@ -122,7 +116,8 @@ TEST_F(FileCallbacksTest, ReadingSkipsOnlyARealHeaderAndDropsTheXmtSuffix)
     Close(PK_guise_part, plain.streamId);
 
     dir_.writeFile("headed.x_b", kHeader + "body");
-    const Opened headed = OpenRead(PK_guise_part, PK_format_binary, Path("headed.x_b") + ".XMT_BIN", 1);
+    const Opened headed =
+        OpenRead(PK_guise_part, PK_format_binary, Path("headed.x_b") + ".XMT_BIN", 1);
     ASSERT_EQ(headed.ifail, 0);
     EXPECT_EQ(Read(PK_guise_part, headed.streamId, 100, bytes), 0);
     EXPECT_EQ(bytes, "body");
@@ -136,12 +131,12 @@ TEST_F(FileCallbacksTest, ReadingSkipsOnlyARealHeaderAndDropsTheXmtSuffix)
     Close(PK_guise_part, whole.streamId);
 }
 
-TEST_F(FileCallbacksTest, OpenFailureCodes)
-{
+TEST_F(FileCallbacksTest, OpenFailureCodes) {
     dir_.writeFile("there.x_t", "x");
     fs::create_directory(dir_ / "folder.xmt");
     // Each folder name is short enough; the whole path is not.
-    const std::string tooLong = Path(std::string(100, 'a') + "/" + std::string(100, 'b') + "/" + std::string(100, 'c'));
+    const std::string tooLong =
+        Path(std::string(100, 'a') + "/" + std::string(100, 'b') + "/" + std::string(100, 'c'));
     struct Case {
         const char* name;
         bool write;
@@ -149,29 +144,35 @@ TEST_F(FileCallbacksTest, OpenFailureCodes)
         std::string path;
         int ifail;
     } cases[] = {
-        {"missing file", false, PK_guise_part, PK_format_text, Path("absent.x_t"), PK_ifail_not_found},
-        {"missing folder", false, PK_guise_part, PK_format_text, Path("no/such.x_t"), PK_ifail_not_found},
-        {"rollback guise", false, PK_guise_rollback, PK_format_binary, Path("there.x_t"), PK_ifail_other},
+        {"missing file", false, PK_guise_part, PK_format_text, Path("absent.x_t"),
+         PK_ifail_not_found},
+        {"missing folder", false, PK_guise_part, PK_format_text, Path("no/such.x_t"),
+         PK_ifail_not_found},
+        {"rollback guise", false, PK_guise_rollback, PK_format_binary, Path("there.x_t"),
+         PK_ifail_other},
         {"unknown guise", false, 7, PK_format_text, Path("there.x_t"), PK_ifail_other},
-        {"xml is write only", false, PK_guise_xml, PK_format_text, Path("there.x_t"), PK_ifail_other},
+        {"xml is write only", false, PK_guise_xml, PK_format_text, Path("there.x_t"),
+         PK_ifail_other},
         {"unknown format", false, PK_guise_part, 3, Path("there.x_t"), PK_ifail_other},
         {"name too long to read", false, PK_guise_part, PK_format_text, tooLong, PK_ifail_other},
         {"name too long to write", true, PK_guise_part, PK_format_text, tooLong, PK_ifail_other},
         {"write unknown format", true, PK_guise_journal, 0, Path("j"), PK_ifail_other},
-        {"write rollback guise", true, PK_guise_rollback, PK_format_binary, Path("r"), PK_ifail_other},
-        {"write where a folder is", true, PK_guise_transmit_xmt, PK_format_text, Path("folder"), PK_ifail_other},
+        {"write rollback guise", true, PK_guise_rollback, PK_format_binary, Path("r"),
+         PK_ifail_other},
+        {"write where a folder is", true, PK_guise_transmit_xmt, PK_format_text, Path("folder"),
+         PK_ifail_other},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Opened opened = c.write ? OpenWrite(c.guise, c.format, c.path) : OpenRead(c.guise, c.format, c.path, 0);
+        const Opened opened =
+            c.write ? OpenWrite(c.guise, c.format, c.path) : OpenRead(c.guise, c.format, c.path, 0);
         EXPECT_EQ(opened.ifail, c.ifail);
         EXPECT_EQ(opened.streamId, -32764);
     }
     EXPECT_FALSE(fs::exists(tooLong + ".x_t"));
 }
 
-TEST_F(FileCallbacksTest, ReadAndWriteFailures)
-{
+TEST_F(FileCallbacksTest, ReadAndWriteFailures) {
     fs::create_directory(dir_ / "folder");
     // A folder opens for reading on Linux but cannot be read.
     const Opened folder = OpenRead(PK_guise_part, PK_format_binary, Path("folder"), 0);
@@ -186,8 +187,7 @@ TEST_F(FileCallbacksTest, ReadAndWriteFailures)
     EXPECT_EQ(Close(PK_guise_part, folder.streamId), PK_ifail_other);  // closed already
 }
 
-TEST_F(FileCallbacksTest, ThirtyThirdOpenIsRefusedAndAFreedIdIsReusedFirst)
-{
+TEST_F(FileCallbacksTest, ThirtyThirdOpenIsRefusedAndAFreedIdIsReusedFirst) {
     dir_.writeFile("f", "x");
     std::vector<int> ids;
     for (int i = 0; i < 32; ++i) {
@@ -209,8 +209,7 @@ TEST_F(FileCallbacksTest, ThirtyThirdOpenIsRefusedAndAFreedIdIsReusedFirst)
     EXPECT_EQ(OpenRead(PK_guise_part, PK_format_text, Path("f"), 0).streamId, 7);
 }
 
-TEST_F(FileCallbacksTest, CloseWithActionTwoRemovesAWrittenFile)
-{
+TEST_F(FileCallbacksTest, CloseWithActionTwoRemovesAWrittenFile) {
     for (int action : {int(PK_close_delete), int(PK_close_keep), 0}) {
         SCOPED_TRACE(action);
         const Opened opened = OpenWrite(PK_guise_part, PK_format_binary, Path("kept"));
@@ -225,15 +224,17 @@ TEST_F(FileCallbacksTest, CloseWithActionTwoRemovesAWrittenFile)
     EXPECT_TRUE(fs::exists(Path("kept.x_b")));
 }
 
-TEST_F(FileCallbacksTest, EndingsOfEveryWritableGuise)
-{
+TEST_F(FileCallbacksTest, EndingsOfEveryWritableGuise) {
     struct Case {
         int guise, format;
         const char* file;
     } cases[] = {
-        {PK_guise_snapshot, PK_format_binary, "k.n_b"}, {PK_guise_journal, PK_format_text, "k.j_t"},
-        {PK_guise_part, PK_format_binary, "k.x_b"},     {PK_guise_transmit_xmt, 0, "k.xmt"},
-        {PK_guise_partition, PK_format_text, "k.p_t"},  {PK_guise_delta, PK_format_binary, "k.d_b"},
+        {PK_guise_snapshot, PK_format_binary, "k.n_b"},
+        {PK_guise_journal, PK_format_text, "k.j_t"},
+        {PK_guise_part, PK_format_binary, "k.x_b"},
+        {PK_guise_transmit_xmt, 0, "k.xmt"},
+        {PK_guise_partition, PK_format_text, "k.p_t"},
+        {PK_guise_delta, PK_format_binary, "k.d_b"},
         {PK_guise_xml, 9, "k.xml"},
     };
     for (const Case& c : cases) {
@@ -245,8 +246,7 @@ TEST_F(FileCallbacksTest, EndingsOfEveryWritableGuise)
     }
 }
 
-TEST_F(FileCallbacksTest, SchemaFilesLiveInTheSchemaFolderUnderLowerCaseNames)
-{
+TEST_F(FileCallbacksTest, SchemaFilesLiveInTheSchemaFolderUnderLowerCaseNames) {
     EXPECT_EQ(fs::path(SchemaFilePath("SCH_1300")).filename(), "sch_1300.sch_txt");
     EXPECT_EQ(fs::path(SchemaFilePath("SCH_1300")).parent_path().filename(), "Schema");
 
@@ -265,7 +265,8 @@ TEST_F(FileCallbacksTest, SchemaFilesLiveInTheSchemaFolderUnderLowerCaseNames)
     setenv("P_SCHEMA", (dir_ / "empty").c_str(), 1);
     fs::create_directory(dir_ / "empty");
     EXPECT_EQ(OpenRead(PK_guise_schema, PK_format_text, Path("Other.sch_txt"), 0).ifail, 0);
-    EXPECT_EQ(OpenRead(PK_guise_schema, PK_format_text, Path("Absent"), 0).ifail, PK_ifail_not_found);
+    EXPECT_EQ(OpenRead(PK_guise_schema, PK_format_text, Path("Absent"), 0).ifail,
+              PK_ifail_not_found);
 
     // A schema file that cannot be written is skipped without failing the kernel.
     setenv("P_SCHEMA", (dir_ / "no-such-folder").c_str(), 1);
@@ -276,8 +277,7 @@ TEST_F(FileCallbacksTest, SchemaFilesLiveInTheSchemaFolderUnderLowerCaseNames)
     EXPECT_EQ(Close(PK_guise_schema, -1), 0);
 }
 
-TEST_F(FileCallbacksTest, RollbackFileIsPrivateToTheProcessAndRemovedWhenClosed)
-{
+TEST_F(FileCallbacksTest, RollbackFileIsPrivateToTheProcessAndRemovedWhenClosed) {
     int guise = PK_guise_rollback, minimum = 10, maximum = 4096, actual = 0, stream = 0, ifail = -7;
     FileOpenRollback(&guise, &minimum, &maximum, &actual, &stream, &ifail);
     ASSERT_EQ(ifail, 0);
@@ -312,8 +312,7 @@ TEST_F(FileCallbacksTest, RollbackFileIsPrivateToTheProcessAndRemovedWhenClosed)
     EXPECT_FALSE(fs::exists(path));
 }
 
-TEST_F(FileCallbacksTest, StopClosesOpenFilesAndAStartBuildsTheTableAfresh)
-{
+TEST_F(FileCallbacksTest, StopClosesOpenFilesAndAStartBuildsTheTableAfresh) {
     const Opened first = OpenWrite(PK_guise_part, PK_format_binary, Path("a"));
     const Opened second = OpenWrite(PK_guise_part, PK_format_binary, Path("b"));
     ASSERT_EQ(second.streamId, 2);
@@ -326,7 +325,8 @@ TEST_F(FileCallbacksTest, StopClosesOpenFilesAndAStartBuildsTheTableAfresh)
     EXPECT_EQ(ifail, 0);
     // Closing flushed what was written.
     EXPECT_EQ(vtest::TempDirectory::readFile(Path("a.x_b")), kHeader + "pending bytes");
-    EXPECT_EQ(OpenWrite(PK_guise_part, PK_format_binary, Path("d")).ifail, PK_ifail_other);  // stopped
+    EXPECT_EQ(OpenWrite(PK_guise_part, PK_format_binary, Path("d")).ifail,
+              PK_ifail_other);  // stopped
 
     FrustrumStart(&ifail);
     const Opened again = OpenWrite(PK_guise_part, PK_format_binary, Path("d"));
@@ -336,8 +336,7 @@ TEST_F(FileCallbacksTest, StopClosesOpenFilesAndAStartBuildsTheTableAfresh)
 
 // The kernel's part files go through these callbacks: the ending and header are added on the
 // way out and skipped on the way in, and every stream is closed again.
-TEST_F(KernelSessionTest, PartFilesTravelThroughTheFrustrum)
-{
+TEST_F(KernelSessionTest, PartFilesTravelThroughTheFrustrum) {
     vtest::TempDirectory dir;
     const cvBody body = MakeBlock(3.0);
     ASSERT_TRUE(SetStringAttribute(body, BodyIdAttributeDefinition(), "9"));
@@ -354,7 +353,8 @@ TEST_F(KernelSessionTest, PartFilesTravelThroughTheFrustrum)
         PK_PART_receive_o_t receive;
         receive.transmit_format = format;
         cvEntArray<cvBody> parts;
-        ASSERT_EQ(PK_PART_receive(file.c_str(), &receive, parts.CountOut(), parts.DataOut()), PK_ERROR_no_errors);
+        ASSERT_EQ(PK_PART_receive(file.c_str(), &receive, parts.CountOut(), parts.DataOut()),
+                  PK_ERROR_no_errors);
         ASSERT_EQ(parts.Size(), 1);
         EXPECT_NE(parts.Tag(0), body);
         EXPECT_EQ(GetBodyIdAttribute(parts.Tag(0)), "9");
@@ -368,8 +368,7 @@ TEST_F(KernelSessionTest, PartFilesTravelThroughTheFrustrum)
     EXPECT_EQ(stream, 1);
 }
 
-TEST(FileCallbacksStoppedTest, OpensBeforeTheStartAreRefused)
-{
+TEST(FileCallbacksStoppedTest, OpensBeforeTheStartAreRefused) {
     int guise = PK_guise_part, format = PK_format_text, length = 1, skip = 0, stream = 0, ifail = 0;
     FileOpenRead(&guise, &format, "x", &length, &skip, &stream, &ifail);
     EXPECT_EQ(ifail, PK_ifail_other);
@@ -381,4 +380,4 @@ TEST(FileCallbacksStoppedTest, OpensBeforeTheStartAreRefused)
     EXPECT_EQ(stream, -32764);
 }
 
-} // namespace
+}  // namespace

@@ -41,7 +41,7 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(KernelLookupsTest, BodyKeepsItsIdAndTheMapHoldsOneEntry) {
     const cvBody body = MakeBlock();
@@ -149,8 +149,8 @@ TEST_F(KernelLookupsTest, FacesAndEdgesAreFoundByTheirNegatedTag) {
 }
 
 TEST_F(KernelLookupsTest, NegatedTagTextsThatOverflowOrAreNoNumberNameNothing) {
-    for (const char* text : {"-2147483648", "-2147483649", "-9223372036854775808", "-99999999999999999999",
-                             "2147483647", "0", "", "face", "--5"}) {
+    for (const char* text : {"-2147483648", "-2147483649", "-9223372036854775808",
+                             "-99999999999999999999", "2147483647", "0", "", "face", "--5"}) {
         SCOPED_TRACE(text);
         EXPECT_EQ(QzModeler::GetFace(text), 0);
         EXPECT_EQ(QzModeler::GetEdge(text), 0);
@@ -249,10 +249,10 @@ TEST(GetModelFileFormatTest, FileKindsFollowTheEndingWithoutRegardToCase) {
         int kind;
     };
     const Case cases[] = {
-        {"part.x_b", 0},   {"/tmp/PART.X_B", 0}, {"a.X_T", 1},       {"model.x_t", 1}, {"a.stp", 2},
-        {"a.STEP", 2},     {"b.step", 2},        {"doc.qzdoc", 3},   {"D.QZDOC", 3},   {".qzdoc", -1},
-        {".x_t", -1},      {".step", -1},        {"notes.txt", -1}, {"", -1},         {"x.qzdo", -1},
-        {"abc.xt", -1},    {"ab.x_t", 1},
+        {"part.x_b", 0}, {"/tmp/PART.X_B", 0}, {"a.X_T", 1},      {"model.x_t", 1}, {"a.stp", 2},
+        {"a.STEP", 2},   {"b.step", 2},        {"doc.qzdoc", 3},  {"D.QZDOC", 3},   {".qzdoc", -1},
+        {".x_t", -1},    {".step", -1},        {"notes.txt", -1}, {"", -1},         {"x.qzdo", -1},
+        {"abc.xt", -1},  {"ab.x_t", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -285,8 +285,10 @@ TEST_F(KernelLookupsTest, EntityInfoDescribesBodiesFacesAndEdges) {
         }
         sawCylindricalFace = true;
         zRPtrWrapper<zRcbGeometry*> geometry;
-        const std::string info = QzModeler::PkEntityInfo(QzModeler::UUIDOfFace(face), unit, &geometry);
-        const std::string expectedStart = "cyl-R:" + unit.FormatValue(2.0, &decimals, false, 1) + "-area:";
+        const std::string info =
+            QzModeler::PkEntityInfo(QzModeler::UUIDOfFace(face), unit, &geometry);
+        const std::string expectedStart =
+            "cyl-R:" + unit.FormatValue(2.0, &decimals, false, 1) + "-area:";
         EXPECT_EQ(info.rfind(expectedStart, 0), 0u) << info;
         EXPECT_NE(dynamic_cast<zRcbBoundedSurface*>(geometry.Get()), nullptr);
     }
@@ -296,9 +298,11 @@ TEST_F(KernelLookupsTest, EntityInfoDescribesBodiesFacesAndEdges) {
     ASSERT_EQ(PK_BODY_ask_edges(cylinder, edges.CountOut(), edges.DataOut()), PK_ERROR_no_errors);
     ASSERT_FALSE(edges.IsEmpty());
     zRPtrWrapper<zRcbGeometry*> geometry;
-    const std::string info = QzModeler::PkEntityInfo(QzModeler::UUIDOfEdge(edges[0]), unit, &geometry);
-    const std::string expected = "circle-R:" + unit.FormatValue(2.0, &decimals, false, 1) + "-len:" +
-                                 unit.FormatValue(4 * std::acos(0.0) * 2.0, &decimals, false, 1);
+    const std::string info =
+        QzModeler::PkEntityInfo(QzModeler::UUIDOfEdge(edges[0]), unit, &geometry);
+    const std::string expected =
+        "circle-R:" + unit.FormatValue(2.0, &decimals, false, 1) +
+        "-len:" + unit.FormatValue(4 * std::acos(0.0) * 2.0, &decimals, false, 1);
     EXPECT_EQ(info, expected);
     EXPECT_NE(dynamic_cast<zRcbTrimmedCurve*>(geometry.Get()), nullptr);
 
@@ -308,6 +312,6 @@ TEST_F(KernelLookupsTest, EntityInfoDescribesBodiesFacesAndEdges) {
     ASSERT_EQ(PK_BODY_ask_first_face(sphere, &sphereFace), PK_ERROR_no_errors);
     const double area = 4 * 2 * std::acos(0.0) * 1.5 * 1.5;
     EXPECT_EQ(QzModeler::PkEntityInfo(QzModeler::UUIDOfFace(sphereFace), unit, nullptr),
-              "sphere-R:" + unit.FormatValue(1.5, &decimals, false, 1) + "-area:" +
-                  unit.FormatValue(area, &decimals, false, 2));
+              "sphere-R:" + unit.FormatValue(1.5, &decimals, false, 1) +
+                  "-area:" + unit.FormatValue(area, &decimals, false, 2));
 }

@@ -16,13 +16,13 @@ namespace vtest {
 
 class KernelSessionTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         const PK_SESSION_frustrum_t frustrum = MakeKernelFrustrum();
         ASSERT_EQ(PK_SESSION_register_frustrum(&frustrum), PK_ERROR_no_errors);
         if (withDeltaStore_) {
             QzDeltaStore::AllocateSlotTable();
-            ASSERT_EQ(PK_DELTA_register_callbacks(QzDeltaStore::MakeDeltaFrustrum()), PK_ERROR_no_errors);
+            ASSERT_EQ(PK_DELTA_register_callbacks(QzDeltaStore::MakeDeltaFrustrum()),
+                      PK_ERROR_no_errors);
         }
         PK_ERROR_frustrum_t errors;
         errors.handler_fn = PkErrorHandler;
@@ -34,14 +34,12 @@ protected:
         ASSERT_EQ(PK_PARTITION_set_current(partition_), PK_ERROR_no_errors);
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         PK_SESSION_stop();
         PK_DELTA_register_callbacks(PK_DELTA_frustrum_t{});
     }
 
-    static cvBody MakeBlock(double size = 1.0)
-    {
+    static cvBody MakeBlock(double size = 1.0) {
         PK_AXIS2_sf_t basis{};
         basis.axis.coord[2] = 1.0;
         basis.ref_direction.coord[0] = 1.0;
@@ -50,14 +48,12 @@ protected:
         return body;
     }
 
-    static bool IsAlive(PK_ENTITY_t entity)
-    {
+    static bool IsAlive(PK_ENTITY_t entity) {
         PK_LOGICAL_t alive = PK_LOGICAL_false;
         return PK_ENTITY_is(entity, &alive) == PK_ERROR_no_errors && alive == PK_LOGICAL_true;
     }
 
-    static cvPartition CurrentPartition()
-    {
+    static cvPartition CurrentPartition() {
         cvPartition current = 0;
         PK_SESSION_ask_curr_partition(&current);
         return current;
@@ -69,4 +65,4 @@ protected:
     bool withDeltaStore_ = true;
 };
 
-} // namespace vtest
+}  // namespace vtest

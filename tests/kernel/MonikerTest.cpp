@@ -27,8 +27,9 @@ protected:
 
     static int CountAttributes(int entity, int definition) {
         cvEntArray<cvEnt> attributes;
-        EXPECT_EQ(PK_ENTITY_ask_attribs(entity, definition, attributes.CountOut(), attributes.DataOut()),
-                  PK_ERROR_no_errors);
+        EXPECT_EQ(
+            PK_ENTITY_ask_attribs(entity, definition, attributes.CountOut(), attributes.DataOut()),
+            PK_ERROR_no_errors);
         return attributes.Size();
     }
     static int MonikerDefinition() {
@@ -61,7 +62,7 @@ QzEntityAttributesPacket PacketOf(const std::vector<QzMonikerAttribute>& triples
     return packet;
 }
 
-} // namespace
+}  // namespace
 
 TEST(QzMonikerAttributeValue, NewValuesAreEqualAndOrderIsLexicographicAsSignedInts) {
     EXPECT_TRUE(QzMonikerAttribute() == QzMonikerAttribute());
@@ -143,7 +144,9 @@ TEST_F(MonikerTest, CreateAnswersTrueExactlyWhenAnAttributeIsLeftBehind) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const int before = CountAttributes(edge_, definition);
-        EXPECT_EQ(QzMonikerAttribute::CreateMonikerAttribute(c.entity, c.guid, c.creator, c.index, c.userText), c.made);
+        EXPECT_EQ(QzMonikerAttribute::CreateMonikerAttribute(c.entity, c.guid, c.creator, c.index,
+                                                             c.userText),
+                  c.made);
         EXPECT_EQ(CountAttributes(edge_, definition), before + (c.made ? 1 : 0));
     }
 }
@@ -163,7 +166,8 @@ TEST_F(MonikerTest, AllMonikerAttributesOfAnEntityComeInCreationOrder) {
     int* guids = nullptr;
     int* creators = nullptr;
     int* indices = nullptr;
-    ASSERT_TRUE(QzMonikerAttribute::GetAllMonikerAttributeIndices(face_, count, guids, creators, indices));
+    ASSERT_TRUE(
+        QzMonikerAttribute::GetAllMonikerAttributeIndices(face_, count, guids, creators, indices));
     ASSERT_EQ(count, 2);
     EXPECT_EQ(guids[0], 1);
     EXPECT_EQ(creators[1], 20);
@@ -325,9 +329,8 @@ TEST(QzEntityAttributesPacketTest, PacketsAreEqualWhenTheyShareATriple) {
         bool equal;
     };
     const Case cases[] = {
-        {{}, {}, true},        {{a, b}, {b, c}, true}, {{a}, {a, b}, true},
-        {{a}, {b}, false},     {{a}, {}, false},       {{a, b}, {c, c}, false},
-        {{a}, {a}, true},
+        {{}, {}, true},   {{a, b}, {b, c}, true},  {{a}, {a, b}, true}, {{a}, {b}, false},
+        {{a}, {}, false}, {{a, b}, {c, c}, false}, {{a}, {a}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.left.size() << " against " << c.right.size());

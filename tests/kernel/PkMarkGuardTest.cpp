@@ -15,28 +15,24 @@ namespace {
 using vtest::KernelSessionTest;
 
 // Turns the next kernel error into a serious one, as a broken session would report it.
-PK_ERROR_code_t EscalatingHandler(PK_ERROR_sf_t* error)
-{
+PK_ERROR_code_t EscalatingHandler(PK_ERROR_sf_t* error) {
     error->severity = PK_ERROR_serious;
     return PkErrorHandler(error);
 }
 
 int errorsSeen = 0;
-PK_ERROR_code_t CountingHandler(PK_ERROR_sf_t* error)
-{
+PK_ERROR_code_t CountingHandler(PK_ERROR_sf_t* error) {
     ++errorsSeen;
     return error->code;
 }
 
-void UseHandler(PK_ERROR_handler_f handler)
-{
+void UseHandler(PK_ERROR_handler_f handler) {
     PK_ERROR_frustrum_t errors;
     errors.handler_fn = handler;
     PK_ERROR_register_callbacks(errors);
 }
 
-TEST(PkMemoryTest, AllocateHoldsZeroedKernelMemoryAndEmptyCountsAreMinusOne)
-{
+TEST(PkMemoryTest, AllocateHoldsZeroedKernelMemoryAndEmptyCountsAreMinusOne) {
     pkMemory<double> values;
     EXPECT_EQ(values.Count(), -1);
     for (int empty : {0, -4}) {
@@ -54,8 +50,7 @@ TEST(PkMemoryTest, AllocateHoldsZeroedKernelMemoryAndEmptyCountsAreMinusOne)
     EXPECT_EQ(values[1], 0.0);
 }
 
-TEST_F(KernelSessionTest, KernelArraysTakeWhatTheKernelAllocates)
-{
+TEST_F(KernelSessionTest, KernelArraysTakeWhatTheKernelAllocates) {
     const cvBody body = MakeBlock();
     cvEntArray<cvFace> faces;
     ASSERT_EQ(PK_BODY_ask_faces(body, faces.CountOut(), faces.DataOut()), PK_ERROR_no_errors);
@@ -68,8 +63,7 @@ TEST_F(KernelSessionTest, KernelArraysTakeWhatTheKernelAllocates)
     EXPECT_EQ(faces.Size(), 6);
 }
 
-TEST_F(KernelSessionTest, GuardRollsBackOnlyWhenAskedAndAlwaysDeletesItsMark)
-{
+TEST_F(KernelSessionTest, GuardRollsBackOnlyWhenAskedAndAlwaysDeletesItsMark) {
     cvBody kept = 0, dropped = 0;
     cvPMark keptMark = 0, droppedMark = 0;
     {
@@ -93,8 +87,7 @@ TEST_F(KernelSessionTest, GuardRollsBackOnlyWhenAskedAndAlwaysDeletesItsMark)
     }
 }
 
-TEST_F(KernelSessionTest, FailedGuardedOperationRollsBack)
-{
+TEST_F(KernelSessionTest, FailedGuardedOperationRollsBack) {
     struct Case {
         const char* name;
         bool answer;
@@ -119,8 +112,7 @@ TEST_F(KernelSessionTest, FailedGuardedOperationRollsBack)
     }
 }
 
-TEST_F(KernelSessionTest, SeriousErrorInsideGuardedOperationRollsBackAndAnswersFalse)
-{
+TEST_F(KernelSessionTest, SeriousErrorInsideGuardedOperationRollsBackAndAnswersFalse) {
     cvBody body = 0;
     bool reachedAfterError = false;
     UseHandler(EscalatingHandler);
@@ -138,8 +130,7 @@ TEST_F(KernelSessionTest, SeriousErrorInsideGuardedOperationRollsBackAndAnswersF
     EXPECT_FALSE(IsAlive(body));
 }
 
-TEST_F(KernelSessionTest, GuardWhoseMarkWasRolledOverLeavesItAlone)
-{
+TEST_F(KernelSessionTest, GuardWhoseMarkWasRolledOverLeavesItAlone) {
     PK_SESSION_set_roll_forward(PK_LOGICAL_false);
     errorsSeen = 0;
     UseHandler(CountingHandler);
@@ -160,8 +151,7 @@ TEST_F(KernelSessionTest, GuardWhoseMarkWasRolledOverLeavesItAlone)
     EXPECT_EQ(errorsSeen, 0);
 }
 
-TEST_F(KernelSessionTest, GotoPMarkMovesBackAndForwardAndDeletePMarkAnswersTheKernel)
-{
+TEST_F(KernelSessionTest, GotoPMarkMovesBackAndForwardAndDeletePMarkAnswersTheKernel) {
     PK_SESSION_set_roll_forward(PK_LOGICAL_true);
     cvPMark before = 0, after = 0;
     ASSERT_EQ(PK_PARTITION_make_pmark(partition_, &before), PK_ERROR_no_errors);
@@ -178,8 +168,7 @@ TEST_F(KernelSessionTest, GotoPMarkMovesBackAndForwardAndDeletePMarkAnswersTheKe
     EXPECT_FALSE(GotoPMark(after));
 }
 
-TEST_F(KernelSessionTest, ResultGuardsFreeAndZeroTheRecordsOfAnOperation)
-{
+TEST_F(KernelSessionTest, ResultGuardsFreeAndZeroTheRecordsOfAnOperation) {
     const cvBody target = MakeBlock(2.0);
     const cvBody tool = MakeBlock(1.0);
     PK_TOPOL_track_r_t tracking;
@@ -188,7 +177,8 @@ TEST_F(KernelSessionTest, ResultGuardsFreeAndZeroTheRecordsOfAnOperation)
         PkResultGuard<PK_TOPOL_track_r_t, PK_TOPOL_track_r_f> trackingGuard(tracking);
         PkResultGuard<PK_boolean_r_t, PK_boolean_r_f> resultsGuard(results);
         PK_BODY_boolean_o_t options;
-        ASSERT_EQ(PK_BODY_boolean_2(target, 1, &tool, &options, &tracking, &results), PK_ERROR_no_errors);
+        ASSERT_EQ(PK_BODY_boolean_2(target, 1, &tool, &options, &tracking, &results),
+                  PK_ERROR_no_errors);
         EXPECT_EQ(results.result, PK_boolean_result_success_c);
         EXPECT_GT(results.bodies.length, 0);
     }
@@ -197,8 +187,7 @@ TEST_F(KernelSessionTest, ResultGuardsFreeAndZeroTheRecordsOfAnOperation)
     EXPECT_EQ(tracking.n_track_records, 0);
 }
 
-TEST_F(KernelSessionTest, GeneralTopologyGuardPutsTheSettingBack)
-{
+TEST_F(KernelSessionTest, GeneralTopologyGuardPutsTheSettingBack) {
     for (PK_LOGICAL_t start : {PK_LOGICAL_false, PK_LOGICAL_true}) {
         PK_SESSION_set_general_topology(start);
         {
@@ -211,8 +200,7 @@ TEST_F(KernelSessionTest, GeneralTopologyGuardPutsTheSettingBack)
     }
 }
 
-TEST_F(KernelSessionTest, MakeCurrentSwitchesAndPutsThePreviousPartitionBack)
-{
+TEST_F(KernelSessionTest, MakeCurrentSwitchesAndPutsThePreviousPartitionBack) {
     cvPartition other = 0;
     ASSERT_EQ(PK_PARTITION_create_empty(&other), PK_ERROR_no_errors);
     QzPartition document(other);
@@ -232,8 +220,7 @@ TEST_F(KernelSessionTest, MakeCurrentSwitchesAndPutsThePreviousPartitionBack)
     alreadyCurrent.Release();  // the fixture's partition goes with the session
 }
 
-TEST_F(KernelSessionTest, DummyPartitionNeedsTheEngineAndIsReusedWhileItExists)
-{
+TEST_F(KernelSessionTest, DummyPartitionNeedsTheEngineAndIsReusedWhileItExists) {
     ASSERT_EQ(QzModeler::DefaultModeler(), nullptr);
     EXPECT_FALSE(QzModeler::SwitchToDummyPartition());
 
@@ -257,8 +244,7 @@ TEST_F(KernelSessionTest, DummyPartitionNeedsTheEngineAndIsReusedWhileItExists)
     QzModeler::DestroyEngineObject();
 }
 
-TEST_F(KernelSessionTest, DeletingADocumentPartitionLeavesTheDummyCurrent)
-{
+TEST_F(KernelSessionTest, DeletingADocumentPartitionLeavesTheDummyCurrent) {
     ASSERT_TRUE(QzModeler::CreateEngineObject());
     cvPartition tag = 0;
     cvBody body = 0;
@@ -278,4 +264,4 @@ TEST_F(KernelSessionTest, DeletingADocumentPartitionLeavesTheDummyCurrent)
     QzModeler::DestroyEngineObject();
 }
 
-} // namespace
+}  // namespace

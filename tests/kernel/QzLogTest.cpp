@@ -36,8 +36,9 @@ TEST(FormatStringTest, FormatsWholeTextsOfAnyLength) {
               "\tCurrent active doc is: user = 3, doc = 42 ");
     EXPECT_EQ(FormatString("Brannock Version: %d.%d.%d.%d ( PID = %d )", 1, 0, 0, 1, 77),
               "Brannock Version: 1.0.0.1 ( PID = 77 )");
-    EXPECT_EQ(FormatString("HandleSeriousError: %s (%d) Function:%s, Entity:%d", "bad", 5, "PK_X", 9),
-              "HandleSeriousError: bad (5) Function:PK_X, Entity:9");
+    EXPECT_EQ(
+        FormatString("HandleSeriousError: %s (%d) Function:%s, Entity:%d", "bad", 5, "PK_X", 9),
+        "HandleSeriousError: bad (5) Function:PK_X, Entity:9");
     const std::string longText(100000, 'x');
     EXPECT_EQ(FormatString("<%s>", longText.c_str()), "<" + longText + ">");
     EXPECT_EQ(FormatString("%0.8lf", 0.5), "0.50000000");
@@ -45,7 +46,8 @@ TEST(FormatStringTest, FormatsWholeTextsOfAnyLength) {
 
 TEST(QzLogTest, OpeningWithoutANameAppendsTheProcessIdOnce) {
     if (QzProcessLogger().IsOpen() || QzLogName() != "Quillon") {
-        GTEST_SKIP() << "the log name is set once per process; run this test in a process of its own";
+        GTEST_SKIP()
+            << "the log name is set once per process; run this test in a process of its own";
     }
     vtest::TempDirectory folder;
     const auto previous = std::filesystem::current_path();
@@ -101,4 +103,4 @@ TEST(QzLogTest, LinesHaveTheirShapes) {
     EXPECT_EQ(LinesOf(file), expected);
 }
 
-} // namespace
+}  // namespace

@@ -187,4 +187,4 @@ TEST(QzModelerIdCounterTest, DrawsAreUniqueAcrossThreads) {
     EXPECT_EQ(all.size(), static_cast<std::size_t>(kThreads * kDraws));
 }
 
-} // namespace
+}  // namespace

@@ -26,15 +26,16 @@ cvEdge MakeStraightEdge() {
     PK_BODY_t body = 0;
     int count = 0;
     PK_EDGE_t* edges = nullptr;
-    EXPECT_EQ(PK_CURVE_make_wire_body_2(1, &line, &interval, &options, &body, &count, &edges, nullptr),
-              PK_ERROR_no_errors);
+    EXPECT_EQ(
+        PK_CURVE_make_wire_body_2(1, &line, &interval, &options, &body, &count, &edges, nullptr),
+        PK_ERROR_no_errors);
     EXPECT_EQ(count, 1);
     const cvEdge edge = count == 1 ? edges[0] : 0;
     PK_MEMORY_free(edges);
     return edge;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(KernelSessionTest, UnitCubeAmountsAreOneForBodyFaceAndEdge) {
     const cvBody cube = MakeBlock(1.0);
@@ -146,9 +147,9 @@ TEST_F(KernelSessionTest, ClassNamesFollowTheTokenTable) {
         int token;
         const char* name;
     };
-    const Case cases[] = {{500, "null"}, {524, "appitem"}, {2005, "nabox"}, {3006, "spcurve"}, {4002, "cyl"},
-                          {4011, "fsurf"}, {5009, "null"}, {5012, "part"}, {6005, "group"}, {100024, "frame"},
-                          {100019, "null"}, {-1, "null"}};
+    const Case cases[] = {{500, "null"},   {524, "appitem"},  {2005, "nabox"},  {3006, "spcurve"},
+                          {4002, "cyl"},   {4011, "fsurf"},   {5009, "null"},   {5012, "part"},
+                          {6005, "group"}, {100024, "frame"}, {100019, "null"}, {-1, "null"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.token);
         EXPECT_STREQ(PkClassTokenName(c.token), c.name);

@@ -29,8 +29,7 @@ protected:
 
     static QzUserManager& Users() { return *QzModeler::UserManager(); }
 
-    static QzPart* NewPartFor(int user)
-    {
+    static QzPart* NewPartFor(int user) {
         auto* part = new QzPart();
         EXPECT_TRUE(QzModeler::SwitchActiveModelDoc(user, part));
         return part;
@@ -39,33 +38,33 @@ protected:
     static void MakeIdle(QzHasTime& item) { item.SetAccessTime(QzHasTime::Now() - 86400); }
     static void MakeIdle(int user) { MakeIdle(*Users().FindUser(user)); }
 
-    static std::vector<int> UserIds()
-    {
+    static std::vector<int> UserIds() {
         std::vector<int> ids;
         for (const QzUserManager::QzUser* user : Users().Users())
             ids.push_back(user->UserId());
         return ids;
     }
-    static bool IsOpen(const QzModelDoc* document, std::int64_t id) { return QzModeler::IsLiveEntity(document, id); }
+    static bool IsOpen(const QzModelDoc* document, std::int64_t id) {
+        return QzModeler::IsLiveEntity(document, id);
+    }
 
     vtest::EngineHome home_;
     std::unique_lock<std::recursive_mutex> api_{ApiMutex};
 };
 
-TEST_F(UserManagerTest, ANewUserIsMadeOnItsFirstSwitch)
-{
+TEST_F(UserManagerTest, ANewUserIsMadeOnItsFirstSwitch) {
     vtest::LogCursor cursor;
     QzPart* part = NewPartFor(5);
     EXPECT_EQ(UserIds(), std::vector<int>{5});
     EXPECT_EQ(QzModeler::ActiveModelDoc(5), part);
     const std::string doc = std::to_string(part->UUID());
     EXPECT_EQ(cursor.NewLines(),
-              (std::vector<std::string>{"\tMake new user: 5", "\tSwitch active doc: user = 5, doc = " + doc + " ",
+              (std::vector<std::string>{"\tMake new user: 5",
+                                        "\tSwitch active doc: user = 5, doc = " + doc + " ",
                                         "\tCurrent active doc is: user = 5, doc = " + doc + " "}));
 }
 
-TEST_F(UserManagerTest, SwitchingMakesTheDocumentsPartitionCurrentAndTouchesBoth)
-{
+TEST_F(UserManagerTest, SwitchingMakesTheDocumentsPartitionCurrentAndTouchesBoth) {
     QzPart* first = NewPartFor(1);
     QzPart* second = NewPartFor(2);
     MakeIdle(1);
@@ -80,8 +79,7 @@ TEST_F(UserManagerTest, SwitchingMakesTheDocumentsPartitionCurrentAndTouchesBoth
     EXPECT_NE(first->Partition().Tag(), second->Partition().Tag());
 }
 
-TEST_F(UserManagerTest, LookupsRefuseUnknownUsersAndDocumentsThatAreGone)
-{
+TEST_F(UserManagerTest, LookupsRefuseUnknownUsersAndDocumentsThatAreGone) {
     EXPECT_EQ(QzModeler::ActiveModelDoc(9), nullptr);
     EXPECT_FALSE(QzModeler::SwitchActiveModelDoc(9, nullptr));
     EXPECT_TRUE(UserIds().empty());
@@ -93,20 +91,19 @@ TEST_F(UserManagerTest, LookupsRefuseUnknownUsersAndDocumentsThatAreGone)
     EXPECT_FALSE(Users().FindUser(3)->HasValidDocument());
 }
 
-TEST_F(UserManagerTest, TheLastUserStaysHoweverIdle)
-{
+TEST_F(UserManagerTest, TheLastUserStaysHoweverIdle) {
     NewPartFor(7);
     MakeIdle(7);
     vtest::LogCursor cursor;
     QzUserManager::QzWeb_CleanUp();
     EXPECT_EQ(UserIds(), std::vector<int>{7});
-    EXPECT_TRUE(vtest::InOrder(cursor.NewLines(), {"", "QzWeb_CleanUp", "QzWeb_CleanUp: Start ...", "\tUser: 7",
-                                                   "\t Only 1 user(s) left, no need to clean anymore.",
-                                                   "QzWeb_CleanUp: End."}));
+    EXPECT_TRUE(vtest::InOrder(
+        cursor.NewLines(),
+        {"", "QzWeb_CleanUp", "QzWeb_CleanUp: Start ...", "\tUser: 7",
+         "\t Only 1 user(s) left, no need to clean anymore.", "QzWeb_CleanUp: End."}));
 }
 
-TEST_F(UserManagerTest, IdleUsersGoWhileTwoRemainAndTheirIdleDocumentsAreClosed)
-{
+TEST_F(UserManagerTest, IdleUsersGoWhileTwoRemainAndTheirIdleDocumentsAreClosed) {
     QzPart* a = NewPartFor(1);
     QzPart* b = NewPartFor(2);
     QzPart* c = NewPartFor(3);
@@ -123,15 +120,15 @@ TEST_F(UserManagerTest, IdleUsersGoWhileTwoRemainAndTheirIdleDocumentsAreClosed)
     EXPECT_FALSE(IsOpen(b, bId));
     EXPECT_TRUE(IsOpen(c, cId));  // still the remaining user's active document
     const std::string facts = " (" + std::to_string(aId) + "-R 0: " + QzPart::DefaultName() + "): ";
-    EXPECT_TRUE(vtest::InOrder(cursor.NewLines(),
-                               {"\tUser: 1", "\tRemove inactive user: 1", "\tUser: 2", "\tRemove inactive user: 2",
-                                "\tUser: 3", "\t Only 1 user(s) left, no need to clean anymore.",
-                                "\tDocument" + facts, "\tClosed inactive document" + facts}));
+    EXPECT_TRUE(vtest::InOrder(
+        cursor.NewLines(),
+        {"\tUser: 1", "\tRemove inactive user: 1", "\tUser: 2", "\tRemove inactive user: 2",
+         "\tUser: 3", "\t Only 1 user(s) left, no need to clean anymore.", "\tDocument" + facts,
+         "\tClosed inactive document" + facts}));
     EXPECT_EQ(cursor.Count("\tUser: 3"), 1);
 }
 
-TEST_F(UserManagerTest, OnlyIdleUnreferencedDocumentsThatNoUserWorksOnAreClosed)
-{
+TEST_F(UserManagerTest, OnlyIdleUnreferencedDocumentsThatNoUserWorksOnAreClosed) {
     NewPartFor(1);
     NewPartFor(2);
     // User 1 moves on to another part; its first part and two more are left without a user.
@@ -154,8 +151,7 @@ TEST_F(UserManagerTest, OnlyIdleUnreferencedDocumentsThatNoUserWorksOnAreClosed)
     referenced->ReleaseRef();
 }
 
-TEST_F(UserManagerTest, NoPassWhileADocumentIsBeingOpened)
-{
+TEST_F(UserManagerTest, NoPassWhileADocumentIsBeingOpened) {
     NewPartFor(1);
     NewPartFor(2);
     MakeIdle(1);
@@ -168,8 +164,7 @@ TEST_F(UserManagerTest, NoPassWhileADocumentIsBeingOpened)
     EXPECT_EQ(UserIds(), (std::vector<int>{1, 2}));
 }
 
-TEST_F(UserManagerTest, APassOnAnotherThreadWaitsForTheMutexAndRunsAfterIt)
-{
+TEST_F(UserManagerTest, APassOnAnotherThreadWaitsForTheMutexAndRunsAfterIt) {
     NewPartFor(1);
     NewPartFor(2);
     MakeIdle(1);
@@ -183,8 +178,7 @@ TEST_F(UserManagerTest, APassOnAnotherThreadWaitsForTheMutexAndRunsAfterIt)
     EXPECT_EQ(UserIds(), std::vector<int>{2});
 }
 
-TEST_F(UserManagerTest, IdleLimitAndPeriodFollowTheMode)
-{
+TEST_F(UserManagerTest, IdleLimitAndPeriodFollowTheMode) {
     EXPECT_EQ(QzUserManager::IdleLimitSeconds(), 1830);
     EXPECT_EQ(QzUserManager::CleanUpPeriodSeconds(true), 300.0);
     EXPECT_EQ(QzUserManager::CleanUpPeriodSeconds(false), 18.0);
@@ -199,19 +193,19 @@ TEST_F(UserManagerTest, IdleLimitAndPeriodFollowTheMode)
 std::atomic<int> timerCalls{0};
 std::atomic<bool> stopSeenByCallback{false};
 
-void CountCall() { ++timerCalls; }
+void CountCall() {
+    ++timerCalls;
+}
 
 // Waits, as the clean-up pass does, until its timer is stopped.
-void WaitForStop()
-{
+void WaitForStop() {
     ++timerCalls;
     while (!QzTimer::StopRequestedOnThisThread())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     stopSeenByCallback = true;
 }
 
-TEST(QzTimerTest, CallsAtOnceAndThenEachPeriodUntilStopped)
-{
+TEST(QzTimerTest, CallsAtOnceAndThenEachPeriodUntilStopped) {
     timerCalls = 0;
     QzTimer timer;
     timer.start(0.001, &CountCall);
@@ -226,8 +220,7 @@ TEST(QzTimerTest, CallsAtOnceAndThenEachPeriodUntilStopped)
     EXPECT_FALSE(timer.IsRunning());
 }
 
-TEST(QzTimerTest, StopWakesALongPeriodAndTellsTheTimersThreadOnly)
-{
+TEST(QzTimerTest, StopWakesALongPeriodAndTellsTheTimersThreadOnly) {
     timerCalls = 0;
     stopSeenByCallback = false;
     EXPECT_FALSE(QzTimer::StopRequestedOnThisThread());
@@ -244,15 +237,15 @@ TEST(QzTimerTest, StopWakesALongPeriodAndTellsTheTimersThreadOnly)
 
 // ---- The stop and a pass that waits for the mutex ----
 
-TEST(EngineStopTest, StopDoesNotWaitForAPassBlockedOnTheMutex)
-{
+TEST(EngineStopTest, StopDoesNotWaitForAPassBlockedOnTheMutex) {
     vtest::EngineHome home;
     vtest::LogCursor cursor;
     // The host's thread: it holds ApiMutex over the start and the stop, as the requests do.
     // The timer's first pass starts at once and waits for the mutex meanwhile.
     auto host = std::async(std::launch::async, [&] {
         std::lock_guard<std::recursive_mutex> api(ApiMutex);
-        if (!QzModeler::StartEngine(1, true) || !vtest::WaitUntil([&] { return cursor.Saw("QzWeb_CleanUp"); }))
+        if (!QzModeler::StartEngine(1, true) ||
+            !vtest::WaitUntil([&] { return cursor.Saw("QzWeb_CleanUp"); }))
             return false;
         return QzModeler::StopEngine(1);
     });
@@ -268,13 +261,13 @@ TEST(EngineStopTest, StopDoesNotWaitForAPassBlockedOnTheMutex)
     EXPECT_FALSE(cursor.Saw("QzWeb_CleanUp: Start ..."));
 }
 
-TEST(EngineStopTest, APassAfterTheStopDoesNothing)
-{
+TEST(EngineStopTest, APassAfterTheStopDoesNothing) {
     vtest::EngineHome home;
     vtest::LogCursor cursor;
     QzUserManager::QzWeb_CleanUp();
-    EXPECT_EQ(cursor.NewLines(), (std::vector<std::string>{"", "QzWeb_CleanUp", "QzWeb_CleanUp: Start ...",
-                                                           "QzWeb_CleanUp: End."}));
+    EXPECT_EQ(cursor.NewLines(),
+              (std::vector<std::string>{"", "QzWeb_CleanUp", "QzWeb_CleanUp: Start ...",
+                                        "QzWeb_CleanUp: End."}));
 }
 
-} // namespace
+}  // namespace

@@ -11,8 +11,10 @@ TEST(QzConstraintParamTest, TextFormWritesKindThenValues) {
     EXPECT_EQ(QzConstraint2dParam().ToString(), "0, 0, 0");
     EXPECT_EQ(QzConstraint3dParam(3).ToString(), "1, 1, 3, 0");
     EXPECT_STREQ(QzConstraint2dParam(QzConstraint2dParam::RigidSet).GetTypeString(), "RigidSet");
-    EXPECT_STREQ(QzConstraint3dParam(QzConstraint3dParam::SpiralPair).GetTypeString(), "SpiralPair");
-    EXPECT_STREQ(QzConstraint2dParam(static_cast<QzConstraint2dParam::ParamType>(12)).GetTypeString(), "");
+    EXPECT_STREQ(QzConstraint3dParam(QzConstraint3dParam::SpiralPair).GetTypeString(),
+                 "SpiralPair");
+    EXPECT_STREQ(
+        QzConstraint2dParam(static_cast<QzConstraint2dParam::ParamType>(12)).GetTypeString(), "");
 }
 
 TEST(QzConstraintParamTest, FromStringReadsKindsWithinRangeAndBareNumbers) {
@@ -32,12 +34,12 @@ TEST(QzConstraintParamTest, FromStringReadsKindsWithinRangeAndBareNumbers) {
     };
     const Case cases[] = {
         {" 7.25 ", QzConstraint2dParam::SingleDouble, 1},
-        {"abc", QzConstraint2dParam::SingleDouble, 1}, // read as 0.0, as atof does
+        {"abc", QzConstraint2dParam::SingleDouble, 1},  // read as 0.0, as atof does
         {"", QzConstraint2dParam::Empty, 0},
         {"   ", QzConstraint2dParam::Empty, 0},
         {", 0, 0", QzConstraint2dParam::Empty, 0},
         {"-1, 0, 0", QzConstraint2dParam::Empty, 0},
-        {"3, 0, 2, 1.0", QzConstraint2dParam::Empty, 0}, // one double short
+        {"3, 0, 2, 1.0", QzConstraint2dParam::Empty, 0},  // one double short
         {"3, 0, 2, 1.0, 2.0", QzConstraint2dParam::EqualK, 2},
     };
     for (const Case& c : cases) {
@@ -49,4 +51,4 @@ TEST(QzConstraintParamTest, FromStringReadsKindsWithinRangeAndBareNumbers) {
     EXPECT_DOUBLE_EQ(QzConstraint2dParam::FromString("7.25").DoubleValues()[0], 7.25);
 }
 
-} // namespace
+}  // namespace

@@ -80,8 +80,8 @@ TEST_F(QzSketchModelTest, CurvesKeepAbsoluteRadiiAndArcAnglesAndOtherValuesAsGiv
 }
 
 TEST_F(QzSketchModelTest, KindsAndTextsOfPointsAndConstraints) {
-    const char* pointKinds[] = {"Simple", "CurveOn", "CurveStart", "CurveMid", "CurveEnd", "CurveCenter",
-                                "CurveFeature"};
+    const char* pointKinds[] = {"Simple",   "CurveOn",     "CurveStart",  "CurveMid",
+                                "CurveEnd", "CurveCenter", "CurveFeature"};
     for (int kind = 0; kind < 7; ++kind) {
         SCOPED_TRACE(kind);
         EXPECT_STREQ(QzPointKindText(kind), pointKinds[kind]);
@@ -91,9 +91,10 @@ TEST_F(QzSketchModelTest, KindsAndTextsOfPointsAndConstraints) {
     EXPECT_STREQ(QzPointKindText(7), "");
     EXPECT_EQ(QzPoint2d::GetRefTypeFromString("curveon"), QzPoint2d_Simple);
 
-    const char* constraintKinds[] = {"Coincident", "Concentric", "Tangent", "Parallel", "Perpendicular",
-                                     "Horizontal", "Vertical", "Angle", "Radius", "Distance",
-                                     "HorizonDistance", "VerticalDistance", "CurveProperties", "GeometrySet"};
+    const char* constraintKinds[] = {
+        "Coincident",      "Concentric",       "Tangent",         "Parallel",   "Perpendicular",
+        "Horizontal",      "Vertical",         "Angle",           "Radius",     "Distance",
+        "HorizonDistance", "VerticalDistance", "CurveProperties", "GeometrySet"};
     for (int kind = 1; kind <= 14; ++kind) {
         SCOPED_TRACE(kind);
         const auto type = static_cast<QzConstraint2dType_e>(kind);
@@ -184,14 +185,15 @@ TEST_F(QzSketchModelTest, ProfileElementsRemovedInsideATransactionStayListedUnti
     part->BeginTransaction("Delete line");
     EXPECT_TRUE(profile->removeElement(line, true));
     EXPECT_TRUE(profile->hasElement(line));
-    EXPECT_EQ(profile->getValidElements().size(), 3u); // two axes and the circle
+    EXPECT_EQ(profile->getValidElements().size(), 3u);  // two axes and the circle
     part->EndTransaction();
     ASSERT_TRUE(part->Undo());
     EXPECT_EQ(profile->getValidElements().size(), 4u);
 
     int visited = 0;
-    profile->EnumerateChildren(QzEntityType_Line2d, [&](QzEntity*) { return ++visited, false; }, nullptr);
-    EXPECT_EQ(visited, 4); // no filtering by kind
+    profile->EnumerateChildren(
+        QzEntityType_Line2d, [&](QzEntity*) { return ++visited, false; }, nullptr);
+    EXPECT_EQ(visited, 4);  // no filtering by kind
 
     // Outside a transaction the element is only taken out.
     EXPECT_TRUE(profile->removeElement(circle, false));
@@ -234,11 +236,11 @@ TEST_F(QzSketchModelTest, SketchRefusesForeignAndDuplicateConstraints) {
     const Case cases[] = {
         {QzConstraint2d_Coincident, {q, p}, false},  // the same two points in the other order
         {QzConstraint2d_Distance, {p, q}, true},
-        {QzConstraint2d_Distance, {q, p}, false},    // another value between them is still the same
+        {QzConstraint2d_Distance, {q, p}, false},  // another value between them is still the same
         {QzConstraint2d_Horizontal, {line}, true},
         {QzConstraint2d_Horizontal, {line}, false},
         {QzConstraint2d_Distance, {line, p}, true},
-        {QzConstraint2d_Distance, {p, line}, false},   // ordered by type: point before line
+        {QzConstraint2d_Distance, {p, line}, false},  // ordered by type: point before line
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QzConstraint2d::GetTypeString(c.kind));
@@ -259,10 +261,13 @@ TEST_F(QzSketchModelTest, SketchRefusesForeignAndDuplicateConstraints) {
 
     // A geometry walks to its sketch's constraints.
     std::vector<QzEntity*> constraints;
-    p->EnumerateChildren(QzEntityType_Constraint2d, [&](QzEntity* child) {
-        constraints.push_back(child);
-        return false;
-    }, nullptr);
+    p->EnumerateChildren(
+        QzEntityType_Constraint2d,
+        [&](QzEntity* child) {
+            constraints.push_back(child);
+            return false;
+        },
+        nullptr);
     EXPECT_EQ(constraints.size(), 4u);
     EXPECT_EQ(constraints.front(), coincident);
 
@@ -281,4 +286,4 @@ TEST_F(QzSketchModelTest, SketchRefusesForeignAndDuplicateConstraints) {
     q->SetUndone(false);
 }
 
-} // namespace
+}  // namespace

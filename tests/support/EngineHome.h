@@ -18,8 +18,7 @@ namespace vtest {
 
 class EngineHome {
 public:
-    EngineHome()
-    {
+    EngineHome() {
         QzEngineConfig::SetConfigFolderForTesting(folder_.path().string());
         // The process log opens once per process; the first home of the process keeps it. When
         // that home's folder is gone (several tests in one process), the log moves here.
@@ -29,8 +28,7 @@ public:
         if (!log.IsOpen())
             log.Open((folder_.path() / "engine.log").string());
     }
-    ~EngineHome()
-    {
+    ~EngineHome() {
         QzEngineConfig::SetConfigFolderForTesting("");
         RemoveKernelJournal();
     }
@@ -41,12 +39,13 @@ public:
     std::filesystem::path iniPath() const { return folder_ / "Varnholt.ini"; }
     void writeIni(const std::string& text) const { folder_.writeFile("Varnholt.ini", text); }
     // Everything the process log holds so far.
-    static std::string logText() { return TempDirectory::readFile(zRLogger::ProcessLog().GetPath()); }
+    static std::string logText() {
+        return TempDirectory::readFile(zRLogger::ProcessLog().GetPath());
+    }
 
     // An engine start names its kernel journal beside the test program; the test's home takes
     // it away again.
-    static void RemoveKernelJournal()
-    {
+    static void RemoveKernelJournal() {
         const std::string journal = QzModeler::KernelJournalPath();
         if (journal.empty())
             return;
@@ -59,4 +58,4 @@ private:
     TempDirectory folder_;
 };
 
-} // namespace vtest
+}  // namespace vtest

@@ -14,4 +14,4 @@ protected:
     void TearDown() override { QzModeler::DestroyEngineObject(); }
 };
 
-} // namespace vtest
+}  // namespace vtest

@@ -18,8 +18,7 @@
 namespace vtest {
 
 // The lines of a log text; "[YYYY-MM-DD hh:mm:ss.mmm] " entry headers (26 characters) removed.
-inline std::vector<std::string> LogLinesOf(const std::string& text)
-{
+inline std::vector<std::string> LogLinesOf(const std::string& text) {
     std::istringstream stream(text);
     std::vector<std::string> lines;
     for (std::string line; std::getline(stream, line);) {
@@ -30,8 +29,7 @@ inline std::vector<std::string> LogLinesOf(const std::string& text)
     return lines;
 }
 
-inline std::string ProcessLogText()
-{
+inline std::string ProcessLogText() {
     const std::string path = zRLogger::ProcessLog().GetPath();
     return path.empty() ? std::string() : TempDirectory::readFile(path);
 }
@@ -41,19 +39,16 @@ class LogCursor {
 public:
     LogCursor() : start_(ProcessLogText().size()) {}
 
-    std::vector<std::string> NewLines() const
-    {
+    std::vector<std::string> NewLines() const {
         const std::string text = ProcessLogText();
         return LogLinesOf(start_ < text.size() ? text.substr(start_) : std::string());
     }
-    bool Saw(const std::string& line) const
-    {
+    bool Saw(const std::string& line) const {
         const std::vector<std::string> lines = NewLines();
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
     // How often the line was written since the cursor was made.
-    long Count(const std::string& line) const
-    {
+    long Count(const std::string& line) const {
         const std::vector<std::string> lines = NewLines();
         return std::count(lines.begin(), lines.end(), line);
     }
@@ -63,8 +58,8 @@ private:
 };
 
 // Whether `expected` occurs in `lines` in this order, other lines allowed between them.
-inline bool InOrder(const std::vector<std::string>& lines, const std::vector<std::string>& expected)
-{
+inline bool InOrder(const std::vector<std::string>& lines,
+                    const std::vector<std::string>& expected) {
     auto next = lines.begin();
     for (const std::string& line : expected) {
         next = std::find(next, lines.end(), line);
@@ -78,8 +73,7 @@ inline bool InOrder(const std::vector<std::string>& lines, const std::vector<std
 // Waits until the condition holds; false when it still fails after `limit`, so that a test of
 // threads fails instead of hanging. The limit bounds a hang, it does not measure speed.
 inline bool WaitUntil(const std::function<bool()>& condition,
-                      std::chrono::seconds limit = std::chrono::seconds(60))
-{
+                      std::chrono::seconds limit = std::chrono::seconds(60)) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!condition()) {
         if (std::chrono::steady_clock::now() > end)
@@ -89,4 +83,4 @@ inline bool WaitUntil(const std::function<bool()>& condition,
     return true;
 }
 
-} // namespace vtest
+}  // namespace vtest

@@ -20,8 +20,7 @@ namespace vtest {
 
 namespace {
 
-bool IsSeamOrDegenerate(const TopoDS_Edge& edge, const TopoDS_Shape& shape)
-{
+bool IsSeamOrDegenerate(const TopoDS_Edge& edge, const TopoDS_Shape& shape) {
     if (BRep_Tool::Degenerated(edge))
         return true;
     for (TopExp_Explorer faces(shape, TopAbs_FACE); faces.More(); faces.Next()) {
@@ -31,18 +30,17 @@ bool IsSeamOrDegenerate(const TopoDS_Edge& edge, const TopoDS_Shape& shape)
     return false;
 }
 
-::testing::AssertionResult Near(const char* what, double actual, double expected, double relativeTolerance)
-{
+::testing::AssertionResult Near(const char* what, double actual, double expected,
+                                double relativeTolerance) {
     double allowed = relativeTolerance * std::max(1.0, std::fabs(expected));
     if (std::fabs(actual - expected) <= allowed)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << what << " is " << actual << ", expected " << expected;
 }
 
-} // namespace
+}  // namespace
 
-TopologyCounts CountTopology(const TopoDS_Shape& shape)
-{
+TopologyCounts CountTopology(const TopoDS_Shape& shape) {
     TopologyCounts counts;
     if (shape.IsNull())
         return counts;
@@ -60,36 +58,32 @@ TopologyCounts CountTopology(const TopoDS_Shape& shape)
     return counts;
 }
 
-double ShapeVolume(const TopoDS_Shape& shape)
-{
+double ShapeVolume(const TopoDS_Shape& shape) {
     GProp_GProps props;
     BRepGProp::VolumeProperties(shape, props);
     return props.Mass();
 }
 
-double ShapeArea(const TopoDS_Shape& shape)
-{
+double ShapeArea(const TopoDS_Shape& shape) {
     GProp_GProps props;
     BRepGProp::SurfaceProperties(shape, props);
     return props.Mass();
 }
 
-double ShapeLength(const TopoDS_Shape& shape)
-{
+double ShapeLength(const TopoDS_Shape& shape) {
     GProp_GProps props;
     BRepGProp::LinearProperties(shape, props);
     return props.Mass();
 }
 
-::testing::AssertionResult HasLength(const TopoDS_Shape& shape, double expected, double relativeTolerance)
-{
+::testing::AssertionResult HasLength(const TopoDS_Shape& shape, double expected,
+                                     double relativeTolerance) {
     if (shape.IsNull())
         return ::testing::AssertionFailure() << "shape is null";
     return Near("length", ShapeLength(shape), expected, relativeTolerance);
 }
 
-::testing::AssertionResult IsValidShape(const TopoDS_Shape& shape)
-{
+::testing::AssertionResult IsValidShape(const TopoDS_Shape& shape) {
     if (shape.IsNull())
         return ::testing::AssertionFailure() << "shape is null";
     BRepCheck_Analyzer analyzer(shape);
@@ -98,31 +92,30 @@ double ShapeLength(const TopoDS_Shape& shape)
     return ::testing::AssertionSuccess();
 }
 
-::testing::AssertionResult HasVolume(const TopoDS_Shape& shape, double expected, double relativeTolerance)
-{
+::testing::AssertionResult HasVolume(const TopoDS_Shape& shape, double expected,
+                                     double relativeTolerance) {
     if (shape.IsNull())
         return ::testing::AssertionFailure() << "shape is null";
     return Near("volume", ShapeVolume(shape), expected, relativeTolerance);
 }
 
-::testing::AssertionResult HasArea(const TopoDS_Shape& shape, double expected, double relativeTolerance)
-{
+::testing::AssertionResult HasArea(const TopoDS_Shape& shape, double expected,
+                                   double relativeTolerance) {
     if (shape.IsNull())
         return ::testing::AssertionFailure() << "shape is null";
     return Near("area", ShapeArea(shape), expected, relativeTolerance);
 }
 
-::testing::AssertionResult HasTopology(const TopoDS_Shape& shape, TopologyCounts expected)
-{
+::testing::AssertionResult HasTopology(const TopoDS_Shape& shape, TopologyCounts expected) {
     TopologyCounts actual = CountTopology(shape);
     if (actual == expected)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "topology is " << actual << ", expected " << expected;
 }
 
-std::ostream& operator<<(std::ostream& out, const TopologyCounts& counts)
-{
-    return out << "{faces " << counts.faces << ", edges " << counts.edges << ", vertices " << counts.vertices << "}";
+std::ostream& operator<<(std::ostream& out, const TopologyCounts& counts) {
+    return out << "{faces " << counts.faces << ", edges " << counts.edges << ", vertices "
+               << counts.vertices << "}";
 }
 
-} // namespace vtest
+}  // namespace vtest

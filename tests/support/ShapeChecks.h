@@ -21,11 +21,14 @@ double ShapeArea(const TopoDS_Shape& shape);
 double ShapeLength(const TopoDS_Shape& shape);  // total length of the edges
 
 ::testing::AssertionResult IsValidShape(const TopoDS_Shape& shape);
-::testing::AssertionResult HasVolume(const TopoDS_Shape& shape, double expected, double relativeTolerance = 1e-6);
-::testing::AssertionResult HasArea(const TopoDS_Shape& shape, double expected, double relativeTolerance = 1e-6);
-::testing::AssertionResult HasLength(const TopoDS_Shape& shape, double expected, double relativeTolerance = 1e-6);
+::testing::AssertionResult HasVolume(const TopoDS_Shape& shape, double expected,
+                                     double relativeTolerance = 1e-6);
+::testing::AssertionResult HasArea(const TopoDS_Shape& shape, double expected,
+                                   double relativeTolerance = 1e-6);
+::testing::AssertionResult HasLength(const TopoDS_Shape& shape, double expected,
+                                     double relativeTolerance = 1e-6);
 ::testing::AssertionResult HasTopology(const TopoDS_Shape& shape, TopologyCounts expected);
 
 std::ostream& operator<<(std::ostream& out, const TopologyCounts& counts);
 
-} // namespace vtest
+}  // namespace vtest

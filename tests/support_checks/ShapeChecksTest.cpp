@@ -26,16 +26,25 @@ const double pi = std::acos(-1.0);
 
 const KnownSolid knownSolids[] = {
     {"box", [] { return BRepPrimAPI_MakeBox(1.0, 2.0, 3.0).Shape(); }, 6.0, 22.0, {6, 12, 8}},
-    {"cylinder", [] { return BRepPrimAPI_MakeCylinder(1.0, 2.0).Shape(); }, 2.0 * pi, 6.0 * pi, {3, 2, 2}},
-    {"sphere", [] { return BRepPrimAPI_MakeSphere(1.0).Shape(); }, 4.0 / 3.0 * pi, 4.0 * pi, {1, 0, 2}},
+    {"cylinder",
+     [] { return BRepPrimAPI_MakeCylinder(1.0, 2.0).Shape(); },
+     2.0 * pi,
+     6.0 * pi,
+     {3, 2, 2}},
+    {"sphere",
+     [] { return BRepPrimAPI_MakeSphere(1.0).Shape(); },
+     4.0 / 3.0 * pi,
+     4.0 * pi,
+     {1, 0, 2}},
 };
 
-void PrintTo(const KnownSolid& solid, std::ostream* out) { *out << solid.name; }
+void PrintTo(const KnownSolid& solid, std::ostream* out) {
+    *out << solid.name;
+}
 
 class KnownSolidTest : public ::testing::TestWithParam<KnownSolid> {};
 
-TEST_P(KnownSolidTest, ChecksAgreeWithClosedForms)
-{
+TEST_P(KnownSolidTest, ChecksAgreeWithClosedForms) {
     TopoDS_Shape shape = GetParam().make();
     EXPECT_TRUE(vtest::IsValidShape(shape));
     EXPECT_TRUE(vtest::HasVolume(shape, GetParam().volume));
@@ -46,8 +55,7 @@ TEST_P(KnownSolidTest, ChecksAgreeWithClosedForms)
 INSTANTIATE_TEST_SUITE_P(Solids, KnownSolidTest, ::testing::ValuesIn(knownSolids),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ShapeChecks, WrongClaimsAndNullShapesFail)
-{
+TEST(ShapeChecks, WrongClaimsAndNullShapesFail) {
     TopoDS_Shape box = BRepPrimAPI_MakeBox(1.0, 1.0, 1.0).Shape();
     EXPECT_FALSE(vtest::HasVolume(box, 2.0));
     EXPECT_FALSE(vtest::HasTopology(box, {6, 12, 9}));
@@ -55,8 +63,7 @@ TEST(ShapeChecks, WrongClaimsAndNullShapesFail)
     EXPECT_FALSE(vtest::HasArea(TopoDS_Shape(), 0.0));
 }
 
-TEST(TempDirectory, IsPrivateAndRemovedWithItsContent)
-{
+TEST(TempDirectory, IsPrivateAndRemovedWithItsContent) {
     std::filesystem::path kept;
     {
         vtest::TempDirectory dir;
@@ -67,4 +74,4 @@ TEST(TempDirectory, IsPrivateAndRemovedWithItsContent)
     EXPECT_FALSE(std::filesystem::exists(kept));
 }
 
-} // namespace
+}  // namespace

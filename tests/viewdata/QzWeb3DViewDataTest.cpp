@@ -15,7 +15,7 @@ TEST(CreateDirectoryPathTest, MakesNestedFoldersWithEitherSeparator) {
     const std::string slashes = (root.path() / "a/b/c").string();
     EXPECT_TRUE(CreateDirectoryPath(slashes));
     EXPECT_TRUE(std::filesystem::is_directory(root.path() / "a/b/c"));
-    EXPECT_TRUE(CreateDirectoryPath(slashes + "/")); // exists already
+    EXPECT_TRUE(CreateDirectoryPath(slashes + "/"));  // exists already
 
     const std::string backslashes = root.path().string() + "\\d\\e";
     EXPECT_TRUE(CreateDirectoryPath(backslashes));
@@ -30,4 +30,4 @@ TEST(CreateDirectoryPathTest, RefusesEmptyPathsAndPathsThroughFiles) {
     EXPECT_FALSE(CreateDirectoryPath((root.path() / "file/below").string()));
 }
 
-} // namespace
+}  // namespace

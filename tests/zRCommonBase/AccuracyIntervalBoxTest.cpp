@@ -23,7 +23,8 @@ TEST(zRcbGeoAccuracyTest, ExactlyOneSignTestHolds) {
     const double values[] = {0.0, 1e-8, -1e-8, 0.99e-8, 1.01e-8, -1.01e-8, 5.0, -5.0};
     for (double v : values) {
         SCOPED_TRACE(v);
-        const int holding = Acc::LengthIsZero(v) + Acc::LengthIsPositive(v) + Acc::LengthIsNegative(v);
+        const int holding =
+            Acc::LengthIsZero(v) + Acc::LengthIsPositive(v) + Acc::LengthIsNegative(v);
         EXPECT_EQ(holding, 1);
     }
     EXPECT_TRUE(Acc::LengthIsZero(1e-8));
@@ -34,7 +35,8 @@ TEST(zRcbGeoAccuracyTest, ExactlyOneSignTestHolds) {
     EXPECT_TRUE(Acc::LengthSquaredIsZero(1e-16));
     EXPECT_FALSE(Acc::LengthSquaredIsZero(2e-16));
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    EXPECT_FALSE(Acc::LengthIsZero(nan) || Acc::LengthIsPositive(nan) || Acc::LengthIsNegative(nan));
+    EXPECT_FALSE(Acc::LengthIsZero(nan) || Acc::LengthIsPositive(nan) ||
+                 Acc::LengthIsNegative(nan));
     EXPECT_FALSE(Acc::EqualLengths(nan, nan));
 }
 
@@ -59,15 +61,11 @@ TEST(zRcbIntervalTest, AngleClampBringsValuesIntoOnePeriod) {
         double value, minimum, period, expected;
     };
     const Case cases[] = {
-        {0.5, 0, twoPi, 0.5},
-        {-0.1, 0, twoPi, twoPi - 0.1},
-        {twoPi, 0, twoPi, 0.0},
-        {7 * pi, 0, twoPi, pi},
-        {-7 * pi, 0, twoPi, pi},
-        {1.0, -pi, twoPi, 1.0},
-        {4.0, -pi, twoPi, 4.0 - twoPi},
-        {5.0, 2.0, 1.0, 2.0},
-        {-1e-17, 0, twoPi, 0.0}, // would round onto the upper end
+        {0.5, 0, twoPi, 0.5},           {-0.1, 0, twoPi, twoPi - 0.1},
+        {twoPi, 0, twoPi, 0.0},         {7 * pi, 0, twoPi, pi},
+        {-7 * pi, 0, twoPi, pi},        {1.0, -pi, twoPi, 1.0},
+        {4.0, -pi, twoPi, 4.0 - twoPi}, {5.0, 2.0, 1.0, 2.0},
+        {-1e-17, 0, twoPi, 0.0},  // would round onto the upper end
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.value << " from " << c.minimum);
@@ -123,4 +121,4 @@ TEST(zRBox3Test, AddFollowsTheEmptyFlag) {
     EXPECT_EQ(Box(P3(1, 1, 1), P3(1, 1, 1)).DiagonalLength(), 0.0);
 }
 
-} // namespace
+}  // namespace

@@ -57,10 +57,10 @@ TEST_P(InterpolationTest, PassesThroughEveryPoint) {
     const std::vector<P> points = form.closed ? LoopPoints(14) : WavyPoints(14);
     const V start(1.0, 0.5, 0.0), end(0.5, -1.0, 0.2);
     zRPtrWrapper<zRcbBCurve*> curve =
-        form.derivatives
-            ? zRcbBCurve::s_MakeBcurveByInterpolatingPointsAndEndDerivatives(points, degree, start * 12.0, end * 12.0,
-                                                                             form.closed)
-            : zRcbBCurve::s_MakeBcurveByInterpolatingPoints(points, degree, form.closed, form.periodic);
+        form.derivatives ? zRcbBCurve::s_MakeBcurveByInterpolatingPointsAndEndDerivatives(
+                               points, degree, start * 12.0, end * 12.0, form.closed)
+                         : zRcbBCurve::s_MakeBcurveByInterpolatingPoints(
+                               points, degree, form.closed, form.periodic);
     ASSERT_TRUE(curve);
     EXPECT_EQ(curve->Degree(), degree);
     EXPECT_EQ(curve->IsClosed(), form.closed);
@@ -81,8 +81,10 @@ TEST_P(InterpolationTest, PassesThroughEveryPoint) {
     if (form.closed && form.periodic && !form.derivatives) {
         // Smooth across the seam up to the degree's order.
         for (int order = 1; order < degree; ++order)
-            EXPECT_LT((curve->Derivative(range.Start(), order) - curve->Derivative(range.End(), order)).Length(),
-                      1e-6 * std::pow(10.0, order))
+            EXPECT_LT(
+                (curve->Derivative(range.Start(), order) - curve->Derivative(range.End(), order))
+                    .Length(),
+                1e-6 * std::pow(10.0, order))
                 << "order " << order;
     }
 }
@@ -107,13 +109,15 @@ TEST(BCurveInterpolation, RefusesWhatItCannotInterpolate) {
     EXPECT_FALSE(zRcbBCurve::s_MakeBcurveByInterpolatingPoints(WavyPoints(5), 1, false));
     EXPECT_FALSE(zRcbBCurve::s_MakeBcurveByInterpolatingPoints(WavyPoints(5), 11, false));
     EXPECT_FALSE(zRcbBCurve::s_MakeBcurveByInterpolatingPoints({{1, 1, 1}}, 3, false));
-    EXPECT_FALSE(zRcbBCurve::s_MakeBcurveByInterpolatingPoints({{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {2, 0, 0}}, 3, false));
+    EXPECT_FALSE(zRcbBCurve::s_MakeBcurveByInterpolatingPoints(
+        {{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {2, 0, 0}}, 3, false));
     EXPECT_FALSE(zRcbBCurve::s_MakeBcurveByInterpolatingPoints(two, 3, true));
     // Few points lower the degree instead of failing.
     zRPtrWrapper<zRcbBCurve*> line = zRcbBCurve::s_MakeBcurveByInterpolatingPoints(two, 5, false);
     ASSERT_TRUE(line);
     EXPECT_EQ(line->Degree(), 1);
-    zRPtrWrapper<zRcbBCurve*> three = zRcbBCurve::s_MakeBcurveByInterpolatingPoints(WavyPoints(3), 7, false);
+    zRPtrWrapper<zRcbBCurve*> three =
+        zRcbBCurve::s_MakeBcurveByInterpolatingPoints(WavyPoints(3), 7, false);
     ASSERT_TRUE(three);
     EXPECT_EQ(three->Degree(), 2);
 }
@@ -134,7 +138,8 @@ TEST(BCurveInterpolation, HermiteSegmentOfTwoPoints) {
     // Two points with end derivatives equal to the chord give the straight cubic.
     const P a(0, 0, 0), b(3, 0, 0);
     zRPtrWrapper<zRcbBCurve*> curve =
-        zRcbBCurve::s_MakeBcurveByInterpolatingPointsAndEndDerivatives({a, b}, 3, b - a, b - a, false);
+        zRcbBCurve::s_MakeBcurveByInterpolatingPointsAndEndDerivatives({a, b}, 3, b - a, b - a,
+                                                                       false);
     ASSERT_TRUE(curve);
     EXPECT_EQ(curve->ControlPoints().size(), 4u);
     for (double t : {0.0, 0.25, 0.5, 1.0}) {
@@ -159,7 +164,8 @@ Handle(Geom_BSplineCurve) OcctCurve(const zRBSplineData& data) {
     TColgp_Array1OfPnt poles(1, n);
     TColStd_Array1OfReal weights(1, n);
     for (int i = 0; i < n; ++i) {
-        poles.SetValue(i + 1, gp_Pnt(data.vertexCoords[3 * i], data.vertexCoords[3 * i + 1], data.vertexCoords[3 * i + 2]));
+        poles.SetValue(i + 1, gp_Pnt(data.vertexCoords[3 * i], data.vertexCoords[3 * i + 1],
+                                     data.vertexCoords[3 * i + 2]));
         weights.SetValue(i + 1, data.weights[i]);
     }
     const int k = static_cast<int>(data.knots.size());
@@ -183,7 +189,8 @@ TEST(BCurveData, KnotMultiplicitiesAndWeightsEvaluateAsOpenCascadeDoes) {
         reference->D2(t, p, d1, d2);
         SCOPED_TRACE(t);
         EXPECT_LT(curve->Evaluate(t).DistanceTo(P(p.X(), p.Y(), p.Z())), 1e-12);
-        // At the double knot the curve is only C1: compare one-sided second derivatives away from it.
+        // At the double knot the curve is only C1: compare one-sided second derivatives away from
+        // it.
         EXPECT_LT((curve->Derivative1(t) - V(d1.X(), d1.Y(), d1.Z())).Length(), 1e-9);
         if (std::abs(t - 1.0) > 1e-9) {
             EXPECT_LT((curve->Derivative2(t) - V(d2.X(), d2.Y(), d2.Z())).Length(), 1e-8);
@@ -206,7 +213,8 @@ TEST(BCurveData, RoundTripKeepsEveryField) {
     EXPECT_FALSE(back.periodic);
 
     // A periodic interpolant survives the trip with its flags.
-    zRPtrWrapper<zRcbBCurve*> loop = zRcbBCurve::s_MakeBcurveByInterpolatingPoints(LoopPoints(9), 4, true);
+    zRPtrWrapper<zRcbBCurve*> loop =
+        zRcbBCurve::s_MakeBcurveByInterpolatingPoints(LoopPoints(9), 4, true);
     ASSERT_TRUE(loop && loop->GetBSplineData(back));
     zRPtrWrapper<zRcbBCurve*> again = zRcbBCurve::MakeBCurve(back);
     ASSERT_TRUE(again);
@@ -217,7 +225,8 @@ TEST(BCurveData, RoundTripKeepsEveryField) {
 }
 
 TEST(BCurveData, PeriodicFlagNeedsThePeriodicForm) {
-    zRPtrWrapper<zRcbBCurve*> loop = zRcbBCurve::MakeBcurveByInterpolatingPoints(LoopPoints(7), 3, true);
+    zRPtrWrapper<zRcbBCurve*> loop =
+        zRcbBCurve::MakeBcurveByInterpolatingPoints(LoopPoints(7), 3, true);
     ASSERT_TRUE(loop);
     double period = 0;
     ASSERT_TRUE(loop->IsPeriodic(&period));
@@ -244,16 +253,47 @@ TEST(BCurveData, RefusesInconsistentData) {
         void (*spoil)(zRBSplineData&);
     };
     const Case cases[] = {
-        {"multiplicities do not add up", [](zRBSplineData& d) { d.knotMultiplicities[2] = 2; }},
-        {"knots not increasing", [](zRBSplineData& d) { d.knots[2] = 0.5; }},
-        {"interior knot above the degree", [](zRBSplineData& d) { d.knotMultiplicities = {4, 4, 3}; d.knots = {0, 1, 3}; }},
-        {"zero weight", [](zRBSplineData& d) { d.weights[3] = 0.0; }},
-        {"weights miscounted", [](zRBSplineData& d) { d.weights.pop_back(); }},
-        {"bad dimension", [](zRBSplineData& d) { d.vertexDimension = 4; }},
-        {"coordinates not whole points", [](zRBSplineData& d) { d.vertexCoords.pop_back(); }},
-        {"knot lists differ", [](zRBSplineData& d) { d.knots.pop_back(); }},
-        {"zero degree", [](zRBSplineData& d) { d.degree = 0; }},
-        {"not finite", [](zRBSplineData& d) { d.vertexCoords[4] = NAN; }},
+        {"multiplicities do not add up",
+         [](zRBSplineData& d) {
+             d.knotMultiplicities[2] = 2;
+         }},
+        {"knots not increasing",
+         [](zRBSplineData& d) {
+             d.knots[2] = 0.5;
+         }},
+        {"interior knot above the degree",
+         [](zRBSplineData& d) {
+             d.knotMultiplicities = {4, 4, 3};
+             d.knots = {0, 1, 3};
+         }},
+        {"zero weight",
+         [](zRBSplineData& d) {
+             d.weights[3] = 0.0;
+         }},
+        {"weights miscounted",
+         [](zRBSplineData& d) {
+             d.weights.pop_back();
+         }},
+        {"bad dimension",
+         [](zRBSplineData& d) {
+             d.vertexDimension = 4;
+         }},
+        {"coordinates not whole points",
+         [](zRBSplineData& d) {
+             d.vertexCoords.pop_back();
+         }},
+        {"knot lists differ",
+         [](zRBSplineData& d) {
+             d.knots.pop_back();
+         }},
+        {"zero degree",
+         [](zRBSplineData& d) {
+             d.degree = 0;
+         }},
+        {"not finite",
+         [](zRBSplineData& d) {
+             d.vertexCoords[4] = NAN;
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -275,7 +315,8 @@ TEST(BCurveData, RefusesInconsistentData) {
 
 TEST(BCurveArcLength, ReparameterisedCurveHasConstantSpeedAndSameShape) {
     const std::vector<P> points = WavyPoints(6);
-    zRPtrWrapper<zRcbBCurve*> original = zRcbBCurve::s_MakeBcurveByInterpolatingPoints(points, 3, false);
+    zRPtrWrapper<zRcbBCurve*> original =
+        zRcbBCurve::s_MakeBcurveByInterpolatingPoints(points, 3, false);
     ASSERT_TRUE(original);
     zRPtrWrapper<zRcbBCurve*> curve(original->Clone());
     double length = 0.0;
@@ -297,7 +338,8 @@ TEST(BCurveArcLength, ReparameterisedCurveHasConstantSpeedAndSameShape) {
 }
 
 TEST(BCurveArcLength, ClosedLoopStaysClosed) {
-    zRPtrWrapper<zRcbBCurve*> loop = zRcbBCurve::s_MakeBcurveByInterpolatingPoints(LoopPoints(10), 5, true);
+    zRPtrWrapper<zRcbBCurve*> loop =
+        zRcbBCurve::s_MakeBcurveByInterpolatingPoints(LoopPoints(10), 5, true);
     ASSERT_TRUE(loop);
     zRPtrWrapper<zRcbBCurve*> refit(loop->Clone());
     ASSERT_EQ(refit->ReparameterizeByArcLength(), zRcbNoError);
@@ -323,8 +365,8 @@ TEST(BCurveArcLength, DegenerateCurveIsRefusedAndKept) {
 
 TEST(BCurveLength, MatchesClosedForms) {
     // A straight cubic and the quarter circle as a rational quadratic.
-    zRPtrWrapper<zRcbBCurve*> straight =
-        zRcbBCurve::s_MakeBcurveByInterpolatingPoints({{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {4, 4, 4}}, 3, false);
+    zRPtrWrapper<zRcbBCurve*> straight = zRcbBCurve::s_MakeBcurveByInterpolatingPoints(
+        {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {4, 4, 4}}, 3, false);
     ASSERT_TRUE(straight);
     double length = 0.0;
     ASSERT_EQ(straight->GetLength(length), zRcbNoError);
@@ -346,7 +388,8 @@ TEST(BCurveLength, MatchesClosedForms) {
 }
 
 TEST(BCurveSubCurve, KeepsThePointsOfItsRange) {
-    zRPtrWrapper<zRcbBCurve*> curve = zRcbBCurve::s_MakeBcurveByInterpolatingPoints(WavyPoints(8), 4, false);
+    zRPtrWrapper<zRcbBCurve*> curve =
+        zRcbBCurve::s_MakeBcurveByInterpolatingPoints(WavyPoints(8), 4, false);
     ASSERT_TRUE(curve);
     zRPtrWrapper<zRcbBCurve*> part = curve->SubCurve(0.2, 0.7);
     ASSERT_TRUE(part);
@@ -361,13 +404,15 @@ TEST(BCurvePlane, PlanarInterpolantKnowsItsPlane) {
     std::vector<P> points;
     for (int i = 0; i < 7; ++i)
         points.emplace_back(i, std::sin(i), std::sin(i) + 2);  // in the plane z = y + 2
-    zRPtrWrapper<zRcbBCurve*> curve = zRcbBCurve::s_MakeBcurveByInterpolatingPoints(points, 5, false);
+    zRPtrWrapper<zRcbBCurve*> curve =
+        zRcbBCurve::s_MakeBcurveByInterpolatingPoints(points, 5, false);
     ASSERT_TRUE(curve);
     zRcbPlane plane;
     ASSERT_TRUE(curve->GetPlane(plane));
     EXPECT_NEAR(std::abs(plane.Direction().Dot(V(0, -1, 1) * (1 / std::sqrt(2.0)))), 1.0, 1e-9);
-    zRPtrWrapper<zRcbBCurve*> wavy = zRcbBCurve::s_MakeBcurveByInterpolatingPoints(WavyPoints(7), 3, false);
+    zRPtrWrapper<zRcbBCurve*> wavy =
+        zRcbBCurve::s_MakeBcurveByInterpolatingPoints(WavyPoints(7), 3, false);
     EXPECT_FALSE(wavy->GetPlane(plane));
 }
 
-} // namespace
+}  // namespace

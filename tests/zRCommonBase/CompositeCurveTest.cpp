@@ -19,8 +19,9 @@ using P = zRPoint3<double>;
 using V = zRVector3<double>;
 
 void ExpectNear(const P& a, const P& b, double tolerance) {
-    EXPECT_LT(a.DistanceTo(b), tolerance) << "(" << a.X() << ", " << a.Y() << ", " << a.Z() << ") vs (" << b.X()
-                                          << ", " << b.Y() << ", " << b.Z() << ")";
+    EXPECT_LT(a.DistanceTo(b), tolerance)
+        << "(" << a.X() << ", " << a.Y() << ", " << a.Z() << ") vs (" << b.X() << ", " << b.Y()
+        << ", " << b.Z() << ")";
 }
 
 // A unit square with one side drawn backwards, and a loose segment far away.
@@ -30,7 +31,9 @@ struct Sketch {
     zRcbLineSegment topBackwards{P(0, 1, 0), P(1, 1, 0)};
     zRcbLineSegment left{P(0, 1, 0), P(0, 0, 0)};
     zRcbLineSegment loose{P(5, 5, 0), P(6, 5, 0)};
-    std::vector<const zRcbTrimmedCurve*> All() const { return {&loose, &bottom, &topBackwards, &left, &right}; }
+    std::vector<const zRcbTrimmedCurve*> All() const {
+        return {&loose, &bottom, &topBackwards, &left, &right};
+    }
 };
 
 TEST(TrimmedCurves, TagsCopiesAndPoints) {
@@ -89,7 +92,8 @@ TEST(CompositeCurves, CreateChainsLooseCurves) {
     std::vector<bool> reversed;
     square.TrimmedCurves(curves, reversed);
     // The chain keeps the caller's curves, in chain order, the backwards side reversed.
-    const std::vector<const zRcbTrimmedCurve*> expected{&sketch.bottom, &sketch.right, &sketch.topBackwards, &sketch.left};
+    const std::vector<const zRcbTrimmedCurve*> expected{&sketch.bottom, &sketch.right,
+                                                        &sketch.topBackwards, &sketch.left};
     EXPECT_EQ(curves, expected);
     EXPECT_EQ(reversed, (std::vector<bool>{false, false, true, false}));
     EXPECT_EQ(square.TrimmedCurves2(), expected);
@@ -98,8 +102,10 @@ TEST(CompositeCurves, CreateChainsLooseCurves) {
         double t;
         P point;
         V tangent;
-    } stations[] = {{0.5, P(0.5, 0, 0), V(1, 0, 0)}, {1.5, P(1, 0.5, 0), V(0, 1, 0)},
-                    {2.25, P(0.75, 1, 0), V(-1, 0, 0)}, {3.5, P(0, 0.5, 0), V(0, -1, 0)}};
+    } stations[] = {{0.5, P(0.5, 0, 0), V(1, 0, 0)},
+                    {1.5, P(1, 0.5, 0), V(0, 1, 0)},
+                    {2.25, P(0.75, 1, 0), V(-1, 0, 0)},
+                    {3.5, P(0, 0.5, 0), V(0, -1, 0)}};
     for (const auto& s : stations) {
         SCOPED_TRACE(s.t);
         ExpectNear(square.Evaluate(s.t), s.point, 1e-12);
@@ -128,15 +134,18 @@ TEST(CompositeCurves, IntersectPieceByPiece) {
     auto chains = zRcbCompositeCurve::Create(sketch.All(), 1e-8, false);
     ASSERT_EQ(chains.size(), 2u);
     const zRcbCompositeCurve& square = *chains[1];
-    // A diagonal line through the square's corners (0, 0) and (1, 1) and a circle crossing two sides.
+    // A diagonal line through the square's corners (0, 0) and (1, 1) and a circle crossing two
+    // sides.
     const zRcbLine diagonal(P(-1, -1, 0), V(1, 1, 0));
     std::vector<zRcbCurveIntersection> meetings;
-    ASSERT_TRUE(zRcbCurve::Intersect(square, square.Interval(), diagonal, zRcbInterval(0, 5), meetings));
+    ASSERT_TRUE(
+        zRcbCurve::Intersect(square, square.Interval(), diagonal, zRcbInterval(0, 5), meetings));
     ASSERT_EQ(meetings.size(), 2u);
     for (const auto& m : meetings)
         ExpectNear(square.Evaluate(m.parameter1), m.point, 1e-6);
     const zRcbCircle circle(zRcbFrame(P(1, 0, 0), V(1, 0, 0), V(0, 1, 0), true), 0.5);
-    ASSERT_TRUE(zRcbCurve::Intersect(circle, circle.Interval(), square, square.Interval(), meetings));
+    ASSERT_TRUE(
+        zRcbCurve::Intersect(circle, circle.Interval(), square, square.Interval(), meetings));
     ASSERT_EQ(meetings.size(), 2u);
     ExpectNear(meetings[0].point, P(1, 0.5, 0), 1e-6);
     EXPECT_NEAR(meetings[0].parameter2, 1.5, 1e-6);
@@ -145,7 +154,8 @@ TEST(CompositeCurves, IntersectPieceByPiece) {
 }
 
 TEST(CompositeCurves, AnOpenPathGivenOutOfOrderIsOneChain) {
-    const zRcbLineSegment a(P(1, 0, 0), P(2, 0, 0)), b(P(0, 0, 0), P(1, 0, 0)), c(P(2, 0, 0), P(3, 1, 0));
+    const zRcbLineSegment a(P(1, 0, 0), P(2, 0, 0)), b(P(0, 0, 0), P(1, 0, 0)),
+        c(P(2, 0, 0), P(3, 1, 0));
     for (bool ordered : {false, true}) {
         auto chains = zRcbCompositeCurve::Create({&a, &c, &b}, 1e-8, ordered);
         ASSERT_EQ(chains.size(), 1u);
@@ -164,7 +174,8 @@ TEST(CompositeCurves, AnOpenPathGivenOutOfOrderIsOneChain) {
 TEST(CompositeCurves, AddCurveAndExpand) {
     zRcbCompositeCurve path(zRcbGeoAccuracy::LengthAccuracySquared);
     const zRcbLineSegment first(P(0, 0, 0), P(2, 0, 0));
-    const zRcbArc bend(zRcbCircle(zRcbFrame(P(2, 1, 0), V(0, -1, 0), V(1, 0, 0), true), 1.0), 0, M_PI / 2);
+    const zRcbArc bend(zRcbCircle(zRcbFrame(P(2, 1, 0), V(0, -1, 0), V(1, 0, 0), true), 1.0), 0,
+                       M_PI / 2);
     const zRcbLineSegment backwards(P(5, 1, 0), P(3, 1, 0));
     const zRcbLineSegment away(P(9, 9, 9), P(10, 9, 9));
     bool reversed = true;
@@ -203,8 +214,9 @@ TEST(CompositeCurves, HarnessSegmentsChainSmoothly) {
     const std::vector<V> derivatives{{1, 0, 0}, {2.0 / 3, 2.0 / 3, 0}, {0, 2, 0}};
     zRcbCompositeCurve path(zRcbGeoAccuracy::LengthAccuracySquared);
     for (int i = 1; i < 3; ++i) {
-        zRPtrWrapper<zRcbBCurve*> piece = zRcbBCurve::s_MakeBcurveByInterpolatingPointsAndEndDerivatives(
-            {points[i - 1], points[i]}, 3, derivatives[i - 1], derivatives[i], false);
+        zRPtrWrapper<zRcbBCurve*> piece =
+            zRcbBCurve::s_MakeBcurveByInterpolatingPointsAndEndDerivatives(
+                {points[i - 1], points[i]}, 3, derivatives[i - 1], derivatives[i], false);
         ASSERT_TRUE(piece);
         ASSERT_EQ(piece->ReparameterizeByArcLength(), zRcbNoError);
         double length = 0;
@@ -222,4 +234,4 @@ TEST(CompositeCurves, HarnessSegmentsChainSmoothly) {
         EXPECT_NEAR(path.Derivative1(t).Length(), 1.0, 1e-3);
 }
 
-} // namespace
+}  // namespace

@@ -22,10 +22,13 @@ using V = zRVector3<double>;
 const zRcbFrame kTilted(P(1, 2, 3), V(1, 1, 0), V(-1, 1, 1), true);
 
 void ExpectNear(const V& a, const V& b, double tolerance) {
-    EXPECT_LT((a - b).Length(), tolerance) << "(" << a.X() << ", " << a.Y() << ", " << a.Z() << ") vs (" << b.X()
-                                           << ", " << b.Y() << ", " << b.Z() << ")";
+    EXPECT_LT((a - b).Length(), tolerance)
+        << "(" << a.X() << ", " << a.Y() << ", " << a.Z() << ") vs (" << b.X() << ", " << b.Y()
+        << ", " << b.Z() << ")";
 }
-void ExpectNear(const P& a, const P& b, double tolerance) { ExpectNear(a.AsVector(), b.AsVector(), tolerance); }
+void ExpectNear(const P& a, const P& b, double tolerance) {
+    ExpectNear(a.AsVector(), b.AsVector(), tolerance);
+}
 
 TEST(CurveTypes, CodesAndKinds) {
     const zRcbLine line;
@@ -120,8 +123,11 @@ TEST(CurveProjection, FootPointOnEveryKind) {
         const char* name;
         const zRcbCurve* curve;
         double t;
-    } cases[] = {{"line", &line, 2.5}, {"circle", &circle, 4.0}, {"ellipse", &ellipse, 2.2},
-                 {"turned ellipse", &turned, 5.1}, {"bcurve", bcurve.Get(), 0.37}};
+    } cases[] = {{"line", &line, 2.5},
+                 {"circle", &circle, 4.0},
+                 {"ellipse", &ellipse, 2.2},
+                 {"turned ellipse", &turned, 5.1},
+                 {"bcurve", bcurve.Get(), 0.37}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         // Step away from the curve along its curvature direction (the normal), not past the centre.
@@ -154,14 +160,17 @@ TEST(CurveProjection, FootPointOnEveryKind) {
 TEST(CurveTessellation, CircleStaysWithinTolerance) {
     const struct {
         double radius, tolerance, angle, start, end;
-    } cases[] = {{1.0, 0.01, 6.0, 0, 2 * M_PI}, {50.0, 0.01, 30.0, 0, 2 * M_PI}, {0.001, 0.01, 6.0, 0.5, 2.0},
+    } cases[] = {{1.0, 0.01, 6.0, 0, 2 * M_PI},
+                 {50.0, 0.01, 30.0, 0, 2 * M_PI},
+                 {0.001, 0.01, 6.0, 0.5, 2.0},
                  {3.0, 1e-4, 45.0, -1.0, 4.0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.radius);
         const zRcbCircle circle(kTilted, c.radius);
         std::vector<double> parameters;
         std::vector<P> points;
-        ASSERT_TRUE(circle.Tessellate(zRcbInterval(c.start, c.end), c.tolerance, c.angle, 1, parameters, points));
+        ASSERT_TRUE(circle.Tessellate(zRcbInterval(c.start, c.end), c.tolerance, c.angle, 1,
+                                      parameters, points));
         ASSERT_EQ(parameters.size(), points.size());
         ASSERT_GE(points.size(), 2u);
         EXPECT_DOUBLE_EQ(parameters.front(), c.start);
@@ -240,8 +249,18 @@ TEST(CurveIntersection, LinesAndCircles) {
         {"circle-circle", &unit, full, &shifted, full, {P(0.5, -h, 0), P(0.5, h, 0)}},
         {"circles touching", &unit, full, &touching, full, {P(1, 0, 0)}},
         {"circles apart", &unit, full, &far, full, {}},
-        {"line-ellipse", &horizontal, lineRange, &flat, full, {P(-std::sqrt(3.0), 0.5, 0), P(std::sqrt(3.0), 0.5, 0)}},
-        {"bcurve-circle", straight.Get(), straight->Interval(), &unit, full, {P(0.25, -k, 0), P(0.25, k, 0)}},
+        {"line-ellipse",
+         &horizontal,
+         lineRange,
+         &flat,
+         full,
+         {P(-std::sqrt(3.0), 0.5, 0), P(std::sqrt(3.0), 0.5, 0)}},
+        {"bcurve-circle",
+         straight.Get(),
+         straight->Interval(),
+         &unit,
+         full,
+         {P(0.25, -k, 0), P(0.25, k, 0)}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -274,8 +293,8 @@ TEST(CurveIntersection, CurvesInSpace) {
     ExpectNear(meetings[0].point, P(0, 1, 0), 1e-6);
     EXPECT_NEAR(meetings[0].parameter1, 1.0, 1e-6);
     EXPECT_NEAR(meetings[0].parameter2, M_PI / 2, 1e-6);
-    zRPtrWrapper<zRcbBCurve*> spline =
-        zRcbBCurve::s_MakeBcurveByInterpolatingPoints({{-1, 0, -1}, {-1, 0, 0}, {0, 0.5, 1}}, 2, false);
+    zRPtrWrapper<zRcbBCurve*> spline = zRcbBCurve::s_MakeBcurveByInterpolatingPoints(
+        {{-1, 0, -1}, {-1, 0, 0}, {0, 0.5, 1}}, 2, false);
     ASSERT_TRUE(zRcbCurve::Intersect(unit, unit.Interval(), *spline, spline->Interval(), meetings));
     ASSERT_EQ(meetings.size(), 1u);
     ExpectNear(meetings[0].point, P(-1, 0, 0), 1e-6);
@@ -316,7 +335,8 @@ TEST(Arcs, FromCentreStartEndNormal) {
 }
 
 TEST(CurveTransform, CopiesFollowTheTransform) {
-    const zRXform move = zRXform::TranslateXform(V(1, -2, 3)) * zRXform::RotateAboutAxis(0.7, V(1, 2, 2));
+    const zRXform move =
+        zRXform::TranslateXform(V(1, -2, 3)) * zRXform::RotateAboutAxis(0.7, V(1, 2, 2));
     const zRXform mirror = zRXform::PlaneReflection(P(0, 0, 1), V(0.3, 0, 1));
     const zRXform grow = zRXform::Scaling(2.0);
     zRPtrWrapper<zRcbBCurve*> bcurve = zRcbBCurve::s_MakeBcurveByInterpolatingPoints(
@@ -367,9 +387,10 @@ TEST(CurveForms, CoincidentFormsIgnoreParametrisation) {
     EXPECT_FALSE(circle.CoincidentForms(zRcbCircle(kTilted, 2.1)));
     EXPECT_FALSE(circle.CoincidentForms(line));
     const zRcbEllipse ellipse(kTilted, 3.0, 1.0);
-    EXPECT_TRUE(ellipse.CoincidentForms(zRcbEllipse(zRcbFrame(kTilted.Origin(), kTilted.DirY(), -kTilted.DirX(), true), 1.0, 3.0)));
+    EXPECT_TRUE(ellipse.CoincidentForms(
+        zRcbEllipse(zRcbFrame(kTilted.Origin(), kTilted.DirY(), -kTilted.DirX(), true), 1.0, 3.0)));
     EXPECT_FALSE(ellipse.CoincidentForms(zRcbEllipse(kTilted, 1.0, 3.0)));
     EXPECT_FALSE(line.Dump().empty());
 }
 
-} // namespace
+}  // namespace

@@ -19,7 +19,8 @@ using V3 = zRVector3<double>;
     if (std::abs(x.Length() - 1) > tolerance || std::abs(y.Length() - 1) > tolerance ||
         std::abs(z.Length() - 1) > tolerance)
         return ::testing::AssertionFailure() << "a direction is not of unit length";
-    if (std::abs(x.Dot(y)) > tolerance || std::abs(y.Dot(z)) > tolerance || std::abs(z.Dot(x)) > tolerance)
+    if (std::abs(x.Dot(y)) > tolerance || std::abs(y.Dot(z)) > tolerance ||
+        std::abs(z.Dot(x)) > tolerance)
         return ::testing::AssertionFailure() << "directions are not perpendicular";
     if ((x.Cross(y) - z).Length() > tolerance)
         return ::testing::AssertionFailure() << "X x Y is not Z";
@@ -74,8 +75,8 @@ TEST(zRcbFrameTest, NormalFramesAreOrthonormalForEveryDirection) {
     for (int i = 0; i <= 24; ++i) {
         for (int j = 0; j < 48; ++j) {
             const double polar = 3.141592653589793 * i / 24, azimuth = 6.283185307179586 * j / 48;
-            const V3 normal(std::sin(polar) * std::cos(azimuth), std::sin(polar) * std::sin(azimuth),
-                            std::cos(polar) + 1e-9 * j);
+            const V3 normal(std::sin(polar) * std::cos(azimuth),
+                            std::sin(polar) * std::sin(azimuth), std::cos(polar) + 1e-9 * j);
             SCOPED_TRACE(testing::Message() << i << ", " << j);
             const zRcbFrame frame(P3(), normal * 7.0, true);
             ASSERT_TRUE(IsRightHandedOrthonormal(frame));
@@ -142,11 +143,13 @@ TEST(zRcbFrameTest, ReverseAndTransformStayRightHanded) {
     EXPECT_TRUE(frame.DirZ() == V3(0, 0, -1));
     EXPECT_TRUE(IsRightHandedOrthonormal(frame));
 
-    const zRcbFrame mirrored = zRcbFrame().Transformed(zRXform::PlaneReflection(P3(0, 0, 1), V3(0, 0, 1)));
+    const zRcbFrame mirrored =
+        zRcbFrame().Transformed(zRXform::PlaneReflection(P3(0, 0, 1), V3(0, 0, 1)));
     EXPECT_TRUE(mirrored.Origin() == P3(0, 0, 2));
     EXPECT_TRUE(IsRightHandedOrthonormal(mirrored));
 
-    const zRXform move = zRXform::TranslateXform({0, 0, 5}) * zRXform::RotateAboutAxis(1.5707963267948966, {0, 0, 1});
+    const zRXform move = zRXform::TranslateXform({0, 0, 5}) *
+                         zRXform::RotateAboutAxis(1.5707963267948966, {0, 0, 1});
     const zRcbFrame moved = zRcbFrame().Transformed(move);
     EXPECT_TRUE(moved.Origin() == P3(0, 0, 5));
     EXPECT_TRUE(moved.DirX() == V3(0, 1, 0));
@@ -161,7 +164,7 @@ TEST(zRcbFrameTest, ReverseAndTransformStayRightHanded) {
 }
 
 TEST(zRcbPlaneTest, EvaluateAndProjectAreInverse) {
-    const zRcbPlane plane(P3(1, 2, 3), V3(0, 1, 0), V3(0, 0, 1)); // normal +X
+    const zRcbPlane plane(P3(1, 2, 3), V3(0, 1, 0), V3(0, 0, 1));  // normal +X
     EXPECT_TRUE(plane.Direction() == V3(1, 0, 0));
     EXPECT_TRUE(plane.Evaluate(2, 3) == P3(1, 4, 6));
     zRPoint2<double> uv;
@@ -200,7 +203,7 @@ TEST(zRcbPlaneTest, IntersectionOfTwoPlanes) {
     ASSERT_TRUE(xy.Intersect(yz, line));
     EXPECT_TRUE(line.Direction() == V3(0, 1, 0));
     EXPECT_TRUE(xy.Contains(line.Origin()) && yz.Contains(line.Origin()));
-    EXPECT_TRUE(line.Origin() == P3(3, 0, 2)); // foot of xy's origin
+    EXPECT_TRUE(line.Origin() == P3(3, 0, 2));  // foot of xy's origin
     EXPECT_TRUE(xy.Contains(line.PointAt(10)) && yz.Contains(line.PointAt(10)));
 
     const zRcbPlane oblique(P3(1, 1, 1), V3(1, 2, 3));
@@ -219,4 +222,4 @@ TEST(zRcbPlaneTest, TransformAndMoveKeepTheParametrisation) {
     EXPECT_TRUE(plane == moved);
 }
 
-} // namespace
+}  // namespace

@@ -115,8 +115,9 @@ TEST(zRLoggerTest, OpenRulesForNamesPathsAndReopening) {
     {
         zRLogger log;
         EXPECT_TRUE(log.Open("Quillon_" + std::to_string(getpid())));
-        EXPECT_FALSE(log.Open("other")); // already open
-        EXPECT_TRUE(std::filesystem::exists(dir / ("Quillon_" + std::to_string(getpid()) + ".log")));
+        EXPECT_FALSE(log.Open("other"));  // already open
+        EXPECT_TRUE(
+            std::filesystem::exists(dir / ("Quillon_" + std::to_string(getpid()) + ".log")));
     }
     std::filesystem::current_path(before);
 
@@ -195,7 +196,7 @@ TEST(zRLoggerTest, PiecesOfConcurrentLinesNeverInterleave) {
 
 TEST(zRLoggerTest, ProcessLogIsOneObject) {
     EXPECT_EQ(&zRLogger::ProcessLog(), &zRLogger::ProcessLog());
-    EXPECT_FALSE(zRLogger::ProcessLog().IsOpen()); // made at load, opened only by the engine
+    EXPECT_FALSE(zRLogger::ProcessLog().IsOpen());  // made at load, opened only by the engine
 }
 
-} // namespace
+}  // namespace

@@ -17,8 +17,9 @@ constexpr double kHalfPi = 1.5707963267948966;
 ::testing::AssertionResult SamePoint(const P3& a, const P3& b, double tolerance = 1e-12) {
     if (a.DistanceTo(b) <= tolerance)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << a.X() << ", " << a.Y() << ", " << a.Z() << ") vs ("
-                                         << b.X() << ", " << b.Y() << ", " << b.Z() << ")";
+    return ::testing::AssertionFailure()
+           << "(" << a.X() << ", " << a.Y() << ", " << a.Z() << ") vs (" << b.X() << ", " << b.Y()
+           << ", " << b.Z() << ")";
 }
 
 TEST(zRMatrix4Test, TheTwoOrdersPlaceTheTranslation) {
@@ -36,7 +37,8 @@ TEST(zRMatrix4Test, TheTwoOrdersPlaceTheTranslation) {
 }
 
 TEST(zRMatrix4Test, SetDataAndGetMatrixRoundTripInEitherOrder) {
-    const zRXform x = zRXform::TranslateXform({0.5, -2, 7}) * zRXform::RotateAboutAxis(0.3, {1, 2, 3});
+    const zRXform x =
+        zRXform::TranslateXform({0.5, -2, 7}) * zRXform::RotateAboutAxis(0.3, {1, 2, 3});
     for (bool rowMajor : {false, true}) {
         SCOPED_TRACE(rowMajor);
         const auto values = x.GetMatrix(rowMajor);
@@ -80,8 +82,8 @@ TEST(zRXformTest, ProductsComposeRightToLeft) {
 }
 
 TEST(zRXformTest, InverseUndoesScaleRotationAndTranslation) {
-    const zRXform x = zRXform::TranslateXform({1, -2, 3}) * zRXform::RotateAboutAxis(0.7, {1, 1, 0}) *
-                      zRXform::Scaling(2.5);
+    const zRXform x = zRXform::TranslateXform({1, -2, 3}) *
+                      zRXform::RotateAboutAxis(0.7, {1, 1, 0}) * zRXform::Scaling(2.5);
     bool ok = false;
     const zRXform inverse = x.GetInversed(&ok);
     ASSERT_TRUE(ok);
@@ -150,4 +152,4 @@ TEST(zRMatrix3Test, ColumnsOrRowsAndInverse) {
     EXPECT_FALSE(zRMatrix3({1, 2, 3}, {2, 4, 6}, {0, 0, 1}, true).Inverse(inverse));
 }
 
-} // namespace
+}  // namespace

@@ -24,9 +24,9 @@ TEST(zRPahHelperTest, ProgramFolders) {
     const std::string libc = PH::GetExeDirectory("libc.so.6");
     ASSERT_FALSE(libc.empty());
     EXPECT_TRUE(PH::IsDirectoryExist(libc));
-    EXPECT_EQ(PH::GetExeDirectory("C.DLL"), libc); // the Windows name of libc.so.6
+    EXPECT_EQ(PH::GetExeDirectory("C.DLL"), libc);  // the Windows name of libc.so.6
     EXPECT_EQ(PH::GetExeDirectory("no-such-module.so"), "");
-    EXPECT_EQ(PH::GetExeDirectory("libc.so"), ""); // exact names are not widened
+    EXPECT_EQ(PH::GetExeDirectory("libc.so"), "");  // exact names are not widened
 }
 
 TEST(zRPahHelperTest, DirectoriesAndFiles) {
@@ -36,7 +36,7 @@ TEST(zRPahHelperTest, DirectoriesAndFiles) {
     EXPECT_TRUE(PH::CreateDirectoryPath(nested));
     EXPECT_TRUE(PH::IsDirectoryExist(nested));
     EXPECT_TRUE(std::filesystem::is_directory(dir / "one/two/three"));
-    EXPECT_TRUE(PH::CreateDirectoryPath(nested)); // already there
+    EXPECT_TRUE(PH::CreateDirectoryPath(nested));  // already there
     const auto file = dir.writeFile("f.txt", "x");
     EXPECT_TRUE(PH::IsFileExist(file.string()));
     EXPECT_FALSE(PH::IsDirectoryExist(file.string()));
@@ -74,10 +74,12 @@ TEST(zRPahHelperTest, SplittingAtBothSeparators) {
 
 TEST(zRFileReaderTest, ReadsLinesOfAnyLineEnd) {
     vtest::TempDirectory dir;
-    const auto file = dir.writeFile("Varnholt.ini", "\xEF\xBB\xBF// comment\r\nGeometryModeler = Parasolid\n\nlast");
+    const auto file = dir.writeFile(
+        "Varnholt.ini", "\xEF\xBB\xBF// comment\r\nGeometryModeler = Parasolid\n\nlast");
     std::vector<std::string> lines;
     ASSERT_TRUE(zRFileReader::ReadAllLines(file.string(), lines));
-    EXPECT_EQ(lines, (std::vector<std::string>{"// comment", "GeometryModeler = Parasolid", "", "last"}));
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"// comment", "GeometryModeler = Parasolid", "", "last"}));
 
     zRFileReader reader(file.string());
     ASSERT_TRUE(reader.IsOpen());
@@ -95,4 +97,4 @@ TEST(zRFileReaderTest, ReadsLinesOfAnyLineEnd) {
     EXPECT_TRUE(lines.empty());
 }
 
-} // namespace
+}  // namespace

@@ -31,7 +31,7 @@ TEST(zRPtrWrapperTest, OwnsExactlyOnce) {
         EXPECT_EQ(moved->deaths, &deaths);
         moved.Reset(new Counted(&deaths));
         EXPECT_EQ(deaths, 1);
-        moved.Reset(moved.Get()); // resetting to the same object keeps it
+        moved.Reset(moved.Get());  // resetting to the same object keeps it
         EXPECT_EQ(deaths, 1);
         empty = std::move(moved);
         EXPECT_EQ(deaths, 1);
@@ -77,4 +77,4 @@ TEST(zRTimerTest, IntervalsAddUp) {
     EXPECT_EQ(timer.TotalSeconds(), 0.0);
 }
 
-} // namespace
+}  // namespace

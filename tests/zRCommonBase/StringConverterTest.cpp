@@ -16,8 +16,13 @@ TEST(zRStringConverterTest, TrimRemovesOuterWhiteSpaceInPlace) {
         std::string input, expected;
     };
     const Case cases[] = {
-        {"  mm ", "mm"}, {"\t\r\nkey = v\r\n", "key = v"}, {"", ""}, {" \t ", ""},
-        {"inner  space", "inner  space"}, {"x", "x"}, {kUtf8ReferencePlane + " ", kUtf8ReferencePlane},
+        {"  mm ", "mm"},
+        {"\t\r\nkey = v\r\n", "key = v"},
+        {"", ""},
+        {" \t ", ""},
+        {"inner  space", "inner  space"},
+        {"x", "x"},
+        {kUtf8ReferencePlane + " ", kUtf8ReferencePlane},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
@@ -107,7 +112,7 @@ TEST(zRStringConverterTest, Utf16AndWideRoundTrips) {
     const std::string text = "A" + kUtf8ReferencePlane + "\xF0\x9F\x98\x80";
     const std::u16string utf16 = SC::String2WString(text);
     EXPECT_EQ(utf16, u"A参考平面\U0001F600");
-    EXPECT_EQ(utf16.size(), 7u); // the emoji is a surrogate pair
+    EXPECT_EQ(utf16.size(), 7u);  // the emoji is a surrogate pair
     EXPECT_EQ(SC::WString2String(utf16), text);
     EXPECT_EQ(SC::toWstring(text), utf16);
     EXPECT_EQ(SC::Utf8ToWide(text), L"A参考平面\U0001F600");
@@ -119,4 +124,4 @@ TEST(zRStringConverterTest, Utf16AndWideRoundTrips) {
     EXPECT_EQ(SC::WideToUtf8(std::wstring(1, wchar_t(0x110000))), "\xEF\xBF\xBD");
 }
 
-} // namespace
+}  // namespace

@@ -23,8 +23,9 @@ using V = zRVector3<double>;
 const zRcbFrame kFrame(P(1, -2, 0.5), V(0, 1, 1), V(1, 0, 0), true);
 
 void ExpectNear(const P& a, const P& b, double tolerance) {
-    EXPECT_LT(a.DistanceTo(b), tolerance) << "(" << a.X() << ", " << a.Y() << ", " << a.Z() << ") vs (" << b.X()
-                                          << ", " << b.Y() << ", " << b.Z() << ")";
+    EXPECT_LT(a.DistanceTo(b), tolerance)
+        << "(" << a.X() << ", " << a.Y() << ", " << a.Z() << ") vs (" << b.X() << ", " << b.Y()
+        << ", " << b.Z() << ")";
 }
 
 struct SurfaceCase {
@@ -39,40 +40,57 @@ std::vector<SurfaceCase> Cases() {
     const zRcbFrame& f = kFrame;
     const V X = f.DirX(), Y = f.DirY(), Z = f.DirZ();
     const P O = f.Origin();
-    const auto radial = [X, Y](double u) { return X * std::cos(u) + Y * std::sin(u); };
+    const auto radial = [X, Y](double u) {
+        return X * std::cos(u) + Y * std::sin(u);
+    };
     const double a = 0.4;
     const zRcbCircle profile(zRcbFrame(P(3, 0, 0), V(1, 0, 0), V(0, 0, 1), true), 0.5);
     const zRcbLine generator(P(1, 0, 0), V(0, 1, 0));
     // First radius the smaller: OpenCASCADE holds it turned a quarter, which must not show.
     const zRcbEllipse tall(zRcbFrame(P(0, 0, 1), V(1, 0, 0), V(0, 1, 0), true), 0.5, 1.5);
     return {
-        {"plane", std::make_shared<zRcbPlane>(f), 2, [=](double u, double v) { return O + X * u + Y * v; }, 0.3, -0.7},
+        {"plane", std::make_shared<zRcbPlane>(f), 2,
+         [=](double u, double v) { return O + X * u + Y * v; }, 0.3, -0.7},
         {"cylinder", std::make_shared<zRcbCylinder>(f, 2.0), 3,
          [=](double u, double v) { return O + radial(u) * 2.0 + Z * v; }, 1.1, 0.6},
         {"sphere", std::make_shared<zRcbSphere>(f, 1.5), 4,
-         [=](double u, double v) { return O + radial(u) * (1.5 * std::cos(v)) + Z * (1.5 * std::sin(v)); }, 2.0, 0.4},
+         [=](double u, double v) {
+             return O + radial(u) * (1.5 * std::cos(v)) + Z * (1.5 * std::sin(v));
+         },
+         2.0, 0.4},
         {"cone", std::make_shared<zRcbCone>(f, a, 1.0), 5,
-         [=](double u, double v) { return O + radial(u) * (1.0 + v * std::sin(a)) + Z * (v * std::cos(a)); }, 0.7, 0.8},
+         [=](double u, double v) {
+             return O + radial(u) * (1.0 + v * std::sin(a)) + Z * (v * std::cos(a));
+         },
+         0.7, 0.8},
         {"torus", std::make_shared<zRcbTorus>(f, 3.0, 1.0), 6,
-         [=](double u, double v) { return O + radial(u) * (3.0 + std::cos(v)) + Z * std::sin(v); }, 0.5, 1.0},
+         [=](double u, double v) { return O + radial(u) * (3.0 + std::cos(v)) + Z * std::sin(v); },
+         0.5, 1.0},
         {"extrusion", std::make_shared<zRcbExtrusionSurface>(profile, V(0, 2, 0)), 8,
          [=](double u, double v) { return profile.Evaluate(u) + V(0, 1, 0) * v; }, 1.0, 0.5},
         {"extruded tall ellipse", std::make_shared<zRcbExtrusionSurface>(tall, V(0, 0, 3)), 8,
          [=](double u, double v) { return tall.Evaluate(u) + V(0, 0, 1) * v; }, 2.0, 0.5},
-        {"revolved tall ellipse", std::make_shared<zRcbRevolutionSurface>(tall, zRcbAxis(P(5, 0, 0), V(0, 1, 0))), 9,
+        {"revolved tall ellipse",
+         std::make_shared<zRcbRevolutionSurface>(tall, zRcbAxis(P(5, 0, 0), V(0, 1, 0))), 9,
          [=](double u, double v) {
              const V g = tall.Evaluate(v) - P(5, 0, 0);
-             return P(5 + g.X() * std::cos(u) + g.Z() * std::sin(u), g.Y(), -g.X() * std::sin(u) + g.Z() * std::cos(u));
+             return P(5 + g.X() * std::cos(u) + g.Z() * std::sin(u), g.Y(),
+                      -g.X() * std::sin(u) + g.Z() * std::cos(u));
          },
          0.4, 0.8},
-        {"revolution", std::make_shared<zRcbRevolutionSurface>(generator, zRcbAxis(P(), V(0, 1, 0))), 9,
+        {"revolution",
+         std::make_shared<zRcbRevolutionSurface>(generator, zRcbAxis(P(), V(0, 1, 0))), 9,
          [=](double u, double v) {
              const P g = generator.Evaluate(v);
-             return P(g.X() * std::cos(u) + g.Z() * std::sin(u), g.Y(), -g.X() * std::sin(u) + g.Z() * std::cos(u));
+             return P(g.X() * std::cos(u) + g.Z() * std::sin(u), g.Y(),
+                      -g.X() * std::sin(u) + g.Z() * std::cos(u));
          },
          0.9, 0.5},
         {"offset", std::make_shared<zRcbOffsetSurface>(zRcbSphere(f, 1.5), 0.25), 10,
-         [=](double u, double v) { return O + radial(u) * (1.75 * std::cos(v)) + Z * (1.75 * std::sin(v)); }, 2.0, 0.4},
+         [=](double u, double v) {
+             return O + radial(u) * (1.75 * std::cos(v)) + Z * (1.75 * std::sin(v));
+         },
+         2.0, 0.4},
     };
 }
 
@@ -167,7 +185,8 @@ TEST(Surfaces, GridTessellation) {
 }
 
 TEST(Surfaces, TransformCopiesKeepThePointSet) {
-    const zRXform move = zRXform::TranslateXform(V(1, 2, 3)) * zRXform::RotateAboutAxis(1.1, V(0, 1, 1));
+    const zRXform move =
+        zRXform::TranslateXform(V(1, 2, 3)) * zRXform::RotateAboutAxis(1.1, V(0, 1, 1));
     const zRXform mirror = zRXform::PlaneReflection(P(0, 1, 0), V(1, 1, 0.5));
     const zRXform grow = zRXform::Scaling(1.5);
     for (const zRXform* xform : {&move, &mirror, &grow}) {
@@ -196,7 +215,8 @@ TEST(Surfaces, CoincidentForms) {
     EXPECT_TRUE(zRcbPlane(kFrame).CoincidentForms(zRcbPlane(flipped)));
     EXPECT_FALSE(zRcbPlane(kFrame).CoincidentForms(zRcbCylinder(kFrame, 2.0)));
     const zRcbSphere sphere(kFrame, 1.0);
-    std::unique_ptr<zRcbGeometry> moved(sphere.TransformedCopy(zRXform::RotateAboutAxis(0.5, V(1, 0, 0))));
+    std::unique_ptr<zRcbGeometry> moved(
+        sphere.TransformedCopy(zRXform::RotateAboutAxis(0.5, V(1, 0, 0))));
     EXPECT_FALSE(sphere.CoincidentForms(*moved));
     std::unique_ptr<zRcbGeometry> turned(
         sphere.TransformedCopy(zRXform::TranslateXform(kFrame.Origin().AsVector()) *
@@ -244,4 +264,4 @@ TEST(BoundedSurfaces, MidPointNormalAndCopies) {
     EXPECT_NE(face.Dump().find("reversed"), std::string::npos);
 }
 
-} // namespace
+}  // namespace

@@ -16,8 +16,7 @@ TEST(zRUnitVector3Test, NormalisesOrGivesZeroBelowTheFloor) {
         V3 expected;
     };
     const Case cases[] = {
-        {{3, 0, 4}, {0.6, 0, 0.8}},
-        {{0, -2, 0}, {0, -1, 0}},
+        {{3, 0, 4}, {0.6, 0, 0.8}},   {{0, -2, 0}, {0, -1, 0}},
         {{1e-9, 0, 0}, {0, 0, 0}},     // squared length 1e-18: below 1e-16
         {{0.99e-8, 0, 0}, {0, 0, 0}},  // squared length 0.98e-16
         {{2e-8, 0, 0}, {1, 0, 0}},     // squared length 4e-16: still a direction
@@ -49,7 +48,7 @@ TEST(zRUnitVector3Test, NegationAndUnitVectorOfAVector) {
 }
 
 TEST(zRVector3Test, ZeroTestUsesTheSinglePrecisionConstant) {
-    EXPECT_TRUE(V3(1e-7, -1e-7, 0).IsZero()); // 1e-7 is below 1.0000000116860974e-07
+    EXPECT_TRUE(V3(1e-7, -1e-7, 0).IsZero());  // 1e-7 is below 1.0000000116860974e-07
     EXPECT_FALSE(V3(0, 0, 1.00000002e-7).IsZero());
     EXPECT_TRUE(V3(0, 0, 1.00000002e-7).IsNonZero());
     EXPECT_TRUE(zRVector2<double>(9e-8, 9e-8).IsZero());
@@ -58,7 +57,7 @@ TEST(zRVector3Test, ZeroTestUsesTheSinglePrecisionConstant) {
 
 TEST(zRVector3Test, DotCrossLength) {
     const V3 x(1, 0, 0), y(0, 1, 0), z(0, 0, 1);
-    EXPECT_TRUE(x.Cross(y) == z); // right-handed
+    EXPECT_TRUE(x.Cross(y) == z);  // right-handed
     EXPECT_TRUE(y.Cross(z) == x);
     EXPECT_TRUE(z.Cross(x) == y);
     const V3 a(1, 2, 3), b(-4, 5, 0.5);
@@ -95,4 +94,4 @@ TEST(zRPoint3Test, PointAndVectorArithmetic) {
     EXPECT_EQ(out[2], 9.0);
 }
 
-} // namespace
+}  // namespace

@@ -35,114 +35,133 @@ static_assert(offsetof(PK_BODY_boolean_o_t, tool_side) == 80);
 static_assert(offsetof(PK_BODY_boolean_o_t, option84) == 84);
 
 std::unique_ptr<BRepAlgoAPI_BooleanOperation> OperationFor(int function) {
-  switch (function) {
-    case PK_boolean_unite_c: return std::make_unique<BRepAlgoAPI_Fuse>();
-    case PK_boolean_subtract_c: return std::make_unique<BRepAlgoAPI_Cut>();
-    case PK_boolean_intersect_c: return std::make_unique<BRepAlgoAPI_Common>();
-    default: Fail(PK_ERROR_bad_value);
-  }
+    switch (function) {
+        case PK_boolean_unite_c:
+            return std::make_unique<BRepAlgoAPI_Fuse>();
+        case PK_boolean_subtract_c:
+            return std::make_unique<BRepAlgoAPI_Cut>();
+        case PK_boolean_intersect_c:
+            return std::make_unique<BRepAlgoAPI_Common>();
+        default:
+            Fail(PK_ERROR_bad_value);
+    }
 }
 
 // The algorithms answer a compound; a compound of one shape is that shape.
 TopoDS_Shape Unwrapped(const TopoDS_Shape& shape) {
-  if (shape.IsNull() || shape.ShapeType() != TopAbs_COMPOUND) return shape;
-  TopoDS_Iterator child(shape);
-  if (!child.More()) return TopoDS_Shape();
-  TopoDS_Shape only = child.Value();
-  child.Next();
-  return child.More() ? shape : Unwrapped(only);
+    if (shape.IsNull() || shape.ShapeType() != TopAbs_COMPOUND)
+        return shape;
+    TopoDS_Iterator child(shape);
+    if (!child.More())
+        return TopoDS_Shape();
+    TopoDS_Shape only = child.Value();
+    child.Next();
+    return child.More() ? shape : Unwrapped(only);
 }
 
-bool IsEmpty(const TopoDS_Shape& shape) { return shape.IsNull() || !TopoDS_Iterator(shape).More(); }
+bool IsEmpty(const TopoDS_Shape& shape) {
+    return shape.IsNull() || !TopoDS_Iterator(shape).More();
+}
 
 struct TrackEntry {
-  int track;
-  std::vector<PK_TOPOL_t> originals, products;
+    int track;
+    std::vector<PK_TOPOL_t> originals, products;
 };
 
 // What happened to the faces, edges and vertices of the inputs.
-std::vector<TrackEntry> Track(const std::vector<std::pair<PK_ENTITY_t, TopoDS_Shape>>& before, const BodyData& after) {
-  std::vector<TrackEntry> entries;
-  std::set<PK_ENTITY_t> old;
-  for (const auto& [tag, shape] : before) {
-    old.insert(tag);
-    const Record* now = FindRecord(tag);
-    if (!now || now->body == 0)
-      entries.push_back({PK_TOPOL_track_delete_c, {tag}, {}});
-    else if (!now->As<TopolData>()->shape.IsEqual(shape))
-      entries.push_back({PK_TOPOL_track_modify_c, {tag}, {tag}});
-  }
-  for (const auto* list : {&after.faces, &after.edges, &after.vertices})
-    for (PK_ENTITY_t tag : *list)
-      if (!old.count(tag)) entries.push_back({PK_TOPOL_track_create_c, {}, {tag}});
-  return entries;
+std::vector<TrackEntry> Track(const std::vector<std::pair<PK_ENTITY_t, TopoDS_Shape>>& before,
+                              const BodyData& after) {
+    std::vector<TrackEntry> entries;
+    std::set<PK_ENTITY_t> old;
+    for (const auto& [tag, shape] : before) {
+        old.insert(tag);
+        const Record* now = FindRecord(tag);
+        if (!now || now->body == 0)
+            entries.push_back({PK_TOPOL_track_delete_c, {tag}, {}});
+        else if (!now->As<TopolData>()->shape.IsEqual(shape))
+            entries.push_back({PK_TOPOL_track_modify_c, {tag}, {tag}});
+    }
+    for (const auto* list : {&after.faces, &after.edges, &after.vertices})
+        for (PK_ENTITY_t tag : *list)
+            if (!old.count(tag))
+                entries.push_back({PK_TOPOL_track_create_c, {}, {tag}});
+    return entries;
 }
 
 void OutputTracking(const std::vector<TrackEntry>& entries, PK_TOPOL_track_r_t* tracking) {
-  *tracking = PK_TOPOL_track_r_t{};
-  if (entries.empty()) return;
-  auto* records = static_cast<PK_TOPOL_track_record_t*>(AllocateKernel(sizeof(PK_TOPOL_track_record_t) * entries.size()));
-  tracking->track_records = records;
-  for (size_t i = 0; i < entries.size(); ++i) {
-    records[i] = PK_TOPOL_track_record_t{entries[i].track, 0, nullptr, 0, nullptr};
-    tracking->n_track_records = static_cast<int>(i + 1);
-    OutputArray(entries[i].originals, &records[i].n_original_topols, &records[i].original_topols);
-    OutputArray(entries[i].products, &records[i].n_product_topols, &records[i].product_topols);
-  }
+    *tracking = PK_TOPOL_track_r_t{};
+    if (entries.empty())
+        return;
+    auto* records = static_cast<PK_TOPOL_track_record_t*>(
+        AllocateKernel(sizeof(PK_TOPOL_track_record_t) * entries.size()));
+    tracking->track_records = records;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        records[i] = PK_TOPOL_track_record_t{entries[i].track, 0, nullptr, 0, nullptr};
+        tracking->n_track_records = static_cast<int>(i + 1);
+        OutputArray(entries[i].originals, &records[i].n_original_topols,
+                    &records[i].original_topols);
+        OutputArray(entries[i].products, &records[i].n_product_topols, &records[i].product_topols);
+    }
 }
 
 // Runs the boolean and commits it; answers the result bodies.
-std::vector<PK_BODY_t> RunBoolean(PK_BODY_t target, int n_tools, const PK_BODY_t* tools, int function,
-                                  double fuzzy, PK_TOPOL_track_r_t* tracking) {
-  Require(n_tools > 0, PK_ERROR_bad_value);
-  RequireArgument(tools);
-  const Record& targetRecord = RecordOfClass(target, PK_CLASS_body);
-  std::vector<PK_BODY_t> toolTags(tools, tools + n_tools);
-  TopTools_ListOfShape arguments, toolShapes;
-  arguments.Append(targetRecord.As<BodyData>()->shape);
-  for (PK_BODY_t tool : toolTags) {
-    const Record& record = RecordOfClass(tool, PK_CLASS_body);
-    Require(tool != target, PK_ERROR_bad_value, tool);
-    Require(std::count(toolTags.begin(), toolTags.end(), tool) == 1, PK_ERROR_bad_value, tool);
-    Require(record.partition == targetRecord.partition, PK_ERROR_bad_value, tool);
-    toolShapes.Append(record.As<BodyData>()->shape);
-  }
-  std::unique_ptr<BRepAlgoAPI_BooleanOperation> operation = OperationFor(function);
-  operation->SetArguments(arguments);
-  operation->SetTools(toolShapes);
-  operation->SetNonDestructive(Standard_True);  // the inputs are shared with marks
-  operation->SetRunParallel(Standard_False);
-  if (fuzzy > 0) operation->SetFuzzyValue(fuzzy);
-  operation->Build();
-  Require(operation->IsDone() && !operation->HasErrors(), PK_ERROR_boolean_failed, target);
-  // Coplanar pieces of one face are merged again, so a unite leaves no redundant faces;
-  // the history follows the merge.
-  operation->SimplifyResult(Standard_True, Standard_True);
-  Require(!operation->HasErrors(), PK_ERROR_boolean_failed, target);
-  TopoDS_Shape result = Unwrapped(operation->Shape());
-  Require(!IsEmpty(result), PK_ERROR_boolean_failed, target);
+std::vector<PK_BODY_t> RunBoolean(PK_BODY_t target, int n_tools, const PK_BODY_t* tools,
+                                  int function, double fuzzy, PK_TOPOL_track_r_t* tracking) {
+    Require(n_tools > 0, PK_ERROR_bad_value);
+    RequireArgument(tools);
+    const Record& targetRecord = RecordOfClass(target, PK_CLASS_body);
+    std::vector<PK_BODY_t> toolTags(tools, tools + n_tools);
+    TopTools_ListOfShape arguments, toolShapes;
+    arguments.Append(targetRecord.As<BodyData>()->shape);
+    for (PK_BODY_t tool : toolTags) {
+        const Record& record = RecordOfClass(tool, PK_CLASS_body);
+        Require(tool != target, PK_ERROR_bad_value, tool);
+        Require(std::count(toolTags.begin(), toolTags.end(), tool) == 1, PK_ERROR_bad_value, tool);
+        Require(record.partition == targetRecord.partition, PK_ERROR_bad_value, tool);
+        toolShapes.Append(record.As<BodyData>()->shape);
+    }
+    std::unique_ptr<BRepAlgoAPI_BooleanOperation> operation = OperationFor(function);
+    operation->SetArguments(arguments);
+    operation->SetTools(toolShapes);
+    operation->SetNonDestructive(Standard_True);  // the inputs are shared with marks
+    operation->SetRunParallel(Standard_False);
+    if (fuzzy > 0)
+        operation->SetFuzzyValue(fuzzy);
+    operation->Build();
+    Require(operation->IsDone() && !operation->HasErrors(), PK_ERROR_boolean_failed, target);
+    // Coplanar pieces of one face are merged again, so a unite leaves no redundant faces;
+    // the history follows the merge.
+    operation->SimplifyResult(Standard_True, Standard_True);
+    Require(!operation->HasErrors(), PK_ERROR_boolean_failed, target);
+    TopoDS_Shape result = Unwrapped(operation->Shape());
+    Require(!IsEmpty(result), PK_ERROR_boolean_failed, target);
 
-  std::vector<std::pair<PK_ENTITY_t, TopoDS_Shape>> before;
-  std::vector<PK_BODY_t> inputs{target};
-  inputs.insert(inputs.end(), toolTags.begin(), toolTags.end());
-  for (PK_BODY_t body : inputs) {
-    const BodyData& data = BodyOf(body);
-    for (const auto* list : {&data.faces, &data.edges, &data.vertices})
-      for (PK_ENTITY_t tag : *list) before.emplace_back(tag, TopolOf(tag).shape);
-  }
-  Edit edit(targetRecord.partition);
-  ReplaceBodyShape(edit, target, result, operation->History(), toolTags);
-  edit.Commit();
-  if (tracking) OutputTracking(Track(before, BodyOf(target)), tracking);
-  return {target};
+    std::vector<std::pair<PK_ENTITY_t, TopoDS_Shape>> before;
+    std::vector<PK_BODY_t> inputs{target};
+    inputs.insert(inputs.end(), toolTags.begin(), toolTags.end());
+    for (PK_BODY_t body : inputs) {
+        const BodyData& data = BodyOf(body);
+        for (const auto* list : {&data.faces, &data.edges, &data.vertices})
+            for (PK_ENTITY_t tag : *list)
+                before.emplace_back(tag, TopolOf(tag).shape);
+    }
+    Edit edit(targetRecord.partition);
+    ReplaceBodyShape(edit, target, result, operation->History(), toolTags);
+    edit.Commit();
+    if (tracking)
+        OutputTracking(Track(before, BodyOf(target)), tracking);
+    return {target};
 }
 
-PK_ERROR_code_t SimpleBoolean(const char* function, int kind, PK_BODY_t target, int n_tools, const PK_BODY_t* tools,
-                              int* n_bodies, PK_BODY_t** bodies) {
-  return Guarded(function, [&] {
-    std::vector<PK_BODY_t> result = RunBoolean(target, n_tools, tools, kind, 0.0, nullptr);
-    OutputArray(result, n_bodies, bodies);
-  }, target, n_tools, n_tools > 0 && tools ? tools[0] : 0);
+PK_ERROR_code_t SimpleBoolean(const char* function, int kind, PK_BODY_t target, int n_tools,
+                              const PK_BODY_t* tools, int* n_bodies, PK_BODY_t** bodies) {
+    return Guarded(
+        function,
+        [&] {
+            std::vector<PK_BODY_t> result = RunBoolean(target, n_tools, tools, kind, 0.0, nullptr);
+            OutputArray(result, n_bodies, bodies);
+        },
+        target, n_tools, n_tools > 0 && tools ? tools[0] : 0);
 }
 
 }  // namespace
@@ -152,68 +171,84 @@ extern "C" {
 PK_ERROR_code_t PK_BODY_boolean_2(PK_BODY_t target, int n_tools, const PK_BODY_t* tools,
                                   const PK_BODY_boolean_o_t* options, PK_TOPOL_track_r_t* tracking,
                                   PK_boolean_r_t* results) {
-  if (tracking) *tracking = PK_TOPOL_track_r_t{};
-  if (results) *results = PK_boolean_r_t{};
-  return Guarded("PK_BODY_boolean_2", [&] {
-    PK_BODY_boolean_o_t defaults;
-    const PK_BODY_boolean_o_t& o = options ? *options : defaults;
-    Require(o.o_t_version == 19, PK_ERROR_bad_option_version);
-    Require(std::isfinite(o.tolerance) && o.tolerance >= 0, PK_ERROR_bad_value);
-    std::vector<PK_BODY_t> made = RunBoolean(target, n_tools, tools, o.function, o.tolerance, tracking);
-    if (results) {
-      results->result = PK_boolean_result_success_c;
-      OutputArray(made, &results->bodies.length, &results->bodies.array);
-    }
-  }, target, n_tools, n_tools > 0 && tools ? tools[0] : 0, options ? options->function : 0);
+    if (tracking)
+        *tracking = PK_TOPOL_track_r_t{};
+    if (results)
+        *results = PK_boolean_r_t{};
+    return Guarded(
+        "PK_BODY_boolean_2",
+        [&] {
+            PK_BODY_boolean_o_t defaults;
+            const PK_BODY_boolean_o_t& o = options ? *options : defaults;
+            Require(o.o_t_version == 19, PK_ERROR_bad_option_version);
+            Require(std::isfinite(o.tolerance) && o.tolerance >= 0, PK_ERROR_bad_value);
+            std::vector<PK_BODY_t> made =
+                RunBoolean(target, n_tools, tools, o.function, o.tolerance, tracking);
+            if (results) {
+                results->result = PK_boolean_result_success_c;
+                OutputArray(made, &results->bodies.length, &results->bodies.array);
+            }
+        },
+        target, n_tools, n_tools > 0 && tools ? tools[0] : 0, options ? options->function : 0);
 }
 
-PK_ERROR_code_t PK_BODY_unite_bodies(PK_BODY_t target, int n_tools, const PK_BODY_t* tools, int* n_bodies,
-                                     PK_BODY_t** bodies) {
-  return SimpleBoolean("PK_BODY_unite_bodies", PK_boolean_unite_c, target, n_tools, tools, n_bodies, bodies);
+PK_ERROR_code_t PK_BODY_unite_bodies(PK_BODY_t target, int n_tools, const PK_BODY_t* tools,
+                                     int* n_bodies, PK_BODY_t** bodies) {
+    return SimpleBoolean("PK_BODY_unite_bodies", PK_boolean_unite_c, target, n_tools, tools,
+                         n_bodies, bodies);
 }
 
-PK_ERROR_code_t PK_BODY_subtract_bodies(PK_BODY_t target, int n_tools, const PK_BODY_t* tools, int* n_bodies,
-                                        PK_BODY_t** bodies) {
-  return SimpleBoolean("PK_BODY_subtract_bodies", PK_boolean_subtract_c, target, n_tools, tools, n_bodies, bodies);
+PK_ERROR_code_t PK_BODY_subtract_bodies(PK_BODY_t target, int n_tools, const PK_BODY_t* tools,
+                                        int* n_bodies, PK_BODY_t** bodies) {
+    return SimpleBoolean("PK_BODY_subtract_bodies", PK_boolean_subtract_c, target, n_tools, tools,
+                         n_bodies, bodies);
 }
 
-PK_ERROR_code_t PK_BODY_intersect_bodies(PK_BODY_t target, int n_tools, const PK_BODY_t* tools, int* n_bodies,
-                                         PK_BODY_t** bodies) {
-  return SimpleBoolean("PK_BODY_intersect_bodies", PK_boolean_intersect_c, target, n_tools, tools, n_bodies, bodies);
+PK_ERROR_code_t PK_BODY_intersect_bodies(PK_BODY_t target, int n_tools, const PK_BODY_t* tools,
+                                         int* n_bodies, PK_BODY_t** bodies) {
+    return SimpleBoolean("PK_BODY_intersect_bodies", PK_boolean_intersect_c, target, n_tools, tools,
+                         n_bodies, bodies);
 }
 
 PK_ERROR_code_t PK_REGION_combine_bodies(PK_REGION_t region, PK_BODY_t other) {
-  return Guarded("PK_REGION_combine_bodies", [&] {
-    PK_BODY_t body = RecordOfClass(region, PK_CLASS_region).body;
-    const Record& target = RecordOfClass(body, PK_CLASS_body);
-    const Record& added = RecordOfClass(other, PK_CLASS_body);
-    Require(other != body, PK_ERROR_bad_value, other);
-    Require(added.partition == target.partition, PK_ERROR_bad_value, other);
-    TopoDS_Compound combined;
-    BRep_Builder builder;
-    builder.MakeCompound(combined);
-    for (const TopoDS_Shape& shape : {target.As<BodyData>()->shape, added.As<BodyData>()->shape}) {
-      if (shape.ShapeType() == TopAbs_COMPOUND)
-        for (TopoDS_Iterator child(shape); child.More(); child.Next()) builder.Add(combined, child.Value());
-      else
-        builder.Add(combined, shape);
-    }
-    Edit edit(target.partition);
-    // The sub-shapes are the same objects, so every entity is found again without a history.
-    ReplaceBodyShape(edit, body, combined, nullptr, {other});
-    edit.Commit();
-  }, region, other);
+    return Guarded(
+        "PK_REGION_combine_bodies",
+        [&] {
+            PK_BODY_t body = RecordOfClass(region, PK_CLASS_region).body;
+            const Record& target = RecordOfClass(body, PK_CLASS_body);
+            const Record& added = RecordOfClass(other, PK_CLASS_body);
+            Require(other != body, PK_ERROR_bad_value, other);
+            Require(added.partition == target.partition, PK_ERROR_bad_value, other);
+            TopoDS_Compound combined;
+            BRep_Builder builder;
+            builder.MakeCompound(combined);
+            for (const TopoDS_Shape& shape :
+                 {target.As<BodyData>()->shape, added.As<BodyData>()->shape}) {
+                if (shape.ShapeType() == TopAbs_COMPOUND)
+                    for (TopoDS_Iterator child(shape); child.More(); child.Next())
+                        builder.Add(combined, child.Value());
+                else
+                    builder.Add(combined, shape);
+            }
+            Edit edit(target.partition);
+            // The sub-shapes are the same objects, so every entity is found again without a
+            // history.
+            ReplaceBodyShape(edit, body, combined, nullptr, {other});
+            edit.Commit();
+        },
+        region, other);
 }
 
 void PK_boolean_r_f(PK_boolean_r_t* result) {
-  if (!result) return;
-  std::lock_guard<std::recursive_mutex> lock(ApiLock());
-  try {
-    FreeKernel(result->bodies.array);
-    FreeKernel(result->fault_topols);
-  } catch (...) {
-  }
-  *result = PK_boolean_r_t{};
+    if (!result)
+        return;
+    std::lock_guard<std::recursive_mutex> lock(ApiLock());
+    try {
+        FreeKernel(result->bodies.array);
+        FreeKernel(result->fault_topols);
+    } catch (...) {
+    }
+    *result = PK_boolean_r_t{};
 }
 
 }  // extern "C"

@@ -22,209 +22,245 @@ constexpr long long kFormatVersion = 1;
 // FNV-1a over the content: OpenCASCADE's shape readers are not hardened against altered data
 // (some loop for ever), so the content is checked before any of it is read.
 long long Checksum(const std::string& bytes) {
-  unsigned long long hash = 1469598103934665603ull;
-  for (unsigned char c : bytes) {
-    hash ^= c;
-    hash *= 1099511628211ull;
-  }
-  return static_cast<long long>(hash >> 1);  // kept positive for the text form
+    unsigned long long hash = 1469598103934665603ull;
+    for (unsigned char c : bytes) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    return static_cast<long long>(hash >> 1);  // kept positive for the text form
 }
 constexpr int kChunk = 1 << 15;
 
 int FrustrumFormat(int transmitFormat) {
-  if (transmitFormat == PK_transmit_format_text_c) return PK_format_text;
-  if (transmitFormat == PK_transmit_format_binary_c) return PK_format_binary;
-  Fail(PK_ERROR_bad_value);
+    if (transmitFormat == PK_transmit_format_text_c)
+        return PK_format_text;
+    if (transmitFormat == PK_transmit_format_binary_c)
+        return PK_format_binary;
+    Fail(PK_ERROR_bad_value);
 }
 
 // Everything a list of parts needs, in ascending tag order.
 std::map<PK_ENTITY_t, const Record*> Closure(int n_parts, const PK_PART_t* parts) {
-  std::map<PK_ENTITY_t, const Record*> found;
-  std::vector<PK_ENTITY_t> pending(parts, parts + n_parts);
-  while (!pending.empty()) {
-    PK_ENTITY_t tag = pending.back();
-    pending.pop_back();
-    if (tag == 0 || found.count(tag)) continue;
-    const Record& record = RecordOf(tag);
-    found[tag] = &record;
-    pending.insert(pending.end(), record.attribs.begin(), record.attribs.end());
-    if (const BodyData* body = record.As<BodyData>()) {
-      for (PK_ENTITY_t topol : body->AllTopology()) pending.push_back(topol);
-    } else if (const TopolData* topol = record.As<TopolData>()) {
-      if (topol->geometry && FindRecord(topol->geometry)) pending.push_back(topol->geometry);
-    } else if (const AssemblyData* assembly = record.As<AssemblyData>()) {
-      pending.insert(pending.end(), assembly->instances.begin(), assembly->instances.end());
-    } else if (const InstanceData* instance = record.As<InstanceData>()) {
-      pending.push_back(instance->part);
-      if (instance->transf && FindRecord(instance->transf)) pending.push_back(instance->transf);
+    std::map<PK_ENTITY_t, const Record*> found;
+    std::vector<PK_ENTITY_t> pending(parts, parts + n_parts);
+    while (!pending.empty()) {
+        PK_ENTITY_t tag = pending.back();
+        pending.pop_back();
+        if (tag == 0 || found.count(tag))
+            continue;
+        const Record& record = RecordOf(tag);
+        found[tag] = &record;
+        pending.insert(pending.end(), record.attribs.begin(), record.attribs.end());
+        if (const BodyData* body = record.As<BodyData>()) {
+            for (PK_ENTITY_t topol : body->AllTopology())
+                pending.push_back(topol);
+        } else if (const TopolData* topol = record.As<TopolData>()) {
+            if (topol->geometry && FindRecord(topol->geometry))
+                pending.push_back(topol->geometry);
+        } else if (const AssemblyData* assembly = record.As<AssemblyData>()) {
+            pending.insert(pending.end(), assembly->instances.begin(), assembly->instances.end());
+        } else if (const InstanceData* instance = record.As<InstanceData>()) {
+            pending.push_back(instance->part);
+            if (instance->transf && FindRecord(instance->transf))
+                pending.push_back(instance->transf);
+        }
     }
-  }
-  return found;
+    return found;
 }
 
 std::string Encode(int n_parts, const PK_PART_t* parts, bool text) {
-  std::map<PK_ENTITY_t, const Record*> records = Closure(n_parts, parts);
-  std::set<PK_ATTDEF_t> attdefs;
-  for (const auto& [tag, record] : records)
-    if (const AttribData* attrib = record->As<AttribData>()) attdefs.insert(attrib->definition);
-  Encoder out(text);
-  out.Int(static_cast<long long>(attdefs.size()));
-  for (PK_ATTDEF_t attdef : attdefs) {
-    const AttdefData& data = AttdefDataOf(attdef);
-    out.Int(attdef);
-    out.Bytes(data.name);
-    out.Int(data.attribClass);
-    out.Int(static_cast<long long>(data.ownerClasses.size()));
-    for (PK_CLASS_t cls : data.ownerClasses) out.Int(cls);
-    out.Int(static_cast<long long>(data.fieldTypes.size()));
-    for (int type : data.fieldTypes) out.Int(type);
-  }
-  out.Int(static_cast<long long>(records.size()));
-  for (const auto& [tag, record] : records)
-    EncodeRecord(out, tag, *record, [&](PK_ENTITY_t t) { return FindRecord(t); });
-  out.Int(n_parts);
-  for (int i = 0; i < n_parts; ++i) out.Int(parts[i]);
-  Encoder file(text);
-  file.Bytes(kMagic);
-  file.Int(kFormatVersion);
-  file.Bytes(out.bytes());
-  file.Int(Checksum(out.bytes()));
-  return file.bytes();
+    std::map<PK_ENTITY_t, const Record*> records = Closure(n_parts, parts);
+    std::set<PK_ATTDEF_t> attdefs;
+    for (const auto& [tag, record] : records)
+        if (const AttribData* attrib = record->As<AttribData>())
+            attdefs.insert(attrib->definition);
+    Encoder out(text);
+    out.Int(static_cast<long long>(attdefs.size()));
+    for (PK_ATTDEF_t attdef : attdefs) {
+        const AttdefData& data = AttdefDataOf(attdef);
+        out.Int(attdef);
+        out.Bytes(data.name);
+        out.Int(data.attribClass);
+        out.Int(static_cast<long long>(data.ownerClasses.size()));
+        for (PK_CLASS_t cls : data.ownerClasses)
+            out.Int(cls);
+        out.Int(static_cast<long long>(data.fieldTypes.size()));
+        for (int type : data.fieldTypes)
+            out.Int(type);
+    }
+    out.Int(static_cast<long long>(records.size()));
+    for (const auto& [tag, record] : records)
+        EncodeRecord(out, tag, *record, [&](PK_ENTITY_t t) { return FindRecord(t); });
+    out.Int(n_parts);
+    for (int i = 0; i < n_parts; ++i)
+        out.Int(parts[i]);
+    Encoder file(text);
+    file.Bytes(kMagic);
+    file.Int(kFormatVersion);
+    file.Bytes(out.bytes());
+    file.Int(Checksum(out.bytes()));
+    return file.bytes();
 }
 
 // Without file callbacks (the Corvid configuration) the layer writes the file itself: to a
 // temporary name beside it, renamed over the target once every byte is written.
 void WriteFileDirectly(const std::string& key, int format, const std::string& bytes) {
-  std::string path = key + (format == PK_format_binary ? ".x_b" : ".x_t");
-  std::string temporary = path + ".part" + std::to_string(NewTag());
-  FILE* file = std::fopen(temporary.c_str(), "wb");
-  Require(file != nullptr, PK_ERROR_file_access);
-  bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  written = std::fclose(file) == 0 && written;
-  if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    Fail(PK_ERROR_file_access);
-  }
+    std::string path = key + (format == PK_format_binary ? ".x_b" : ".x_t");
+    std::string temporary = path + ".part" + std::to_string(NewTag());
+    FILE* file = std::fopen(temporary.c_str(), "wb");
+    Require(file != nullptr, PK_ERROR_file_access);
+    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    written = std::fclose(file) == 0 && written;
+    if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        Fail(PK_ERROR_file_access);
+    }
 }
 
 std::string ReadFileDirectly(const std::string& key) {
-  FILE* file = std::fopen(key.c_str(), "rb");
-  Require(file != nullptr, PK_ERROR_file_access);
-  std::string bytes;
-  char buffer[1 << 15];
-  size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, n);
-  bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  Require(!failed, PK_ERROR_file_access);
-  return bytes;
+    FILE* file = std::fopen(key.c_str(), "rb");
+    Require(file != nullptr, PK_ERROR_file_access);
+    std::string bytes;
+    char buffer[1 << 15];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        bytes.append(buffer, n);
+    bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    Require(!failed, PK_ERROR_file_access);
+    return bytes;
 }
 
 void WriteFile(const std::string& key, int format, const std::string& bytes) {
-  const PK_SESSION_frustrum_t& f = CurrentSession().frustrum;
-  if (!f.ffopwr && !f.ffwrit && !f.ffclos) return WriteFileDirectly(key, format, bytes);
-  Require(f.ffopwr && f.ffwrit && f.ffclos, PK_ERROR_file_access);
-  int guise = PK_guise_part, length = static_cast<int>(key.size()), stream = 0, ifail = 0, noHeader = 0;
-  f.ffopwr(&guise, &format, key.c_str(), &length, "", &noHeader, &stream, &ifail);
-  Require(ifail == 0, PK_ERROR_file_access);
-  for (size_t at = 0; at < bytes.size() && ifail == 0; at += kChunk) {
-    int n = static_cast<int>(std::min<size_t>(kChunk, bytes.size() - at));
-    CurrentSession().frustrum.ffwrit(&guise, &stream, &n, bytes.data() + at, &ifail);
-  }
-  int action = ifail == 0 ? PK_close_keep : PK_close_delete;  // a part-written file is removed
-  int closeFail = 0;
-  CurrentSession().frustrum.ffclos(&guise, &stream, &action, &closeFail);
-  Require(ifail == 0 && closeFail == 0, PK_ERROR_file_access);
+    const PK_SESSION_frustrum_t& f = CurrentSession().frustrum;
+    if (!f.ffopwr && !f.ffwrit && !f.ffclos)
+        return WriteFileDirectly(key, format, bytes);
+    Require(f.ffopwr && f.ffwrit && f.ffclos, PK_ERROR_file_access);
+    int guise = PK_guise_part, length = static_cast<int>(key.size()), stream = 0, ifail = 0,
+        noHeader = 0;
+    f.ffopwr(&guise, &format, key.c_str(), &length, "", &noHeader, &stream, &ifail);
+    Require(ifail == 0, PK_ERROR_file_access);
+    for (size_t at = 0; at < bytes.size() && ifail == 0; at += kChunk) {
+        int n = static_cast<int>(std::min<size_t>(kChunk, bytes.size() - at));
+        CurrentSession().frustrum.ffwrit(&guise, &stream, &n, bytes.data() + at, &ifail);
+    }
+    int action = ifail == 0 ? PK_close_keep : PK_close_delete;  // a part-written file is removed
+    int closeFail = 0;
+    CurrentSession().frustrum.ffclos(&guise, &stream, &action, &closeFail);
+    Require(ifail == 0 && closeFail == 0, PK_ERROR_file_access);
 }
 
 std::string ReadFile(const std::string& key, int format) {
-  const PK_SESSION_frustrum_t& f = CurrentSession().frustrum;
-  if (!f.ffoprd && !f.ffread && !f.ffclos) return ReadFileDirectly(key);
-  Require(f.ffoprd && f.ffread && f.ffclos, PK_ERROR_file_access);
-  int guise = PK_guise_part, length = static_cast<int>(key.size()), skipHeader = 1, stream = 0, ifail = 0;
-  f.ffoprd(&guise, &format, key.c_str(), &length, &skipHeader, &stream, &ifail);
-  Require(ifail == 0, PK_ERROR_file_access);
-  std::string bytes;
-  std::vector<char> buffer(kChunk);
-  for (;;) {
-    int max = kChunk, actual = 0;
-    CurrentSession().frustrum.ffread(&guise, &stream, &max, buffer.data(), &actual, &ifail);
-    if (ifail != 0) break;
-    if (actual < 0 || actual > max) {
-      ifail = PK_ifail_read;
-      break;
+    const PK_SESSION_frustrum_t& f = CurrentSession().frustrum;
+    if (!f.ffoprd && !f.ffread && !f.ffclos)
+        return ReadFileDirectly(key);
+    Require(f.ffoprd && f.ffread && f.ffclos, PK_ERROR_file_access);
+    int guise = PK_guise_part, length = static_cast<int>(key.size()), skipHeader = 1, stream = 0,
+        ifail = 0;
+    f.ffoprd(&guise, &format, key.c_str(), &length, &skipHeader, &stream, &ifail);
+    Require(ifail == 0, PK_ERROR_file_access);
+    std::string bytes;
+    std::vector<char> buffer(kChunk);
+    for (;;) {
+        int max = kChunk, actual = 0;
+        CurrentSession().frustrum.ffread(&guise, &stream, &max, buffer.data(), &actual, &ifail);
+        if (ifail != 0)
+            break;
+        if (actual < 0 || actual > max) {
+            ifail = PK_ifail_read;
+            break;
+        }
+        bytes.append(buffer.data(), static_cast<size_t>(actual));
     }
-    bytes.append(buffer.data(), static_cast<size_t>(actual));
-  }
-  int action = PK_close_keep, closeFail = 0;
-  CurrentSession().frustrum.ffclos(&guise, &stream, &action, &closeFail);
-  Require(ifail == PK_ifail_end_of_file, PK_ERROR_file_access);
-  return bytes;
+    int action = PK_close_keep, closeFail = 0;
+    CurrentSession().frustrum.ffclos(&guise, &stream, &action, &closeFail);
+    Require(ifail == PK_ifail_end_of_file, PK_ERROR_file_access);
+    return bytes;
 }
 
 // Reads the content and enters it into the current partition under new tags.
 std::vector<PK_PART_t> Receive(const std::string& bytes, bool text) {
-  Decoder file(bytes, text);
-  if (file.Bytes() != kMagic || file.Int() != kFormatVersion) Fail(PK_ERROR_corrupt_file);
-  std::string content = file.Bytes();
-  if (file.Int() != Checksum(content) || !file.AtEnd()) Fail(PK_ERROR_corrupt_file);
-  Decoder in(content, text);
-  std::map<PK_ATTDEF_t, AttdefData> definitions;
-  long long n_attdefs = in.Int();
-  if (n_attdefs < 0 || n_attdefs > 100000) Fail(PK_ERROR_corrupt_file);
-  for (long long i = 0; i < n_attdefs; ++i) {
-    PK_ATTDEF_t old = in.Int32();
-    AttdefData data;
-    data.name = in.Bytes();
-    data.attribClass = in.Int32();
-    long long owners = in.Int();
-    if (owners < 0 || owners > 64) Fail(PK_ERROR_corrupt_file);
-    for (long long k = 0; k < owners; ++k) data.ownerClasses.push_back(in.Int32());
-    long long fields = in.Int();
-    if (fields < 0 || fields > 4096) Fail(PK_ERROR_corrupt_file);
-    for (long long k = 0; k < fields; ++k) data.fieldTypes.push_back(in.Int32());
-    if (data.name.empty()) Fail(PK_ERROR_corrupt_file);
-    definitions[old] = std::move(data);
-  }
-  long long n_records = in.Int();
-  if (n_records < 0) Fail(PK_ERROR_corrupt_file);
-  std::vector<DecodedRecord> decoded;
-  std::set<PK_ENTITY_t> oldTags;
-  for (long long i = 0; i < n_records; ++i) {
-    decoded.push_back(DecodeRecord(in));
-    if (!oldTags.insert(decoded.back().tag).second || decoded.back().tag <= 0) Fail(PK_ERROR_corrupt_file);
-  }
-  long long n_parts = in.Int();
-  if (n_parts < 0 || n_parts > n_records) Fail(PK_ERROR_corrupt_file);
-  std::vector<PK_ENTITY_t> oldParts;
-  for (long long i = 0; i < n_parts; ++i) {
-    oldParts.push_back(in.Int32());
-    if (!oldTags.count(oldParts.back())) Fail(PK_ERROR_corrupt_file);
-  }
-  if (!in.AtEnd()) Fail(PK_ERROR_corrupt_file);
+    Decoder file(bytes, text);
+    if (file.Bytes() != kMagic || file.Int() != kFormatVersion)
+        Fail(PK_ERROR_corrupt_file);
+    std::string content = file.Bytes();
+    if (file.Int() != Checksum(content) || !file.AtEnd())
+        Fail(PK_ERROR_corrupt_file);
+    Decoder in(content, text);
+    std::map<PK_ATTDEF_t, AttdefData> definitions;
+    long long n_attdefs = in.Int();
+    if (n_attdefs < 0 || n_attdefs > 100000)
+        Fail(PK_ERROR_corrupt_file);
+    for (long long i = 0; i < n_attdefs; ++i) {
+        PK_ATTDEF_t old = in.Int32();
+        AttdefData data;
+        data.name = in.Bytes();
+        data.attribClass = in.Int32();
+        long long owners = in.Int();
+        if (owners < 0 || owners > 64)
+            Fail(PK_ERROR_corrupt_file);
+        for (long long k = 0; k < owners; ++k)
+            data.ownerClasses.push_back(in.Int32());
+        long long fields = in.Int();
+        if (fields < 0 || fields > 4096)
+            Fail(PK_ERROR_corrupt_file);
+        for (long long k = 0; k < fields; ++k)
+            data.fieldTypes.push_back(in.Int32());
+        if (data.name.empty())
+            Fail(PK_ERROR_corrupt_file);
+        definitions[old] = std::move(data);
+    }
+    long long n_records = in.Int();
+    if (n_records < 0)
+        Fail(PK_ERROR_corrupt_file);
+    std::vector<DecodedRecord> decoded;
+    std::set<PK_ENTITY_t> oldTags;
+    for (long long i = 0; i < n_records; ++i) {
+        decoded.push_back(DecodeRecord(in));
+        if (!oldTags.insert(decoded.back().tag).second || decoded.back().tag <= 0)
+            Fail(PK_ERROR_corrupt_file);
+    }
+    long long n_parts = in.Int();
+    if (n_parts < 0 || n_parts > n_records)
+        Fail(PK_ERROR_corrupt_file);
+    std::vector<PK_ENTITY_t> oldParts;
+    for (long long i = 0; i < n_parts; ++i) {
+        oldParts.push_back(in.Int32());
+        if (!oldTags.count(oldParts.back()))
+            Fail(PK_ERROR_corrupt_file);
+    }
+    if (!in.AtEnd())
+        Fail(PK_ERROR_corrupt_file);
 
-  // Every reference must name a record of the file before anything is entered.
-  std::map<PK_ENTITY_t, PK_ENTITY_t> renumbered;
-  for (PK_ENTITY_t old : oldTags) renumbered[old] = 0;
-  auto renumber = [&](PK_ENTITY_t old) {
-    auto found = renumbered.find(old);
-    if (found == renumbered.end()) Fail(PK_ERROR_corrupt_file);
-    return found->second;
-  };
-  for (const DecodedRecord& d : decoded)
-    if (const AttribData* a = d.record.As<AttribData>())
-      if (!definitions.count(a->definition)) Fail(PK_ERROR_corrupt_file);
-  std::vector<std::pair<PK_ENTITY_t, Record>> dryRun = ResolveRecords(decoded, renumber, nullptr);
-  (void)dryRun;
-  std::map<PK_ATTDEF_t, PK_ATTDEF_t> attdefs;
-  for (const auto& [old, data] : definitions) attdefs[old] = FindOrDefineAttdef(data);
-  for (auto& [old, now] : renumbered) now = NewTag();  // ascending old order: order survives
-  Edit edit;
-  for (auto& [tag, record] : ResolveRecords(std::move(decoded), renumber, &attdefs)) edit.Put(tag, std::move(record));
-  edit.Commit();
-  std::vector<PK_PART_t> parts;
-  for (PK_ENTITY_t old : oldParts) parts.push_back(renumbered[old]);
-  return parts;
+    // Every reference must name a record of the file before anything is entered.
+    std::map<PK_ENTITY_t, PK_ENTITY_t> renumbered;
+    for (PK_ENTITY_t old : oldTags)
+        renumbered[old] = 0;
+    auto renumber = [&](PK_ENTITY_t old) {
+        auto found = renumbered.find(old);
+        if (found == renumbered.end())
+            Fail(PK_ERROR_corrupt_file);
+        return found->second;
+    };
+    for (const DecodedRecord& d : decoded)
+        if (const AttribData* a = d.record.As<AttribData>())
+            if (!definitions.count(a->definition))
+                Fail(PK_ERROR_corrupt_file);
+    std::vector<std::pair<PK_ENTITY_t, Record>> dryRun = ResolveRecords(decoded, renumber, nullptr);
+    (void)dryRun;
+    std::map<PK_ATTDEF_t, PK_ATTDEF_t> attdefs;
+    for (const auto& [old, data] : definitions)
+        attdefs[old] = FindOrDefineAttdef(data);
+    for (auto& [old, now] : renumbered)
+        now = NewTag();  // ascending old order: order survives
+    Edit edit;
+    for (auto& [tag, record] : ResolveRecords(std::move(decoded), renumber, &attdefs))
+        edit.Put(tag, std::move(record));
+    edit.Commit();
+    std::vector<PK_PART_t> parts;
+    for (PK_ENTITY_t old : oldParts)
+        parts.push_back(renumbered[old]);
+    return parts;
 }
 
 }  // namespace
@@ -233,32 +269,41 @@ extern "C" {
 
 PK_ERROR_code_t PK_PART_transmit(int n_parts, const PK_PART_t* parts, const char* key,
                                  const PK_PART_transmit_o_t* options) {
-  return Guarded("PK_PART_transmit", [&] {
-    RequireArgument(key);
-    Require(n_parts > 0, PK_ERROR_bad_value);
-    RequireArgument(parts);
-    PK_PART_transmit_o_t defaults;
-    const PK_PART_transmit_o_t& o = options ? *options : defaults;
-    Require(o.o_t_version == 4, PK_ERROR_bad_option_version);
-    int format = FrustrumFormat(o.transmit_format);
-    for (int i = 0; i < n_parts; ++i) {
-      PK_CLASS_t cls = RecordOf(parts[i]).cls;
-      Require(cls == PK_CLASS_body || cls == PK_CLASS_assembly, PK_ERROR_wrong_class, parts[i]);
-    }
-    WriteFile(key, format, Encode(n_parts, parts, format == PK_format_text));
-  }, n_parts, n_parts > 0 && parts ? parts[0] : 0, key);
+    return Guarded(
+        "PK_PART_transmit",
+        [&] {
+            RequireArgument(key);
+            Require(n_parts > 0, PK_ERROR_bad_value);
+            RequireArgument(parts);
+            PK_PART_transmit_o_t defaults;
+            const PK_PART_transmit_o_t& o = options ? *options : defaults;
+            Require(o.o_t_version == 4, PK_ERROR_bad_option_version);
+            int format = FrustrumFormat(o.transmit_format);
+            for (int i = 0; i < n_parts; ++i) {
+                PK_CLASS_t cls = RecordOf(parts[i]).cls;
+                Require(cls == PK_CLASS_body || cls == PK_CLASS_assembly, PK_ERROR_wrong_class,
+                        parts[i]);
+            }
+            WriteFile(key, format, Encode(n_parts, parts, format == PK_format_text));
+        },
+        n_parts, n_parts > 0 && parts ? parts[0] : 0, key);
 }
 
-PK_ERROR_code_t PK_PART_receive(const char* key, const PK_PART_receive_o_t* options, int* n_parts, PK_PART_t** parts) {
-  return Guarded("PK_PART_receive", [&] {
-    RequireArgument(key);
-    PK_PART_receive_o_t defaults;
-    const PK_PART_receive_o_t& o = options ? *options : defaults;
-    Require(o.o_t_version == 8, PK_ERROR_bad_option_version);
-    int format = FrustrumFormat(o.transmit_format);
-    std::vector<PK_PART_t> received = Receive(ReadFile(key, format), format == PK_format_text);
-    OutputArray(received, n_parts, parts);
-  }, key);
+PK_ERROR_code_t PK_PART_receive(const char* key, const PK_PART_receive_o_t* options, int* n_parts,
+                                PK_PART_t** parts) {
+    return Guarded(
+        "PK_PART_receive",
+        [&] {
+            RequireArgument(key);
+            PK_PART_receive_o_t defaults;
+            const PK_PART_receive_o_t& o = options ? *options : defaults;
+            Require(o.o_t_version == 8, PK_ERROR_bad_option_version);
+            int format = FrustrumFormat(o.transmit_format);
+            std::vector<PK_PART_t> received =
+                Receive(ReadFile(key, format), format == PK_format_text);
+            OutputArray(received, n_parts, parts);
+        },
+        key);
 }
 
 }  // extern "C"

@@ -13,54 +13,54 @@
 namespace qzmodel {
 
 class Encoder {
- public:
-  explicit Encoder(bool text) : text_(text) {}
-  void Int(long long value);
-  void Double(double value);
-  void Bytes(const std::string& bytes);
-  void Shape(const TopoDS_Shape& shape);
-  void Curve(const Handle(Geom_Curve)& curve);
-  void Surface(const Handle(Geom_Surface)& surface);
-  void Curve2d(const Handle(Geom2d_Curve)& curve);
-  const std::string& bytes() const { return out_; }
+public:
+    explicit Encoder(bool text) : text_(text) {}
+    void Int(long long value);
+    void Double(double value);
+    void Bytes(const std::string& bytes);
+    void Shape(const TopoDS_Shape& shape);
+    void Curve(const Handle(Geom_Curve) & curve);
+    void Surface(const Handle(Geom_Surface) & surface);
+    void Curve2d(const Handle(Geom2d_Curve) & curve);
+    const std::string& bytes() const { return out_; }
 
- private:
-  bool text_;
-  std::string out_;
+private:
+    bool text_;
+    std::string out_;
 };
 
 class Decoder {
- public:
-  Decoder(const std::string& bytes, bool text) : data_(bytes), text_(text) {}
-  long long Int();
-  int Int32();
-  double Double();
-  std::string Bytes();
-  TopoDS_Shape Shape();
-  Handle(Geom_Curve) Curve();
-  Handle(Geom_Surface) Surface();
-  Handle(Geom2d_Curve) Curve2d();
-  bool AtEnd();
+public:
+    Decoder(const std::string& bytes, bool text) : data_(bytes), text_(text) {}
+    long long Int();
+    int Int32();
+    double Double();
+    std::string Bytes();
+    TopoDS_Shape Shape();
+    Handle(Geom_Curve) Curve();
+    Handle(Geom_Surface) Surface();
+    Handle(Geom2d_Curve) Curve2d();
+    bool AtEnd();
 
- private:
-  void SkipSpace();
-  const std::string& data_;
-  size_t at_ = 0;
-  bool text_;
+private:
+    void SkipSpace();
+    const std::string& data_;
+    size_t at_ = 0;
+    bool text_;
 };
 
 // A record read back, its references not yet resolved: topology gets its shapes from its
 // body's bindings, tags may be renumbered and attribute definitions matched by name.
 struct DecodedRecord {
-  PK_ENTITY_t tag = 0;
-  Record record;
-  // Bodies: the shape, type and each entity's {tag, class, sub-shape index, orientation, face
-  // index, face orientation}; the indices count TopExp::MapShapes of the shape.
-  TopoDS_Shape shape;
-  PK_BODY_type_t bodyType = 0;
-  std::vector<std::array<int, 6>> bindings;
-  // Topology: the geometry made for it.
-  PK_ENTITY_t geometry = 0;
+    PK_ENTITY_t tag = 0;
+    Record record;
+    // Bodies: the shape, type and each entity's {tag, class, sub-shape index, orientation, face
+    // index, face orientation}; the indices count TopExp::MapShapes of the shape.
+    TopoDS_Shape shape;
+    PK_BODY_type_t bodyType = 0;
+    std::vector<std::array<int, 6>> bindings;
+    // Topology: the geometry made for it.
+    PK_ENTITY_t geometry = 0;
 };
 
 // Writes one record. bodyOf gives the body data of a tag (for the bindings of a body).

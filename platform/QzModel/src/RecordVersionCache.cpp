@@ -7,57 +7,63 @@
 namespace qzmodel {
 
 void RecordVersionCache::Put(PK_ENTITY_t tag, int version, RecordPtr record, size_t weight) {
-  uint64_t key = KeyOf(tag, version);
-  auto found = index_.find(key);
-  if (found != index_.end()) Drop(found->second);
-  keyOfRecord_[record.get()] = key;
-  recent_.push_front(Entry{key, std::move(record), weight});
-  index_.emplace(key, recent_.begin());
-  bytes_ += weight;
-  Trim();
+    uint64_t key = KeyOf(tag, version);
+    auto found = index_.find(key);
+    if (found != index_.end())
+        Drop(found->second);
+    keyOfRecord_[record.get()] = key;
+    recent_.push_front(Entry{key, std::move(record), weight});
+    index_.emplace(key, recent_.begin());
+    bytes_ += weight;
+    Trim();
 }
 
 RecordPtr RecordVersionCache::Find(PK_ENTITY_t tag, int version) {
-  auto found = index_.find(KeyOf(tag, version));
-  if (found == index_.end()) return nullptr;
-  recent_.splice(recent_.begin(), recent_, found->second);
-  return found->second->record;
+    auto found = index_.find(KeyOf(tag, version));
+    if (found == index_.end())
+        return nullptr;
+    recent_.splice(recent_.begin(), recent_, found->second);
+    return found->second->record;
 }
 
 bool RecordVersionCache::VersionOf(PK_ENTITY_t tag, const RecordPtr& record, int* version) const {
-  auto found = keyOfRecord_.find(record.get());
-  if (found == keyOfRecord_.end() || static_cast<PK_ENTITY_t>(found->second >> 32) != tag) return false;
-  *version = static_cast<int>(found->second & 0xffffffffu);
-  return true;
+    auto found = keyOfRecord_.find(record.get());
+    if (found == keyOfRecord_.end() || static_cast<PK_ENTITY_t>(found->second >> 32) != tag)
+        return false;
+    *version = static_cast<int>(found->second & 0xffffffffu);
+    return true;
 }
 
 void RecordVersionCache::Erase(PK_ENTITY_t tag, int version) {
-  auto found = index_.find(KeyOf(tag, version));
-  if (found != index_.end()) Drop(found->second);
+    auto found = index_.find(KeyOf(tag, version));
+    if (found != index_.end())
+        Drop(found->second);
 }
 
 void RecordVersionCache::Drop(std::list<Entry>::iterator entry) {
-  auto reverse = keyOfRecord_.find(entry->record.get());
-  if (reverse != keyOfRecord_.end() && reverse->second == entry->key) keyOfRecord_.erase(reverse);
-  bytes_ -= entry->weight;
-  index_.erase(entry->key);
-  recent_.erase(entry);
+    auto reverse = keyOfRecord_.find(entry->record.get());
+    if (reverse != keyOfRecord_.end() && reverse->second == entry->key)
+        keyOfRecord_.erase(reverse);
+    bytes_ -= entry->weight;
+    index_.erase(entry->key);
+    recent_.erase(entry);
 }
 
 void RecordVersionCache::Clear() {
-  recent_.clear();
-  index_.clear();
-  keyOfRecord_.clear();
-  bytes_ = 0;
+    recent_.clear();
+    index_.clear();
+    keyOfRecord_.clear();
+    bytes_ = 0;
 }
 
 void RecordVersionCache::SetCapacity(size_t bytes) {
-  capacity_ = bytes;
-  Trim();
+    capacity_ = bytes;
+    Trim();
 }
 
 void RecordVersionCache::Trim() {
-  while (bytes_ > capacity_ && !recent_.empty()) Drop(std::prev(recent_.end()));
+    while (bytes_ > capacity_ && !recent_.empty())
+        Drop(std::prev(recent_.end()));
 }
 
 }  // namespace qzmodel

@@ -13,36 +13,37 @@
 namespace qzmodel {
 
 class RecordVersionCache {
- public:
-  static constexpr size_t kDefaultCapacityBytes = size_t{64} << 20;
+public:
+    static constexpr size_t kDefaultCapacityBytes = size_t{64} << 20;
 
-  // weight: the size of the record's encoded form, a fair measure of what it holds.
-  void Put(PK_ENTITY_t tag, int version, RecordPtr record, size_t weight);
-  RecordPtr Find(PK_ENTITY_t tag, int version);  // null when not held
-  // The version under which this very record of tag is held; false when it is not held.
-  bool VersionOf(PK_ENTITY_t tag, const RecordPtr& record, int* version) const;
-  void Erase(PK_ENTITY_t tag, int version);
-  void Clear();
-  void SetCapacity(size_t bytes);
-  size_t size() const { return index_.size(); }
+    // weight: the size of the record's encoded form, a fair measure of what it holds.
+    void Put(PK_ENTITY_t tag, int version, RecordPtr record, size_t weight);
+    RecordPtr Find(PK_ENTITY_t tag, int version);  // null when not held
+    // The version under which this very record of tag is held; false when it is not held.
+    bool VersionOf(PK_ENTITY_t tag, const RecordPtr& record, int* version) const;
+    void Erase(PK_ENTITY_t tag, int version);
+    void Clear();
+    void SetCapacity(size_t bytes);
+    size_t size() const { return index_.size(); }
 
- private:
-  struct Entry {
-    uint64_t key;
-    RecordPtr record;
-    size_t weight;
-  };
-  static uint64_t KeyOf(PK_ENTITY_t tag, int version) {
-    return (static_cast<uint64_t>(static_cast<uint32_t>(tag)) << 32) | static_cast<uint32_t>(version);
-  }
-  void Trim();
-  void Drop(std::list<Entry>::iterator entry);
+private:
+    struct Entry {
+        uint64_t key;
+        RecordPtr record;
+        size_t weight;
+    };
+    static uint64_t KeyOf(PK_ENTITY_t tag, int version) {
+        return (static_cast<uint64_t>(static_cast<uint32_t>(tag)) << 32) |
+               static_cast<uint32_t>(version);
+    }
+    void Trim();
+    void Drop(std::list<Entry>::iterator entry);
 
-  std::list<Entry> recent_;  // most recently used first
-  std::unordered_map<uint64_t, std::list<Entry>::iterator> index_;
-  std::unordered_map<const Record*, uint64_t> keyOfRecord_;  // the newest key of each record
-  size_t bytes_ = 0;
-  size_t capacity_ = kDefaultCapacityBytes;
+    std::list<Entry> recent_;  // most recently used first
+    std::unordered_map<uint64_t, std::list<Entry>::iterator> index_;
+    std::unordered_map<const Record*, uint64_t> keyOfRecord_;  // the newest key of each record
+    size_t bytes_ = 0;
+    size_t capacity_ = kDefaultCapacityBytes;
 };
 
 }  // namespace qzmodel

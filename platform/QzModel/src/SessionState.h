@@ -15,34 +15,35 @@
 namespace qzmodel {
 
 struct Session {
-  // Registrations outlive a stop: the host registers before it starts.
-  PK_SESSION_frustrum_t frustrum;
-  PK_ERROR_frustrum_t errorCallbacks;
-  PK_DELTA_frustrum_t deltaCallbacks;
+    // Registrations outlive a stop: the host registers before it starts.
+    PK_SESSION_frustrum_t frustrum;
+    PK_ERROR_frustrum_t errorCallbacks;
+    PK_DELTA_frustrum_t deltaCallbacks;
 
-  bool running = false;
-  bool rollForward = false;
-  bool generalTopology = false;
-  bool checkSelfIntersection = true;
-  bool checkContinuity = true;
-  int callDepth = 0;  // PK functions running on the stack (callbacks may re-enter)
+    bool running = false;
+    bool rollForward = false;
+    bool generalTopology = false;
+    bool checkSelfIntersection = true;
+    bool checkContinuity = true;
+    int callDepth = 0;  // PK functions running on the stack (callbacks may re-enter)
 
-  PK_PARTITION_t current = 0;
-  std::map<PK_PARTITION_t, Partition> partitions;
-  std::map<PK_PMARK_t, Pmark> pmarks;
-  long markSequence = 0;
-  int deltaVersion = 0;                 // numbers the links of the delta chains
-  RecordVersionCache recordVersions;    // records of the deltas, held for gotos
+    PK_PARTITION_t current = 0;
+    std::map<PK_PARTITION_t, Partition> partitions;
+    std::map<PK_PMARK_t, Pmark> pmarks;
+    long markSequence = 0;
+    int deltaVersion = 0;               // numbers the links of the delta chains
+    RecordVersionCache recordVersions;  // records of the deltas, held for gotos
 
-  std::map<PK_ATTDEF_t, AttdefData> attdefs;
-  std::map<std::string, PK_ATTDEF_t> attdefByName;
-  std::map<PK_ATTDEF_t, PK_ATTDEF_callback_t> attdefCallbacks;
+    std::map<PK_ATTDEF_t, AttdefData> attdefs;
+    std::map<std::string, PK_ATTDEF_t> attdefByName;
+    std::map<PK_ATTDEF_t, PK_ATTDEF_callback_t> attdefCallbacks;
 
-  long kernelBytes = 0;
-  // Where each tag was last written: lookups try that partition before the others.
-  std::unordered_map<PK_ENTITY_t, PK_PARTITION_t> homeOf;  // handed out by AllocateKernel and not yet freed
+    long kernelBytes = 0;
+    // Where each tag was last written: lookups try that partition before the others.
+    std::unordered_map<PK_ENTITY_t, PK_PARTITION_t>
+        homeOf;  // handed out by AllocateKernel and not yet freed
 
-  void ResetModel();  // forgets partitions, marks and definitions (stop)
+    void ResetModel();  // forgets partitions, marks and definitions (stop)
 };
 
 Partition& PartitionOf(PK_PARTITION_t partition);  // throws bad_tag

@@ -23,84 +23,105 @@ namespace qzmodel {
 namespace {
 
 struct Slot {
-  PK_CLASS_t cls = PK_CLASS_null;
-  TopoDS_Shape shape;
-  TopoDS_Shape face;       // loops and fins: their face
-  PK_ENTITY_t tag = 0;     // kept tag, or the new tag once assigned
-  long order = 0;          // new tags are handed out in this order
-  PK_ENTITY_t attribSource = 0;
-  PK_ENTITY_t keptFromBody = 0;
+    PK_CLASS_t cls = PK_CLASS_null;
+    TopoDS_Shape shape;
+    TopoDS_Shape face;    // loops and fins: their face
+    PK_ENTITY_t tag = 0;  // kept tag, or the new tag once assigned
+    long order = 0;       // new tags are handed out in this order
+    PK_ENTITY_t attribSource = 0;
+    PK_ENTITY_t keptFromBody = 0;
 };
 
 struct Enumeration {
-  std::vector<Slot> regions, shells, faces, loops, edges, vertices, fins;
-  TopTools_IndexedDataMapOfShapeListOfShape facesOfEdge, edgesOfVertex;
-  std::vector<std::vector<Slot>*> Kinds() { return {&regions, &shells, &faces, &loops, &edges, &vertices}; }
+    std::vector<Slot> regions, shells, faces, loops, edges, vertices, fins;
+    TopTools_IndexedDataMapOfShapeListOfShape facesOfEdge, edgesOfVertex;
+    std::vector<std::vector<Slot>*> Kinds() {
+        return {&regions, &shells, &faces, &loops, &edges, &vertices};
+    }
 };
 
-bool IsSeamOrDegenerate(const TopoDS_Edge& edge, const TopTools_IndexedDataMapOfShapeListOfShape& facesOfEdge) {
-  if (BRep_Tool::Degenerated(edge)) return true;
-  const TopTools_ListOfShape* faces = facesOfEdge.Seek(edge);
-  if (!faces) return false;
-  for (const TopoDS_Shape& face : *faces)
-    if (BRep_Tool::IsClosed(edge, TopoDS::Face(face))) return true;
-  return false;
+bool IsSeamOrDegenerate(const TopoDS_Edge& edge,
+                        const TopTools_IndexedDataMapOfShapeListOfShape& facesOfEdge) {
+    if (BRep_Tool::Degenerated(edge))
+        return true;
+    const TopTools_ListOfShape* faces = facesOfEdge.Seek(edge);
+    if (!faces)
+        return false;
+    for (const TopoDS_Shape& face : *faces)
+        if (BRep_Tool::IsClosed(edge, TopoDS::Face(face)))
+            return true;
+    return false;
 }
 
-void AddSlots(std::vector<Slot>& slots, PK_CLASS_t cls, const TopoDS_Shape& shape, TopAbs_ShapeEnum type) {
-  TopTools_IndexedMapOfShape map;
-  TopExp::MapShapes(shape, type, map);
-  for (int i = 1; i <= map.Extent(); ++i) slots.push_back({cls, map(i), {}, 0, static_cast<long>(slots.size())});
+void AddSlots(std::vector<Slot>& slots, PK_CLASS_t cls, const TopoDS_Shape& shape,
+              TopAbs_ShapeEnum type) {
+    TopTools_IndexedMapOfShape map;
+    TopExp::MapShapes(shape, type, map);
+    for (int i = 1; i <= map.Extent(); ++i)
+        slots.push_back({cls, map(i), {}, 0, static_cast<long>(slots.size())});
 }
 
 Enumeration Enumerate(const TopoDS_Shape& shape) {
-  Enumeration e;
-  TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, e.facesOfEdge);
-  TopExp::MapShapesAndAncestors(shape, TopAbs_VERTEX, TopAbs_EDGE, e.edgesOfVertex);
-  AddSlots(e.regions, PK_CLASS_region, shape, TopAbs_SOLID);
-  AddSlots(e.shells, PK_CLASS_shell, shape, TopAbs_SHELL);
-  AddSlots(e.faces, PK_CLASS_face, shape, TopAbs_FACE);
-  if (e.regions.empty() && !shape.IsNull()) e.regions.push_back({PK_CLASS_region, shape, {}, 0, 0});
-  for (const Slot& face : e.faces)
-    for (TopoDS_Iterator wire(face.shape); wire.More(); wire.Next())
-      if (wire.Value().ShapeType() == TopAbs_WIRE)
-        e.loops.push_back({PK_CLASS_loop, wire.Value(), face.shape, 0, static_cast<long>(e.loops.size())});
-  TopTools_IndexedMapOfShape edges;
-  TopExp::MapShapes(shape, TopAbs_EDGE, edges);
-  TopTools_IndexedMapOfShape usedVertices;
-  for (int i = 1; i <= edges.Extent(); ++i) {
-    const TopoDS_Edge& edge = TopoDS::Edge(edges(i));
-    if (IsSeamOrDegenerate(edge, e.facesOfEdge)) continue;
-    e.edges.push_back({PK_CLASS_edge, edge, {}, 0, static_cast<long>(e.edges.size())});
-    for (TopoDS_Iterator vertex(edge); vertex.More(); vertex.Next()) usedVertices.Add(vertex.Value());
-  }
-  TopTools_IndexedMapOfShape vertices;
-  TopExp::MapShapes(shape, TopAbs_VERTEX, vertices);
-  for (int i = 1; i <= vertices.Extent(); ++i)
-    if (edges.IsEmpty() || usedVertices.Contains(vertices(i)))
-      e.vertices.push_back({PK_CLASS_vertex, vertices(i), {}, 0, static_cast<long>(e.vertices.size())});
-  return e;
+    Enumeration e;
+    TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, e.facesOfEdge);
+    TopExp::MapShapesAndAncestors(shape, TopAbs_VERTEX, TopAbs_EDGE, e.edgesOfVertex);
+    AddSlots(e.regions, PK_CLASS_region, shape, TopAbs_SOLID);
+    AddSlots(e.shells, PK_CLASS_shell, shape, TopAbs_SHELL);
+    AddSlots(e.faces, PK_CLASS_face, shape, TopAbs_FACE);
+    if (e.regions.empty() && !shape.IsNull())
+        e.regions.push_back({PK_CLASS_region, shape, {}, 0, 0});
+    for (const Slot& face : e.faces)
+        for (TopoDS_Iterator wire(face.shape); wire.More(); wire.Next())
+            if (wire.Value().ShapeType() == TopAbs_WIRE)
+                e.loops.push_back({PK_CLASS_loop, wire.Value(), face.shape, 0,
+                                   static_cast<long>(e.loops.size())});
+    TopTools_IndexedMapOfShape edges;
+    TopExp::MapShapes(shape, TopAbs_EDGE, edges);
+    TopTools_IndexedMapOfShape usedVertices;
+    for (int i = 1; i <= edges.Extent(); ++i) {
+        const TopoDS_Edge& edge = TopoDS::Edge(edges(i));
+        if (IsSeamOrDegenerate(edge, e.facesOfEdge))
+            continue;
+        e.edges.push_back({PK_CLASS_edge, edge, {}, 0, static_cast<long>(e.edges.size())});
+        for (TopoDS_Iterator vertex(edge); vertex.More(); vertex.Next())
+            usedVertices.Add(vertex.Value());
+    }
+    TopTools_IndexedMapOfShape vertices;
+    TopExp::MapShapes(shape, TopAbs_VERTEX, vertices);
+    for (int i = 1; i <= vertices.Extent(); ++i)
+        if (edges.IsEmpty() || usedVertices.Contains(vertices(i)))
+            e.vertices.push_back(
+                {PK_CLASS_vertex, vertices(i), {}, 0, static_cast<long>(e.vertices.size())});
+    return e;
 }
 
 // Fins: the uses of entity edges by the loops, in loop order.
 void EnumerateFins(Enumeration& e) {
-  for (const Slot& loop : e.loops)
-    for (TopoDS_Iterator edge(loop.shape); edge.More(); edge.Next()) {
-      if (edge.Value().ShapeType() != TopAbs_EDGE) continue;
-      if (IsSeamOrDegenerate(TopoDS::Edge(edge.Value()), e.facesOfEdge)) continue;
-      e.fins.push_back({PK_CLASS_fin, edge.Value(), loop.face, 0, static_cast<long>(e.fins.size())});
-    }
+    for (const Slot& loop : e.loops)
+        for (TopoDS_Iterator edge(loop.shape); edge.More(); edge.Next()) {
+            if (edge.Value().ShapeType() != TopAbs_EDGE)
+                continue;
+            if (IsSeamOrDegenerate(TopoDS::Edge(edge.Value()), e.facesOfEdge))
+                continue;
+            e.fins.push_back(
+                {PK_CLASS_fin, edge.Value(), loop.face, 0, static_cast<long>(e.fins.size())});
+        }
 }
 
 void AssignNewTags(std::vector<Slot>& slots) {
-  std::vector<Slot*> fresh;
-  for (Slot& slot : slots)
-    if (slot.tag == 0) fresh.push_back(&slot);
-  std::stable_sort(fresh.begin(), fresh.end(), [](const Slot* a, const Slot* b) { return a->order < b->order; });
-  for (Slot* slot : fresh) slot->tag = NewTag();
+    std::vector<Slot*> fresh;
+    for (Slot& slot : slots)
+        if (slot.tag == 0)
+            fresh.push_back(&slot);
+    std::stable_sort(fresh.begin(), fresh.end(),
+                     [](const Slot* a, const Slot* b) { return a->order < b->order; });
+    for (Slot* slot : fresh)
+        slot->tag = NewTag();
 }
 
-int FinOrientation(const TopoDS_Shape& fin) { return fin.Orientation() == TopAbs_REVERSED ? 1 : 0; }
+int FinOrientation(const TopoDS_Shape& fin) {
+    return fin.Orientation() == TopAbs_REVERSED ? 1 : 0;
+}
 
 using FinKey = std::tuple<PK_EDGE_t, PK_FACE_t, int>;
 
@@ -108,291 +129,341 @@ using FinKey = std::tuple<PK_EDGE_t, PK_FACE_t, int>;
 // attributes); the others get new tags. Fins are matched to `oldFins` by their use.
 void CommitBody(Edit& edit, PK_BODY_t bodyTag, const TopoDS_Shape& shape, PK_BODY_type_t type,
                 Enumeration& e, const std::map<FinKey, PK_FIN_t>& oldFins, Record bodyRecord) {
-  for (auto* kind : e.Kinds()) AssignNewTags(*kind);
-  TopTools_DataMapOfShapeInteger tagOf;
-  for (auto* kind : e.Kinds())
-    for (const Slot& slot : *kind) tagOf.Bind(slot.shape, slot.tag);
-  auto tagOfShape = [&](const TopoDS_Shape& s) {
-    const int* tag = tagOf.Seek(s);
-    return tag ? *tag : 0;
-  };
-  EnumerateFins(e);
-  for (Slot& fin : e.fins) {
-    FinKey key{tagOfShape(fin.shape), tagOfShape(fin.face), FinOrientation(fin.shape)};
-    auto old = oldFins.find(key);
-    if (old != oldFins.end() && edit.Find(old->second)) fin.tag = old->second;
-  }
-  AssignNewTags(e.fins);
-  std::vector<Binding> bindings;
-  for (auto* kind : e.Kinds())
-    for (const Slot& slot : *kind) bindings.push_back({slot.tag, slot.cls, slot.shape, slot.face});
-  for (const Slot& fin : e.fins) bindings.push_back({fin.tag, fin.cls, fin.shape, fin.face});
-  std::shared_ptr<BodyData> data = BodyDataFromBindings(shape, type ? type : BodyTypeOfShape(shape), bindings);
-
-  std::vector<std::vector<Slot>*> kinds = e.Kinds();
-  kinds.push_back(&e.fins);
-  for (auto* kind : kinds)
-    for (const Slot& slot : *kind) {
-      Record record;
-      record.cls = slot.cls;
-      record.body = bodyTag;
-      auto topol = std::make_shared<TopolData>();
-      topol->shape = slot.shape;
-      topol->face = slot.face;
-      if (const Record* old = edit.Find(slot.tag)) {
-        record.attribs = old->attribs;
-        const TopolData* oldTopol = old->As<TopolData>();
-        if (oldTopol && oldTopol->shape.IsEqual(slot.shape)) topol->geometry = oldTopol->geometry;
-      }
-      record.payload = std::shared_ptr<const TopolData>(std::move(topol));
-      if (slot.attribSource && slot.attribSource != slot.tag) {
-        if (const Record* source = edit.Find(slot.attribSource)) {
-          Record sourceCopy = *source;
-          CopyAttributes(edit, sourceCopy, slot.tag, record);
-        }
-      }
-      edit.Put(slot.tag, std::move(record));
+    for (auto* kind : e.Kinds())
+        AssignNewTags(*kind);
+    TopTools_DataMapOfShapeInteger tagOf;
+    for (auto* kind : e.Kinds())
+        for (const Slot& slot : *kind)
+            tagOf.Bind(slot.shape, slot.tag);
+    auto tagOfShape = [&](const TopoDS_Shape& s) {
+        const int* tag = tagOf.Seek(s);
+        return tag ? *tag : 0;
+    };
+    EnumerateFins(e);
+    for (Slot& fin : e.fins) {
+        FinKey key{tagOfShape(fin.shape), tagOfShape(fin.face), FinOrientation(fin.shape)};
+        auto old = oldFins.find(key);
+        if (old != oldFins.end() && edit.Find(old->second))
+            fin.tag = old->second;
     }
-  bodyRecord.cls = PK_CLASS_body;
-  bodyRecord.body = 0;
-  bodyRecord.payload = std::shared_ptr<const BodyData>(std::move(data));
-  edit.Put(bodyTag, std::move(bodyRecord));
+    AssignNewTags(e.fins);
+    std::vector<Binding> bindings;
+    for (auto* kind : e.Kinds())
+        for (const Slot& slot : *kind)
+            bindings.push_back({slot.tag, slot.cls, slot.shape, slot.face});
+    for (const Slot& fin : e.fins)
+        bindings.push_back({fin.tag, fin.cls, fin.shape, fin.face});
+    std::shared_ptr<BodyData> data =
+        BodyDataFromBindings(shape, type ? type : BodyTypeOfShape(shape), bindings);
+
+    std::vector<std::vector<Slot>*> kinds = e.Kinds();
+    kinds.push_back(&e.fins);
+    for (auto* kind : kinds)
+        for (const Slot& slot : *kind) {
+            Record record;
+            record.cls = slot.cls;
+            record.body = bodyTag;
+            auto topol = std::make_shared<TopolData>();
+            topol->shape = slot.shape;
+            topol->face = slot.face;
+            if (const Record* old = edit.Find(slot.tag)) {
+                record.attribs = old->attribs;
+                const TopolData* oldTopol = old->As<TopolData>();
+                if (oldTopol && oldTopol->shape.IsEqual(slot.shape))
+                    topol->geometry = oldTopol->geometry;
+            }
+            record.payload = std::shared_ptr<const TopolData>(std::move(topol));
+            if (slot.attribSource && slot.attribSource != slot.tag) {
+                if (const Record* source = edit.Find(slot.attribSource)) {
+                    Record sourceCopy = *source;
+                    CopyAttributes(edit, sourceCopy, slot.tag, record);
+                }
+            }
+            edit.Put(slot.tag, std::move(record));
+        }
+    bodyRecord.cls = PK_CLASS_body;
+    bodyRecord.body = 0;
+    bodyRecord.payload = std::shared_ptr<const BodyData>(std::move(data));
+    edit.Put(bodyTag, std::move(bodyRecord));
 }
 
 const BodyData& BodyInEdit(const Edit& edit, PK_BODY_t body) {
-  const Record* record = edit.Find(body);
-  if (!record) Fail(PK_ERROR_bad_tag, body);
-  const BodyData* data = record->As<BodyData>();
-  if (!data) Fail(PK_ERROR_wrong_class, body);
-  return *data;
+    const Record* record = edit.Find(body);
+    if (!record)
+        Fail(PK_ERROR_bad_tag, body);
+    const BodyData* data = record->As<BodyData>();
+    if (!data)
+        Fail(PK_ERROR_wrong_class, body);
+    return *data;
 }
 
 // Removes an entity's records that are not kept, with their attributes and geometry.
 void RemoveEntity(Edit& edit, PK_ENTITY_t tag) {
-  const Record* record = edit.Find(tag);
-  if (!record) return;
-  for (PK_ATTRIB_t attrib : record->attribs) edit.Remove(attrib);
-  if (const TopolData* topol = record->As<TopolData>())
-    if (topol->geometry) edit.Remove(topol->geometry);
-  edit.Remove(tag);
+    const Record* record = edit.Find(tag);
+    if (!record)
+        return;
+    for (PK_ATTRIB_t attrib : record->attribs)
+        edit.Remove(attrib);
+    if (const TopolData* topol = record->As<TopolData>())
+        if (topol->geometry)
+            edit.Remove(topol->geometry);
+    edit.Remove(tag);
 }
 
 }  // namespace
 
 std::shared_ptr<BodyData> BodyDataFromBindings(const TopoDS_Shape& shape, PK_BODY_type_t type,
                                                const std::vector<Binding>& bindings) {
-  auto data = std::make_shared<BodyData>();
-  data->shape = shape;
-  data->type = type;
-  data->bindings = bindings;
-  TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, data->facesOfEdge);
-  TopExp::MapShapesAndAncestors(shape, TopAbs_VERTEX, TopAbs_EDGE, data->edgesOfVertex);
-  for (const Binding& binding : bindings)
-    if (binding.cls != PK_CLASS_fin) data->tagOfShape.Bind(binding.shape, binding.tag);
-  std::map<PK_CLASS_t, std::vector<PK_ENTITY_t>*> lists{
-      {PK_CLASS_region, &data->regions}, {PK_CLASS_shell, &data->shells}, {PK_CLASS_face, &data->faces},
-      {PK_CLASS_loop, &data->loops},     {PK_CLASS_fin, &data->fins},     {PK_CLASS_edge, &data->edges},
-      {PK_CLASS_vertex, &data->vertices}};
-  for (const Binding& binding : bindings) {
-    auto list = lists.find(binding.cls);
-    if (list == lists.end()) Fail(PK_ERROR_corrupt_file, binding.tag);
-    list->second->push_back(binding.tag);
-    if (binding.cls == PK_CLASS_fin)
-      data->finOfUse[{data->TagOf(binding.shape), data->TagOf(binding.face), FinOrientation(binding.shape)}] =
-          binding.tag;
-  }
-  for (auto& [cls, list] : lists) std::sort(list->begin(), list->end());
-  return data;
+    auto data = std::make_shared<BodyData>();
+    data->shape = shape;
+    data->type = type;
+    data->bindings = bindings;
+    TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, data->facesOfEdge);
+    TopExp::MapShapesAndAncestors(shape, TopAbs_VERTEX, TopAbs_EDGE, data->edgesOfVertex);
+    for (const Binding& binding : bindings)
+        if (binding.cls != PK_CLASS_fin)
+            data->tagOfShape.Bind(binding.shape, binding.tag);
+    std::map<PK_CLASS_t, std::vector<PK_ENTITY_t>*> lists{
+        {PK_CLASS_region, &data->regions}, {PK_CLASS_shell, &data->shells},
+        {PK_CLASS_face, &data->faces},     {PK_CLASS_loop, &data->loops},
+        {PK_CLASS_fin, &data->fins},       {PK_CLASS_edge, &data->edges},
+        {PK_CLASS_vertex, &data->vertices}};
+    for (const Binding& binding : bindings) {
+        auto list = lists.find(binding.cls);
+        if (list == lists.end())
+            Fail(PK_ERROR_corrupt_file, binding.tag);
+        list->second->push_back(binding.tag);
+        if (binding.cls == PK_CLASS_fin)
+            data->finOfUse[{data->TagOf(binding.shape), data->TagOf(binding.face),
+                            FinOrientation(binding.shape)}] = binding.tag;
+    }
+    for (auto& [cls, list] : lists)
+        std::sort(list->begin(), list->end());
+    return data;
 }
 
 PK_BODY_type_t BodyTypeOfShape(const TopoDS_Shape& shape) {
-  if (shape.IsNull()) return PK_BODY_type_empty_c;
-  bool solids = TopExp_Explorer(shape, TopAbs_SOLID).More();
-  bool looseFaces = TopExp_Explorer(shape, TopAbs_FACE, TopAbs_SOLID).More();
-  bool looseEdges = TopExp_Explorer(shape, TopAbs_EDGE, TopAbs_FACE).More();
-  bool looseVertices = TopExp_Explorer(shape, TopAbs_VERTEX, TopAbs_EDGE).More();
-  int kinds = int(solids) + int(looseFaces) + int(looseEdges) + int(looseVertices);
-  if (kinds == 0) return PK_BODY_type_empty_c;
-  if (kinds > 1) return PK_BODY_type_general_c;
-  if (solids) return PK_BODY_type_solid_c;
-  if (looseFaces) return PK_BODY_type_sheet_c;
-  if (looseEdges) return PK_BODY_type_wire_c;
-  return PK_BODY_type_acorn_c;
+    if (shape.IsNull())
+        return PK_BODY_type_empty_c;
+    bool solids = TopExp_Explorer(shape, TopAbs_SOLID).More();
+    bool looseFaces = TopExp_Explorer(shape, TopAbs_FACE, TopAbs_SOLID).More();
+    bool looseEdges = TopExp_Explorer(shape, TopAbs_EDGE, TopAbs_FACE).More();
+    bool looseVertices = TopExp_Explorer(shape, TopAbs_VERTEX, TopAbs_EDGE).More();
+    int kinds = int(solids) + int(looseFaces) + int(looseEdges) + int(looseVertices);
+    if (kinds == 0)
+        return PK_BODY_type_empty_c;
+    if (kinds > 1)
+        return PK_BODY_type_general_c;
+    if (solids)
+        return PK_BODY_type_solid_c;
+    if (looseFaces)
+        return PK_BODY_type_sheet_c;
+    if (looseEdges)
+        return PK_BODY_type_wire_c;
+    return PK_BODY_type_acorn_c;
 }
 
 PK_BODY_t AddBody(Edit& edit, const TopoDS_Shape& shape, PK_BODY_type_t type) {
-  PK_BODY_t body = NewTag();
-  Enumeration e = Enumerate(shape);
-  CommitBody(edit, body, shape, type, e, {}, Record{});
-  return body;
+    PK_BODY_t body = NewTag();
+    Enumeration e = Enumerate(shape);
+    CommitBody(edit, body, shape, type, e, {}, Record{});
+    return body;
 }
 
 PK_BODY_t CreateBodyFromShape(const TopoDS_Shape& shape, PK_BODY_type_t type) {
-  Edit edit;
-  PK_BODY_t body = AddBody(edit, shape, type);
-  edit.Commit();
-  return body;
+    Edit edit;
+    PK_BODY_t body = AddBody(edit, shape, type);
+    edit.Commit();
+    return body;
 }
 
 PK_BODY_t CopyBody(Edit& edit, PK_BODY_t source, const TopoDS_Shape& copy,
                    const std::function<TopoDS_Shape(const TopoDS_Shape&)>& imageOf) {
-  auto old = std::get<std::shared_ptr<const BodyData>>(edit.Find(source)->payload);
-  PK_BODY_t body = NewTag();
-  Enumeration e = Enumerate(copy);
-  // New tags follow the original's tag order, so the copy answers its entities in the same order.
-  TopTools_DataMapOfShapeInteger sourceOfImage;
-  for (PK_ENTITY_t tag : old->AllTopology()) {
-    const Record* record = edit.Find(tag);
-    if (!record || record->cls == PK_CLASS_fin) continue;
-    TopoDS_Shape image = imageOf(record->As<TopolData>()->shape);
-    if (!image.IsNull()) sourceOfImage.Bind(image, tag);
-  }
-  for (auto* kind : e.Kinds())
-    for (Slot& slot : *kind)
-      if (const int* tag = sourceOfImage.Seek(slot.shape)) {
-        slot.order = *tag;
-        slot.attribSource = *tag;
-      }
-  Record bodyRecord;
-  CopyAttributes(edit, *edit.Find(source), body, bodyRecord);
-  CommitBody(edit, body, copy, old->type, e, {}, std::move(bodyRecord));
-  // Fins are matched by their use: the copies of the same edge and face.
-  std::map<PK_ENTITY_t, PK_ENTITY_t> copyOf;
-  for (auto* kind : e.Kinds())
-    for (const Slot& slot : *kind)
-      if (slot.attribSource) copyOf[slot.attribSource] = slot.tag;
-  const BodyData& made = BodyInEdit(edit, body);
-  for (const auto& [key, oldFin] : old->finOfUse) {
-    const Record* oldRecord = edit.Find(oldFin);
-    if (!oldRecord || oldRecord->attribs.empty()) continue;
-    auto fin = made.finOfUse.find({copyOf[std::get<0>(key)], copyOf[std::get<1>(key)], std::get<2>(key)});
-    if (fin == made.finOfUse.end()) continue;
-    Record finRecord = *edit.Find(fin->second);
-    CopyAttributes(edit, *oldRecord, fin->second, finRecord);
-    edit.Put(fin->second, std::move(finRecord));
-  }
-  return body;
+    auto old = std::get<std::shared_ptr<const BodyData>>(edit.Find(source)->payload);
+    PK_BODY_t body = NewTag();
+    Enumeration e = Enumerate(copy);
+    // New tags follow the original's tag order, so the copy answers its entities in the same order.
+    TopTools_DataMapOfShapeInteger sourceOfImage;
+    for (PK_ENTITY_t tag : old->AllTopology()) {
+        const Record* record = edit.Find(tag);
+        if (!record || record->cls == PK_CLASS_fin)
+            continue;
+        TopoDS_Shape image = imageOf(record->As<TopolData>()->shape);
+        if (!image.IsNull())
+            sourceOfImage.Bind(image, tag);
+    }
+    for (auto* kind : e.Kinds())
+        for (Slot& slot : *kind)
+            if (const int* tag = sourceOfImage.Seek(slot.shape)) {
+                slot.order = *tag;
+                slot.attribSource = *tag;
+            }
+    Record bodyRecord;
+    CopyAttributes(edit, *edit.Find(source), body, bodyRecord);
+    CommitBody(edit, body, copy, old->type, e, {}, std::move(bodyRecord));
+    // Fins are matched by their use: the copies of the same edge and face.
+    std::map<PK_ENTITY_t, PK_ENTITY_t> copyOf;
+    for (auto* kind : e.Kinds())
+        for (const Slot& slot : *kind)
+            if (slot.attribSource)
+                copyOf[slot.attribSource] = slot.tag;
+    const BodyData& made = BodyInEdit(edit, body);
+    for (const auto& [key, oldFin] : old->finOfUse) {
+        const Record* oldRecord = edit.Find(oldFin);
+        if (!oldRecord || oldRecord->attribs.empty())
+            continue;
+        auto fin = made.finOfUse.find(
+            {copyOf[std::get<0>(key)], copyOf[std::get<1>(key)], std::get<2>(key)});
+        if (fin == made.finOfUse.end())
+            continue;
+        Record finRecord = *edit.Find(fin->second);
+        CopyAttributes(edit, *oldRecord, fin->second, finRecord);
+        edit.Put(fin->second, std::move(finRecord));
+    }
+    return body;
 }
 
 void ReplaceBodyShape(Edit& edit, PK_BODY_t body, const TopoDS_Shape& shape,
-                      const Handle(BRepTools_History)& history, const std::vector<PK_BODY_t>& consumed,
-                      PK_BODY_type_t type) {
-  std::vector<PK_BODY_t> sources{body};
-  sources.insert(sources.end(), consumed.begin(), consumed.end());
-  std::vector<std::shared_ptr<const BodyData>> olds;
-  for (PK_BODY_t source : sources) {
-    const Record* record = edit.Find(source);
-    if (!record) Fail(PK_ERROR_bad_tag, source);
-    auto held = std::get_if<std::shared_ptr<const BodyData>>(&record->payload);
-    if (!held) Fail(PK_ERROR_wrong_class, source);
-    olds.push_back(*held);
-  }
-  Enumeration e = Enumerate(shape);
-  // Where each new sub-shape sits among the slots.
-  TopTools_DataMapOfShapeInteger slotOf;
-  std::vector<Slot*> all;
-  for (auto* kind : e.Kinds())
-    for (Slot& slot : *kind) {
-      slotOf.Bind(slot.shape, static_cast<int>(all.size()));
-      all.push_back(&slot);
+                      const Handle(BRepTools_History) & history,
+                      const std::vector<PK_BODY_t>& consumed, PK_BODY_type_t type) {
+    std::vector<PK_BODY_t> sources{body};
+    sources.insert(sources.end(), consumed.begin(), consumed.end());
+    std::vector<std::shared_ptr<const BodyData>> olds;
+    for (PK_BODY_t source : sources) {
+        const Record* record = edit.Find(source);
+        if (!record)
+            Fail(PK_ERROR_bad_tag, source);
+        auto held = std::get_if<std::shared_ptr<const BodyData>>(&record->payload);
+        if (!held)
+            Fail(PK_ERROR_wrong_class, source);
+        olds.push_back(*held);
     }
-  std::set<PK_ENTITY_t> kept;
-  auto claim = [&](PK_ENTITY_t tag, const TopoDS_Shape& oldShape) {
-    std::vector<Slot*> pieces;
-    if (const int* index = slotOf.Seek(oldShape)) {
-      pieces.push_back(all[*index]);
-    } else if (!history.IsNull() && BRepTools_History::IsSupportedType(oldShape) &&
-               !history->IsRemoved(oldShape)) {
-      for (const TopoDS_Shape& piece : history->Modified(oldShape))
-        if (const int* index = slotOf.Seek(piece))
-          if (all[*index]->shape.ShapeType() == oldShape.ShapeType()) pieces.push_back(all[*index]);
-    }
-    bool tagPlaced = false;
-    for (Slot* piece : pieces) {
-      if (piece->tag != 0 || piece->attribSource != 0) continue;  // claimed by an earlier entity
-      if (!tagPlaced) {
-        piece->tag = tag;
-        kept.insert(tag);
-        tagPlaced = true;
-      } else {
-        piece->attribSource = tag;  // a split: a new tag with copies of the attributes
-      }
-    }
-  };
-  // Faces, edges and vertices in ascending tag order (the target's first), then the rest by identity.
-  for (const auto& old : olds)
-    for (const auto* list : {&old->faces, &old->edges, &old->vertices, &old->regions, &old->shells, &old->loops})
-      for (PK_ENTITY_t tag : *list)
-        if (const Record* record = edit.Find(tag))
-          if (const TopolData* topol = record->As<TopolData>()) claim(tag, topol->shape);
-  // A region or shell that changed keeps the tag of the one in the same position of the target.
-  auto byPosition = [&](std::vector<Slot>& slots, const std::vector<PK_ENTITY_t>& oldTags) {
-    size_t next = 0;
-    for (Slot& slot : slots) {
-      if (slot.tag != 0) continue;
-      while (next < oldTags.size() && kept.count(oldTags[next])) ++next;
-      if (next == oldTags.size()) break;
-      slot.tag = oldTags[next];
-      kept.insert(oldTags[next++]);
-    }
-  };
-  byPosition(e.regions, olds.front()->regions);
-  byPosition(e.shells, olds.front()->shells);
-  std::map<FinKey, PK_FIN_t> oldFins;
-  for (const auto& old : olds) oldFins.insert(old->finOfUse.begin(), old->finOfUse.end());
-  Record bodyRecord = *edit.Find(body);
-  CommitBody(edit, body, shape, type, e, oldFins, std::move(bodyRecord));
-  const BodyData& made = BodyInEdit(edit, body);
-  std::set<PK_ENTITY_t> alive(made.fins.begin(), made.fins.end());
-  for (PK_ENTITY_t tag : made.AllTopology()) alive.insert(tag);
-  for (const auto& old : olds)
-    for (PK_ENTITY_t tag : old->AllTopology())
-      if (!alive.count(tag)) RemoveEntity(edit, tag);
-  for (PK_BODY_t tool : consumed) RemoveEntity(edit, tool);
+    Enumeration e = Enumerate(shape);
+    // Where each new sub-shape sits among the slots.
+    TopTools_DataMapOfShapeInteger slotOf;
+    std::vector<Slot*> all;
+    for (auto* kind : e.Kinds())
+        for (Slot& slot : *kind) {
+            slotOf.Bind(slot.shape, static_cast<int>(all.size()));
+            all.push_back(&slot);
+        }
+    std::set<PK_ENTITY_t> kept;
+    auto claim = [&](PK_ENTITY_t tag, const TopoDS_Shape& oldShape) {
+        std::vector<Slot*> pieces;
+        if (const int* index = slotOf.Seek(oldShape)) {
+            pieces.push_back(all[*index]);
+        } else if (!history.IsNull() && BRepTools_History::IsSupportedType(oldShape) &&
+                   !history->IsRemoved(oldShape)) {
+            for (const TopoDS_Shape& piece : history->Modified(oldShape))
+                if (const int* index = slotOf.Seek(piece))
+                    if (all[*index]->shape.ShapeType() == oldShape.ShapeType())
+                        pieces.push_back(all[*index]);
+        }
+        bool tagPlaced = false;
+        for (Slot* piece : pieces) {
+            if (piece->tag != 0 || piece->attribSource != 0)
+                continue;  // claimed by an earlier entity
+            if (!tagPlaced) {
+                piece->tag = tag;
+                kept.insert(tag);
+                tagPlaced = true;
+            } else {
+                piece->attribSource = tag;  // a split: a new tag with copies of the attributes
+            }
+        }
+    };
+    // Faces, edges and vertices in ascending tag order (the target's first), then the rest by
+    // identity.
+    for (const auto& old : olds)
+        for (const auto* list :
+             {&old->faces, &old->edges, &old->vertices, &old->regions, &old->shells, &old->loops})
+            for (PK_ENTITY_t tag : *list)
+                if (const Record* record = edit.Find(tag))
+                    if (const TopolData* topol = record->As<TopolData>())
+                        claim(tag, topol->shape);
+    // A region or shell that changed keeps the tag of the one in the same position of the target.
+    auto byPosition = [&](std::vector<Slot>& slots, const std::vector<PK_ENTITY_t>& oldTags) {
+        size_t next = 0;
+        for (Slot& slot : slots) {
+            if (slot.tag != 0)
+                continue;
+            while (next < oldTags.size() && kept.count(oldTags[next]))
+                ++next;
+            if (next == oldTags.size())
+                break;
+            slot.tag = oldTags[next];
+            kept.insert(oldTags[next++]);
+        }
+    };
+    byPosition(e.regions, olds.front()->regions);
+    byPosition(e.shells, olds.front()->shells);
+    std::map<FinKey, PK_FIN_t> oldFins;
+    for (const auto& old : olds)
+        oldFins.insert(old->finOfUse.begin(), old->finOfUse.end());
+    Record bodyRecord = *edit.Find(body);
+    CommitBody(edit, body, shape, type, e, oldFins, std::move(bodyRecord));
+    const BodyData& made = BodyInEdit(edit, body);
+    std::set<PK_ENTITY_t> alive(made.fins.begin(), made.fins.end());
+    for (PK_ENTITY_t tag : made.AllTopology())
+        alive.insert(tag);
+    for (const auto& old : olds)
+        for (PK_ENTITY_t tag : old->AllTopology())
+            if (!alive.count(tag))
+                RemoveEntity(edit, tag);
+    for (PK_BODY_t tool : consumed)
+        RemoveEntity(edit, tool);
 }
 
 const BodyData& BodyOf(PK_ENTITY_t body) {
-  const BodyData* data = RecordOf(body).As<BodyData>();
-  if (!data) Fail(PK_ERROR_wrong_class, body);
-  return *data;
+    const BodyData* data = RecordOf(body).As<BodyData>();
+    if (!data)
+        Fail(PK_ERROR_wrong_class, body);
+    return *data;
 }
 
 const TopolData& TopolOf(PK_ENTITY_t topol) {
-  const TopolData* data = RecordOf(topol).As<TopolData>();
-  if (!data) Fail(PK_ERROR_wrong_class, topol);
-  return *data;
+    const TopolData* data = RecordOf(topol).As<TopolData>();
+    if (!data)
+        Fail(PK_ERROR_wrong_class, topol);
+    return *data;
 }
 
 TopoDS_Shape ShapeOf(PK_ENTITY_t topol) {
-  const Record& record = RecordOf(topol);
-  if (const BodyData* body = record.As<BodyData>()) return body->shape;
-  if (const TopolData* data = record.As<TopolData>()) return data->shape;
-  Fail(PK_ERROR_wrong_class, topol);
+    const Record& record = RecordOf(topol);
+    if (const BodyData* body = record.As<BodyData>())
+        return body->shape;
+    if (const TopolData* data = record.As<TopolData>())
+        return data->shape;
+    Fail(PK_ERROR_wrong_class, topol);
 }
 
 void RemoveAttributesOf(Edit& edit, const Record& record) {
-  for (PK_ATTRIB_t attrib : record.attribs) edit.Remove(attrib);
+    for (PK_ATTRIB_t attrib : record.attribs)
+        edit.Remove(attrib);
 }
 
 void RemoveBody(Edit& edit, PK_BODY_t body) {
-  const BodyData& data = BodyInEdit(edit, body);
-  for (PK_ENTITY_t tag : data.AllTopology()) RemoveEntity(edit, tag);
-  RemoveEntity(edit, body);
+    const BodyData& data = BodyInEdit(edit, body);
+    for (PK_ENTITY_t tag : data.AllTopology())
+        RemoveEntity(edit, tag);
+    RemoveEntity(edit, body);
 }
 
 void CopyAttributes(Edit& edit, const Record& from, PK_ENTITY_t to, Record& toRecord) {
-  for (PK_ATTRIB_t attrib : from.attribs) {
-    const Record* source = edit.Find(attrib);
-    if (!source) continue;
-    const AttribData* data = source->As<AttribData>();
-    if (!data) continue;
-    auto copy = std::make_shared<AttribData>(*data);
-    copy->owner = to;
-    Record record;
-    record.cls = PK_CLASS_attrib;
-    record.payload = std::shared_ptr<const AttribData>(std::move(copy));
-    toRecord.attribs.push_back(edit.Add(std::move(record)));
-  }
+    for (PK_ATTRIB_t attrib : from.attribs) {
+        const Record* source = edit.Find(attrib);
+        if (!source)
+            continue;
+        const AttribData* data = source->As<AttribData>();
+        if (!data)
+            continue;
+        auto copy = std::make_shared<AttribData>(*data);
+        copy->owner = to;
+        Record record;
+        record.cls = PK_CLASS_attrib;
+        record.payload = std::shared_ptr<const AttribData>(std::move(copy));
+        toRecord.attribs.push_back(edit.Add(std::move(record)));
+    }
 }
 
 }  // namespace qzmodel

@@ -28,7 +28,8 @@ int FindSpan(int degree, const std::vector<double>& U, int n, double u) {
     return mid;
 }
 
-void BasisDerivatives(int span, double u, int degree, int order, const std::vector<double>& U, BasisTable& ders) {
+void BasisDerivatives(int span, double u, int degree, int order, const std::vector<double>& U,
+                      BasisTable& ders) {
     const int p = degree;
     order = std::min(order, p);
     BasisTable ndu;
@@ -62,7 +63,9 @@ void BasisDerivatives(int span, double u, int degree, int order, const std::vect
             const int j1 = rk >= -1 ? 1 : -rk;
             const int j2 = (r - 1 <= pk) ? k - 1 : p - r;
             for (int j = j1; j <= j2; ++j) {
-                a[s2][j] = ndu[pk + 1][rk + j] == 0.0 ? 0.0 : (a[s1][j] - a[s1][j - 1]) / ndu[pk + 1][rk + j];
+                a[s2][j] = ndu[pk + 1][rk + j] == 0.0
+                               ? 0.0
+                               : (a[s1][j] - a[s1][j - 1]) / ndu[pk + 1][rk + j];
                 d += a[s2][j] * ndu[rk + j][pk];
             }
             if (r <= pk) {
@@ -81,7 +84,8 @@ void BasisDerivatives(int span, double u, int degree, int order, const std::vect
     }
 }
 
-std::vector<Vector> Derivatives(int degree, const std::vector<double>& knots, const std::vector<Point>& points,
+std::vector<Vector> Derivatives(int degree, const std::vector<double>& knots,
+                                const std::vector<Point>& points,
                                 const std::vector<double>& weights, double u, int order) {
     const int p = degree;
     const int span = FindSpan(p, knots, static_cast<int>(points.size()), u);
@@ -114,7 +118,8 @@ std::vector<Vector> Derivatives(int degree, const std::vector<double>& knots, co
     return result;
 }
 
-bool PlaneOfPoints(const std::vector<Point>& points, double tolerance, Point& origin, Vector& normal) {
+bool PlaneOfPoints(const std::vector<Point>& points, double tolerance, Point& origin,
+                   Vector& normal) {
     if (points.size() < 3)
         return false;
     const Point& p0 = points.front();
@@ -147,7 +152,8 @@ bool PlaneOfPoints(const std::vector<Point>& points, double tolerance, Point& or
     return true;
 }
 
-std::vector<double> FlattenKnots(const std::vector<double>& knots, const std::vector<int>& multiplicities) {
+std::vector<double> FlattenKnots(const std::vector<double>& knots,
+                                 const std::vector<int>& multiplicities) {
     std::vector<double> flat;
     for (std::size_t i = 0; i < knots.size() && i < multiplicities.size(); ++i)
         flat.insert(flat.end(), static_cast<std::size_t>(std::max(multiplicities[i], 0)), knots[i]);
@@ -192,7 +198,8 @@ namespace {
 using Triplets = std::vector<Eigen::Triplet<double>>;
 
 // Solves A X = B for three right-hand sides; false when A is singular.
-bool SolveSparse(int size, const Triplets& entries, const Eigen::MatrixXd& rhs, Eigen::MatrixXd& solution) {
+bool SolveSparse(int size, const Triplets& entries, const Eigen::MatrixXd& rhs,
+                 Eigen::MatrixXd& solution) {
     Eigen::SparseMatrix<double> a(size, size);
     a.setFromTriplets(entries.begin(), entries.end());
     // Natural ordering suits the banded (or wrapped banded) systems of interpolation.
@@ -210,7 +217,8 @@ bool SolveSparse(int size, const Triplets& entries, const Eigen::MatrixXd& rhs, 
 // Solves A X = B for a banded A (the open interpolation systems: every row's entries lie within
 // a few columns of its diagonal) by Gaussian elimination with partial pivoting inside the band,
 // in time linear in the size. False when A is singular.
-bool SolveBanded(int size, const Triplets& entries, const Eigen::MatrixXd& rhs, Eigen::MatrixXd& solution) {
+bool SolveBanded(int size, const Triplets& entries, const Eigen::MatrixXd& rhs,
+                 Eigen::MatrixXd& solution) {
     int lower = 0, upper = 0;
     for (const auto& e : entries) {
         lower = std::max(lower, e.row() - e.col());
@@ -219,7 +227,9 @@ bool SolveBanded(int size, const Triplets& entries, const Eigen::MatrixXd& rhs, 
     // Row i keeps columns i - lower .. i + upper + lower (pivoting widens the upper band).
     const int width = 2 * lower + upper + 1;
     std::vector<double> band(static_cast<std::size_t>(size) * width, 0.0);
-    auto at = [&](int row, int col) -> double& { return band[static_cast<std::size_t>(row) * width + (col - row + lower)]; };
+    auto at = [&](int row, int col) -> double& {
+        return band[static_cast<std::size_t>(row) * width + (col - row + lower)];
+    };
     for (const auto& e : entries)
         at(e.row(), e.col()) += e.value();
     Eigen::MatrixXd b = rhs;
@@ -265,10 +275,12 @@ void SetRow(Eigen::MatrixXd& rhs, int row, const Vector& v) {
     rhs(row, 2) = v.Z();
 }
 
-} // namespace
+}  // namespace
 
-std::optional<FlatCurve> InterpolateOpen(const std::vector<Point>& points, const std::vector<double>& parameters,
-                                         int degree, const Vector* startDerivative, const Vector* endDerivative) {
+std::optional<FlatCurve> InterpolateOpen(const std::vector<Point>& points,
+                                         const std::vector<double>& parameters, int degree,
+                                         const Vector* startDerivative,
+                                         const Vector* endDerivative) {
     const int n = static_cast<int>(points.size());
     const int p = degree;
     if (n < 2 || static_cast<int>(parameters.size()) != n || p < 1 || p > kMaxDegree)
@@ -383,4 +395,4 @@ std::optional<FlatCurve> InterpolatePeriodic(const std::vector<Point>& points, i
     return curve;
 }
 
-} // namespace zRcbBSplineMath
+}  // namespace zRcbBSplineMath

@@ -62,78 +62,85 @@ Handle(Geom_Curve) ToBSpline(const zRcbBCurve& curve) {
 
 Curve ToCurveUnguarded(const zRcbCurve& curve) {
     switch (curve.GetType()) {
-    case zRcbCurveLine: {
-        const auto& line = static_cast<const zRcbLine&>(curve);
-        return {new Geom_Line(ToPnt(line.Origin()), gp_Dir(ToVec(line.Direction()))), 0.0};
-    }
-    case zRcbCurveCircle: {
-        const auto& circle = static_cast<const zRcbCircle&>(curve);
-        return {new Geom_Circle(ToAx3(circle.Frame()).Ax2(), circle.Radius()), 0.0};
-    }
-    case zRcbCurveEllipse: {
-        const auto& ellipse = static_cast<const zRcbEllipse&>(curve);
-        const zRcbFrame& f = ellipse.Frame();
-        if (ellipse.FirstRadius() >= ellipse.SecondRadius())
-            return {new Geom_Ellipse(ToAx3(f).Ax2(), ellipse.FirstRadius(), ellipse.SecondRadius()), 0.0};
-        const gp_Ax2 turned(ToPnt(f.Origin()), gp_Dir(ToVec(f.DirZ())), gp_Dir(ToVec(f.DirY())));
-        return {new Geom_Ellipse(turned, ellipse.SecondRadius(), ellipse.FirstRadius()), -M_PI / 2};
-    }
-    case zRcbCurveBCurve:
-        return {ToBSpline(static_cast<const zRcbBCurve&>(curve)), 0.0};
-    default:
-        return {};
+        case zRcbCurveLine: {
+            const auto& line = static_cast<const zRcbLine&>(curve);
+            return {new Geom_Line(ToPnt(line.Origin()), gp_Dir(ToVec(line.Direction()))), 0.0};
+        }
+        case zRcbCurveCircle: {
+            const auto& circle = static_cast<const zRcbCircle&>(curve);
+            return {new Geom_Circle(ToAx3(circle.Frame()).Ax2(), circle.Radius()), 0.0};
+        }
+        case zRcbCurveEllipse: {
+            const auto& ellipse = static_cast<const zRcbEllipse&>(curve);
+            const zRcbFrame& f = ellipse.Frame();
+            if (ellipse.FirstRadius() >= ellipse.SecondRadius())
+                return {
+                    new Geom_Ellipse(ToAx3(f).Ax2(), ellipse.FirstRadius(), ellipse.SecondRadius()),
+                    0.0};
+            const gp_Ax2 turned(ToPnt(f.Origin()), gp_Dir(ToVec(f.DirZ())),
+                                gp_Dir(ToVec(f.DirY())));
+            return {new Geom_Ellipse(turned, ellipse.SecondRadius(), ellipse.FirstRadius()),
+                    -M_PI / 2};
+        }
+        case zRcbCurveBCurve:
+            return {ToBSpline(static_cast<const zRcbBCurve&>(curve)), 0.0};
+        default:
+            return {};
     }
 }
 
 Surface ToSurfaceUnguarded(const zRcbSurface& surface) {
     switch (surface.GetType()) {
-    case zRcbSurfacePlane:
-        return {new Geom_Plane(ToAx3(static_cast<const zRcbPlane&>(surface).Frame()))};
-    case zRcbSurfaceCylinder: {
-        const auto& s = static_cast<const zRcbCylinder&>(surface);
-        return {new Geom_CylindricalSurface(ToAx3(s.Frame()), s.Radius())};
-    }
-    case zRcbSurfaceCone: {
-        const auto& s = static_cast<const zRcbCone&>(surface);
-        return {new Geom_ConicalSurface(ToAx3(s.Frame()), s.SemiAngle(), s.Radius())};
-    }
-    case zRcbSurfaceSphere: {
-        const auto& s = static_cast<const zRcbSphere&>(surface);
-        return {new Geom_SphericalSurface(ToAx3(s.Frame()), s.Radius())};
-    }
-    case zRcbSurfaceTorus: {
-        const auto& s = static_cast<const zRcbTorus&>(surface);
-        return {new Geom_ToroidalSurface(ToAx3(s.Frame()), s.MajorRadius(), s.MinorRadius())};
-    }
-    case zRcbSurfaceOffset: {
-        const auto& s = static_cast<const zRcbOffsetSurface&>(surface);
-        Surface basis = ToSurfaceUnguarded(s.Underlying());
-        if (basis.surface.IsNull())
+        case zRcbSurfacePlane:
+            return {new Geom_Plane(ToAx3(static_cast<const zRcbPlane&>(surface).Frame()))};
+        case zRcbSurfaceCylinder: {
+            const auto& s = static_cast<const zRcbCylinder&>(surface);
+            return {new Geom_CylindricalSurface(ToAx3(s.Frame()), s.Radius())};
+        }
+        case zRcbSurfaceCone: {
+            const auto& s = static_cast<const zRcbCone&>(surface);
+            return {new Geom_ConicalSurface(ToAx3(s.Frame()), s.SemiAngle(), s.Radius())};
+        }
+        case zRcbSurfaceSphere: {
+            const auto& s = static_cast<const zRcbSphere&>(surface);
+            return {new Geom_SphericalSurface(ToAx3(s.Frame()), s.Radius())};
+        }
+        case zRcbSurfaceTorus: {
+            const auto& s = static_cast<const zRcbTorus&>(surface);
+            return {new Geom_ToroidalSurface(ToAx3(s.Frame()), s.MajorRadius(), s.MinorRadius())};
+        }
+        case zRcbSurfaceOffset: {
+            const auto& s = static_cast<const zRcbOffsetSurface&>(surface);
+            Surface basis = ToSurfaceUnguarded(s.Underlying());
+            if (basis.surface.IsNull())
+                return {};
+            return {new Geom_OffsetSurface(basis.surface, s.Distance()), basis.uShift,
+                    basis.vShift};
+        }
+        case zRcbSurfaceExtrusion: {
+            const auto& s = static_cast<const zRcbExtrusionSurface&>(surface);
+            Curve c = ToCurveUnguarded(s.Curve());
+            if (c.curve.IsNull())
+                return {};
+            return {new Geom_SurfaceOfLinearExtrusion(c.curve, gp_Dir(ToVec(s.Direction()))),
+                    c.shift, 0.0};
+        }
+        case zRcbSurfaceRevolution: {
+            const auto& s = static_cast<const zRcbRevolutionSurface&>(surface);
+            Curve c = ToCurveUnguarded(s.Curve());
+            if (c.curve.IsNull())
+                return {};
+            const zRcbAxis axis = s.Axis();
+            return {new Geom_SurfaceOfRevolution(
+                        c.curve, gp_Ax1(ToPnt(axis.Origin()), gp_Dir(ToVec(axis.Direction())))),
+                    0.0, c.shift};
+        }
+        default:
             return {};
-        return {new Geom_OffsetSurface(basis.surface, s.Distance()), basis.uShift, basis.vShift};
-    }
-    case zRcbSurfaceExtrusion: {
-        const auto& s = static_cast<const zRcbExtrusionSurface&>(surface);
-        Curve c = ToCurveUnguarded(s.Curve());
-        if (c.curve.IsNull())
-            return {};
-        return {new Geom_SurfaceOfLinearExtrusion(c.curve, gp_Dir(ToVec(s.Direction()))), c.shift, 0.0};
-    }
-    case zRcbSurfaceRevolution: {
-        const auto& s = static_cast<const zRcbRevolutionSurface&>(surface);
-        Curve c = ToCurveUnguarded(s.Curve());
-        if (c.curve.IsNull())
-            return {};
-        const zRcbAxis axis = s.Axis();
-        return {new Geom_SurfaceOfRevolution(c.curve, gp_Ax1(ToPnt(axis.Origin()), gp_Dir(ToVec(axis.Direction())))),
-                0.0, c.shift};
-    }
-    default:
-        return {};
     }
 }
 
-} // namespace
+}  // namespace
 
 Curve ToCurve(const zRcbCurve& curve) {
     try {
@@ -151,4 +158,4 @@ Surface ToSurface(const zRcbSurface& surface) {
     }
 }
 
-} // namespace zRcbOcct
+}  // namespace zRcbOcct

@@ -18,10 +18,18 @@ class zRcbSurface;
 
 namespace zRcbOcct {
 
-inline gp_Pnt ToPnt(const zRPoint3<double>& p) { return {p.X(), p.Y(), p.Z()}; }
-inline gp_Vec ToVec(const zRVector3<double>& v) { return {v.X(), v.Y(), v.Z()}; }
-inline zRPoint3<double> FromPnt(const gp_Pnt& p) { return {p.X(), p.Y(), p.Z()}; }
-inline zRVector3<double> FromVec(const gp_Vec& v) { return {v.X(), v.Y(), v.Z()}; }
+inline gp_Pnt ToPnt(const zRPoint3<double>& p) {
+    return {p.X(), p.Y(), p.Z()};
+}
+inline gp_Vec ToVec(const zRVector3<double>& v) {
+    return {v.X(), v.Y(), v.Z()};
+}
+inline zRPoint3<double> FromPnt(const gp_Pnt& p) {
+    return {p.X(), p.Y(), p.Z()};
+}
+inline zRVector3<double> FromVec(const gp_Vec& v) {
+    return {v.X(), v.Y(), v.Z()};
+}
 // The frame as an OpenCASCADE placement (main direction Z, X direction X).
 gp_Ax3 ToAx3(const zRcbFrame& frame);
 
@@ -45,4 +53,4 @@ struct Surface {
 // Every surface kind; a refusal gives a null surface.
 Surface ToSurface(const zRcbSurface& surface);
 
-} // namespace zRcbOcct
+}  // namespace zRcbOcct

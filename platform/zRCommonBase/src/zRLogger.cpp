@@ -21,7 +21,7 @@ zRLogger& zRLogger::ProcessLog() {
 namespace {
 // The process log exists, unopened, from the library's load on.
 [[maybe_unused]] const zRLogger& gProcessLogAtLoad = zRLogger::ProcessLog();
-} // namespace
+}  // namespace
 
 std::string zRLogger::ResolvePath(const std::string& nameOrPath) {
     std::string path = nameOrPath;
@@ -145,5 +145,6 @@ bool zRLogger::WriteLine(const char16_t* text, bool newEntry, bool endLine) {
 }
 
 bool zRLogger::WriteLine(const wchar_t* text, bool newEntry, bool endLine) {
-    return WriteLine(zRStringConverter::WideToUtf8(text != nullptr ? text : L""), newEntry, endLine);
+    return WriteLine(zRStringConverter::WideToUtf8(text != nullptr ? text : L""), newEntry,
+                     endLine);
 }

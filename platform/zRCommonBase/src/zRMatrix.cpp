@@ -8,8 +8,8 @@ zRMatrix3::zRMatrix3() {
         m_[i][i] = 1.0;
 }
 
-zRMatrix3::zRMatrix3(const zRVector3<double>& a, const zRVector3<double>& b, const zRVector3<double>& c,
-                     bool asColumns) {
+zRMatrix3::zRMatrix3(const zRVector3<double>& a, const zRVector3<double>& b,
+                     const zRVector3<double>& c, bool asColumns) {
     const zRVector3<double>* vectors[3] = {&a, &b, &c};
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j) {

@@ -58,7 +58,7 @@ std::string FolderOf(const std::string& file) {
     return zRPahHelper::GetDirectory(error ? file : absolute.string());
 }
 
-} // namespace
+}  // namespace
 
 std::string zRPahHelper::GetExeDirectory() {
     std::error_code error;

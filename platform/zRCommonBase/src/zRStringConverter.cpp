@@ -18,7 +18,9 @@ bool IsAsciiSpace(char c) {
 // Decodes one code point at text[pos]; answers false for a malformed or overlong sequence,
 // a surrogate or a value above U+10FFFF. On success pos moves past the sequence.
 bool DecodeUtf8(const std::string& text, std::size_t& pos, char32_t& cp) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const auto byte = [&](std::size_t i) {
+        return static_cast<unsigned char>(text[i]);
+    };
     const unsigned char lead = byte(pos);
     int extra = 0;
     char32_t minimum = 0;
@@ -27,11 +29,17 @@ bool DecodeUtf8(const std::string& text, std::size_t& pos, char32_t& cp) {
         ++pos;
         return true;
     } else if ((lead & 0xE0) == 0xC0) {
-        extra = 1; cp = lead & 0x1F; minimum = 0x80;
+        extra = 1;
+        cp = lead & 0x1F;
+        minimum = 0x80;
     } else if ((lead & 0xF0) == 0xE0) {
-        extra = 2; cp = lead & 0x0F; minimum = 0x800;
+        extra = 2;
+        cp = lead & 0x0F;
+        minimum = 0x800;
     } else if ((lead & 0xF8) == 0xF0) {
-        extra = 3; cp = lead & 0x07; minimum = 0x10000;
+        extra = 3;
+        cp = lead & 0x07;
+        minimum = 0x10000;
     } else {
         return false;
     }
@@ -127,7 +135,7 @@ bool IconvConvert(const char* to, const char* from, const std::string& in, std::
     return ok;
 }
 
-} // namespace
+}  // namespace
 
 void zRStringConverter::Trim(std::string& text) {
     std::size_t end = text.size();
@@ -139,7 +147,8 @@ void zRStringConverter::Trim(std::string& text) {
     text = text.substr(begin, end - begin);
 }
 
-std::vector<std::string> zRStringConverter::Split(const std::string& text, const std::string& separator) {
+std::vector<std::string> zRStringConverter::Split(const std::string& text,
+                                                  const std::string& separator) {
     if (separator.empty())
         return {text};
     std::vector<std::string> tokens;
@@ -220,7 +229,7 @@ std::string zRStringConverter::Utf16ToUtf8(const std::u16string& utf16) {
             AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (utf16[i + 1] - 0xDC00));
             ++i;
         } else {
-            AppendUtf8(out, unit); // a lone surrogate becomes U+FFFD there
+            AppendUtf8(out, unit);  // a lone surrogate becomes U+FFFD there
         }
     }
     return out;

@@ -6,13 +6,16 @@
 zRXform::zRXform(const zRMatrix3& rotation, const zRVector3<double>& translation, double scale)
     : rotation_(rotation), translation_(translation), scale_(scale) {}
 
-zRXform::zRXform(const zRMatrix4& matrix) : rotation_(matrix.Linear()), translation_(matrix.Translation()) {}
+zRXform::zRXform(const zRMatrix4& matrix)
+    : rotation_(matrix.Linear()), translation_(matrix.Translation()) {}
 
-zRXform::zRXform(const zRPoint3<double>& origin, const zRVector3<double>& dirX, const zRVector3<double>& dirY)
+zRXform::zRXform(const zRPoint3<double>& origin, const zRVector3<double>& dirX,
+                 const zRVector3<double>& dirY)
     : zRXform(zRcbFrame(origin, dirX, dirY, true)) {}
 
 zRXform::zRXform(const zRcbFrame& frame)
-    : rotation_(frame.DirX(), frame.DirY(), frame.DirZ(), true), translation_(frame.Origin().AsVector()) {}
+    : rotation_(frame.DirX(), frame.DirY(), frame.DirZ(), true),
+      translation_(frame.Origin().AsVector()) {}
 
 zRXform zRXform::TranslateXform(const zRVector3<double>& translation) {
     return zRXform(zRMatrix3(), translation);
@@ -26,9 +29,15 @@ zRXform zRXform::RotateAboutAxis(double angle, const zRVector3<double>& directio
     const double c = std::cos(angle), s = std::sin(angle), t = 1.0 - c;
     const double x = k.X(), y = k.Y(), z = k.Z();
     zRMatrix3 r;
-    r(0, 0) = c + t * x * x;     r(0, 1) = t * x * y - s * z; r(0, 2) = t * x * z + s * y;
-    r(1, 0) = t * x * y + s * z; r(1, 1) = c + t * y * y;     r(1, 2) = t * y * z - s * x;
-    r(2, 0) = t * x * z - s * y; r(2, 1) = t * y * z + s * x; r(2, 2) = c + t * z * z;
+    r(0, 0) = c + t * x * x;
+    r(0, 1) = t * x * y - s * z;
+    r(0, 2) = t * x * z + s * y;
+    r(1, 0) = t * x * y + s * z;
+    r(1, 1) = c + t * y * y;
+    r(1, 2) = t * y * z - s * x;
+    r(2, 0) = t * x * z - s * y;
+    r(2, 1) = t * y * z + s * x;
+    r(2, 2) = c + t * z * z;
     return zRXform(r, {});
 }
 
@@ -131,7 +140,7 @@ bool zRXform::MakeRotationWellFormed() {
         return false;
     zRVector3<double> z = x.Cross(y);
     if (det < 0)
-        z = -z; // keep a reflection a reflection
+        z = -z;  // keep a reflection a reflection
     rotation_ = zRMatrix3(x, y, z, true);
     return true;
 }

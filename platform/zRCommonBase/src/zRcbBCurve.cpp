@@ -19,11 +19,14 @@ namespace math = zRcbBSplineMath;
 
 namespace {
 
-bool Finite(const zRPoint3<double>& p) { return std::isfinite(p.X()) && std::isfinite(p.Y()) && std::isfinite(p.Z()); }
+bool Finite(const zRPoint3<double>& p) {
+    return std::isfinite(p.X()) && std::isfinite(p.Y()) && std::isfinite(p.Z());
+}
 
 // The unwrapped periodic form: the last degree control points repeat the first ones and the
 // knot gaps at both ends repeat those of the other end.
-bool HasPeriodicStructure(int degree, const std::vector<double>& knots, const std::vector<zRPoint3<double>>& points) {
+bool HasPeriodicStructure(int degree, const std::vector<double>& knots,
+                          const std::vector<zRPoint3<double>>& points) {
     const int n = static_cast<int>(points.size());
     if (n < 2 * degree)
         return false;
@@ -38,13 +41,15 @@ bool HasPeriodicStructure(int degree, const std::vector<double>& knots, const st
     return true;
 }
 
-} // namespace
+}  // namespace
 
 zRPtrWrapper<zRcbBCurve*> zRcbBCurve::FromFlat(int degree, std::vector<double> knots,
-                                               std::vector<zRPoint3<double>> points, std::vector<double> weights,
-                                               bool closed, bool periodic) {
+                                               std::vector<zRPoint3<double>> points,
+                                               std::vector<double> weights, bool closed,
+                                               bool periodic) {
     const int n = static_cast<int>(points.size());
-    if (degree < 1 || degree > math::kMaxDegree || n < degree + 1 || static_cast<int>(knots.size()) != n + degree + 1)
+    if (degree < 1 || degree > math::kMaxDegree || n < degree + 1 ||
+        static_cast<int>(knots.size()) != n + degree + 1)
         return {};
     if (!weights.empty() && static_cast<int>(weights.size()) != n)
         return {};
@@ -91,24 +96,27 @@ zRPtrWrapper<zRcbBCurve*> zRcbBCurve::MakeBCurve(const zRBSplineData& data) {
             return {};
     std::vector<zRPoint3<double>> points;
     for (std::size_t i = 0; i < data.vertexCoords.size(); i += dimension)
-        points.emplace_back(data.vertexCoords[i], data.vertexCoords[i + 1], dimension == 3 ? data.vertexCoords[i + 2] : 0.0);
-    return FromFlat(data.degree, math::FlattenKnots(data.knots, data.knotMultiplicities), std::move(points),
-                    data.weights, data.closed, data.periodic);
+        points.emplace_back(data.vertexCoords[i], data.vertexCoords[i + 1],
+                            dimension == 3 ? data.vertexCoords[i + 2] : 0.0);
+    return FromFlat(data.degree, math::FlattenKnots(data.knots, data.knotMultiplicities),
+                    std::move(points), data.weights, data.closed, data.periodic);
 }
 
-zRPtrWrapper<zRcbBCurve*> zRcbBCurve::s_MakeBcurveByInterpolatingPoints(const std::vector<zRPoint3<double>>& input,
-                                                                        int degree, bool closed, bool periodic) {
+zRPtrWrapper<zRcbBCurve*> zRcbBCurve::s_MakeBcurveByInterpolatingPoints(
+    const std::vector<zRPoint3<double>>& input, int degree, bool closed, bool periodic) {
     if (degree < MinimumInterpolationDegree || degree > MaximumInterpolationDegree)
         return {};
     std::vector<zRPoint3<double>> points = input;
-    if (closed && points.size() > 1 && points.back().DistanceTo(points.front()) <= zRcbGeoAccuracy::LengthAccuracy)
+    if (closed && points.size() > 1 &&
+        points.back().DistanceTo(points.front()) <= zRcbGeoAccuracy::LengthAccuracy)
         points.pop_back();
     if (closed && periodic) {
         // Few points cannot carry a high degree round the loop; step down until the system solves.
         for (int p = degree; p >= 1; --p) {
             std::optional<math::FlatCurve> flat = math::InterpolatePeriodic(points, p, nullptr);
             if (flat)
-                return FromFlat(flat->degree, std::move(flat->knots), std::move(flat->points), {}, true, true);
+                return FromFlat(flat->degree, std::move(flat->knots), std::move(flat->points), {},
+                                true, true);
         }
         return {};
     }
@@ -121,19 +129,22 @@ zRPtrWrapper<zRcbBCurve*> zRcbBCurve::s_MakeBcurveByInterpolatingPoints(const st
     if (parameters.empty())
         return {};
     const int p = std::min(degree, static_cast<int>(points.size()) - 1);
-    std::optional<math::FlatCurve> flat = math::InterpolateOpen(points, parameters, p, nullptr, nullptr);
+    std::optional<math::FlatCurve> flat =
+        math::InterpolateOpen(points, parameters, p, nullptr, nullptr);
     if (!flat)
         return {};
-    return FromFlat(flat->degree, std::move(flat->knots), std::move(flat->points), {}, closed, false);
+    return FromFlat(flat->degree, std::move(flat->knots), std::move(flat->points), {}, closed,
+                    false);
 }
 
 zRPtrWrapper<zRcbBCurve*> zRcbBCurve::s_MakeBcurveByInterpolatingPointsAndEndDerivatives(
-    const std::vector<zRPoint3<double>>& input, int degree, const zRVector3<double>& startDerivative,
-    const zRVector3<double>& endDerivative, bool closed) {
+    const std::vector<zRPoint3<double>>& input, int degree,
+    const zRVector3<double>& startDerivative, const zRVector3<double>& endDerivative, bool closed) {
     if (degree < MinimumInterpolationDegree || degree > MaximumInterpolationDegree)
         return {};
     std::vector<zRPoint3<double>> points = input;
-    if (closed && points.size() > 1 && points.back().DistanceTo(points.front()) > zRcbGeoAccuracy::LengthAccuracy)
+    if (closed && points.size() > 1 &&
+        points.back().DistanceTo(points.front()) > zRcbGeoAccuracy::LengthAccuracy)
         points.push_back(points.front());
     const std::vector<double> parameters = math::ChordParameters(points, false);
     if (parameters.empty())
@@ -143,7 +154,8 @@ zRPtrWrapper<zRcbBCurve*> zRcbBCurve::s_MakeBcurveByInterpolatingPointsAndEndDer
         math::InterpolateOpen(points, parameters, p, &startDerivative, &endDerivative);
     if (!flat)
         return {};
-    return FromFlat(flat->degree, std::move(flat->knots), std::move(flat->points), {}, closed, false);
+    return FromFlat(flat->degree, std::move(flat->knots), std::move(flat->points), {}, closed,
+                    false);
 }
 
 void zRcbBCurve::Transform(const zRXform& xform) {
@@ -161,16 +173,19 @@ bool zRcbBCurve::IsPeriodic(double* period) const {
     return periodic_;
 }
 
-void zRcbBCurve::EvaluateDerivatives(double t, int order, std::vector<zRVector3<double>>& derivatives) const {
+void zRcbBCurve::EvaluateDerivatives(double t, int order,
+                                     std::vector<zRVector3<double>>& derivatives) const {
     if (periodic_)
-        t = zRcbInterval::AngleClampMin(t, knots_[degree_], knots_[points_.size()] - knots_[degree_]);
+        t = zRcbInterval::AngleClampMin(t, knots_[degree_],
+                                        knots_[points_.size()] - knots_[degree_]);
     derivatives = math::Derivatives(degree_, knots_, points_, weights_, t, std::max(order, 0));
 }
 
 zRcbError zRcbBCurve::GetLength(const zRcbInterval& interval, double& length) const {
     if (!std::isfinite(interval.Start()) || !std::isfinite(interval.End()))
         return zRcbInvalidInput;
-    const double a = std::min(interval.Start(), interval.End()), b = std::max(interval.Start(), interval.End());
+    const double a = std::min(interval.Start(), interval.End()),
+                 b = std::max(interval.Start(), interval.End());
     // Integrate span by span: the speed is smooth inside a span, not across its knots.
     std::vector<double> breaks{a};
     for (double k : knots_)
@@ -218,12 +233,12 @@ namespace {
 
 // Arc length from a to t (a short stretch) by 8-point Gauss-Legendre on the curve's speed.
 double LengthBetween(const zRcbBCurve& curve, double a, double t) {
-    static constexpr double nodes[8] = {-0.9602898564975363, -0.7966664774136267, -0.5255324099163290,
-                                        -0.1834346424956498, 0.1834346424956498,  0.5255324099163290,
-                                        0.7966664774136267,  0.9602898564975363};
-    static constexpr double weights[8] = {0.1012285362903763, 0.2223810344533745, 0.3137066458778873,
-                                          0.3626837833783620, 0.3626837833783620, 0.3137066458778873,
-                                          0.2223810344533745, 0.1012285362903763};
+    static constexpr double nodes[8] = {
+        -0.9602898564975363, -0.7966664774136267, -0.5255324099163290, -0.1834346424956498,
+        0.1834346424956498,  0.5255324099163290,  0.7966664774136267,  0.9602898564975363};
+    static constexpr double weights[8] = {
+        0.1012285362903763, 0.2223810344533745, 0.3137066458778873, 0.3626837833783620,
+        0.3626837833783620, 0.3137066458778873, 0.2223810344533745, 0.1012285362903763};
     const double half = (t - a) / 2, middle = (a + t) / 2;
     double sum = 0.0;
     for (int i = 0; i < 8; ++i)
@@ -232,8 +247,8 @@ double LengthBetween(const zRcbBCurve& curve, double a, double t) {
 }
 
 // The parameter at arc length s from the start, by Newton steps from a table of lengths.
-double ParameterAtLength(const zRcbBCurve& curve, const std::vector<double>& ts, const std::vector<double>& ss,
-                         double s) {
+double ParameterAtLength(const zRcbBCurve& curve, const std::vector<double>& ts,
+                         const std::vector<double>& ss, double s) {
     const std::size_t j = std::min<std::size_t>(
         std::upper_bound(ss.begin(), ss.end(), s) - ss.begin(), ss.size() - 1);
     const std::size_t i = j == 0 ? 0 : j - 1;
@@ -249,7 +264,7 @@ double ParameterAtLength(const zRcbBCurve& curve, const std::vector<double>& ts,
     return t;
 }
 
-} // namespace
+}  // namespace
 
 zRcbError zRcbBCurve::ReparameterizeByArcLength() {
     double total = 0.0;
@@ -268,15 +283,18 @@ zRcbError zRcbBCurve::ReparameterizeByArcLength() {
     }
     const double tolerance = 0.1 * zRcbGeoAccuracy::FitTolerance * std::max(1.0, total);
     const int degree = std::clamp(degree_, 3, MaximumInterpolationDegree);
-    for (int samples = std::max(16, 4 * static_cast<int>(points_.size())); samples <= 4096; samples *= 2) {
+    for (int samples = std::max(16, 4 * static_cast<int>(points_.size())); samples <= 4096;
+         samples *= 2) {
         std::vector<zRPoint3<double>> points(samples + 1);
         std::vector<double> parameters(samples + 1);
         for (int i = 0; i <= samples; ++i) {
             parameters[i] = static_cast<double>(i) / samples;
             points[i] = Evaluate(ParameterAtLength(*this, ts, ss, total * parameters[i]));
         }
-        const zRVector3<double> startDerivative = zRUnitVector3<double>(Derivative1(range.Start())) * total;
-        const zRVector3<double> endDerivative = zRUnitVector3<double>(Derivative1(range.End())) * total;
+        const zRVector3<double> startDerivative =
+            zRUnitVector3<double>(Derivative1(range.Start())) * total;
+        const zRVector3<double> endDerivative =
+            zRUnitVector3<double>(Derivative1(range.End())) * total;
         std::optional<math::FlatCurve> flat =
             math::InterpolateOpen(points, parameters, degree, &startDerivative, &endDerivative);
         if (!flat)
@@ -287,7 +305,8 @@ zRcbError zRcbBCurve::ReparameterizeByArcLength() {
             const double u = (i + 0.5) / samples;
             const auto fitted = math::Derivatives(*flat, u, 0)[0];
             const zRPoint3<double> expected = Evaluate(ParameterAtLength(*this, ts, ss, total * u));
-            close = zRPoint3<double>(fitted.X(), fitted.Y(), fitted.Z()).DistanceTo(expected) <= tolerance;
+            close = zRPoint3<double>(fitted.X(), fitted.Y(), fitted.Z()).DistanceTo(expected) <=
+                    tolerance;
         }
         if (!close)
             continue;
@@ -316,7 +335,8 @@ zRPtrWrapper<zRcbBCurve*> zRcbBCurve::SubCurve(double start, double end) const {
     if (!(b - a > zRcbGeoAccuracy::LengthAccuracy))
         return {};
     try {
-        Handle(Geom_BSplineCurve) occt = Handle(Geom_BSplineCurve)::DownCast(zRcbOcct::ToCurve(*this).curve);
+        Handle(Geom_BSplineCurve) occt =
+            Handle(Geom_BSplineCurve)::DownCast(zRcbOcct::ToCurve(*this).curve);
         if (occt.IsNull())
             return {};
         occt = Handle(Geom_BSplineCurve)::DownCast(occt->Copy());
@@ -331,7 +351,8 @@ zRPtrWrapper<zRcbBCurve*> zRcbBCurve::SubCurve(double start, double end) const {
             if (occt->IsRational())
                 weights.push_back(occt->Weight(i));
         }
-        return FromFlat(occt->Degree(), std::move(knots), std::move(points), std::move(weights), false, false);
+        return FromFlat(occt->Degree(), std::move(knots), std::move(points), std::move(weights),
+                        false, false);
     } catch (const Standard_Failure&) {
         return {};
     }

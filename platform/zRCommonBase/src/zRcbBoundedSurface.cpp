@@ -14,7 +14,9 @@ zRcbBoundedSurface::zRcbBoundedSurface(zRPtrWrapper<zRcbSurface*> surface, const
     : surface_(surface.Release()), box_(box) {}
 
 zRcbBoundedSurface::zRcbBoundedSurface(const zRcbBoundedSurface& other)
-    : zRcbGeometry(other), surface_(other.surface_ ? other.surface_->Clone() : nullptr), box_(other.box_),
+    : zRcbGeometry(other),
+      surface_(other.surface_ ? other.surface_->Clone() : nullptr),
+      box_(other.box_),
       reversed_(other.reversed_) {}
 
 zRcbBoundedSurface& zRcbBoundedSurface::operator=(const zRcbBoundedSurface& other) {
@@ -36,13 +38,14 @@ void zRcbBoundedSurface::Transform(const zRXform& xform) {
 
 bool zRcbBoundedSurface::CoincidentForms(const zRcbGeometry& other, double tolerance) const {
     const auto* bounded = dynamic_cast<const zRcbBoundedSurface*>(&other);
-    return bounded && surface_ && bounded->surface_ && surface_->CoincidentForms(*bounded->surface_, tolerance);
+    return bounded && surface_ && bounded->surface_ &&
+           surface_->CoincidentForms(*bounded->surface_, tolerance);
 }
 
 std::string zRcbBoundedSurface::Dump() const {
     std::ostringstream text;
-    text << "zRcbBoundedSurface [" << box_.ULow() << ", " << box_.UHigh() << "] x [" << box_.VLow() << ", "
-         << box_.VHigh() << "]" << (reversed_ ? " reversed" : "") << " of "
+    text << "zRcbBoundedSurface [" << box_.ULow() << ", " << box_.UHigh() << "] x [" << box_.VLow()
+         << ", " << box_.VHigh() << "]" << (reversed_ ? " reversed" : "") << " of "
          << (surface_ ? surface_->Dump() : std::string("no surface"));
     return text.str();
 }

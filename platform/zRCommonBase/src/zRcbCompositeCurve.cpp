@@ -12,7 +12,8 @@
 zRcbCompositeCurve::zRcbCompositeCurve(const zRcbCompositeCurve& other)
     : zRcbCurve(other), tolerance_(other.tolerance_) {
     for (const Piece& piece : other.pieces_) {
-        Piece copy{std::unique_ptr<zRcbTrimmedCurve>(piece.curve->Clone()), piece.reversed, nullptr, piece.start};
+        Piece copy{std::unique_ptr<zRcbTrimmedCurve>(piece.curve->Clone()), piece.reversed, nullptr,
+                   piece.start};
         // A copy's own pieces stand for themselves; the caller's curves stay with the original.
         copy.source = piece.source == piece.curve.get() ? copy.curve.get() : piece.source;
         pieces_.push_back(std::move(copy));
@@ -43,7 +44,8 @@ void zRcbCompositeCurve::Renumber() {
     }
 }
 
-void zRcbCompositeCurve::Append(const zRcbTrimmedCurve& curve, bool reversed, const zRcbTrimmedCurve* source) {
+void zRcbCompositeCurve::Append(const zRcbTrimmedCurve& curve, bool reversed,
+                                const zRcbTrimmedCurve* source) {
     Piece piece{std::unique_ptr<zRcbTrimmedCurve>(curve.Clone()), reversed, source, 0.0};
     if (!piece.source)
         piece.source = piece.curve.get();
@@ -51,13 +53,15 @@ void zRcbCompositeCurve::Append(const zRcbTrimmedCurve& curve, bool reversed, co
     Renumber();
 }
 
-void zRcbCompositeCurve::Prepend(const zRcbTrimmedCurve& curve, bool reversed, const zRcbTrimmedCurve* source) {
+void zRcbCompositeCurve::Prepend(const zRcbTrimmedCurve& curve, bool reversed,
+                                 const zRcbTrimmedCurve* source) {
     Piece piece{std::unique_ptr<zRcbTrimmedCurve>(curve.Clone()), reversed, source, 0.0};
     pieces_.insert(pieces_.begin(), std::move(piece));
     Renumber();
 }
 
-bool zRcbCompositeCurve::AddCurve(const zRcbTrimmedCurve* curve, bool* reversed, bool allowReverse) {
+bool zRcbCompositeCurve::AddCurve(const zRcbTrimmedCurve* curve, bool* reversed,
+                                  bool allowReverse) {
     if (reversed)
         *reversed = false;
     if (!curve || !curve->Curve())
@@ -100,7 +104,8 @@ std::vector<zRPtrWrapper<zRcbCompositeCurve*>> zRcbCompositeCurve::Create(
                     const bool endMeets = chain->Meets(curves[j]->EndPoint(), end);
                     if (!startMeets && !endMeets)
                         continue;
-                    // At the end a curve runs on from its start; at the start it must lead in with its end.
+                    // At the end a curve runs on from its start; at the start it must lead in with
+                    // its end.
                     const bool reversed = atEnd ? !startMeets : !endMeets;
                     if (atEnd)
                         chain->Append(*curves[j], reversed, curves[j]);
@@ -154,7 +159,8 @@ int zRcbCompositeCurve::Locate(double t, double& pieceParameter) const {
     return index;
 }
 
-void zRcbCompositeCurve::EvaluateDerivatives(double t, int order, std::vector<zRVector3<double>>& derivatives) const {
+void zRcbCompositeCurve::EvaluateDerivatives(double t, int order,
+                                             std::vector<zRVector3<double>>& derivatives) const {
     if (pieces_.empty()) {
         derivatives.assign(std::max(order, 0) + 1, zRVector3<double>());
         return;
@@ -175,7 +181,8 @@ double CompositeParameter(double start, bool reversed, const zRcbInterval& range
 }
 
 // The part of a piece within [a, b] of the composite, in the piece's own parameters.
-bool Overlap(double start, bool reversed, const zRcbInterval& range, double a, double b, zRcbInterval& part) {
+bool Overlap(double start, bool reversed, const zRcbInterval& range, double a, double b,
+             zRcbInterval& part) {
     const double length = std::abs(range.Length());
     const double lo = std::max(a, start), hi = std::min(b, start + length);
     if (hi < lo || (hi == lo && length > 0.0))
@@ -186,9 +193,10 @@ bool Overlap(double start, bool reversed, const zRcbInterval& range, double a, d
     return true;
 }
 
-} // namespace
+}  // namespace
 
-int zRcbCompositeCurve::ProjectPoint(const zRPoint3<double>& p, const zRcbInterval& range, double& t) const {
+int zRcbCompositeCurve::ProjectPoint(const zRPoint3<double>& p, const zRcbInterval& range,
+                                     double& t) const {
     const double a = std::min(range.Start(), range.End()), b = std::max(range.Start(), range.End());
     double bestDistance = -1.0, best = 0.0;
     for (const Piece& piece : pieces_) {
@@ -210,19 +218,22 @@ int zRcbCompositeCurve::ProjectPoint(const zRPoint3<double>& p, const zRcbInterv
     return zRcbNoError;
 }
 
-bool zRcbCompositeCurve::Tessellate(const zRcbInterval& interval, double distanceTolerance, double angleDegrees,
-                                    int minimumSegments, std::vector<double>& parameters,
+bool zRcbCompositeCurve::Tessellate(const zRcbInterval& interval, double distanceTolerance,
+                                    double angleDegrees, int minimumSegments,
+                                    std::vector<double>& parameters,
                                     std::vector<zRPoint3<double>>& points) const {
     parameters.clear();
     points.clear();
-    const double a = std::min(interval.Start(), interval.End()), b = std::max(interval.Start(), interval.End());
+    const double a = std::min(interval.Start(), interval.End()),
+                 b = std::max(interval.Start(), interval.End());
     for (const Piece& piece : pieces_) {
         zRcbInterval part;
         if (!Overlap(piece.start, piece.reversed, piece.curve->Interval(), a, b, part))
             continue;
         std::vector<double> ts;
         std::vector<zRPoint3<double>> ps;
-        if (!piece.curve->Curve()->Tessellate(part, distanceTolerance, angleDegrees, minimumSegments, ts, ps))
+        if (!piece.curve->Curve()->Tessellate(part, distanceTolerance, angleDegrees,
+                                              minimumSegments, ts, ps))
             return false;
         if (piece.reversed) {
             std::reverse(ts.begin(), ts.end());
@@ -230,7 +241,8 @@ bool zRcbCompositeCurve::Tessellate(const zRcbInterval& interval, double distanc
         }
         // Neighbouring pieces share their joint: keep it once.
         for (std::size_t i = points.empty() ? 0 : 1; i < ts.size(); ++i) {
-            parameters.push_back(CompositeParameter(piece.start, piece.reversed, piece.curve->Interval(), ts[i]));
+            parameters.push_back(
+                CompositeParameter(piece.start, piece.reversed, piece.curve->Interval(), ts[i]));
             points.push_back(ps[i]);
         }
     }
@@ -239,7 +251,8 @@ bool zRcbCompositeCurve::Tessellate(const zRcbInterval& interval, double distanc
 
 zRBox3<double> zRcbCompositeCurve::GetBoundingBox(const zRcbInterval& interval) const {
     zRBox3<double> box;
-    const double a = std::min(interval.Start(), interval.End()), b = std::max(interval.Start(), interval.End());
+    const double a = std::min(interval.Start(), interval.End()),
+                 b = std::max(interval.Start(), interval.End());
     for (const Piece& piece : pieces_) {
         zRcbInterval part;
         if (Overlap(piece.start, piece.reversed, piece.curve->Interval(), a, b, part))
@@ -249,7 +262,8 @@ zRBox3<double> zRcbCompositeCurve::GetBoundingBox(const zRcbInterval& interval) 
 }
 
 zRcbError zRcbCompositeCurve::GetLength(const zRcbInterval& interval, double& length) const {
-    const double a = std::min(interval.Start(), interval.End()), b = std::max(interval.Start(), interval.End());
+    const double a = std::min(interval.Start(), interval.End()),
+                 b = std::max(interval.Start(), interval.End());
     double total = 0.0;
     for (const Piece& piece : pieces_) {
         zRcbInterval part;
@@ -272,7 +286,8 @@ bool zRcbCompositeCurve::GetPlane(zRcbPlane& plane) const {
     return zRcbTrimmedCurve::IsPlanarSet(curves, plane);
 }
 
-void zRcbCompositeCurve::TrimmedCurves(std::vector<const zRcbTrimmedCurve*>& curves, std::vector<bool>& reversed) const {
+void zRcbCompositeCurve::TrimmedCurves(std::vector<const zRcbTrimmedCurve*>& curves,
+                                       std::vector<bool>& reversed) const {
     curves.clear();
     reversed.clear();
     for (const Piece& piece : pieces_) {
@@ -288,9 +303,11 @@ std::vector<const zRcbTrimmedCurve*> zRcbCompositeCurve::TrimmedCurves2() const 
     return curves;
 }
 
-std::vector<zRPtrWrapper<zRcbTrimmedCurve*>> zRcbCompositeCurve::GetExpandedCurves(const zRcbInterval& interval) const {
+std::vector<zRPtrWrapper<zRcbTrimmedCurve*>> zRcbCompositeCurve::GetExpandedCurves(
+    const zRcbInterval& interval) const {
     std::vector<zRPtrWrapper<zRcbTrimmedCurve*>> result;
-    const double a = std::min(interval.Start(), interval.End()), b = std::max(interval.Start(), interval.End());
+    const double a = std::min(interval.Start(), interval.End()),
+                 b = std::max(interval.Start(), interval.End());
     for (const Piece& piece : pieces_) {
         zRcbInterval part;
         if (!Overlap(piece.start, piece.reversed, piece.curve->Interval(), a, b, part))

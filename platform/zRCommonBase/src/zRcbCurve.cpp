@@ -26,10 +26,12 @@ bool IsBounded(const zRcbInterval& interval) {
 }
 
 // Nodes and weights of the 8-point Gauss-Legendre rule on [-1, 1].
-constexpr double kGaussNodes[8] = {-0.9602898564975363, -0.7966664774136267, -0.5255324099163290, -0.1834346424956498,
-                                   0.1834346424956498,  0.5255324099163290,  0.7966664774136267,  0.9602898564975363};
-constexpr double kGaussWeights[8] = {0.1012285362903763, 0.2223810344533745, 0.3137066458778873, 0.3626837833783620,
-                                     0.3626837833783620, 0.3137066458778873, 0.2223810344533745, 0.1012285362903763};
+constexpr double kGaussNodes[8] = {-0.9602898564975363, -0.7966664774136267, -0.5255324099163290,
+                                   -0.1834346424956498, 0.1834346424956498,  0.5255324099163290,
+                                   0.7966664774136267,  0.9602898564975363};
+constexpr double kGaussWeights[8] = {0.1012285362903763, 0.2223810344533745, 0.3137066458778873,
+                                     0.3626837833783620, 0.3626837833783620, 0.3137066458778873,
+                                     0.2223810344533745, 0.1012285362903763};
 
 double SpeedIntegral(const zRcbCurve& curve, double a, double b) {
     const double half = (b - a) / 2, middle = (a + b) / 2;
@@ -46,7 +48,8 @@ double TurnAngle(const zRVector3<double>& a, const zRVector3<double>& b) {
     return std::atan2(a.Cross(b).Length(), a.Dot(b));
 }
 
-double ChordDeviation(const zRPoint3<double>& a, const zRPoint3<double>& b, const zRPoint3<double>& m) {
+double ChordDeviation(const zRPoint3<double>& a, const zRPoint3<double>& b,
+                      const zRPoint3<double>& m) {
     const zRVector3<double> chord = b - a;
     const double q = chord.SquaredLength();
     if (q <= 0.0)
@@ -54,7 +57,7 @@ double ChordDeviation(const zRPoint3<double>& a, const zRPoint3<double>& b, cons
     return (m - a).Cross(chord).Length() / std::sqrt(q);
 }
 
-} // namespace
+}  // namespace
 
 bool zRcbCurve::IsPeriodic(double* period) const {
     if (period)
@@ -88,7 +91,9 @@ zRVector3<double> zRcbCurve::Derivative(double t, int order) const {
     return d[order];
 }
 
-zRUnitVector3<double> zRcbCurve::Tangent(double t) const { return zRUnitVector3<double>(Derivative1(t)); }
+zRUnitVector3<double> zRcbCurve::Tangent(double t) const {
+    return zRUnitVector3<double>(Derivative1(t));
+}
 
 double zRcbCurve::Curvature(double t) const {
     std::vector<zRVector3<double>> d;
@@ -100,7 +105,8 @@ double zRcbCurve::Curvature(double t) const {
 }
 
 int zRcbCurve::ProjectPoint(const zRPoint3<double>& p, const zRcbInterval& range, double& t) const {
-    if (!IsBounded(range) || !std::isfinite(p.X()) || !std::isfinite(p.Y()) || !std::isfinite(p.Z()))
+    if (!IsBounded(range) || !std::isfinite(p.X()) || !std::isfinite(p.Y()) ||
+        !std::isfinite(p.Z()))
         return zRcbInvalidInput;
     const zRcbOcct::Curve occt = zRcbOcct::ToCurve(*this);
     if (occt.curve.IsNull())
@@ -130,8 +136,9 @@ int zRcbCurve::ProjectPoint(const zRPoint3<double>& p, const zRcbInterval& range
     return zRcbNoError;
 }
 
-bool zRcbCurve::Tessellate(const zRcbInterval& interval, double distanceTolerance, double angleDegrees,
-                           int minimumSegments, std::vector<double>& parameters,
+bool zRcbCurve::Tessellate(const zRcbInterval& interval, double distanceTolerance,
+                           double angleDegrees, int minimumSegments,
+                           std::vector<double>& parameters,
                            std::vector<zRPoint3<double>>& points) const {
     parameters.clear();
     points.clear();
@@ -170,12 +177,14 @@ bool zRcbCurve::Tessellate(const zRcbInterval& interval, double distanceToleranc
             const auto [right, depth] = stack.back();
             const double h = right.t - left.t;
             bool split = false;
-            if (depth < maxDepth && out.size() + stack.size() < static_cast<std::size_t>(kMaxPoints)) {
+            if (depth < maxDepth &&
+                out.size() + stack.size() < static_cast<std::size_t>(kMaxPoints)) {
                 split = TurnAngle(left.d, right.d) > maxTurn;
                 for (double f : {0.25, 0.5, 0.75}) {
                     if (split)
                         break;
-                    split = ChordDeviation(left.p, right.p, Evaluate(left.t + f * h)) > distanceTolerance;
+                    split = ChordDeviation(left.p, right.p, Evaluate(left.t + f * h)) >
+                            distanceTolerance;
                 }
             }
             if (split) {

@@ -26,15 +26,18 @@
 namespace {
 
 bool Bounded(const zRcbInterval& i) {
-    return std::isfinite(i.Start()) && std::isfinite(i.End()) && std::abs(i.Start()) < zRcbCurve::UnboundedParameter &&
+    return std::isfinite(i.Start()) && std::isfinite(i.End()) &&
+           std::abs(i.Start()) < zRcbCurve::UnboundedParameter &&
            std::abs(i.End()) < zRcbCurve::UnboundedParameter;
 }
 
 bool Inside(const zRcbInterval& i, double t, double tolerance) {
-    return t >= std::min(i.Start(), i.End()) - tolerance && t <= std::max(i.Start(), i.End()) + tolerance;
+    return t >= std::min(i.Start(), i.End()) - tolerance &&
+           t <= std::max(i.Start(), i.End()) + tolerance;
 }
 
-bool LiesIn(const zRcbPlane& plane, const zRcbCurve& curve, const zRcbInterval& interval, double tolerance) {
+bool LiesIn(const zRcbPlane& plane, const zRcbCurve& curve, const zRcbInterval& interval,
+            double tolerance) {
     if (curve.IsKindOf(zRcbCurveLine)) {
         const auto& line = static_cast<const zRcbLine&>(curve);
         return std::abs(plane.SignedDistance(curve.Evaluate(interval.Start()))) <= tolerance &&
@@ -48,20 +51,22 @@ bool LiesIn(const zRcbPlane& plane, const zRcbCurve& curve, const zRcbInterval& 
 }
 
 // The plane both curves lie in, when there is one.
-bool CommonPlane(const zRcbCurve& a, const zRcbInterval& ia, const zRcbCurve& b, const zRcbInterval& ib,
-                 double tolerance, zRcbPlane& plane) {
+bool CommonPlane(const zRcbCurve& a, const zRcbInterval& ia, const zRcbCurve& b,
+                 const zRcbInterval& ib, double tolerance, zRcbPlane& plane) {
     if (a.GetPlane(plane) && LiesIn(plane, b, ib, tolerance))
         return true;
     return b.GetPlane(plane) && LiesIn(plane, a, ia, tolerance);
 }
 
 Handle(Geom_Curve) Trimmed(const zRcbOcct::Curve& c, const zRcbInterval& i) {
-    const double a = std::min(i.Start(), i.End()) + c.shift, b = std::max(i.Start(), i.End()) + c.shift;
+    const double a = std::min(i.Start(), i.End()) + c.shift,
+                 b = std::max(i.Start(), i.End()) + c.shift;
     return new Geom_TrimmedCurve(c.curve, a, b);
 }
 
-void AddMeeting(const zRcbCurve& first, const zRcbInterval& fi, const zRcbCurve& second, const zRcbInterval& si,
-                const zRPoint3<double>& p, double tolerance, std::vector<zRcbCurveIntersection>& out) {
+void AddMeeting(const zRcbCurve& first, const zRcbInterval& fi, const zRcbCurve& second,
+                const zRcbInterval& si, const zRPoint3<double>& p, double tolerance,
+                std::vector<zRcbCurveIntersection>& out) {
     zRcbCurveIntersection meeting;
     if (first.ProjectPoint(p, fi, meeting.parameter1) != zRcbNoError ||
         second.ProjectPoint(p, si, meeting.parameter2) != zRcbNoError)
@@ -74,9 +79,11 @@ void AddMeeting(const zRcbCurve& first, const zRcbInterval& fi, const zRcbCurve&
 
 // Near a tangent touch the intersector reports a run of points along the touch; a run becomes
 // its middle point. Crossings stay apart unless they are within 10 x tolerance.
-void MergeRuns(const zRcbCurve& first, const zRcbInterval& fi, const zRcbCurve& second, const zRcbInterval& si,
-               double tolerance, std::vector<zRcbCurveIntersection>& meetings) {
-    std::sort(meetings.begin(), meetings.end(), [](const auto& x, const auto& y) { return x.parameter1 < y.parameter1; });
+void MergeRuns(const zRcbCurve& first, const zRcbInterval& fi, const zRcbCurve& second,
+               const zRcbInterval& si, double tolerance,
+               std::vector<zRcbCurveIntersection>& meetings) {
+    std::sort(meetings.begin(), meetings.end(),
+              [](const auto& x, const auto& y) { return x.parameter1 < y.parameter1; });
     auto touching = [&](const zRcbCurveIntersection& m) {
         return first.Tangent(m.parameter1).Cross(second.Tangent(m.parameter2)).Length() < 1e-2;
     };
@@ -85,7 +92,8 @@ void MergeRuns(const zRcbCurve& first, const zRcbInterval& fi, const zRcbCurve& 
         std::size_t j = i + 1;
         while (j < meetings.size()) {
             const double gap = meetings[j].point.DistanceTo(meetings[j - 1].point);
-            if (gap > 10 * tolerance && !(gap <= 1e-3 && touching(meetings[j]) && touching(meetings[j - 1])))
+            if (gap > 10 * tolerance &&
+                !(gap <= 1e-3 && touching(meetings[j]) && touching(meetings[j - 1])))
                 break;
             ++j;
         }
@@ -97,7 +105,8 @@ void MergeRuns(const zRcbCurve& first, const zRcbInterval& fi, const zRcbCurve& 
                 sum += meetings[k].point.AsVector();
             sum = sum / static_cast<double>(j - i);
             std::vector<zRcbCurveIntersection> one;
-            AddMeeting(first, fi, second, si, zRPoint3<double>(sum.X(), sum.Y(), sum.Z()), 1e-3, one);
+            AddMeeting(first, fi, second, si, zRPoint3<double>(sum.X(), sum.Y(), sum.Z()), 1e-3,
+                       one);
             merged.insert(merged.end(), one.begin(), one.end());
         }
         i = j;
@@ -117,7 +126,9 @@ bool PlanarIntersections(const zRcbCurve& first, const zRcbInterval& fi, const z
     if (flat1.IsNull() || flat2.IsNull())
         return false;
     Geom2dAPI_InterCurveCurve intersector(flat1, flat2, tolerance);
-    auto lift = [&pln](const gp_Pnt2d& q) { return zRcbOcct::FromPnt(ElSLib::Value(q.X(), q.Y(), pln)); };
+    auto lift = [&pln](const gp_Pnt2d& q) {
+        return zRcbOcct::FromPnt(ElSLib::Value(q.X(), q.Y(), pln));
+    };
     for (int i = 1; i <= intersector.NbPoints(); ++i)
         AddMeeting(first, fi, second, si, lift(intersector.Point(i)), tolerance, out);
     const Geom2dInt_GInter& raw = intersector.Intersector();
@@ -132,7 +143,8 @@ bool PlanarIntersections(const zRcbCurve& first, const zRcbInterval& fi, const z
 }
 
 bool SpatialIntersections(const zRcbCurve& first, const zRcbInterval& fi, const zRcbCurve& second,
-                          const zRcbInterval& si, double tolerance, std::vector<zRcbCurveIntersection>& out) {
+                          const zRcbInterval& si, double tolerance,
+                          std::vector<zRcbCurveIntersection>& out) {
     const zRcbOcct::Curve c1 = zRcbOcct::ToCurve(first), c2 = zRcbOcct::ToCurve(second);
     if (c1.curve.IsNull() || c2.curve.IsNull())
         return false;
@@ -148,14 +160,16 @@ bool SpatialIntersections(const zRcbCurve& first, const zRcbInterval& fi, const 
 }
 
 // A composite meets the other curve where its pieces do; the parameters are the composite's.
-bool CompositeIntersections(const zRcbCompositeCurve& composite, const zRcbInterval& ci, const zRcbCurve& other,
-                            const zRcbInterval& oi, bool compositeFirst, double tolerance,
-                            std::vector<zRcbCurveIntersection>& out) {
+bool CompositeIntersections(const zRcbCompositeCurve& composite, const zRcbInterval& ci,
+                            const zRcbCurve& other, const zRcbInterval& oi, bool compositeFirst,
+                            double tolerance, std::vector<zRcbCurveIntersection>& out) {
     for (const auto& piece : composite.GetExpandedCurves(ci)) {
         std::vector<zRcbCurveIntersection> meetings;
         const bool ok = compositeFirst
-                            ? zRcbCurve::Intersect(*piece->Curve(), piece->Interval(), other, oi, meetings, tolerance)
-                            : zRcbCurve::Intersect(other, oi, *piece->Curve(), piece->Interval(), meetings, tolerance);
+                            ? zRcbCurve::Intersect(*piece->Curve(), piece->Interval(), other, oi,
+                                                   meetings, tolerance)
+                            : zRcbCurve::Intersect(other, oi, *piece->Curve(), piece->Interval(),
+                                                   meetings, tolerance);
         if (!ok)
             return false;
         for (zRcbCurveIntersection m : meetings) {
@@ -169,24 +183,26 @@ bool CompositeIntersections(const zRcbCompositeCurve& composite, const zRcbInter
                 out.push_back(m);
         }
     }
-    std::sort(out.begin(), out.end(), [](const auto& x, const auto& y) { return x.parameter1 < y.parameter1; });
+    std::sort(out.begin(), out.end(),
+              [](const auto& x, const auto& y) { return x.parameter1 < y.parameter1; });
     return true;
 }
 
-} // namespace
+}  // namespace
 
-bool zRcbCurve::Intersect(const zRcbCurve& first, const zRcbInterval& firstInterval, const zRcbCurve& second,
-                          const zRcbInterval& secondInterval, std::vector<zRcbCurveIntersection>& intersections,
-                          double tolerance) {
+bool zRcbCurve::Intersect(const zRcbCurve& first, const zRcbInterval& firstInterval,
+                          const zRcbCurve& second, const zRcbInterval& secondInterval,
+                          std::vector<zRcbCurveIntersection>& intersections, double tolerance) {
     intersections.clear();
     if (!Bounded(firstInterval) || !Bounded(secondInterval) || !(tolerance > 0.0))
         return false;
     if (first.IsKindOf(zRcbCurveComposite))
-        return CompositeIntersections(static_cast<const zRcbCompositeCurve&>(first), firstInterval, second,
-                                      secondInterval, true, tolerance, intersections);
+        return CompositeIntersections(static_cast<const zRcbCompositeCurve&>(first), firstInterval,
+                                      second, secondInterval, true, tolerance, intersections);
     if (second.IsKindOf(zRcbCurveComposite))
-        return CompositeIntersections(static_cast<const zRcbCompositeCurve&>(second), secondInterval, first,
-                                      firstInterval, false, tolerance, intersections);
+        return CompositeIntersections(static_cast<const zRcbCompositeCurve&>(second),
+                                      secondInterval, first, firstInterval, false, tolerance,
+                                      intersections);
     if (first.IsKindOf(zRcbCurveLine) && second.IsKindOf(zRcbCurveLine)) {
         const auto& a = static_cast<const zRcbLine&>(first);
         const auto& b = static_cast<const zRcbLine&>(second);
@@ -199,10 +215,10 @@ bool zRcbCurve::Intersect(const zRcbCurve& first, const zRcbInterval& firstInter
     try {
         zRcbPlane plane;
         const bool ok = CommonPlane(first, firstInterval, second, secondInterval, tolerance, plane)
-                            ? PlanarIntersections(first, firstInterval, second, secondInterval, plane, tolerance,
-                                                  intersections)
-                            : SpatialIntersections(first, firstInterval, second, secondInterval, tolerance,
-                                                   intersections);
+                            ? PlanarIntersections(first, firstInterval, second, secondInterval,
+                                                  plane, tolerance, intersections)
+                            : SpatialIntersections(first, firstInterval, second, secondInterval,
+                                                   tolerance, intersections);
         MergeRuns(first, firstInterval, second, secondInterval, tolerance, intersections);
         return ok;
     } catch (const Standard_Failure&) {

@@ -31,7 +31,9 @@ bool zRcbEllipse::CoincidentForms(const zRcbGeometry& other, double tolerance) c
     return majorAxis(*this).Cross(majorAxis(*ellipse)).Length() <= tolerance;
 }
 
-zRcbInterval zRcbEllipse::Interval() const { return {0.0, zRMathEx::TwoPi}; }
+zRcbInterval zRcbEllipse::Interval() const {
+    return {0.0, zRMathEx::TwoPi};
+}
 
 bool zRcbEllipse::IsPeriodic(double* period) const {
     if (period)
@@ -39,11 +41,13 @@ bool zRcbEllipse::IsPeriodic(double* period) const {
     return true;
 }
 
-void zRcbEllipse::EvaluateDerivatives(double t, int order, std::vector<zRVector3<double>>& derivatives) const {
+void zRcbEllipse::EvaluateDerivatives(double t, int order,
+                                      std::vector<zRVector3<double>>& derivatives) const {
     derivatives.assign(std::max(order, 0) + 1, zRVector3<double>());
     for (int k = 0; k <= order; ++k) {
         const double a = t + k * zRMathEx::Pi / 2;
-        derivatives[k] = frame_.DirX() * (firstRadius_ * std::cos(a)) + frame_.DirY() * (secondRadius_ * std::sin(a));
+        derivatives[k] = frame_.DirX() * (firstRadius_ * std::cos(a)) +
+                         frame_.DirY() * (secondRadius_ * std::sin(a));
     }
     derivatives[0] += Center().AsVector();
 }
@@ -53,7 +57,8 @@ bool zRcbEllipse::GetPlane(zRcbPlane& plane) const {
     return true;
 }
 
-int zRcbEllipse::ProjectPoint(const zRPoint3<double>& p, const zRcbInterval& range, double& t) const {
+int zRcbEllipse::ProjectPoint(const zRPoint3<double>& p, const zRcbInterval& range,
+                              double& t) const {
     const zRPoint3<double> local = frame_.LocalCoordinates(p);
     if (!std::isfinite(local.X()) || !std::isfinite(local.Y()))
         return zRcbInvalidInput;

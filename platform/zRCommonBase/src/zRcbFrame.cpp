@@ -16,7 +16,7 @@ zRVector3<double> RemoveComponent(const zRVector3<double>& v, const zRUnitVector
     return v - along * v.Dot(along);
 }
 
-} // namespace
+}  // namespace
 
 void zRcbAxis::Transform(const zRXform& xform) {
     origin_ = xform * origin_;
@@ -65,7 +65,8 @@ zRcbFrame::zRcbFrame(const zRcbAxis& axis, const zRVector3<double>& referenceX, 
     Complete(x, z.Cross(x), true);
 }
 
-void zRcbFrame::Complete(const zRVector3<double>& dirX, const zRVector3<double>& dirY, bool orthonormalize) {
+void zRcbFrame::Complete(const zRVector3<double>& dirX, const zRVector3<double>& dirY,
+                         bool orthonormalize) {
     dirX_ = zRUnitVector3<double>(dirX);
     if (!orthonormalize) {
         dirY_ = zRUnitVector3<double>(dirY);

@@ -26,7 +26,7 @@ void DumpFrame(std::ostream& out, const zRcbFrame& frame) {
     out << " origin " << frame.Origin() << " x " << frame.DirX() << " z " << frame.DirZ();
 }
 
-} // namespace
+}  // namespace
 
 zRcbGeometry* zRcbGeometry::TransformedCopy(const zRXform& xform) const {
     zRcbGeometry* copy = Clone();
@@ -34,7 +34,9 @@ zRcbGeometry* zRcbGeometry::TransformedCopy(const zRXform& xform) const {
     return copy;
 }
 
-bool zRcbGeometry::CoincidentForms(const zRcbGeometry&, double) const { return false; }
+bool zRcbGeometry::CoincidentForms(const zRcbGeometry&, double) const {
+    return false;
+}
 
 std::string zRcbGeometry::Dump() const {
     std::ostringstream out;
@@ -48,9 +50,9 @@ std::string zRcbGeometry::Dump() const {
         out << "zRcbEllipse radii " << ellipse->FirstRadius() << ", " << ellipse->SecondRadius();
         DumpFrame(out, ellipse->Frame());
     } else if (const auto* bcurve = dynamic_cast<const zRcbBCurve*>(this)) {
-        out << "zRcbBCurve degree " << bcurve->Degree() << " control points " << bcurve->ControlPoints().size()
-            << (bcurve->IsRational() ? " rational" : "") << (bcurve->IsPeriodic() ? " periodic" : "")
-            << (bcurve->IsClosed() ? " closed" : "");
+        out << "zRcbBCurve degree " << bcurve->Degree() << " control points "
+            << bcurve->ControlPoints().size() << (bcurve->IsRational() ? " rational" : "")
+            << (bcurve->IsPeriodic() ? " periodic" : "") << (bcurve->IsClosed() ? " closed" : "");
     } else if (const auto* composite = dynamic_cast<const zRcbCompositeCurve*>(this)) {
         out << "zRcbCompositeCurve pieces " << composite->PieceCount();
     } else if (const auto* plane = dynamic_cast<const zRcbPlane*>(this)) {
@@ -69,12 +71,14 @@ std::string zRcbGeometry::Dump() const {
         out << "zRcbTorus radii " << torus->MajorRadius() << ", " << torus->MinorRadius();
         DumpFrame(out, torus->Frame());
     } else if (const auto* offset = dynamic_cast<const zRcbOffsetSurface*>(this)) {
-        out << "zRcbOffsetSurface distance " << offset->Distance() << " of " << offset->Underlying().Dump();
+        out << "zRcbOffsetSurface distance " << offset->Distance() << " of "
+            << offset->Underlying().Dump();
     } else if (const auto* extrusion = dynamic_cast<const zRcbExtrusionSurface*>(this)) {
-        out << "zRcbExtrusionSurface direction " << extrusion->Direction() << " of " << extrusion->Curve().Dump();
+        out << "zRcbExtrusionSurface direction " << extrusion->Direction() << " of "
+            << extrusion->Curve().Dump();
     } else if (const auto* revolution = dynamic_cast<const zRcbRevolutionSurface*>(this)) {
-        out << "zRcbRevolutionSurface axis " << revolution->Axis().Origin() << " " << revolution->Axis().Direction()
-            << " of " << revolution->Curve().Dump();
+        out << "zRcbRevolutionSurface axis " << revolution->Axis().Origin() << " "
+            << revolution->Axis().Direction() << " of " << revolution->Curve().Dump();
     } else {
         out << "zRcbGeometry";
     }

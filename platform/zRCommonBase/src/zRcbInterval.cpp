@@ -14,7 +14,8 @@ bool zRcbInterval::operator==(const zRcbInterval& other) const {
 }
 
 double zRcbInterval::AngleClampMin(double value, double minimum, double period) {
-    if (!(period > 0.0) || !std::isfinite(value) || !std::isfinite(minimum) || !std::isfinite(period))
+    if (!(period > 0.0) || !std::isfinite(value) || !std::isfinite(minimum) ||
+        !std::isfinite(period))
         return value;
     double clamped = value - period * std::floor((value - minimum) / period);
     // Rounding can land exactly on the upper end or a hair below the lower one.

@@ -15,10 +15,12 @@ void zRcbLine::Transform(const zRXform& xform) {
 
 bool zRcbLine::CoincidentForms(const zRcbGeometry& other, double tolerance) const {
     const auto* line = dynamic_cast<const zRcbLine*>(&other);
-    return line && direction_.Cross(line->direction_).Length() <= tolerance && DistanceTo(line->origin_) <= tolerance;
+    return line && direction_.Cross(line->direction_).Length() <= tolerance &&
+           DistanceTo(line->origin_) <= tolerance;
 }
 
-void zRcbLine::EvaluateDerivatives(double t, int order, std::vector<zRVector3<double>>& derivatives) const {
+void zRcbLine::EvaluateDerivatives(double t, int order,
+                                   std::vector<zRVector3<double>>& derivatives) const {
     derivatives.assign(std::max(order, 0) + 1, zRVector3<double>());
     derivatives[0] = (origin_ + direction_ * t).AsVector();
     if (order >= 1)
@@ -31,7 +33,8 @@ int zRcbLine::ProjectPoint(const zRPoint3<double>& p, const zRcbInterval& range,
     const double foot = (p - origin_).Dot(direction_);
     if (!std::isfinite(foot))
         return zRcbInvalidInput;
-    t = std::clamp(foot, std::min(range.Start(), range.End()), std::max(range.Start(), range.End()));
+    t = std::clamp(foot, std::min(range.Start(), range.End()),
+                   std::max(range.Start(), range.End()));
     return zRcbNoError;
 }
 
@@ -77,4 +80,6 @@ double zRcbLine::DistanceTo(const zRPoint3<double>& p) const {
 zRcbLineSegment::zRcbLineSegment(const zRPoint3<double>& start, const zRPoint3<double>& end)
     : zRcbTrimmedCurve(zRcbLine(start, end - start), zRcbInterval(0.0, start.DistanceTo(end))) {}
 
-zRcbLine zRcbLineSegment::Line() const { return *static_cast<const zRcbLine*>(Curve()); }
+zRcbLine zRcbLineSegment::Line() const {
+    return *static_cast<const zRcbLine*>(Curve());
+}

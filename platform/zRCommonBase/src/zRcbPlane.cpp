@@ -39,7 +39,7 @@ bool zRcbPlane::Intersect(const zRcbPlane& other, zRcbAxis& line) const {
     const zRVector3<double>& n1 = Direction();
     const zRVector3<double>& n2 = other.Direction();
     const zRVector3<double> d = n1.Cross(n2);
-    const double q = d.SquaredLength(); // sin^2 of the angle between the planes
+    const double q = d.SquaredLength();  // sin^2 of the angle between the planes
     if (!(q > zRcbGeoAccuracy::AngleAccuracy * zRcbGeoAccuracy::AngleAccuracy))
         return false;
     const double h1 = n1.Dot(Origin().AsVector());

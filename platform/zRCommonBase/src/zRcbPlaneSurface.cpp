@@ -2,6 +2,10 @@
 // Nothing here fails.
 #include "zRCommonBase/zRcbPlane.h"
 
-int zRcbPlane::GetType() const { return zRcbSurfacePlane; }
+int zRcbPlane::GetType() const {
+    return zRcbSurfacePlane;
+}
 
-zRcbPlane* zRcbPlane::Clone() const { return new zRcbPlane(*this); }
+zRcbPlane* zRcbPlane::Clone() const {
+    return new zRcbPlane(*this);
+}

@@ -20,7 +20,9 @@ constexpr double kUnbounded = 1e100;
 // Unbounded directions are searched this far for a projection.
 constexpr double kSearchBound = 1e7;
 
-double Bound(double value) { return std::clamp(value, -kUnbounded, kUnbounded); }
+double Bound(double value) {
+    return std::clamp(value, -kUnbounded, kUnbounded);
+}
 
 bool IsBounded(const zRcbBoxUV& box) {
     for (double v : {box.ULow(), box.UHigh(), box.VLow(), box.VHigh()})
@@ -29,7 +31,7 @@ bool IsBounded(const zRcbBoxUV& box) {
     return true;
 }
 
-} // namespace
+}  // namespace
 
 zRPoint3<double> zRcbSurface::Evaluate(double u, double v) const {
     std::vector<zRVector3<double>> d;
@@ -41,7 +43,8 @@ zRPoint3<double> zRcbSurface::Evaluate(double u, double v) const {
     return {d[0].X(), d[0].Y(), d[0].Z()};
 }
 
-bool zRcbSurface::EvaluateDerivatives(double u, double v, int order, std::vector<zRVector3<double>>& derivatives) const {
+bool zRcbSurface::EvaluateDerivatives(double u, double v, int order,
+                                      std::vector<zRVector3<double>>& derivatives) const {
     derivatives.clear();
     if (order < 0 || order > 2 || !std::isfinite(u) || !std::isfinite(v))
         return false;
@@ -94,9 +97,9 @@ int zRcbSurface::ProjectPoint(const zRPoint3<double>& p, zRPoint2<double>& uv) c
     try {
         double u0, u1, v0, v1;
         surface->Bounds(u0, u1, v0, v1);
-        GeomAPI_ProjectPointOnSurf projector(zRcbOcct::ToPnt(p), surface, std::max(u0, -kSearchBound),
-                                             std::min(u1, kSearchBound), std::max(v0, -kSearchBound),
-                                             std::min(v1, kSearchBound));
+        GeomAPI_ProjectPointOnSurf projector(
+            zRcbOcct::ToPnt(p), surface, std::max(u0, -kSearchBound), std::min(u1, kSearchBound),
+            std::max(v0, -kSearchBound), std::min(v1, kSearchBound));
         if (projector.NbPoints() == 0)
             return zRcbNoSolution;
         double u = 0.0, v = 0.0;
@@ -114,7 +117,8 @@ zRcbBoxUV zRcbSurface::NaturalBox() const {
         return {};
     double u0, u1, v0, v1;
     occt.surface->Bounds(u0, u1, v0, v1);
-    return {Bound(u0 - occt.uShift), Bound(u1 - occt.uShift), Bound(v0 - occt.vShift), Bound(v1 - occt.vShift)};
+    return {Bound(u0 - occt.uShift), Bound(u1 - occt.uShift), Bound(v0 - occt.vShift),
+            Bound(v1 - occt.vShift)};
 }
 
 bool zRcbSurface::IsPeriodicU(double* period) const {
@@ -140,10 +144,10 @@ zRBox3<double> zRcbSurface::GetBoundingBox(const zRcbBoxUV& box) const {
         return result;
     try {
         Bnd_Box occtBox;
-        BndLib_AddSurface::AddOptimal(GeomAdaptor_Surface(occt.surface, box.ULow() + occt.uShift,
-                                                          box.UHigh() + occt.uShift, box.VLow() + occt.vShift,
-                                                          box.VHigh() + occt.vShift),
-                                      0.0, occtBox);
+        BndLib_AddSurface::AddOptimal(
+            GeomAdaptor_Surface(occt.surface, box.ULow() + occt.uShift, box.UHigh() + occt.uShift,
+                                box.VLow() + occt.vShift, box.VHigh() + occt.vShift),
+            0.0, occtBox);
         if (!occtBox.IsVoid()) {
             double x0, y0, z0, x1, y1, z1;
             occtBox.Get(x0, y0, z0, x1, y1, z1);
@@ -162,7 +166,8 @@ double zRcbSurface::HalfExtendDistanceForSheet(const zRBox3<double>& box) const 
     const zRPoint3<double>& hi = box.Max();
     double reach = 0.0;
     for (int corner = 0; corner < 8; ++corner) {
-        const zRPoint3<double> p(corner & 1 ? hi.X() : lo.X(), corner & 2 ? hi.Y() : lo.Y(), corner & 4 ? hi.Z() : lo.Z());
+        const zRPoint3<double> p(corner & 1 ? hi.X() : lo.X(), corner & 2 ? hi.Y() : lo.Y(),
+                                 corner & 4 ? hi.Z() : lo.Z());
         zRPoint2<double> uv;
         if (ProjectPoint(p, uv) != zRcbNoError)
             continue;
@@ -174,12 +179,14 @@ double zRcbSurface::HalfExtendDistanceForSheet(const zRBox3<double>& box) const 
     return reach * 1.1 + 0.05 * box.DiagonalLength() + 1e-6;
 }
 
-bool zRcbSurface::Tessellate(const zRcbBoxUV& box, int uCount, int vCount, std::vector<zRPoint3<double>>& points,
+bool zRcbSurface::Tessellate(const zRcbBoxUV& box, int uCount, int vCount,
+                             std::vector<zRPoint3<double>>& points,
                              std::vector<zRUnitVector3<double>>& normals) const {
     points.clear();
     normals.clear();
     // More than ten million grid points is a mistake, not a mesh.
-    if (uCount < 1 || vCount < 1 || !IsBounded(box) || static_cast<double>(uCount + 1) * (vCount + 1) > 1e7)
+    if (uCount < 1 || vCount < 1 || !IsBounded(box) ||
+        static_cast<double>(uCount + 1) * (vCount + 1) > 1e7)
         return false;
     std::vector<zRVector3<double>> d;
     for (int j = 0; j <= vCount; ++j) {
@@ -213,23 +220,27 @@ std::vector<zRPoint3<double>> SampleGrid(const zRcbSurface& surface) {
     std::vector<zRPoint3<double>> points;
     for (int j = 0; j < 5; ++j)
         for (int i = 0; i < 5; ++i)
-            points.push_back(surface.Evaluate(u0 + (u1 - u0) * (i + 0.5) / 5, v0 + (v1 - v0) * (j + 0.5) / 5));
+            points.push_back(
+                surface.Evaluate(u0 + (u1 - u0) * (i + 0.5) / 5, v0 + (v1 - v0) * (j + 0.5) / 5));
     return points;
 }
 
-bool LiesOn(const std::vector<zRPoint3<double>>& points, const zRcbSurface& surface, double tolerance) {
+bool LiesOn(const std::vector<zRPoint3<double>>& points, const zRcbSurface& surface,
+            double tolerance) {
     for (const auto& p : points) {
         zRPoint2<double> uv;
-        if (surface.ProjectPoint(p, uv) != zRcbNoError || surface.Evaluate(uv.X(), uv.Y()).DistanceTo(p) > tolerance)
+        if (surface.ProjectPoint(p, uv) != zRcbNoError ||
+            surface.Evaluate(uv.X(), uv.Y()).DistanceTo(p) > tolerance)
             return false;
     }
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool zRcbSurface::CoincidentForms(const zRcbGeometry& other, double tolerance) const {
     const auto* surface = dynamic_cast<const zRcbSurface*>(&other);
-    return surface && surface->GetType() == GetType() && LiesOn(SampleGrid(*this), *surface, tolerance) &&
+    return surface && surface->GetType() == GetType() &&
+           LiesOn(SampleGrid(*this), *surface, tolerance) &&
            LiesOn(SampleGrid(*surface), *this, tolerance);
 }

@@ -11,9 +11,11 @@ namespace {
 
 // A mirroring transform turns right-handed frames into left-handed ones, which the frames
 // correct by reversing Z.
-bool Mirrors(const zRXform& xform) { return xform.GetRotation().Determinant() * xform.GetScale() < 0.0; }
+bool Mirrors(const zRXform& xform) {
+    return xform.GetRotation().Determinant() * xform.GetScale() < 0.0;
+}
 
-} // namespace
+}  // namespace
 
 void zRcbCylinder::Transform(const zRXform& xform) {
     frame_.Transform(xform);
@@ -84,7 +86,8 @@ void zRcbOffsetSurface::Transform(const zRXform& xform) {
     // The moved underlying surface may face the other way (a mirrored plane does); the offset
     // then changes sign so that the offset points stay the images of the old ones.
     const zRcbBoxUV box = underlying_->NaturalBox();
-    const double u = std::clamp(0.0, box.ULow(), box.UHigh()), v = std::clamp(0.0, box.VLow(), box.VHigh());
+    const double u = std::clamp(0.0, box.ULow(), box.UHigh()),
+                 v = std::clamp(0.0, box.VLow(), box.VHigh());
     const zRPoint3<double> before = underlying_->Evaluate(u, v);
     const zRVector3<double> normal = underlying_->Normal(u, v);
     underlying_->Transform(xform);
@@ -95,7 +98,8 @@ void zRcbOffsetSurface::Transform(const zRXform& xform) {
         distance_ = -distance_;
 }
 
-zRcbExtrusionSurface::zRcbExtrusionSurface(const zRcbCurve& curve, const zRVector3<double>& direction)
+zRcbExtrusionSurface::zRcbExtrusionSurface(const zRcbCurve& curve,
+                                           const zRVector3<double>& direction)
     : curve_(curve.Clone()), direction_(direction) {}
 
 zRcbExtrusionSurface::zRcbExtrusionSurface(const zRcbExtrusionSurface& other)

@@ -19,7 +19,9 @@ zRcbTrimmedCurve::zRcbTrimmedCurve(zRPtrWrapper<zRcbCurve*> curve, const zRcbInt
     : curve_(curve.Release()), interval_(interval) {}
 
 zRcbTrimmedCurve::zRcbTrimmedCurve(const zRcbTrimmedCurve& other)
-    : zRcbGeometry(other), curve_(other.curve_ ? other.curve_->Clone() : nullptr), interval_(other.interval_) {}
+    : zRcbGeometry(other),
+      curve_(other.curve_ ? other.curve_->Clone() : nullptr),
+      interval_(other.interval_) {}
 
 zRcbTrimmedCurve& zRcbTrimmedCurve::operator=(const zRcbTrimmedCurve& other) {
     if (this != &other) {
@@ -40,14 +42,16 @@ void zRcbTrimmedCurve::Transform(const zRXform& xform) {
     curve_->Transform(xform);
     if (curve_->IsKindOf(zRcbCurveLine)) {
         double s = interval_.Start(), e = interval_.End();
-        if (curve_->ProjectPoint(xform * start, s) == zRcbNoError && curve_->ProjectPoint(xform * end, e) == zRcbNoError)
+        if (curve_->ProjectPoint(xform * start, s) == zRcbNoError &&
+            curve_->ProjectPoint(xform * end, e) == zRcbNoError)
             interval_ = zRcbInterval(s, e, interval_.Tolerance());
     }
 }
 
 bool zRcbTrimmedCurve::CoincidentForms(const zRcbGeometry& other, double tolerance) const {
     const auto* trimmed = dynamic_cast<const zRcbTrimmedCurve*>(&other);
-    if (!trimmed || !curve_ || !trimmed->curve_ || !curve_->CoincidentForms(*trimmed->curve_, tolerance))
+    if (!trimmed || !curve_ || !trimmed->curve_ ||
+        !curve_->CoincidentForms(*trimmed->curve_, tolerance))
         return false;
     // The same stretch, in either direction.
     const bool same = StartPoint().DistanceTo(trimmed->StartPoint()) <= tolerance &&
@@ -69,13 +73,17 @@ std::string zRcbTrimmedCurve::Dump() const {
     return text.str();
 }
 
-void zRcbTrimmedCurve::SetCurve(const zRcbCurve& curve) { curve_.reset(curve.Clone()); }
+void zRcbTrimmedCurve::SetCurve(const zRcbCurve& curve) {
+    curve_.reset(curve.Clone());
+}
 
 bool zRcbTrimmedCurve::IsClosed() const {
     return curve_ && StartPoint().DistanceTo(EndPoint()) <= interval_.Tolerance();
 }
 
-zRPoint3<double> zRcbTrimmedCurve::Evaluate(double t) const { return curve_ ? curve_->Evaluate(t) : zRPoint3<double>(); }
+zRPoint3<double> zRcbTrimmedCurve::Evaluate(double t) const {
+    return curve_ ? curve_->Evaluate(t) : zRPoint3<double>();
+}
 
 zRUnitVector3<double> zRcbTrimmedCurve::Tangent(double t) const {
     return curve_ ? curve_->Tangent(t) : zRUnitVector3<double>();
@@ -93,7 +101,8 @@ zRcbError zRcbTrimmedCurve::GetLength(double& length) const {
     return curve_ ? curve_->GetLength(interval_, length) : zRcbInvalidInput;
 }
 
-bool zRcbTrimmedCurve::Tessellate(double distanceTolerance, double angleDegrees, std::vector<double>& parameters,
+bool zRcbTrimmedCurve::Tessellate(double distanceTolerance, double angleDegrees,
+                                  std::vector<double>& parameters,
                                   std::vector<zRPoint3<double>>& points) const {
     if (!curve_) {
         parameters.clear();
@@ -103,7 +112,8 @@ bool zRcbTrimmedCurve::Tessellate(double distanceTolerance, double angleDegrees,
     return curve_->Tessellate(interval_, distanceTolerance, angleDegrees, 1, parameters, points);
 }
 
-bool zRcbTrimmedCurve::IsPlanarSet(const std::vector<const zRcbTrimmedCurve*>& curves, zRcbPlane& plane) {
+bool zRcbTrimmedCurve::IsPlanarSet(const std::vector<const zRcbTrimmedCurve*>& curves,
+                                   zRcbPlane& plane) {
     std::vector<zRPoint3<double>> samples;
     for (const zRcbTrimmedCurve* curve : curves) {
         if (!curve || !curve->Curve())

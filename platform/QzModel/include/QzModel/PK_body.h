@@ -13,31 +13,33 @@ PK_ERROR_code_t PK_BODY_create_solid_block(double x, double y, double z, const P
                                            PK_BODY_t* body);
 PK_ERROR_code_t PK_BODY_create_solid_cyl(double radius, double height, const PK_AXIS2_sf_t* basis,
                                          PK_BODY_t* body);
-PK_ERROR_code_t PK_BODY_create_solid_sphere(double radius, const PK_AXIS2_sf_t* basis, PK_BODY_t* body);
+PK_ERROR_code_t PK_BODY_create_solid_sphere(double radius, const PK_AXIS2_sf_t* basis,
+                                            PK_BODY_t* body);
 PK_ERROR_code_t PK_SPHERE_make_solid_body(PK_SPHERE_t sphere, PK_BODY_t* body);
 PK_ERROR_code_t PK_POINT_make_minimum_body(PK_POINT_t point, PK_BODY_t* body);
 PK_ERROR_code_t PK_BODY_change_partition(PK_BODY_t body, PK_PARTITION_t partition);
 
 typedef struct PK_BODY_transform_o_s {
-  int o_t_version = 2;
-  PK_LOGICAL_t flag4 = PK_LOGICAL_true;
-  int local_check = 18341;
-  int update = 24330;
+    int o_t_version = 2;
+    PK_LOGICAL_t flag4 = PK_LOGICAL_true;
+    int local_check = 18341;
+    int update = 24330;
 } PK_BODY_transform_o_t;
 // Moves the body by the transform (rotation, translation, uniform scale, reflection); faces,
 // edges and vertices keep their tags. local->status answers 21450.
 PK_ERROR_code_t PK_BODY_transform_2(PK_BODY_t body, PK_TRANSF_t transf, double tolerance,
-                                    const PK_BODY_transform_o_t* options, PK_TOPOL_track_r_t* tracking,
-                                    PK_TOPOL_local_r_t* local);
+                                    const PK_BODY_transform_o_t* options,
+                                    PK_TOPOL_track_r_t* tracking, PK_TOPOL_local_r_t* local);
 
 // ---- Assemblies and instances ----
 typedef struct PK_INSTANCE_sf_s {
-  PK_ASSEMBLY_t assembly = 0;
-  PK_PART_t part = 0;
-  PK_TRANSF_t transf = 0;  // 0: the identity
+    PK_ASSEMBLY_t assembly = 0;
+    PK_PART_t part = 0;
+    PK_TRANSF_t transf = 0;  // 0: the identity
 } PK_INSTANCE_sf_t;
 PK_ERROR_code_t PK_ASSEMBLY_create_empty(PK_ASSEMBLY_t* assembly);
-PK_ERROR_code_t PK_ASSEMBLY_ask_instances(PK_ASSEMBLY_t assembly, int* n_instances, PK_INSTANCE_t** instances);
+PK_ERROR_code_t PK_ASSEMBLY_ask_instances(PK_ASSEMBLY_t assembly, int* n_instances,
+                                          PK_INSTANCE_t** instances);
 PK_ERROR_code_t PK_INSTANCE_create(const PK_INSTANCE_sf_t* instance_sf, PK_INSTANCE_t* instance);
 // transf in the answer is a new transform entity (0 for the identity).
 PK_ERROR_code_t PK_INSTANCE_ask(PK_INSTANCE_t instance, PK_INSTANCE_sf_t* instance_sf);

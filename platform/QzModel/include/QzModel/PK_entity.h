@@ -13,6 +13,7 @@ PK_ERROR_code_t PK_ENTITY_ask_partition(PK_ENTITY_t entity, PK_PARTITION_t* part
 // Copies into the current partition, attributes included; a body's topology is copied with it.
 PK_ERROR_code_t PK_ENTITY_copy(PK_ENTITY_t entity, PK_ENTITY_t* copy);
 PK_ERROR_code_t PK_ENTITY_delete(int n_entities, const PK_ENTITY_t* entities);
-PK_ERROR_code_t PK_CLASS_is_subclass(PK_CLASS_t may_be_subclass, PK_CLASS_t cls, PK_LOGICAL_t* is_subclass);
+PK_ERROR_code_t PK_CLASS_is_subclass(PK_CLASS_t may_be_subclass, PK_CLASS_t cls,
+                                     PK_LOGICAL_t* is_subclass);
 
 }  // extern "C"

@@ -9,7 +9,7 @@ extern "C" {
 
 // ---- Points ----
 typedef struct PK_POINT_sf_s {
-  PK_VECTOR_t position;
+    PK_VECTOR_t position;
 } PK_POINT_sf_t;
 PK_ERROR_code_t PK_POINT_create(const PK_POINT_sf_t* point_sf, PK_POINT_t* point);
 PK_ERROR_code_t PK_POINT_ask(PK_POINT_t point, PK_POINT_sf_t* point_sf);
@@ -21,24 +21,26 @@ PK_ERROR_code_t PK_POINT_ask(PK_POINT_t point, PK_POINT_sf_t* point_sf);
 PK_ERROR_code_t PK_TRANSF_create(const PK_TRANSF_sf_t* transf_sf, PK_TRANSF_t* transf);
 PK_ERROR_code_t PK_TRANSF_ask(PK_TRANSF_t transf, PK_TRANSF_sf_t* transf_sf);
 // Mirror in the plane through position with the given normal (not necessarily unit).
-PK_ERROR_code_t PK_TRANSF_create_reflection(PK_VECTOR_t position, PK_VECTOR_t normal, PK_TRANSF_t* transf);
+PK_ERROR_code_t PK_TRANSF_create_reflection(PK_VECTOR_t position, PK_VECTOR_t normal,
+                                            PK_TRANSF_t* transf);
 // The older calling form of PK_TRANSF_create: 16 doubles in the same row-major order; *transf
 // is the new transform (0 when refused) and *ifail the error code.
 void CRETFM(const double* matrix, PK_TRANSF_t* transf, int* ifail);
 
 // ---- Nearest point of a curve or surface to a position ----
 typedef struct PK_GEOM_range_vector_o_s {
-  int o_t_version = 2;
+    int o_t_version = 2;
 } PK_GEOM_range_vector_o_t;
 typedef struct PK_range_vector_r_s {
-  double distance;
-  PK_VECTOR_t vector;    // the nearest point on the geometry
-  double parameters[2];  // its curve parameter, or surface (u, v)
+    double distance;
+    PK_VECTOR_t vector;    // the nearest point on the geometry
+    double parameters[2];  // its curve parameter, or surface (u, v)
 } PK_range_vector_r_t;
 // result answers PK_range_result_found_c, or PK_range_result_failed_c when no nearest point
 // was found (range is then untouched). A point entity answers its own position.
-PK_ERROR_code_t PK_GEOM_range_vector(PK_GEOM_t geom, PK_VECTOR_t vector, const PK_GEOM_range_vector_o_t* options,
-                                     int* result, PK_range_vector_r_t* range);
+PK_ERROR_code_t PK_GEOM_range_vector(PK_GEOM_t geom, PK_VECTOR_t vector,
+                                     const PK_GEOM_range_vector_o_t* options, int* result,
+                                     PK_range_vector_r_t* range);
 
 }  // extern "C"
 

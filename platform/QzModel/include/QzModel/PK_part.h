@@ -6,23 +6,26 @@
 
 extern "C" {
 
-enum { PK_transmit_format_text_c = 18220, PK_transmit_format_binary_c = 18222 };
+enum {
+    PK_transmit_format_text_c = 18220,
+    PK_transmit_format_binary_c = 18222
+};
 
 typedef struct PK_PART_transmit_o_s {
-  int o_t_version = 4;
-  int transmit_format = PK_transmit_format_text_c;
-  PK_LOGICAL_t transmit_flag = PK_LOGICAL_true;  // accepted; attributes always travel
-  int transmit_version = 26130;
+    int o_t_version = 4;
+    int transmit_format = PK_transmit_format_text_c;
+    PK_LOGICAL_t transmit_flag = PK_LOGICAL_true;  // accepted; attributes always travel
+    int transmit_version = 26130;
 } PK_PART_transmit_o_t;
 
 typedef struct PK_PART_receive_o_s {
-  int o_t_version = 8;
-  int transmit_format = PK_transmit_format_text_c;
-  PK_LOGICAL_t receive_flag = PK_LOGICAL_true;  // accepted; attributes always travel
-  int receive_mode = 23441;
-  int receive_check = 25100;
-  int receive_units = 26380;
-  int receive_kind = 26490;
+    int o_t_version = 8;
+    int transmit_format = PK_transmit_format_text_c;
+    PK_LOGICAL_t receive_flag = PK_LOGICAL_true;  // accepted; attributes always travel
+    int receive_mode = 23441;
+    int receive_check = 25100;
+    int receive_units = 26380;
+    int receive_kind = 26490;
 } PK_PART_receive_o_t;
 
 // key: the file name without its ending; the file callbacks add ".x_t" or ".x_b". With no file

@@ -31,45 +31,63 @@ typedef void (*PK_FFTELL_f)(const int* guise, const int* stream_id, int* positio
 
 // File guises, formats and callback answers.
 enum {
-  PK_guise_rollback = 1, PK_guise_snapshot = 2, PK_guise_journal = 3, PK_guise_part = 4,
-  PK_guise_transmit_xmt = 5, PK_guise_schema = 6, PK_guise_partition = 8, PK_guise_delta = 9,
-  PK_guise_xml = 10
+    PK_guise_rollback = 1,
+    PK_guise_snapshot = 2,
+    PK_guise_journal = 3,
+    PK_guise_part = 4,
+    PK_guise_transmit_xmt = 5,
+    PK_guise_schema = 6,
+    PK_guise_partition = 8,
+    PK_guise_delta = 9,
+    PK_guise_xml = 10
 };
-enum { PK_format_binary = 1, PK_format_text = 2 };
-enum { PK_close_keep = 1, PK_close_delete = 2 };
 enum {
-  PK_ifail_ok = 0, PK_ifail_not_found = 2, PK_ifail_end_of_file = 4, PK_ifail_memory = 15,
-  PK_ifail_write = 12, PK_ifail_read = 13, PK_ifail_close = 14, PK_ifail_other = 99,
-  PK_ifail_open = -1
+    PK_format_binary = 1,
+    PK_format_text = 2
+};
+enum {
+    PK_close_keep = 1,
+    PK_close_delete = 2
+};
+enum {
+    PK_ifail_ok = 0,
+    PK_ifail_not_found = 2,
+    PK_ifail_end_of_file = 4,
+    PK_ifail_memory = 15,
+    PK_ifail_write = 12,
+    PK_ifail_read = 13,
+    PK_ifail_close = 14,
+    PK_ifail_other = 99,
+    PK_ifail_open = -1
 };
 
 typedef struct PK_SESSION_frustrum_s {
-  PK_FSTART_f fstart = nullptr;
-  PK_FABORT_f fabort = nullptr;
-  PK_FSTOP_f fstop = nullptr;
-  PK_FMALLO_f fmallo = nullptr;
-  PK_FMFREE_f fmfree = nullptr;
-  PK_FFOPRD_f ffoprd = nullptr;
-  PK_FFOPWR_f ffopwr = nullptr;
-  PK_FFCLOS_f ffclos = nullptr;
-  PK_FFREAD_f ffread = nullptr;
-  PK_FFWRIT_f ffwrit = nullptr;
-  PK_FFOPRB_f ffoprb = nullptr;
-  PK_FFSEEK_f ffseek = nullptr;
-  PK_FFTELL_f fftell = nullptr;
+    PK_FSTART_f fstart = nullptr;
+    PK_FABORT_f fabort = nullptr;
+    PK_FSTOP_f fstop = nullptr;
+    PK_FMALLO_f fmallo = nullptr;
+    PK_FMFREE_f fmfree = nullptr;
+    PK_FFOPRD_f ffoprd = nullptr;
+    PK_FFOPWR_f ffopwr = nullptr;
+    PK_FFCLOS_f ffclos = nullptr;
+    PK_FFREAD_f ffread = nullptr;
+    PK_FFWRIT_f ffwrit = nullptr;
+    PK_FFOPRB_f ffoprb = nullptr;
+    PK_FFSEEK_f ffseek = nullptr;
+    PK_FFTELL_f fftell = nullptr;
 } PK_SESSION_frustrum_t;
 
 // ---- Error handler ----
 typedef struct PK_ERROR_sf_s {
-  char function[64];  // the PK function that failed
-  PK_ERROR_code_t code;
-  char code_token[64];
-  int severity;       // PK_ERROR_mild or PK_ERROR_serious
-  PK_ENTITY_t entity; // the entity concerned, 0 when none
+    char function[64];  // the PK function that failed
+    PK_ERROR_code_t code;
+    char code_token[64];
+    int severity;        // PK_ERROR_mild or PK_ERROR_serious
+    PK_ENTITY_t entity;  // the entity concerned, 0 when none
 } PK_ERROR_sf_t;
 typedef PK_ERROR_code_t (*PK_ERROR_handler_f)(PK_ERROR_sf_t* error);
 typedef struct PK_ERROR_frustrum_s {
-  PK_ERROR_handler_f handler_fn = nullptr;
+    PK_ERROR_handler_f handler_fn = nullptr;
 } PK_ERROR_frustrum_t;
 
 // ---- Delta callbacks: the host stores the changes between partition marks ----
@@ -80,19 +98,19 @@ typedef PK_ERROR_code_t (*PK_DELTA_write_f)(PK_DELTA_t delta, int n_bytes, const
 typedef PK_ERROR_code_t (*PK_DELTA_read_f)(PK_DELTA_t delta, int n_bytes, char* bytes);
 typedef PK_ERROR_code_t (*PK_DELTA_delete_f)(PK_DELTA_t delta);
 typedef struct PK_DELTA_frustrum_s {
-  PK_DELTA_open_for_write_f open_for_write_fn = nullptr;
-  PK_DELTA_open_for_read_f open_for_read_fn = nullptr;
-  PK_DELTA_close_f close_fn = nullptr;
-  PK_DELTA_write_f write_fn = nullptr;
-  PK_DELTA_read_f read_fn = nullptr;
-  PK_DELTA_delete_f delete_fn = nullptr;
+    PK_DELTA_open_for_write_f open_for_write_fn = nullptr;
+    PK_DELTA_open_for_read_f open_for_read_fn = nullptr;
+    PK_DELTA_close_f close_fn = nullptr;
+    PK_DELTA_write_f write_fn = nullptr;
+    PK_DELTA_read_f read_fn = nullptr;
+    PK_DELTA_delete_f delete_fn = nullptr;
 } PK_DELTA_frustrum_t;
 
 typedef struct PK_SESSION_start_o_s {
-  int o_t_version = 1;
-  const char* journal_file = nullptr;  // accepted; the journal is InitializeQzModelLog's
-  int user_field = 0;
-  int journal_version = 1;
+    int o_t_version = 1;
+    const char* journal_file = nullptr;  // accepted; the journal is InitializeQzModelLog's
+    int user_field = 0;
+    int journal_version = 1;
 } PK_SESSION_start_o_t;
 
 PK_ERROR_code_t PK_SESSION_register_frustrum(const PK_SESSION_frustrum_t* frustrum);

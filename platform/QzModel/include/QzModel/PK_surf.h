@@ -9,40 +9,40 @@ extern "C" {
 
 // ---- Standard forms (basis_set: location, axis, ref_direction of parameter u = 0) ----
 typedef struct PK_PLANE_sf_s {
-  PK_AXIS2_sf_t basis_set;  // a point, the normal and the u direction
+    PK_AXIS2_sf_t basis_set;  // a point, the normal and the u direction
 } PK_PLANE_sf_t;
 typedef struct PK_CYL_sf_s {
-  PK_AXIS2_sf_t basis_set;
-  double radius;
+    PK_AXIS2_sf_t basis_set;
+    double radius;
 } PK_CYL_sf_t;
 typedef struct PK_CONE_sf_s {
-  PK_AXIS2_sf_t basis_set;
-  double radius;      // at the location, >= 0
-  double semi_angle;  // in (0, pi/2); the cone widens along the axis
+    PK_AXIS2_sf_t basis_set;
+    double radius;      // at the location, >= 0
+    double semi_angle;  // in (0, pi/2); the cone widens along the axis
 } PK_CONE_sf_t;
 typedef struct PK_SPHERE_sf_s {
-  PK_AXIS2_sf_t basis_set;
-  double radius;
+    PK_AXIS2_sf_t basis_set;
+    double radius;
 } PK_SPHERE_sf_t;
 typedef struct PK_TORUS_sf_s {
-  PK_AXIS2_sf_t basis_set;
-  double major_radius;
-  double minor_radius;
+    PK_AXIS2_sf_t basis_set;
+    double major_radius;
+    double minor_radius;
 } PK_TORUS_sf_t;
 // The curve moved along the direction; v is the distance along the unit direction.
 typedef struct PK_SWEPT_sf_s {
-  PK_CURVE_t curve;
-  PK_VECTOR1_t direction;
+    PK_CURVE_t curve;
+    PK_VECTOR1_t direction;
 } PK_SWEPT_sf_t;
 // The curve turned about the axis; u is the angle, v the curve parameter.
 typedef struct PK_SPUN_sf_s {
-  PK_CURVE_t curve;
-  PK_AXIS1_sf_t axis;
+    PK_CURVE_t curve;
+    PK_AXIS1_sf_t axis;
 } PK_SPUN_sf_t;
 // Points at the distance along the underlying surface's normal.
 typedef struct PK_OFFSET_sf_s {
-  PK_SURF_t underlying_surface;
-  double offset_distance;
+    PK_SURF_t underlying_surface;
+    double offset_distance;
 } PK_OFFSET_sf_t;
 
 PK_ERROR_code_t PK_PLANE_create(const PK_PLANE_sf_t* plane_sf, PK_PLANE_t* plane);
@@ -73,7 +73,8 @@ PK_ERROR_code_t PK_SURF_ask_uvbox(PK_SURF_t surf, PK_UVBOX_t* uvbox);
 // count at most 4; triangular arrays are not offered (PK_ERROR_unsupported). normal is the
 // unit normal (D1U x D1V, or its limit at a pole).
 PK_ERROR_code_t PK_SURF_eval_with_normal(PK_SURF_t surf, PK_UV_t uv, int n_u_derivs, int n_v_derivs,
-                                         PK_LOGICAL_t triangular, PK_VECTOR_t* p, PK_VECTOR_t* normal);
+                                         PK_LOGICAL_t triangular, PK_VECTOR_t* p,
+                                         PK_VECTOR_t* normal);
 // The parameters of the point of the surface nearest to the position.
 PK_ERROR_code_t PK_SURF_parameterise_vector(PK_SURF_t surf, PK_VECTOR_t position, PK_UV_t* uv);
 
@@ -83,25 +84,28 @@ PK_ERROR_code_t PK_SURF_make_sheet_body(PK_SURF_t surf, PK_UVBOX_t uvbox, PK_BOD
 
 // Trimming curves lie on the surface; curves with the same loop index form one closed loop.
 typedef struct PK_SURF_trim_data_s {
-  int n_spcurves;
-  const PK_CURVE_t* spcurves;
-  const PK_INTERVAL_t* intervals;
-  const int* trim_loop;
-  const int* trim_set;  // carried for the caller; every curve is used
+    int n_spcurves;
+    const PK_CURVE_t* spcurves;
+    const PK_INTERVAL_t* intervals;
+    const int* trim_loop;
+    const int* trim_set;  // carried for the caller; every curve is used
 } PK_SURF_trim_data_t;
 typedef struct PK_SURF_make_sheet_trimmed_o_s {
-  int o_t_version = 2;
-  PK_LOGICAL_t allow_disjoint = PK_LOGICAL_false;  // loops may bound separate faces
-  PK_LOGICAL_t check_loops = PK_LOGICAL_true;      // each loop must close within the tolerance
-  PK_LOGICAL_t check_body = PK_LOGICAL_true;       // the sheet must pass the shape check
-  PK_LOGICAL_t heal_loops = PK_LOGICAL_false;      // reserved; loops are used as given
+    int o_t_version = 2;
+    PK_LOGICAL_t allow_disjoint = PK_LOGICAL_false;  // loops may bound separate faces
+    PK_LOGICAL_t check_loops = PK_LOGICAL_true;      // each loop must close within the tolerance
+    PK_LOGICAL_t check_body = PK_LOGICAL_true;       // the sheet must pass the shape check
+    PK_LOGICAL_t heal_loops = PK_LOGICAL_false;      // reserved; loops are used as given
 } PK_SURF_make_sheet_trimmed_o_t;
 typedef int PK_SURF_trim_state_t;
-enum { PK_SURF_trim_state_ok_c = 16401 };
+enum {
+    PK_SURF_trim_state_ok_c = 16401
+};
 // The sheet bounded by the loops (the outer one found by area, the others holes in it). An
 // invalid result is not kept: the call answers PK_ERROR_modelling_failed and no body.
-PK_ERROR_code_t PK_SURF_make_sheet_trimmed(PK_SURF_t surf, PK_SURF_trim_data_t trim_data, double tolerance,
-                                           const PK_SURF_make_sheet_trimmed_o_t* options, PK_BODY_t* body,
-                                           PK_SURF_trim_state_t* state);
+PK_ERROR_code_t PK_SURF_make_sheet_trimmed(PK_SURF_t surf, PK_SURF_trim_data_t trim_data,
+                                           double tolerance,
+                                           const PK_SURF_make_sheet_trimmed_o_t* options,
+                                           PK_BODY_t* body, PK_SURF_trim_state_t* state);
 
 }  // extern "C"

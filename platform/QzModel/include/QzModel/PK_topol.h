@@ -1,5 +1,6 @@
 // Topology queries: bodies, regions, shells, faces, loops, fins, edges and vertices, their
-// geometry, boxes, mass properties and ranges. Faces, edges and vertices come in ascending tag order.
+// geometry, boxes, mass properties and ranges. Faces, edges and vertices come in ascending tag
+// order.
 #pragma once
 
 #include "QzModel/PK_types.h"
@@ -34,7 +35,8 @@ PK_ERROR_code_t PK_FACE_ask_edges(PK_FACE_t face, int* n_edges, PK_EDGE_t** edge
 PK_ERROR_code_t PK_FACE_ask_vertices(PK_FACE_t face, int* n_vertices, PK_VERTEX_t** vertices);
 PK_ERROR_code_t PK_FACE_ask_surf(PK_FACE_t face, PK_SURF_t* surf);
 // orientation true: the face normal is the surface normal.
-PK_ERROR_code_t PK_FACE_ask_oriented_surf(PK_FACE_t face, PK_SURF_t* surf, PK_LOGICAL_t* orientation);
+PK_ERROR_code_t PK_FACE_ask_oriented_surf(PK_FACE_t face, PK_SURF_t* surf,
+                                          PK_LOGICAL_t* orientation);
 PK_ERROR_code_t PK_FACE_find_uvbox(PK_FACE_t face, PK_UVBOX_t* uvbox);
 
 // ---- Loops and fins ----
@@ -80,68 +82,83 @@ PK_ERROR_code_t PK_VERTEX_ask_precision(PK_VERTEX_t vertex, double* precision);
 PK_ERROR_code_t PK_TOPOL_find_box(PK_TOPOL_t topol, PK_BOX_t* box);
 
 enum {
-  PK_mass_mass_c = 14002, PK_mass_c_of_g_c = 14006, PK_mass_m_of_i_c = 14007,
-  PK_mass_bound_no_c = 25083, PK_mass_use_c = 26570
+    PK_mass_mass_c = 14002,
+    PK_mass_c_of_g_c = 14006,
+    PK_mass_m_of_i_c = 14007,
+    PK_mass_bound_no_c = 25083,
+    PK_mass_use_c = 26570
 };
 typedef struct PK_TOPOL_eval_mass_props_o_s {
-  int o_t_version = 5;
-  int mass = PK_mass_mass_c;
-  int c_of_g = PK_mass_c_of_g_c;
-  int m_of_i = PK_mass_m_of_i_c;
-  PK_LOGICAL_t flag1 = PK_LOGICAL_false;
-  PK_LOGICAL_t flag2 = PK_LOGICAL_false;
-  double bound = 0.0;
-  int bound_kind1 = PK_mass_bound_no_c;
-  int bound_kind2 = PK_mass_bound_no_c;
-  int n_entities = 0;
-  long long reserved = 0;
-  int usage = PK_mass_use_c;
+    int o_t_version = 5;
+    int mass = PK_mass_mass_c;
+    int c_of_g = PK_mass_c_of_g_c;
+    int m_of_i = PK_mass_m_of_i_c;
+    PK_LOGICAL_t flag1 = PK_LOGICAL_false;
+    PK_LOGICAL_t flag2 = PK_LOGICAL_false;
+    double bound = 0.0;
+    int bound_kind1 = PK_mass_bound_no_c;
+    int bound_kind2 = PK_mass_bound_no_c;
+    int n_entities = 0;
+    long long reserved = 0;
+    int usage = PK_mass_use_c;
 } PK_TOPOL_eval_mass_props_o_t;
 
 // amount: volume of solids, area of sheets and faces, length of wires and edges (summed over
 // the entities); mass: the amount at unit density; c_of_g: the centre; m_of_i: 3x3 row-major
-// about the centre; periphery: area of solids, length of sheets' boundaries. Null outputs are skipped.
+// about the centre; periphery: area of solids, length of sheets' boundaries. Null outputs are
+// skipped.
 PK_ERROR_code_t PK_TOPOL_eval_mass_props(int n_topols, const PK_TOPOL_t* topols, double accuracy,
                                          const PK_TOPOL_eval_mass_props_o_t* options,
                                          double* amount, double* mass, PK_VECTOR_t* c_of_g,
                                          double* m_of_i, double* periphery);
 
-enum { PK_range_result_found_c = 18270, PK_range_result_failed_c = 18271 };
+enum {
+    PK_range_result_found_c = 18270,
+    PK_range_result_failed_c = 18271
+};
 typedef struct PK_TOPOL_range_o_s {
-  int o_t_version = 3;
+    int o_t_version = 3;
 } PK_TOPOL_range_o_t;
 typedef struct PK_range_1_r_s {
-  PK_ENTITY_t entity;  // the entity the end lies on: a face, edge or vertex
-  PK_CLASS_t topology; // its class
-  PK_VECTOR_t vector;  // the end point
+    PK_ENTITY_t entity;   // the entity the end lies on: a face, edge or vertex
+    PK_CLASS_t topology;  // its class
+    PK_VECTOR_t vector;   // the end point
 } PK_range_1_r_t;
 typedef struct PK_range_r_s {
-  double distance;
-  PK_range_1_r_t end[2];
+    double distance;
+    PK_range_1_r_t end[2];
 } PK_range_r_t;
-PK_ERROR_code_t PK_TOPOL_range(PK_TOPOL_t topol, PK_TOPOL_t other, const PK_TOPOL_range_o_t* options,
-                               int* result, PK_range_r_t* range);
+PK_ERROR_code_t PK_TOPOL_range(PK_TOPOL_t topol, PK_TOPOL_t other,
+                               const PK_TOPOL_range_o_t* options, int* result, PK_range_r_t* range);
 
 // ---- Tracking records handed back by modelling operations ----
-enum { PK_TOPOL_track_create_c = 24230, PK_TOPOL_track_delete_c = 24231, PK_TOPOL_track_modify_c = 24232 };
+enum {
+    PK_TOPOL_track_create_c = 24230,
+    PK_TOPOL_track_delete_c = 24231,
+    PK_TOPOL_track_modify_c = 24232
+};
 typedef struct PK_TOPOL_track_record_s {
-  int track;
-  int n_original_topols;
-  PK_TOPOL_t* original_topols;
-  int n_product_topols;
-  PK_TOPOL_t* product_topols;
+    int track;
+    int n_original_topols;
+    PK_TOPOL_t* original_topols;
+    int n_product_topols;
+    PK_TOPOL_t* product_topols;
 } PK_TOPOL_track_record_t;
 typedef struct PK_TOPOL_track_r_s {
-  int n_track_records = 0;
-  PK_TOPOL_track_record_t* track_records = nullptr;
+    int n_track_records = 0;
+    PK_TOPOL_track_record_t* track_records = nullptr;
 } PK_TOPOL_track_r_t;
 void PK_TOPOL_track_r_f(PK_TOPOL_track_r_t* tracking);
 
-enum { PK_local_status_ok_c = 21450, PK_local_status_repaired_c = 21451, PK_local_status_failed_c = 21452 };
+enum {
+    PK_local_status_ok_c = 21450,
+    PK_local_status_repaired_c = 21451,
+    PK_local_status_failed_c = 21452
+};
 typedef struct PK_TOPOL_local_r_s {
-  int status = PK_local_status_ok_c;
-  int n_topols = 0;
-  PK_TOPOL_t* topols = nullptr;
+    int status = PK_local_status_ok_c;
+    int n_topols = 0;
+    PK_TOPOL_t* topols = nullptr;
 } PK_TOPOL_local_r_t;
 void PK_TOPOL_local_r_f(PK_TOPOL_local_r_t* result);
 

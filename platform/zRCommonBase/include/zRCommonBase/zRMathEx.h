@@ -18,7 +18,8 @@ public:
     // atan2(y, x) in (-pi, pi]; atan2(0, 0) is 0.
     static double ATan2(double y, double x) { return std::atan2(y, x); }
     // -1 when a < b, 1 when a > b, 0 when they are equal within tolerance.
-    static int CompareLength(double a, double b, double tolerance = zRcbGeoAccuracy::LengthAccuracy) {
+    static int CompareLength(double a, double b,
+                             double tolerance = zRcbGeoAccuracy::LengthAccuracy) {
         if (std::abs(a - b) <= tolerance)
             return 0;
         return a < b ? -1 : 1;

@@ -17,15 +17,26 @@ public:
     constexpr T Y() const { return y_; }
     void SetX(T v) { x_ = v; }
     void SetY(T v) { y_ = v; }
-    void Set(T x, T y) { x_ = x; y_ = y; }
+    void Set(T x, T y) {
+        x_ = x;
+        y_ = y;
+    }
     constexpr T operator[](std::size_t i) const { return i == 0 ? x_ : y_; }
     T& operator[](std::size_t i) { return i == 0 ? x_ : y_; }
 
     constexpr zRVector2<T> operator-(const zRPoint2& o) const { return {x_ - o.x_, y_ - o.y_}; }
     constexpr zRPoint2 operator+(const zRVector2<T>& v) const { return {x_ + v.X(), y_ + v.Y()}; }
     constexpr zRPoint2 operator-(const zRVector2<T>& v) const { return {x_ - v.X(), y_ - v.Y()}; }
-    zRPoint2& operator+=(const zRVector2<T>& v) { x_ += v.X(); y_ += v.Y(); return *this; }
-    zRPoint2& operator-=(const zRVector2<T>& v) { x_ -= v.X(); y_ -= v.Y(); return *this; }
+    zRPoint2& operator+=(const zRVector2<T>& v) {
+        x_ += v.X();
+        y_ += v.Y();
+        return *this;
+    }
+    zRPoint2& operator-=(const zRVector2<T>& v) {
+        x_ -= v.X();
+        y_ -= v.Y();
+        return *this;
+    }
 
     constexpr T SquaredDistanceTo(const zRPoint2& o) const { return (*this - o).SquaredLength(); }
     T DistanceTo(const zRPoint2& o) const { return std::sqrt(SquaredDistanceTo(o)); }
@@ -51,16 +62,40 @@ public:
     void SetX(T v) { x_ = v; }
     void SetY(T v) { y_ = v; }
     void SetZ(T v) { z_ = v; }
-    void Set(T x, T y, T z) { x_ = x; y_ = y; z_ = z; }
+    void Set(T x, T y, T z) {
+        x_ = x;
+        y_ = y;
+        z_ = z;
+    }
     constexpr T operator[](std::size_t i) const { return i == 0 ? x_ : (i == 1 ? y_ : z_); }
     T& operator[](std::size_t i) { return i == 0 ? x_ : (i == 1 ? y_ : z_); }
-    void GetData(T out[3]) const { out[0] = x_; out[1] = y_; out[2] = z_; }
+    void GetData(T out[3]) const {
+        out[0] = x_;
+        out[1] = y_;
+        out[2] = z_;
+    }
 
-    constexpr zRVector3<T> operator-(const zRPoint3& o) const { return {x_ - o.x_, y_ - o.y_, z_ - o.z_}; }
-    constexpr zRPoint3 operator+(const zRVector3<T>& v) const { return {x_ + v.X(), y_ + v.Y(), z_ + v.Z()}; }
-    constexpr zRPoint3 operator-(const zRVector3<T>& v) const { return {x_ - v.X(), y_ - v.Y(), z_ - v.Z()}; }
-    zRPoint3& operator+=(const zRVector3<T>& v) { x_ += v.X(); y_ += v.Y(); z_ += v.Z(); return *this; }
-    zRPoint3& operator-=(const zRVector3<T>& v) { x_ -= v.X(); y_ -= v.Y(); z_ -= v.Z(); return *this; }
+    constexpr zRVector3<T> operator-(const zRPoint3& o) const {
+        return {x_ - o.x_, y_ - o.y_, z_ - o.z_};
+    }
+    constexpr zRPoint3 operator+(const zRVector3<T>& v) const {
+        return {x_ + v.X(), y_ + v.Y(), z_ + v.Z()};
+    }
+    constexpr zRPoint3 operator-(const zRVector3<T>& v) const {
+        return {x_ - v.X(), y_ - v.Y(), z_ - v.Z()};
+    }
+    zRPoint3& operator+=(const zRVector3<T>& v) {
+        x_ += v.X();
+        y_ += v.Y();
+        z_ += v.Z();
+        return *this;
+    }
+    zRPoint3& operator-=(const zRVector3<T>& v) {
+        x_ -= v.X();
+        y_ -= v.Y();
+        z_ -= v.Z();
+        return *this;
+    }
 
     constexpr T SquaredDistanceTo(const zRPoint3& o) const { return (*this - o).SquaredLength(); }
     T DistanceTo(const zRPoint3& o) const { return std::sqrt(SquaredDistanceTo(o)); }

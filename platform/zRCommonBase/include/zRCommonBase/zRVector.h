@@ -12,10 +12,12 @@ inline constexpr double kZeroComponent = 1.0000000116860974e-07;
 // A squared length below this cannot be normalised; the unit vector becomes (0, 0, 0).
 inline constexpr double kUnitSquaredLengthFloor = 1e-16;
 
-} // namespace zR
+}  // namespace zR
 
-template <class T> class zRUnitVector2;
-template <class T> class zRUnitVector3;
+template <class T>
+class zRUnitVector2;
+template <class T>
+class zRUnitVector3;
 
 template <class T>
 class zRVector2 {
@@ -46,9 +48,21 @@ public:
     constexpr zRVector2 operator-() const { return {-x_, -y_}; }
     constexpr zRVector2 operator*(T s) const { return {x_ * s, y_ * s}; }
     constexpr zRVector2 operator/(T s) const { return {x_ / s, y_ / s}; }
-    zRVector2& operator+=(const zRVector2& o) { x_ += o.x_; y_ += o.y_; return *this; }
-    zRVector2& operator-=(const zRVector2& o) { x_ -= o.x_; y_ -= o.y_; return *this; }
-    zRVector2& operator*=(T s) { x_ *= s; y_ *= s; return *this; }
+    zRVector2& operator+=(const zRVector2& o) {
+        x_ += o.x_;
+        y_ += o.y_;
+        return *this;
+    }
+    zRVector2& operator-=(const zRVector2& o) {
+        x_ -= o.x_;
+        y_ -= o.y_;
+        return *this;
+    }
+    zRVector2& operator*=(T s) {
+        x_ *= s;
+        y_ *= s;
+        return *this;
+    }
     // Tolerant like the points: every component within the single-precision 1e-7.
     constexpr bool operator==(const zRVector2& o) const { return (*this - o).IsZero(); }
 
@@ -58,7 +72,9 @@ private:
 };
 
 template <class T>
-constexpr zRVector2<T> operator*(T s, const zRVector2<T>& v) { return v * s; }
+constexpr zRVector2<T> operator*(T s, const zRVector2<T>& v) {
+    return v * s;
+}
 
 template <class T>
 class zRVector3 {
@@ -75,7 +91,11 @@ public:
     void SetZ(T v) { z_ = v; }
     constexpr T operator[](std::size_t i) const { return i == 0 ? x_ : (i == 1 ? y_ : z_); }
     T& operator[](std::size_t i) { return i == 0 ? x_ : (i == 1 ? y_ : z_); }
-    void GetData(T out[3]) const { out[0] = x_; out[1] = y_; out[2] = z_; }
+    void GetData(T out[3]) const {
+        out[0] = x_;
+        out[1] = y_;
+        out[2] = z_;
+    }
 
     constexpr T Dot(const zRVector3& o) const { return x_ * o.x_ + y_ * o.y_ + z_ * o.z_; }
     constexpr zRVector3 Cross(const zRVector3& o) const {
@@ -90,14 +110,33 @@ public:
     constexpr bool IsNonZero() const { return !IsZero(); }
     zRUnitVector3<T> UnitVector() const;
 
-    constexpr zRVector3 operator+(const zRVector3& o) const { return {x_ + o.x_, y_ + o.y_, z_ + o.z_}; }
-    constexpr zRVector3 operator-(const zRVector3& o) const { return {x_ - o.x_, y_ - o.y_, z_ - o.z_}; }
+    constexpr zRVector3 operator+(const zRVector3& o) const {
+        return {x_ + o.x_, y_ + o.y_, z_ + o.z_};
+    }
+    constexpr zRVector3 operator-(const zRVector3& o) const {
+        return {x_ - o.x_, y_ - o.y_, z_ - o.z_};
+    }
     constexpr zRVector3 operator-() const { return {-x_, -y_, -z_}; }
     constexpr zRVector3 operator*(T s) const { return {x_ * s, y_ * s, z_ * s}; }
     constexpr zRVector3 operator/(T s) const { return {x_ / s, y_ / s, z_ / s}; }
-    zRVector3& operator+=(const zRVector3& o) { x_ += o.x_; y_ += o.y_; z_ += o.z_; return *this; }
-    zRVector3& operator-=(const zRVector3& o) { x_ -= o.x_; y_ -= o.y_; z_ -= o.z_; return *this; }
-    zRVector3& operator*=(T s) { x_ *= s; y_ *= s; z_ *= s; return *this; }
+    zRVector3& operator+=(const zRVector3& o) {
+        x_ += o.x_;
+        y_ += o.y_;
+        z_ += o.z_;
+        return *this;
+    }
+    zRVector3& operator-=(const zRVector3& o) {
+        x_ -= o.x_;
+        y_ -= o.y_;
+        z_ -= o.z_;
+        return *this;
+    }
+    zRVector3& operator*=(T s) {
+        x_ *= s;
+        y_ *= s;
+        z_ *= s;
+        return *this;
+    }
     // Tolerant like the points: every component within the single-precision 1e-7.
     constexpr bool operator==(const zRVector3& o) const { return (*this - o).IsZero(); }
 
@@ -108,7 +147,9 @@ private:
 };
 
 template <class T>
-constexpr zRVector3<T> operator*(T s, const zRVector3<T>& v) { return v * s; }
+constexpr zRVector3<T> operator*(T s, const zRVector3<T>& v) {
+    return v * s;
+}
 
 // A direction of length one, or the zero vector when it was made from a vector whose squared
 // length is below 1e-16 (or default-constructed). Callers test IsZero() where a degenerate
@@ -175,7 +216,11 @@ private:
 };
 
 template <class T>
-zRUnitVector2<T> zRVector2<T>::UnitVector() const { return zRUnitVector2<T>(*this); }
+zRUnitVector2<T> zRVector2<T>::UnitVector() const {
+    return zRUnitVector2<T>(*this);
+}
 
 template <class T>
-zRUnitVector3<T> zRVector3<T>::UnitVector() const { return zRUnitVector3<T>(*this); }
+zRUnitVector3<T> zRVector3<T>::UnitVector() const {
+    return zRUnitVector3<T>(*this);
+}

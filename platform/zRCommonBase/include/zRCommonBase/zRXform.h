@@ -22,7 +22,8 @@ public:
     explicit zRXform(const zRMatrix4& matrix);
     // The placement of a frame: local coordinates (x, y, z) go to origin + x X + y Y + z Z.
     // The directions are completed as zRcbFrame(origin, dirX, dirY, true) completes them.
-    zRXform(const zRPoint3<double>& origin, const zRVector3<double>& dirX, const zRVector3<double>& dirY);
+    zRXform(const zRPoint3<double>& origin, const zRVector3<double>& dirX,
+            const zRVector3<double>& dirY);
     explicit zRXform(const zRcbFrame& frame);
 
     static zRXform Identity() { return zRXform(); }

@@ -42,17 +42,19 @@ public:
     // point) unless periodic is false, which closes the open curve through the points and the
     // first point again. A last point on the first is dropped. Empty for fewer than two distinct
     // points (three for a closed curve), coincident neighbours or a degree outside 2 to 10.
-    static zRPtrWrapper<zRcbBCurve*> s_MakeBcurveByInterpolatingPoints(const std::vector<zRPoint3<double>>& points,
-                                                                       int degree, bool closed, bool periodic = true);
-    static zRPtrWrapper<zRcbBCurve*> MakeBcurveByInterpolatingPoints(const std::vector<zRPoint3<double>>& points,
-                                                                     int degree, bool closed, bool periodic = true) {
+    static zRPtrWrapper<zRcbBCurve*> s_MakeBcurveByInterpolatingPoints(
+        const std::vector<zRPoint3<double>>& points, int degree, bool closed, bool periodic = true);
+    static zRPtrWrapper<zRcbBCurve*> MakeBcurveByInterpolatingPoints(
+        const std::vector<zRPoint3<double>>& points, int degree, bool closed,
+        bool periodic = true) {
         return s_MakeBcurveByInterpolatingPoints(points, degree, closed, periodic);
     }
     // The same with the first derivatives at both ends prescribed (with respect to a parameter
     // running over [0, 1]). Closed: the curve returns to the first point (not periodic).
     static zRPtrWrapper<zRcbBCurve*> s_MakeBcurveByInterpolatingPointsAndEndDerivatives(
-        const std::vector<zRPoint3<double>>& points, int degree, const zRVector3<double>& startDerivative,
-        const zRVector3<double>& endDerivative, bool closed);
+        const std::vector<zRPoint3<double>>& points, int degree,
+        const zRVector3<double>& startDerivative, const zRVector3<double>& endDerivative,
+        bool closed);
 
     int GetType() const override { return zRcbCurveBCurve; }
     zRcbBCurve* Clone() const override { return new zRcbBCurve(*this); }
@@ -61,7 +63,8 @@ public:
     zRcbInterval Interval() const override;
     bool IsPeriodic(double* period = nullptr) const override;
     bool IsClosed() const override { return closed_; }
-    void EvaluateDerivatives(double t, int order, std::vector<zRVector3<double>>& derivatives) const override;
+    void EvaluateDerivatives(double t, int order,
+                             std::vector<zRVector3<double>>& derivatives) const override;
     zRcbError GetLength(const zRcbInterval& interval, double& length) const override;
     zRcbError GetLength(double& length) const { return GetLength(Interval(), length); }
     bool GetPlane(zRcbPlane& plane) const override;
@@ -86,8 +89,10 @@ public:
 
 private:
     zRcbBCurve() = default;
-    static zRPtrWrapper<zRcbBCurve*> FromFlat(int degree, std::vector<double> knots, std::vector<zRPoint3<double>> points,
-                                              std::vector<double> weights, bool closed, bool periodic);
+    static zRPtrWrapper<zRcbBCurve*> FromFlat(int degree, std::vector<double> knots,
+                                              std::vector<zRPoint3<double>> points,
+                                              std::vector<double> weights, bool closed,
+                                              bool periodic);
 
     int degree_ = 0;
     bool closed_ = false;

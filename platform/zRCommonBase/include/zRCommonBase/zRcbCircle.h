@@ -19,9 +19,11 @@ public:
     zRcbInterval Interval() const override;
     bool IsPeriodic(double* period = nullptr) const override;
     bool IsClosed() const override { return true; }
-    void EvaluateDerivatives(double t, int order, std::vector<zRVector3<double>>& derivatives) const override;
+    void EvaluateDerivatives(double t, int order,
+                             std::vector<zRVector3<double>>& derivatives) const override;
     using zRcbCurve::ProjectPoint;
-    int ProjectPoint(const zRPoint3<double>& p, const zRcbInterval& range, double& t) const override;
+    int ProjectPoint(const zRPoint3<double>& p, const zRcbInterval& range,
+                     double& t) const override;
     zRcbError GetLength(const zRcbInterval& interval, double& length) const override;
     bool GetPlane(zRcbPlane& plane) const override;
     const zRcbFrame& Frame() const override { return frame_; }
@@ -46,8 +48,8 @@ public:
     // The arc about centre from start to end, counter-clockwise about normal: the circle's frame
     // has its X towards start, so the interval is [0, angle]; an end on the start (or on the
     // centre) gives the full circle.
-    zRcbArc(const zRPoint3<double>& centre, const zRPoint3<double>& start, const zRPoint3<double>& end,
-            const zRVector3<double>& normal);
+    zRcbArc(const zRPoint3<double>& centre, const zRPoint3<double>& start,
+            const zRPoint3<double>& end, const zRVector3<double>& normal);
     zRcbArc* Clone() const override { return new zRcbArc(*this); }
 
     const zRcbCircle& Circle() const;

@@ -28,8 +28,8 @@ public:
     // one free end to the other. Null entries are skipped. The chains refer to the given curves
     // (see TrimmedCurves2), which must outlive them. ordered is accepted for callers that ask
     // for chains in path order; chains always are, so both values give the same chains.
-    static std::vector<zRPtrWrapper<zRcbCompositeCurve*>> Create(const std::vector<const zRcbTrimmedCurve*>& curves,
-                                                                 double toleranceSquared, bool ordered);
+    static std::vector<zRPtrWrapper<zRcbCompositeCurve*>> Create(
+        const std::vector<const zRcbTrimmedCurve*>& curves, double toleranceSquared, bool ordered);
 
     // Appends a copy of the curve when it is the first or its start meets the chain's end; with
     // allowReverse also when its end meets (then reversed). reversed, when given, says which.
@@ -42,11 +42,14 @@ public:
     bool IsPeriodic(double* period = nullptr) const override;
     // The last piece ends where the first starts (within the tolerance).
     bool IsClosed() const override;
-    void EvaluateDerivatives(double t, int order, std::vector<zRVector3<double>>& derivatives) const override;
+    void EvaluateDerivatives(double t, int order,
+                             std::vector<zRVector3<double>>& derivatives) const override;
     using zRcbCurve::ProjectPoint;
-    int ProjectPoint(const zRPoint3<double>& p, const zRcbInterval& range, double& t) const override;
-    bool Tessellate(const zRcbInterval& interval, double distanceTolerance, double angleDegrees, int minimumSegments,
-                    std::vector<double>& parameters, std::vector<zRPoint3<double>>& points) const override;
+    int ProjectPoint(const zRPoint3<double>& p, const zRcbInterval& range,
+                     double& t) const override;
+    bool Tessellate(const zRcbInterval& interval, double distanceTolerance, double angleDegrees,
+                    int minimumSegments, std::vector<double>& parameters,
+                    std::vector<zRPoint3<double>>& points) const override;
     using zRcbCurve::GetBoundingBox;
     zRBox3<double> GetBoundingBox(const zRcbInterval& interval) const override;
     zRcbError GetLength(const zRcbInterval& interval, double& length) const override;
@@ -59,11 +62,13 @@ public:
 
     // The pieces in chain order with their reversed flags. For chains made by Create these are
     // the curves given to it; for pieces added with AddCurve, the composite's own copies.
-    void TrimmedCurves(std::vector<const zRcbTrimmedCurve*>& curves, std::vector<bool>& reversed) const;
+    void TrimmedCurves(std::vector<const zRcbTrimmedCurve*>& curves,
+                       std::vector<bool>& reversed) const;
     std::vector<const zRcbTrimmedCurve*> TrimmedCurves2() const;
     // New trimmed curves of the pieces' underlying curves for the part of each piece within the
     // composite interval, in chain order (a reversed piece keeps its curve's direction).
-    std::vector<zRPtrWrapper<zRcbTrimmedCurve*>> GetExpandedCurves(const zRcbInterval& interval) const;
+    std::vector<zRPtrWrapper<zRcbTrimmedCurve*>> GetExpandedCurves(
+        const zRcbInterval& interval) const;
 
 private:
     struct Piece {

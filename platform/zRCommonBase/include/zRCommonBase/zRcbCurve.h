@@ -40,7 +40,8 @@ public:
 
     // The point (derivatives[0], as a vector from the global origin) and the derivatives up to
     // order at t. Never fails; parameters outside the interval extrapolate where the curve can.
-    virtual void EvaluateDerivatives(double t, int order, std::vector<zRVector3<double>>& derivatives) const = 0;
+    virtual void EvaluateDerivatives(double t, int order,
+                                     std::vector<zRVector3<double>>& derivatives) const = 0;
 
     zRPoint3<double> Evaluate(double t) const;
     // 0, or 1 (p untouched) for a parameter that is not finite.
@@ -55,7 +56,9 @@ public:
 
     // Parameter of the point of the curve (within its interval) nearest to p. Answers 0, or a
     // zRcbError code with t untouched.
-    int ProjectPoint(const zRPoint3<double>& p, double& t) const { return ProjectPoint(p, Interval(), t); }
+    int ProjectPoint(const zRPoint3<double>& p, double& t) const {
+        return ProjectPoint(p, Interval(), t);
+    }
     // The same over a part of the curve.
     virtual int ProjectPoint(const zRPoint3<double>& p, const zRcbInterval& range, double& t) const;
 
@@ -65,8 +68,9 @@ public:
     // always the first and last points. At most about 200000 points are made; a tolerance too
     // small to reach within that gives the finest tessellation within it. False (outputs
     // cleared) for an unbounded interval or tolerances that are not positive.
-    virtual bool Tessellate(const zRcbInterval& interval, double distanceTolerance, double angleDegrees,
-                            int minimumSegments, std::vector<double>& parameters,
+    virtual bool Tessellate(const zRcbInterval& interval, double distanceTolerance,
+                            double angleDegrees, int minimumSegments,
+                            std::vector<double>& parameters,
                             std::vector<zRPoint3<double>>& points) const;
 
     // The box of the curve over the interval (empty for an unbounded one).
@@ -83,8 +87,9 @@ public:
     // first. Tangent touches give one meeting; overlapping stretches give their end points.
     // Coplanar curves are intersected in their plane; others meet where they come within
     // tolerance of each other. False when the curves cannot be intersected (unbounded interval).
-    static bool Intersect(const zRcbCurve& first, const zRcbInterval& firstInterval, const zRcbCurve& second,
-                          const zRcbInterval& secondInterval, std::vector<zRcbCurveIntersection>& intersections,
+    static bool Intersect(const zRcbCurve& first, const zRcbInterval& firstInterval,
+                          const zRcbCurve& second, const zRcbInterval& secondInterval,
+                          std::vector<zRcbCurveIntersection>& intersections,
                           double tolerance = 1e-7);
 
 protected:

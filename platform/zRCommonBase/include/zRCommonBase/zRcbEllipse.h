@@ -19,9 +19,11 @@ public:
     zRcbInterval Interval() const override;
     bool IsPeriodic(double* period = nullptr) const override;
     bool IsClosed() const override { return true; }
-    void EvaluateDerivatives(double t, int order, std::vector<zRVector3<double>>& derivatives) const override;
+    void EvaluateDerivatives(double t, int order,
+                             std::vector<zRVector3<double>>& derivatives) const override;
     using zRcbCurve::ProjectPoint;
-    int ProjectPoint(const zRPoint3<double>& p, const zRcbInterval& range, double& t) const override;
+    int ProjectPoint(const zRPoint3<double>& p, const zRcbInterval& range,
+                     double& t) const override;
     bool GetPlane(zRcbPlane& plane) const override;
     const zRcbFrame& Frame() const override { return frame_; }
 
@@ -29,8 +31,12 @@ public:
     const zRPoint3<double>& Center() const { return frame_.Origin(); }
     double FirstRadius() const { return firstRadius_; }
     double SecondRadius() const { return secondRadius_; }
-    double MajorRadius() const { return firstRadius_ >= secondRadius_ ? firstRadius_ : secondRadius_; }
-    double MinorRadius() const { return firstRadius_ >= secondRadius_ ? secondRadius_ : firstRadius_; }
+    double MajorRadius() const {
+        return firstRadius_ >= secondRadius_ ? firstRadius_ : secondRadius_;
+    }
+    double MinorRadius() const {
+        return firstRadius_ >= secondRadius_ ? secondRadius_ : firstRadius_;
+    }
     // The point at parameter 0.
     zRPoint3<double> StartPoint() const { return Evaluate(0.0); }
 

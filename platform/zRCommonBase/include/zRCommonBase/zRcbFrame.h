@@ -94,7 +94,8 @@ public:
     }
 
 private:
-    void Complete(const zRVector3<double>& dirX, const zRVector3<double>& dirY, bool orthonormalize);
+    void Complete(const zRVector3<double>& dirX, const zRVector3<double>& dirY,
+                  bool orthonormalize);
 
     zRPoint3<double> origin_;
     zRUnitVector3<double> dirX_{1.0, 0.0, 0.0};

@@ -19,13 +19,20 @@ public:
     static bool LengthIsZero(double value, double accuracy = LengthAccuracy) {
         return std::abs(value) <= accuracy;
     }
-    static bool LengthSquaredIsZero(double squared, double accuracySquared = LengthAccuracySquared) {
+    static bool LengthSquaredIsZero(double squared,
+                                    double accuracySquared = LengthAccuracySquared) {
         return std::abs(squared) <= accuracySquared;
     }
-    static bool LengthIsPositive(double value, double accuracy = LengthAccuracy) { return value > accuracy; }
-    static bool LengthIsNegative(double value, double accuracy = LengthAccuracy) { return value < -accuracy; }
+    static bool LengthIsPositive(double value, double accuracy = LengthAccuracy) {
+        return value > accuracy;
+    }
+    static bool LengthIsNegative(double value, double accuracy = LengthAccuracy) {
+        return value < -accuracy;
+    }
     static bool EqualLengths(double a, double b, double accuracy = LengthAccuracy) {
         return std::abs(a - b) <= accuracy;
     }
-    static bool AngleIsZero(double angle, double accuracy = AngleAccuracy) { return std::abs(angle) <= accuracy; }
+    static bool AngleIsZero(double angle, double accuracy = AngleAccuracy) {
+        return std::abs(angle) <= accuracy;
+    }
 };

@@ -13,10 +13,10 @@ class zRXform;
 // Result of the operations that can fail. zRcbNoError is 0 so that callers may test it as int.
 enum zRcbError {
     zRcbNoError = 0,
-    zRcbInvalidInput = 1,     // an argument outside what the operation accepts (or not finite)
-    zRcbDegenerate = 2,       // the geometry is degenerate for the question (zero length, parallel)
-    zRcbNotConverged = 3,     // a numeric method did not reach its tolerance
-    zRcbNoSolution = 4,       // the question has no answer (no intersection, no projection)
+    zRcbInvalidInput = 1,  // an argument outside what the operation accepts (or not finite)
+    zRcbDegenerate = 2,    // the geometry is degenerate for the question (zero length, parallel)
+    zRcbNotConverged = 3,  // a numeric method did not reach its tolerance
+    zRcbNoSolution = 4,    // the question has no answer (no intersection, no projection)
 };
 
 // Curve type codes answered by zRcbCurve::GetType; 4 and 5 are not used.

@@ -16,7 +16,8 @@ public:
     zRcbLine() = default;
     zRcbLine(const zRPoint3<double>& origin, const zRVector3<double>& direction)
         : origin_(origin), direction_(direction) {}
-    explicit zRcbLine(const zRcbAxis& axis) : origin_(axis.Origin()), direction_(axis.Direction()) {}
+    explicit zRcbLine(const zRcbAxis& axis)
+        : origin_(axis.Origin()), direction_(axis.Direction()) {}
 
     int GetType() const override { return zRcbCurveLine; }
     zRcbLine* Clone() const override { return new zRcbLine(*this); }
@@ -24,9 +25,11 @@ public:
     bool CoincidentForms(const zRcbGeometry& other, double tolerance = 1e-7) const override;
     zRcbInterval Interval() const override { return {-UnboundedParameter, UnboundedParameter}; }
     bool IsClosed() const override { return false; }
-    void EvaluateDerivatives(double t, int order, std::vector<zRVector3<double>>& derivatives) const override;
+    void EvaluateDerivatives(double t, int order,
+                             std::vector<zRVector3<double>>& derivatives) const override;
     using zRcbCurve::ProjectPoint;
-    int ProjectPoint(const zRPoint3<double>& p, const zRcbInterval& range, double& t) const override;
+    int ProjectPoint(const zRPoint3<double>& p, const zRcbInterval& range,
+                     double& t) const override;
     zRcbError GetLength(const zRcbInterval& interval, double& length) const override;
     bool GetPlane(zRcbPlane&) const override { return false; }
     zRcbAxis Axis() const override { return {origin_, direction_}; }
@@ -38,7 +41,8 @@ public:
 
     // The parameter on this line of its meeting with the other line. False for parallel lines, a
     // zero direction, or lines that pass each other farther apart than tolerance.
-    bool IntersectLine(const zRcbLine& other, double& t, double tolerance = zRcbGeoAccuracy::FitTolerance) const;
+    bool IntersectLine(const zRcbLine& other, double& t,
+                       double tolerance = zRcbGeoAccuracy::FitTolerance) const;
     // The parameter where the line crosses the plane; false when it runs parallel to it.
     bool IntersectPlane(const zRcbPlane& plane, double& t) const;
     double DistanceTo(const zRPoint3<double>& p) const;

@@ -22,9 +22,11 @@ public:
     zRcbPlane* Clone() const override;
 
     zRcbPlane() = default;
-    zRcbPlane(const zRPoint3<double>& origin, const zRVector3<double>& dirX, const zRVector3<double>& dirY)
+    zRcbPlane(const zRPoint3<double>& origin, const zRVector3<double>& dirX,
+              const zRVector3<double>& dirY)
         : frame_(origin, dirX, dirY, true) {}
-    zRcbPlane(const zRPoint3<double>& origin, const zRVector3<double>& normal) : frame_(origin, normal, true) {}
+    zRcbPlane(const zRPoint3<double>& origin, const zRVector3<double>& normal)
+        : frame_(origin, normal, true) {}
     explicit zRcbPlane(const zRcbFrame& frame) : frame_(frame) {}
 
     // The plane through a, b and c: origin a, DirX towards b, normal (b - a) x (c - a).
@@ -52,14 +54,19 @@ public:
     int ProjectPoint(const zRPoint3<double>& p, zRPoint2<double>& uv) const;
     zRPoint3<double> ClosestPoint(const zRPoint3<double>& p) const;
     // Positive on the side the normal points to.
-    double SignedDistance(const zRPoint3<double>& p) const { return (p - Origin()).Dot(Direction()); }
-    bool Contains(const zRPoint3<double>& p, double tolerance = zRcbGeoAccuracy::LengthAccuracy) const;
+    double SignedDistance(const zRPoint3<double>& p) const {
+        return (p - Origin()).Dot(Direction());
+    }
+    bool Contains(const zRPoint3<double>& p,
+                  double tolerance = zRcbGeoAccuracy::LengthAccuracy) const;
     // The line where the planes meet, with its origin at the foot of this plane's origin.
     // False when the planes are parallel within the angle accuracy.
     bool Intersect(const zRcbPlane& other, zRcbAxis& line) const;
 
     void Transform(const zRXform& xform) { frame_.Transform(xform); }
-    zRcbPlane Transformed(const zRXform& xform) const { return zRcbPlane(frame_.Transformed(xform)); }
+    zRcbPlane Transformed(const zRXform& xform) const {
+        return zRcbPlane(frame_.Transformed(xform));
+    }
 
     // Same frame, hence the same parametrisation (not only the same point set).
     bool operator==(const zRcbPlane& other) const { return frame_ == other.frame_; }

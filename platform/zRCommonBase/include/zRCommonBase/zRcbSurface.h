@@ -32,7 +32,8 @@ public:
     // derivatives receives S, Su, Sv and, for order 2, Suu, Suv, Svv (S as a vector from the
     // global origin). False for an order outside 0 to 2 or a surface that cannot be evaluated
     // (a cone of zero angle, say).
-    virtual bool EvaluateDerivatives(double u, double v, int order, std::vector<zRVector3<double>>& derivatives) const;
+    virtual bool EvaluateDerivatives(double u, double v, int order,
+                                     std::vector<zRVector3<double>>& derivatives) const;
     // Unit Su x Sv; zero at a pole or on a degenerate surface.
     zRUnitVector3<double> Normal(double u, double v) const;
 
@@ -57,7 +58,8 @@ public:
     // A grid of (uCount + 1) x (vCount + 1) points over the uv box, row after row of constant v,
     // with their normals. False (outputs cleared) for counts below 1, more than ten million
     // points or an unbounded box.
-    bool Tessellate(const zRcbBoxUV& box, int uCount, int vCount, std::vector<zRPoint3<double>>& points,
+    bool Tessellate(const zRcbBoxUV& box, int uCount, int vCount,
+                    std::vector<zRPoint3<double>>& points,
                     std::vector<zRUnitVector3<double>>& normals) const;
 
 protected:

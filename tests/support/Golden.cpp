@@ -18,11 +18,6 @@ namespace vt {
 
 namespace {
 
-bool Accepting() {
-    const char* accept = std::getenv("VARNHOLT_ACCEPT_GOLDEN");
-    return accept && std::string(accept) == "1";
-}
-
 bool IsWordCharacter(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.';
 }
@@ -120,6 +115,11 @@ std::string NormaliseFloats(const std::string& text) {
     return out;
 }
 
+bool AcceptingGolden() {
+    const char* accept = std::getenv("VARNHOLT_ACCEPT_GOLDEN");
+    return accept && std::string(accept) == "1";
+}
+
 std::filesystem::path GoldenPath(const std::string& relativeName) {
     return std::filesystem::path(VARNHOLT_TEST_DATA_DIR) / "golden" / relativeName;
 }
@@ -127,7 +127,7 @@ std::filesystem::path GoldenPath(const std::string& relativeName) {
 void ExpectMatchesGolden(const std::string& relativeName, const std::string& text) {
     const std::filesystem::path path = GoldenPath(relativeName);
     const std::string actual = NormaliseFloats(text);
-    if (Accepting()) {
+    if (AcceptingGolden()) {
         std::error_code error;
         std::filesystem::create_directories(path.parent_path(), error);
         std::ofstream out(path, std::ios::binary | std::ios::trunc);

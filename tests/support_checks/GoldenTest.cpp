@@ -39,6 +39,8 @@ TEST(Golden, MatchesItsFileUpToFloatNoise) {
 }
 
 TEST(Golden, ADifferenceNamesTheFileTheLineAndTheAcceptCommand) {
+    if (vt::AcceptingGolden())
+        GTEST_SKIP() << "accepting would write the wrong text as the golden file";
     EXPECT_NONFATAL_FAILURE(vt::ExpectMatchesGolden("support_checks/sample.txt",
                                                     "A golden file of the checks themselves.\n"
                                                     "volume 0.3333333333 at (1 -3 0)\n"),

@@ -1,6 +1,8 @@
 // The part document: its sketch map and the sketch environment over the transactions (a whole
 // sketch undoes as one step, an abandoned one is rolled back), and sketch walks and indexes.
-#include "document/DocumentFixture.h"
+#include "support/KernelSession.h"
+#include "support/ShapeChecks.h"
+#include "support/ShapeFactory.h"
 
 #include "document/QzPart.h"
 
@@ -11,17 +13,17 @@
 
 namespace {
 
-using vt::DocumentTest;
+using vt::EngineSessionTest;
 
-class QzPartTest : public DocumentTest {
+class QzPartTest : public EngineSessionTest {
 protected:
     void SetUp() override {
-        DocumentTest::SetUp();
+        EngineSessionTest::SetUp();
         part = std::make_unique<QzPart>();
     }
     void TearDown() override {
         part.reset();
-        DocumentTest::TearDown();
+        EngineSessionTest::TearDown();
     }
 
     // One editing step in a transaction of its own, as each sketch request makes: it adds a

@@ -37,9 +37,9 @@ struct PartitionImage : Image {
 };
 
 PartitionImage TakePartitionImage(PK_PARTITION_t partition);
-// The entries of one body as a partition image shows them: the body, its topology and their
-// attributes, in tag order; one entry saying so when the tag is not an alive body.
-std::vector<ImageEntry> BodyImageEntries(PK_BODY_t body);
+// One body as a partition image shows it: the body, its topology and their attributes, in tag
+// order; one entry saying so when the tag is not an alive body.
+Image TakeBodyImage(PK_BODY_t body);
 
 // What differs, entry by entry ("tag 41 is new: ...", "tag 17 changed, line 1: ... -> ..."),
 // at most `limit` entries; empty when the images are equal.

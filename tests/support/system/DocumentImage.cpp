@@ -120,7 +120,7 @@ DocumentImage TakeDocumentImage(const QzModelDoc& document) {
         kernel = TakePartitionImage(document.Partition().Tag()).entries;
     } else {
         for (cvBody body : document.ListedBodies())
-            for (ImageEntry& entry : BodyImageEntries(body))
+            for (ImageEntry& entry : TakeBodyImage(body).entries)
                 kernel.push_back(std::move(entry));
     }
     for (ImageEntry& entry : kernel)

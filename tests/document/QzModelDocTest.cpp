@@ -1,6 +1,7 @@
 // The model document: base planes and origin, identifiers, the body list over the kernel
 // (naming, refusal, indexes after kernel deletes, saved ids), child walks and indexes, the add
 // and remove families inside transactions, feature ordering, folders and the view-data cache.
+#include "support/DocumentImage.h"
 #include "support/KernelSession.h"
 #include "support/ShapeChecks.h"
 #include "support/ShapeFactory.h"
@@ -192,14 +193,11 @@ TEST_F(QzModelDocTest, AddBodyRefusesWhatIsNotABodyAndDeletesNothing) {
     const PK_FACE_t face = faces[0];
     PK_MEMORY_free(faces);
 
-    EXPECT_FALSE(doc->AddBody(face));
-    EXPECT_FALSE(doc->AddBody(0));
-    EXPECT_FALSE(doc->AddBody(999999));
-    EXPECT_TRUE(doc->ListedBodies().empty());
-    EXPECT_TRUE(IsBody(body));
-    PK_CLASS_t faceClass = 0;
-    EXPECT_EQ(PK_ENTITY_ask_class(face, &faceClass), 0);
-    EXPECT_EQ(faceClass, PK_CLASS_face);
+    for (PK_ENTITY_t notABody : {face, 0, 999999}) {
+        SCOPED_TRACE(notABody);
+        EXPECT_PARTITION_UNCHANGED(
+            partition_, EXPECT_DOCUMENT_UNCHANGED(*doc, EXPECT_FALSE(doc->AddBody(notABody))));
+    }
     PK_ENTITY_delete(1, &body);
 }
 
@@ -427,11 +425,10 @@ TEST_F(QzModelDocTest, FeatureOfAnotherDocumentIsRefusedAndDeletedOnRequest) {
     QzFeature* feature = NewFeature("elsewhere");
     ASSERT_TRUE(other.addFeature(feature, true));
     QzFeature* kept = feature;
-    EXPECT_FALSE(doc->addFeature(kept, false));
+    EXPECT_DOCUMENT_UNCHANGED(*doc, EXPECT_FALSE(doc->addFeature(kept, false)));
     EXPECT_EQ(kept, feature);
-    EXPECT_FALSE(doc->addFeature(kept, true));
+    EXPECT_DOCUMENT_UNCHANGED(*doc, EXPECT_FALSE(doc->addFeature(kept, true)));
     EXPECT_EQ(kept, nullptr);
-    EXPECT_TRUE(doc->getValidFeatures().empty());
     // The other document still lists the deleted feature; its record knows it is gone.
     EXPECT_TRUE(other.getValidFeatures().empty());
     EXPECT_EQ(other.IndexOfChild(doc->BaseRefFrame(), nullptr), 0);

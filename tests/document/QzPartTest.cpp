@@ -1,5 +1,6 @@
 // The part document: its sketch map and the sketch environment over the transactions (a whole
 // sketch undoes as one step, an abandoned one is rolled back), and sketch walks and indexes.
+#include "support/DocumentImage.h"
 #include "support/KernelSession.h"
 #include "support/ShapeChecks.h"
 #include "support/ShapeFactory.h"
@@ -124,8 +125,8 @@ TEST_F(QzPartTest, AbandonedSketchIsRemovedAndItsStepsAborted) {
 
 TEST_F(QzPartTest, ActivatingAnotherSketchClosesTheFirstAndTheActiveOneIsRefused) {
     QzSketch2d* first = BeginSketch();
-    EXPECT_FALSE(part->activateSketchEnv(first));
-    EXPECT_FALSE(part->activateSketchEnv(nullptr));
+    for (QzSketchBase* refused : std::initializer_list<QzSketchBase*>{first, nullptr})
+        EXPECT_DOCUMENT_UNCHANGED(*part, EXPECT_FALSE(part->activateSketchEnv(refused)));
     auto* second = new QzSketch3d();
     EXPECT_TRUE(part->activateSketchEnv(second));
     EXPECT_EQ(part->getActiveSketch(), second);

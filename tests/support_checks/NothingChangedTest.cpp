@@ -174,11 +174,16 @@ protected:
         options.engineObject = true;
         return options;
     }
+    // Made once the engine object exists, so that its entities are registered.
+    void SetUp() override {
+        vt::KernelSessionTest::SetUp();
+        document_ = std::make_unique<QzModelDoc>();
+    }
     void TearDown() override {
         document_.reset();
         vt::KernelSessionTest::TearDown();
     }
-    std::unique_ptr<QzModelDoc> document_ = std::make_unique<QzModelDoc>();
+    std::unique_ptr<QzModelDoc> document_;
 };
 
 TEST_F(DocumentImageTest, ARefusedAddLeavesTheSameImageAndARenameIsNamed) {

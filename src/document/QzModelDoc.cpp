@@ -3,7 +3,10 @@
 // ordering and the view-data cache. Refusals answer false, 0 or null; nothing throws.
 #include "document/QzModelDoc.h"
 
+#include "assembly/QzConstraint3d.h"
+#include "assembly/QzMateEntity.h"
 #include "document/QzEntityParser.h"
+#include "interface/QzFeature.h"
 #include "kernel/QzBodyIds.h"
 #include "kernel/QzEngineConfig.h"
 #include "kernel/QzKernelErrors.h"
@@ -165,7 +168,7 @@ bool QzModelDoc::SameDoc(const std::string& text) const {
 }
 
 void QzModelDoc::RecordInsert(QzTransactionalEntity* entity) {
-    if (QzModeler::ValidEntity(entity, entity->UUID(), true)) {
+    if (QzModeler::ValidEntity(entity, true)) {
         entity->SetOwnerDoc(this);
         LogInsert(entity);
     }
@@ -175,7 +178,7 @@ void QzModelDoc::RecordInsert(QzTransactionalEntity* entity) {
 
 bool QzModelDoc::AddRefPlane(QzRefPlane*& plane, bool) {
     if (plane == nullptr || QzModeler::DefaultModeler() == nullptr ||
-        !QzModeler::ValidEntity(plane, plane->UUID(), true) || plane->Undone()) {
+        !QzModeler::ValidEntity(plane, true) || plane->Undone()) {
         return false;
     }
     if (FindRecord(refPlanes_, plane) != refPlanes_.end()) {

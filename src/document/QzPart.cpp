@@ -3,6 +3,7 @@
 #include "document/QzPart.h"
 
 #include "document/QzEntityParser.h"
+#include "sketch/QzSketchBase.h"
 
 #include <algorithm>
 

@@ -3,9 +3,9 @@
 // guard. Undo, Redo and aborts answer false when the document could not be put back.
 #pragma once
 
-#include "Varnholt/QzWeb.h"
+#include "Varnholt/VarnholtExport.h"
 #include "entity/QzEntity.h"
-#include "kernel/QzPartition.h"
+#include "entity/QzPartition.h"
 
 #include <cstddef>
 #include <list>

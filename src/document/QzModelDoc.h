@@ -88,6 +88,7 @@ public:
     // Reference planes: the three base planes first, then added planes in order of addition.
     // The add refuses null, dead, undone and already listed planes; the bool is not used.
     bool AddRefPlane(QzRefPlane*& plane, bool unused = false);
+    // Every listed plane that is still live (the added ones too, undone ones included).
     std::vector<const QzRefPlane*> getBaseRefPlanes() const;
     // Refuses the base planes.
     bool removeRefPlane(QzRefPlane* plane, bool deleteIt);

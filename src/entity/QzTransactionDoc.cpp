@@ -259,12 +259,14 @@ bool QzTransactionDoc::Undo() {
     }
     LogLine("{");
     bool applied = true;
+    int undone = 0;
     while (!undoList_.empty()) {
         QzTransaction* transaction = undoList_.back();
         if (!ApplyRecordingInverse(transaction, "\tUndo transaction (%d): %s.", 2)) {
             applied = false;
             break;
         }
+        ++undone;
         const bool transparent = transaction->Transparent();
         undoList_.pop_back();
         delete transaction;
@@ -272,8 +274,26 @@ bool QzTransactionDoc::Undo() {
             break;
         }
     }
+    if (!applied) {
+        // A chain undoes as one step or not at all: the members undone before the failure are
+        // redone, newest inverse first, so the refused undo leaves the document as it was.
+        RedoFront(undone);
+    }
     LogLine("}");
     return applied;
+}
+
+void QzTransactionDoc::RedoFront(int count) {
+    for (; count > 0 && !redoList_.empty(); --count) {
+        QzTransaction* inverse = redoList_.front();
+        if (!ApplyRecordingInverse(inverse, "\tRedo transaction (%d): %s.", 1)) {
+            LogLine(FormatString("\tFailed to redo transaction (%d) after a refused undo.",
+                                 inverse->ID()));
+            return;
+        }
+        redoList_.pop_front();
+        delete inverse;
+    }
 }
 
 bool QzTransactionDoc::Redo() {

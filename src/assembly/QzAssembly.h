@@ -2,7 +2,7 @@
 // documents. Its components and mates grow with the assembly requests; nothing here fails.
 #pragma once
 
-#include "Varnholt/QzWeb.h"
+#include "Varnholt/VarnholtExport.h"
 #include "document/QzModelDoc.h"
 
 class VARNHOLT_API QzAssembly : public QzModelDoc {

@@ -3,7 +3,7 @@
 // false or null; nothing throws.
 #pragma once
 
-#include "Varnholt/QzWeb.h"
+#include "Varnholt/VarnholtExport.h"
 #include "assembly/QzEntityReference.h"
 #include "document/QzEntityRecord.h"
 #include "entity/QzWeb3dObjId.h"

@@ -2,7 +2,7 @@
 // QzPartDocStore, an ordered list of part documents it does not own. Nothing here fails.
 #pragma once
 
-#include "Varnholt/QzWeb.h"
+#include "Varnholt/VarnholtExport.h"
 #include "entity/QzEntity.h"
 #include "entity/QzEntityMixins.h"
 

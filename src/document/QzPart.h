@@ -3,14 +3,16 @@
 // Refusals answer false, 0 or null; nothing throws.
 #pragma once
 
-#include "Varnholt/QzWeb.h"
+#include "Varnholt/VarnholtExport.h"
 #include "document/QzEntityRecord.h"
 #include "document/QzModelDoc.h"
-#include "sketch/QzSketchBase.h"
 
 #include <cstdint>
 #include <map>
 #include <vector>
+
+// The sketch folder defines it; the part holds sketches by record.
+class QzSketchBase;
 
 class VARNHOLT_API QzPart : public QzModelDoc {
 public:

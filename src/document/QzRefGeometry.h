@@ -3,7 +3,7 @@
 // a change of its geometry.
 #pragma once
 
-#include "Varnholt/QzWeb.h"
+#include "Varnholt/VarnholtExport.h"
 #include "entity/QzEntityMixins.h"
 #include "entity/QzTransactionalEntity.h"
 #include "entity/QzWeb3dObjId.h"

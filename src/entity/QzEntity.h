@@ -2,7 +2,7 @@
 // Nothing here fails: an entity made while no engine object exists is simply never registered.
 #pragma once
 
-#include "Varnholt/QzWeb.h"
+#include "Varnholt/VarnholtExport.h"
 
 #include <cstdint>
 

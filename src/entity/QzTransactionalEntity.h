@@ -2,7 +2,7 @@
 // its undone flag marks a deletion that is still reversible. Nothing here fails.
 #pragma once
 
-#include "Varnholt/QzWeb.h"
+#include "Varnholt/VarnholtExport.h"
 #include "entity/QzEntity.h"
 #include "entity/QzProperty.h"
 

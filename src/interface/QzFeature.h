@@ -2,7 +2,7 @@
 // record it owns, with the document that holds it. Nothing here fails.
 #pragma once
 
-#include "Varnholt/QzWeb.h"
+#include "Varnholt/VarnholtExport.h"
 #include "document/QzEntityRecord.h"
 #include "entity/QzEntityMixins.h"
 #include "entity/QzTransactionalEntity.h"

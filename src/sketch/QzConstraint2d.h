@@ -3,7 +3,7 @@
 // are no longer valid; nothing here fails.
 #pragma once
 
-#include "Varnholt/QzWeb.h"
+#include "Varnholt/VarnholtExport.h"
 #include "document/QzEntityRecord.h"
 #include "entity/QzEntityMixins.h"
 #include "entity/QzProperty.h"

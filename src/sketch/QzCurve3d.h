@@ -3,7 +3,7 @@
 // Nothing here fails.
 #pragma once
 
-#include "Varnholt/QzWeb.h"
+#include "Varnholt/VarnholtExport.h"
 #include "document/QzEntityRecord.h"
 #include "sketch/QzGeom2d.h"
 #include "sketch/QzGeom3d.h"

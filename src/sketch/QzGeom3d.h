@@ -3,7 +3,7 @@
 // setOwner refuses to replace one owner by another; nothing else fails.
 #pragma once
 
-#include "Varnholt/QzWeb.h"
+#include "Varnholt/VarnholtExport.h"
 #include "document/QzEntityRecord.h"
 #include "entity/QzEntityMixins.h"
 #include "entity/QzProperty.h"

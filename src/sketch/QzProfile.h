@@ -2,7 +2,7 @@
 // inside the document's open transaction are recorded; refusals answer false.
 #pragma once
 
-#include "Varnholt/QzWeb.h"
+#include "Varnholt/VarnholtExport.h"
 #include "document/QzEntityRecord.h"
 #include "entity/QzEntityMixins.h"
 #include "entity/QzTransactionDoc.h"

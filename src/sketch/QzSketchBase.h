@@ -3,7 +3,7 @@
 // one is edited its requests undo as one step. Refusals answer false; nothing throws.
 #pragma once
 
-#include "Varnholt/QzWeb.h"
+#include "Varnholt/VarnholtExport.h"
 #include "document/QzEntityRecord.h"
 #include "entity/QzEntityMixins.h"
 #include "entity/QzProperty.h"

@@ -3,6 +3,7 @@
 #include "document/DocumentFixture.h"
 
 #include "document/QzPart.h"
+#include "sketch/QzSketchBase.h"
 
 #include <gtest/gtest.h>
 

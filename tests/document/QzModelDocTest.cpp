@@ -24,7 +24,7 @@
 
 namespace {
 
-using vtest::DocumentTest;
+using vt::DocumentTest;
 
 // The default names as UTF-8 bytes, written out so that the test checks the encoding.
 const char* const kFrontName = "\xE5\x89\x8D\xE8\xA7\x86\xE5\x9B\xBE\xEF\xBC\x88XY\xEF\xBC\x89";

@@ -12,7 +12,7 @@
 
 namespace {
 
-using vtest::DocumentTest;
+using vt::DocumentTest;
 
 class QzPartTest : public DocumentTest {
 protected:

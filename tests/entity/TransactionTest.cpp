@@ -11,12 +11,12 @@
 
 namespace {
 
-using vtest::CounterEntity;
-using vtest::KernelSessionTest;
-using vtest::Tracked;
+using vt::CounterEntity;
+using vt::Tracked;
+using vt::TransactionSessionTest;
 using Strings = std::vector<std::string>;
 
-using TransactionDocTest = KernelSessionTest;
+using TransactionDocTest = TransactionSessionTest;
 
 TEST_F(TransactionDocTest, NewDocumentOwnsALightPartitionAndNoTransactions) {
     auto& doc = Doc();

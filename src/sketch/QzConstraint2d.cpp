@@ -27,7 +27,7 @@ constexpr std::array<const char*, 15> kTypeTexts{"",
                                                  "GeometrySet"};
 
 bool IsValidGeometry(const QzGeom2d* geometry) {
-    if (geometry == nullptr || !QzModeler::ValidEntity(geometry, false) || geometry->Undone()) {
+    if (geometry == nullptr || !QzModeler::ValidEntity(geometry)) {
         return false;
     }
     const auto* point = dynamic_cast<const QzPoint2d*>(geometry);
@@ -93,7 +93,7 @@ bool QzConstraint2d::IsSame(const QzConstraint2d* other) const {
     if (other == this) {
         return true;
     }
-    if (other == nullptr || !QzModeler::ValidEntity(other, true) || other->Undone() ||
+    if (other == nullptr || !QzModeler::ValidEntity(other) ||
         other->kind_ != kind_) {
         return false;
     }

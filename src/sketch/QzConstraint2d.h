@@ -45,9 +45,7 @@ public:
     QzConstraint2d& operator=(const QzConstraint2d&) = delete;
     ~QzConstraint2d() override = default;
 
-    QzEntityType_e GetEntityType() const override { return ClassType(); }
-    bool IsKindOf(QzEntityType_e type) const override { return QzTypeIsKindOf(ClassType(), type); }
-    static QzEntityType_e ClassType() { return QzEntityType_Constraint2d; }
+    QZ_ENTITY_TYPE(QzEntityType_Constraint2d)
 
     static const char* GetTypeString(QzConstraint2dType_e kind);
     static QzConstraint2dType_e GetTypeFromString(const char* text);

@@ -3,6 +3,7 @@
 #include "kernel/QzGeometryConversion.h"
 
 #include "kernel/QzEngineConfig.h"
+#include "kernel/QzKernelErrors.h"
 #include "kernel/pkMemory.h"
 #include "support/KernelSession.h"
 #include "support/ShapeFactory.h"

@@ -174,11 +174,17 @@ protected:
         options.engineObject = true;
         return options;
     }
+    // The document is made once the engine object exists: entities made before it are never
+    // registered, so they would answer as dead.
+    void SetUp() override {
+        vt::KernelSessionTest::SetUp();
+        document_ = std::make_unique<QzModelDoc>();
+    }
     void TearDown() override {
         document_.reset();
         vt::KernelSessionTest::TearDown();
     }
-    std::unique_ptr<QzModelDoc> document_ = std::make_unique<QzModelDoc>();
+    std::unique_ptr<QzModelDoc> document_;
 };
 
 TEST_F(DocumentImageTest, ARefusedAddLeavesTheSameImageAndARenameIsNamed) {

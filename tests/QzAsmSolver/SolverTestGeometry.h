@@ -16,13 +16,14 @@ public:
 
     QzAsmSolver::PointRef Point(double x, double y, bool fixed = false) {
         const auto g = nextGroup_++;
-        return QzAsmSolver::PointRef::Of(s_.AddParameter(x, g, fixed),
-                                         s_.AddParameter(y, g, fixed));
+        const auto px = s_.AddParameter(x, g, fixed);
+        return QzAsmSolver::PointRef::Of(px, s_.AddParameter(y, g, fixed));
     }
     QzAsmSolver::PointRef Point(double x, double y, double z, bool fixed = false) {
         const auto g = nextGroup_++;
-        return QzAsmSolver::PointRef::Of(s_.AddParameter(x, g, fixed), s_.AddParameter(y, g, fixed),
-                                         s_.AddParameter(z, g, fixed));
+        const auto px = s_.AddParameter(x, g, fixed);
+        const auto py = s_.AddParameter(y, g, fixed);
+        return QzAsmSolver::PointRef::Of(px, py, s_.AddParameter(z, g, fixed));
     }
     QzAsmSolver::ParameterId Scalar(double value, bool fixed = false, double scale = 1.0) {
         return s_.AddParameter(value, nextGroup_++, fixed, scale);

@@ -505,16 +505,18 @@ int SetInternalCount(SetKind kind, int dim) {
 template <class T>
 Vec<T> Rotate(const Vec<T>& w, const Vec<T>& v) {
     const T angle2 = Dot(w, w);
-    T a, b;
+    T c, a, b;
     if (ValueOf(angle2) < 1e-8) {
+        c = T(1.0) - angle2 / 2.0;
         a = T(1.0) - angle2 / 6.0;
         b = T(0.5) - angle2 / 24.0;
     } else {
         const T angle = sqrt(angle2);
+        c = cos(angle);
         a = sin(angle) / angle;
-        b = (T(1.0) - cos(angle)) / angle2;
+        b = (T(1.0) - c) / angle2;
     }
-    return v + a * Cross3(w, v) + (b * Dot(w, v)) * w;
+    return c * v + a * Cross3(w, v) + (b * Dot(w, v)) * w;
 }
 
 class GeometrySet final : public CurveEquation<GeometrySet> {

@@ -207,9 +207,14 @@ bool QzBSpline2d::MoveKeyPoints() {
     }
     // Each defining point is stored already, so a key point's hand-on to the spline finds
     // nothing to change; control points cannot be moved through their key points.
+    // Key points already in place are left alone, so that a drag records only what moved.
     FlagScope editing(editing_);
     for (std::size_t i = 0; i < keyPoints.size(); ++i) {
-        keyPoints[i]->setPosition(i < points.size() ? points[i] : controls[i - points.size()]);
+        const zRPoint2<double> target = i < points.size() ? points[i] : controls[i - points.size()];
+        const zRPoint2<double> stored = keyPoints[i]->getPosition(true);
+        if (stored.X() != target.X() || stored.Y() != target.Y()) {
+            keyPoints[i]->setPosition(target);
+        }
     }
     return true;
 }
@@ -331,8 +336,11 @@ bool QzBSpline2d::setPosition(const QzPoint2d& keyPoint) {
         FlagScope editing(editing_);
         points_.SetValue(points);
     }
-    // The curve follows its defining point, so that it still passes through its key points.
+    // The curve follows its defining point, so that it still passes through its key points,
+    // and the control-point key points follow the curve. Their number stays with the points'
+    // (the key point being moved is one of them, so none may be dropped here).
     FollowPoints();
+    MoveKeyPoints();
     return true;
 }
 

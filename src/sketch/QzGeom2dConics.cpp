@@ -107,8 +107,7 @@ zRVector2<double> QzCircleForm2d::Derivatives(double t, int n) const {
 }
 
 double QzCircleForm2d::Curvature(double) const {
-    const double radius = std::abs(getRadius());
-    return radius > 0.0 ? 1.0 / radius : 0.0;
+    return 1.0 / std::abs(getRadius());
 }
 
 double QzCircleForm2d::ProjectPoint(const zRPoint2<double>& p) const {

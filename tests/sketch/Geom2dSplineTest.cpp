@@ -148,6 +148,13 @@ TEST_F(Geom2dSplineTest, TheCurveFollowsItsMovedDefiningPoints) {
         EXPECT_TRUE(PassesThrough(spline, p));
     }
     EXPECT_EQ(spline.getFullInterval(), spline.getBCurve()->Interval());
+    // The control-point key points sit on the rebuilt curve's control points.
+    const std::vector<QzPoint2d*>& keyPoints = spline.getKeyPoints();
+    const std::vector<zRPoint3<double>>& rebuilt = spline.getBCurve()->ControlPoints();
+    ASSERT_EQ(keyPoints.size(), 5 + rebuilt.size());
+    for (std::size_t j = 0; j < rebuilt.size(); ++j) {
+        EXPECT_EQ(keyPoints[5 + j]->getPosition(false), P2(rebuilt[j].X(), rebuilt[j].Y()));
+    }
 
     // New points of the same number move the key points; another number makes them anew.
     std::vector<P2> moved = kWave;

@@ -278,12 +278,56 @@ public:
 protected:
     QzCentredCurve2d(const zRPoint2<double>& centre, double radius)
         : centre_(this, centre), radius_(this, radius) {}
+    // Full circles and ellipses: the start at parameter 0, the middle at pi, the end a turn on;
+    // only the centre key point drives them.
+    zRPoint2<double> FullCurvePosition(QzPoint2dType_e kind) const;
+    bool MoveCentre(const QzPoint2d& keyPoint);
     void StoreRadius(double radius) { radius_.SetValue(radius); }
     bool IsRadius(const QzProperty* property) const { return property == &radius_; }
 
 private:
     QzSimpleProperty<zRPoint2<double>> centre_;
     QzSimpleProperty<double> radius_;
+};
+
+// The behaviour full circles and full ellipses share on top of their form: the centre key point
+// and the Radius dimension.
+template <class Form>
+class QzFullCurve2d : public Form {
+public:
+    zRPoint2<double> getPosition(QzPoint2dType_e kind) const override {
+        return this->FullCurvePosition(kind);
+    }
+    bool setPosition(const QzPoint2d& keyPoint) override { return this->MoveCentre(keyPoint); }
+    void AutoConstraintOnSketching(double tolerance) override {
+        this->SnapKeyPoints(tolerance, {QzPoint2d_CurveCenter}, true);
+    }
+
+protected:
+    using Form::Form;
+
+private:
+    void CreateKeyPoints2d() override { this->ReplaceKeyPoints({QzPoint2d_CurveCenter}); }
+};
+
+// The behaviour circular and elliptical arcs share on top of their form: centre, start, middle
+// and end key points, the ends and the centre snapped, and the Radius dimension.
+template <class Form>
+class QzArcCurve2d : public Form {
+public:
+    void AutoConstraintOnSketching(double tolerance) override {
+        this->SnapKeyPoints(
+            tolerance, {QzPoint2d_CurveStart, QzPoint2d_CurveEnd, QzPoint2d_CurveCenter}, true);
+    }
+
+protected:
+    using Form::Form;
+
+private:
+    void CreateKeyPoints2d() override {
+        this->ReplaceKeyPoints(
+            {QzPoint2d_CurveCenter, QzPoint2d_CurveStart, QzPoint2d_CurveMid, QzPoint2d_CurveEnd});
+    }
 };
 
 // What circles and arcs share: the circle at z = 0 and its derivatives, curvature and
@@ -305,11 +349,11 @@ protected:
     zRcbCircle PlaneCircle(const zRcbPlane& plane, bool reversed) const;
 };
 
-class VARNHOLT_API QzCircle2d : public QzCircleForm2d {
+class VARNHOLT_API QzCircle2d : public QzFullCurve2d<QzCircleForm2d> {
 public:
-    QzCircle2d() : QzCircleForm2d(zRPoint2<double>(), 0.0) {}
+    QzCircle2d() : QzCircle2d(zRPoint2<double>(), 0.0) {}
     // Keeps the absolute value of the radius.
-    QzCircle2d(const zRPoint2<double>& centre, double radius) : QzCircleForm2d(centre, radius) {}
+    QzCircle2d(const zRPoint2<double>& centre, double radius) : QzFullCurve2d(centre, radius) {}
     QzCircle2d(double x, double y, double radius) : QzCircle2d(zRPoint2<double>(x, y), radius) {}
 
     QzEntityType_e GetEntityType() const override { return ClassType(); }
@@ -317,17 +361,11 @@ public:
     static QzEntityType_e ClassType() { return QzEntityType_Circle2d; }
 
     zRPtrWrapper<zRcbTrimmedCurve*> Get3DCurve(const zRcbPlane& plane) const override;
-    zRPoint2<double> getPosition(QzPoint2dType_e kind) const override;
-    bool setPosition(const QzPoint2d& keyPoint) override;
-    void AutoConstraintOnSketching(double tolerance) override;
-
-private:
-    void CreateKeyPoints2d() override;
 };
 
 // A circular arc from the start angle to the end angle, counter-clockwise or clockwise; the
 // angles are kept as stored.
-class VARNHOLT_API QzArc2d : public QzCircleForm2d {
+class VARNHOLT_API QzArc2d : public QzArcCurve2d<QzCircleForm2d> {
 public:
     QzArc2d() : QzArc2d(zRPoint2<double>(), 0.0, 0.0, 0.0, true) {}
     // Keeps the absolute value of the radius and the other values as given.
@@ -353,11 +391,8 @@ public:
     zRPtrWrapper<zRcbTrimmedCurve*> Get3DCurve(const zRcbPlane& plane) const override;
     zRPoint2<double> getPosition(QzPoint2dType_e kind) const override;
     bool setPosition(const QzPoint2d& keyPoint) override;
-    void AutoConstraintOnSketching(double tolerance) override;
 
 private:
-    void CreateKeyPoints2d() override;
-
     QzSimpleProperty<double> startAngle_;
     QzSimpleProperty<double> endAngle_;
     QzSimpleProperty<bool> counterClockwise_;
@@ -405,13 +440,13 @@ private:
     zRUnitVector2<double> minorDir_;
 };
 
-class VARNHOLT_API QzEllipse2d : public QzEllipseForm2d {
+class VARNHOLT_API QzEllipse2d : public QzFullCurve2d<QzEllipseForm2d> {
 public:
     QzEllipse2d() : QzEllipse2d(zRPoint2<double>(), 0.0, 0.01, 0.005) {}
     // Keeps the absolute values of the radii.
     QzEllipse2d(const zRPoint2<double>& centre, double primaryAxisAngle, double primaryRadius,
                 double secondaryRadius)
-        : QzEllipseForm2d(centre, primaryAxisAngle, primaryRadius, secondaryRadius) {}
+        : QzFullCurve2d(centre, primaryAxisAngle, primaryRadius, secondaryRadius) {}
     QzEllipse2d(double x, double y, double primaryAxisAngle, double primaryRadius,
                 double secondaryRadius)
         : QzEllipse2d(zRPoint2<double>(x, y), primaryAxisAngle, primaryRadius, secondaryRadius) {}
@@ -421,17 +456,11 @@ public:
     static QzEntityType_e ClassType() { return QzEntityType_Ellipse2d; }
 
     zRPtrWrapper<zRcbTrimmedCurve*> Get3DCurve(const zRcbPlane& plane) const override;
-    zRPoint2<double> getPosition(QzPoint2dType_e kind) const override;
-    bool setPosition(const QzPoint2d& keyPoint) override;
-    void AutoConstraintOnSketching(double tolerance) override;
-
-private:
-    void CreateKeyPoints2d() override;
 };
 
 // An arc of an ellipse from the start parameter by the sweep angle, counter-clockwise or
 // clockwise; both are kept in [0, 2 pi).
-class VARNHOLT_API QzEllipticalArc2d : public QzEllipseForm2d {
+class VARNHOLT_API QzEllipticalArc2d : public QzArcCurve2d<QzEllipseForm2d> {
 public:
     QzEllipticalArc2d()
         : QzEllipticalArc2d(zRPoint2<double>(), 0.0, 0.01, 0.005, 0.0, 3.141592653589793, true) {}
@@ -462,11 +491,9 @@ public:
     zRPtrWrapper<zRcbTrimmedCurve*> Get3DCurve(const zRcbPlane& plane) const override;
     zRPoint2<double> getPosition(QzPoint2dType_e kind) const override;
     bool setPosition(const QzPoint2d& keyPoint) override;
-    void AutoConstraintOnSketching(double tolerance) override;
 
 private:
-    void CreateKeyPoints2d() override;
-    // The ellipse parameter of the point of the ellipse nearest in direction to p.
+    // The parameter of the ellipse's point on the ray from the centre through p, in [0, 2 pi).
     double EllipseParameterOf(const zRPoint2<double>& p) const;
 
     QzSimpleProperty<double> startAngle_;

@@ -46,29 +46,6 @@ zRcbInterval PlaneInterval(double start, double end, bool counterClockwise) {
     return {s, e, zRcbGeoAccuracy::LengthAccuracy};
 }
 
-// What full circles and full ellipses share: the centre key point, with the start at
-// parameter 0, the middle at pi and the end a full turn on.
-zRPoint2<double> FullCurvePosition(const QzCentredCurve2d& curve, QzPoint2dType_e kind) {
-    switch (kind) {
-        case QzPoint2d_CurveMid:
-            return curve.Evaluate(kPi);
-        case QzPoint2d_CurveEnd:
-            return curve.Evaluate(kTwoPi);
-        case QzPoint2d_CurveCenter:
-            return curve.getCenter();
-        default:
-            return curve.Evaluate(0.0);
-    }
-}
-
-bool MoveFullCurveCentre(QzCentredCurve2d& curve, const QzPoint2d& keyPoint) {
-    if (keyPoint.getRefType() != QzPoint2d_CurveCenter) {
-        return false;
-    }
-    curve.setCenter(keyPoint.getPosition(true));
-    return true;
-}
-
 }  // namespace
 
 // ---- Shared centre and radius ----
@@ -76,6 +53,27 @@ bool MoveFullCurveCentre(QzCentredCurve2d& curve, const QzPoint2d& keyPoint) {
 void QzCentredCurve2d::getCenter(double& x, double& y) const {
     x = centre_.Value().X();
     y = centre_.Value().Y();
+}
+
+zRPoint2<double> QzCentredCurve2d::FullCurvePosition(QzPoint2dType_e kind) const {
+    switch (kind) {
+        case QzPoint2d_CurveMid:
+            return Evaluate(kPi);
+        case QzPoint2d_CurveEnd:
+            return Evaluate(kTwoPi);
+        case QzPoint2d_CurveCenter:
+            return getCenter();
+        default:
+            return Evaluate(0.0);
+    }
+}
+
+bool QzCentredCurve2d::MoveCentre(const QzPoint2d& keyPoint) {
+    if (keyPoint.getRefType() != QzPoint2d_CurveCenter) {
+        return false;
+    }
+    setCenter(keyPoint.getPosition(true));
+    return true;
 }
 
 // ---- Circle form ----
@@ -121,27 +119,11 @@ zRPtrWrapper<zRcbTrimmedCurve*> QzCircle2d::Get3DCurve(const zRcbPlane& plane) c
     return zRPtrWrapper<zRcbTrimmedCurve*>(new zRcbTrimmedCurve(circle, circle.Interval()));
 }
 
-zRPoint2<double> QzCircle2d::getPosition(QzPoint2dType_e kind) const {
-    return FullCurvePosition(*this, kind);
-}
-
-bool QzCircle2d::setPosition(const QzPoint2d& keyPoint) {
-    return MoveFullCurveCentre(*this, keyPoint);
-}
-
-void QzCircle2d::AutoConstraintOnSketching(double tolerance) {
-    SnapKeyPoints(tolerance, {QzPoint2d_CurveCenter}, true);
-}
-
-void QzCircle2d::CreateKeyPoints2d() {
-    ReplaceKeyPoints({QzPoint2d_CurveCenter});
-}
-
 // ---- QzArc2d ----
 
 QzArc2d::QzArc2d(const zRPoint2<double>& centre, double radius, double startAngle, double endAngle,
                  bool counterClockwise)
-    : QzCircleForm2d(centre, radius),
+    : QzArcCurve2d(centre, radius),
       startAngle_(this, startAngle),
       endAngle_(this, endAngle),
       counterClockwise_(this, counterClockwise) {}
@@ -193,16 +175,6 @@ bool QzArc2d::setPosition(const QzPoint2d& keyPoint) {
         default:
             return false;
     }
-}
-
-void QzArc2d::AutoConstraintOnSketching(double tolerance) {
-    SnapKeyPoints(tolerance, {QzPoint2d_CurveStart, QzPoint2d_CurveEnd, QzPoint2d_CurveCenter},
-                  true);
-}
-
-void QzArc2d::CreateKeyPoints2d() {
-    ReplaceKeyPoints(
-        {QzPoint2d_CurveCenter, QzPoint2d_CurveStart, QzPoint2d_CurveMid, QzPoint2d_CurveEnd});
 }
 
 // ---- Ellipse form ----
@@ -294,28 +266,12 @@ zRPtrWrapper<zRcbTrimmedCurve*> QzEllipse2d::Get3DCurve(const zRcbPlane& plane) 
     return zRPtrWrapper<zRcbTrimmedCurve*>(new zRcbTrimmedCurve(ellipse, ellipse.Interval()));
 }
 
-zRPoint2<double> QzEllipse2d::getPosition(QzPoint2dType_e kind) const {
-    return FullCurvePosition(*this, kind);
-}
-
-bool QzEllipse2d::setPosition(const QzPoint2d& keyPoint) {
-    return MoveFullCurveCentre(*this, keyPoint);
-}
-
-void QzEllipse2d::AutoConstraintOnSketching(double tolerance) {
-    SnapKeyPoints(tolerance, {QzPoint2d_CurveCenter}, true);
-}
-
-void QzEllipse2d::CreateKeyPoints2d() {
-    ReplaceKeyPoints({QzPoint2d_CurveCenter});
-}
-
 // ---- QzEllipticalArc2d ----
 
 QzEllipticalArc2d::QzEllipticalArc2d(const zRPoint2<double>& centre, double primaryAxisAngle,
                                      double primaryRadius, double secondaryRadius,
                                      double startAngle, double angle, bool counterClockwise)
-    : QzEllipseForm2d(centre, primaryAxisAngle, primaryRadius, secondaryRadius),
+    : QzArcCurve2d(centre, primaryAxisAngle, primaryRadius, secondaryRadius),
       startAngle_(this, startAngle),
       angle_(this, std::abs(angle)),
       counterClockwise_(this, counterClockwise) {}
@@ -351,8 +307,9 @@ zRPoint2<double> QzEllipticalArc2d::getPosition(QzPoint2dType_e kind) const {
     }
 }
 
-// The ellipse parameter t with p - centre along (R cos t) M + (r sin t) N, so that Evaluate (t)
-// lands on p when p lies on the ellipse; both sides are scaled by R r to need no division.
+// A key point's position becomes the ellipse parameter t = atan2(d.N / r, d.M / R), not its polar
+// angle: only t makes Evaluate land back on the point when the radii differ. Both sides are
+// scaled by R r so that a zero radius needs no division.
 double QzEllipticalArc2d::EllipseParameterOf(const zRPoint2<double>& p) const {
     const zRVector2<double> d = p - getCenter();
     const double alongMajor = d.Dot(getMajorAxisDir()) * getMinorRadius();
@@ -378,14 +335,4 @@ bool QzEllipticalArc2d::setPosition(const QzPoint2d& keyPoint) {
         default:
             return false;
     }
-}
-
-void QzEllipticalArc2d::AutoConstraintOnSketching(double tolerance) {
-    SnapKeyPoints(tolerance, {QzPoint2d_CurveStart, QzPoint2d_CurveEnd, QzPoint2d_CurveCenter},
-                  true);
-}
-
-void QzEllipticalArc2d::CreateKeyPoints2d() {
-    ReplaceKeyPoints(
-        {QzPoint2d_CurveCenter, QzPoint2d_CurveStart, QzPoint2d_CurveMid, QzPoint2d_CurveEnd});
 }

@@ -24,7 +24,7 @@ bool OfferLive(const std::vector<QzEntityRecord<T>>& records,
 // Joins a new member to the sketch's document, recording its insertion when a transaction is
 // open.
 void JoinDocument(QzTransactionDoc* document, QzTransactionalEntity* member) {
-    if (document != nullptr && QzModeler::ValidEntity(member, member->UUID(), true)) {
+    if (document != nullptr && QzModeler::ValidEntity(member, true)) {
         member->SetOwnerDoc(document);
         document->LogInsert(member);
     }

@@ -3,7 +3,7 @@
 // one is edited its requests undo as one step. Refusals answer false; nothing throws.
 #pragma once
 
-#include "Varnholt/QzWeb.h"
+#include "Varnholt/VarnholtExport.h"
 #include "document/QzEntityRecord.h"
 #include "entity/QzEntityMixins.h"
 #include "entity/QzProperty.h"
@@ -31,9 +31,7 @@ public:
     QzSketchBase& operator=(const QzSketchBase&) = delete;
     ~QzSketchBase() override = default;
 
-    QzEntityType_e GetEntityType() const override { return ClassType(); }
-    bool IsKindOf(QzEntityType_e type) const override { return QzTypeIsKindOf(ClassType(), type); }
-    static QzEntityType_e ClassType() { return QzEntityType_SketchBase; }
+    QZ_ENTITY_TYPE(QzEntityType_SketchBase)
 
     // Set once a body has been made from the sketch; an undoable change.
     bool IsUsed() const { return isUsed_.Value(); }
@@ -61,9 +59,7 @@ public:
     explicit QzSketch2d(const zRcbPlane& plane) : QzSketchBase("sketch2d"), plane_(plane) {}
     ~QzSketch2d() override;
 
-    QzEntityType_e GetEntityType() const override { return ClassType(); }
-    bool IsKindOf(QzEntityType_e type) const override { return QzTypeIsKindOf(ClassType(), type); }
-    static QzEntityType_e ClassType() { return QzEntityType_Sketch2d; }
+    QZ_ENTITY_TYPE(QzEntityType_Sketch2d)
 
     // The stored name, or while none is stored "2d草图_" followed by the view-object number.
     std::string Name() const override;
@@ -108,9 +104,7 @@ public:
     QzSketch3d() : QzSketchBase("sketch3d") {}
     ~QzSketch3d() override;
 
-    QzEntityType_e GetEntityType() const override { return ClassType(); }
-    bool IsKindOf(QzEntityType_e type) const override { return QzTypeIsKindOf(ClassType(), type); }
-    static QzEntityType_e ClassType() { return QzEntityType_Sketch3d; }
+    QZ_ENTITY_TYPE(QzEntityType_Sketch3d)
 
     // The stored name, or while none is stored "3d草图_" followed by the view-object number.
     std::string Name() const override;

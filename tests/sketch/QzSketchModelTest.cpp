@@ -16,7 +16,7 @@
 
 namespace {
 
-class QzSketchModelTest : public vtest::EngineObjectTest {
+class QzSketchModelTest : public vt::EngineObjectTest {
 protected:
     void SetUp() override {
         EngineObjectTest::SetUp();

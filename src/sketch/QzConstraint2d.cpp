@@ -55,6 +55,13 @@ QzConstraint2d::QzConstraint2d(QzConstraint2dType_e kind, const std::vector<QzGe
     }
 }
 
+bool QzConstraint2d::TryMakeConstraint2d(QzSketch2d*, QzConstraint2dType_e,
+                                         const std::vector<QzGeom2d*>&, const QzConstraint2dParam*,
+                                         QzConstraint2d*& out, bool) {
+    out = nullptr;
+    return false;
+}
+
 QzSketch2d* QzConstraint2d::getOwningSketch2d() const {
     return owningSketch_.LiveOrNull();
 }

@@ -20,7 +20,7 @@ namespace {
 using P2 = zRPoint2<double>;
 using V2 = zRVector2<double>;
 
-class Geom2dUndoTest : public vtest::EngineObjectTest {
+class Geom2dUndoTest : public vt::EngineObjectTest {
 protected:
     void SetUp() override {
         EngineObjectTest::SetUp();

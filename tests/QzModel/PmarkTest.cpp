@@ -1,9 +1,9 @@
 // Partition marks: going back and forward restores the same tags, attributes and order, later
 // entities stop being alive, and marks survive or go as roll-forward says. Every case runs
 // with the layer's own snapshots and with the host's delta callbacks (an in-memory store).
+#include "MarkDeltas.h"
 #include "PKHelpers.h"
 #include "support/NothingChanged.h"
-#include "SessionState.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,10 +7,13 @@
 #include "support/ShapeFactory.h"
 
 #include "assembly/QzAssembly.h"
+#include "assembly/QzConstraint3d.h"
+#include "assembly/QzMateEntity.h"
 #include "document/QzModelDoc.h"
 #include "document/QzPart.h"
 #include "kernel/QzBodyIds.h"
 #include "kernel/QzEngineConfig.h"
+#include "interface/QzFeature.h"
 #include "kernel/QzKernelErrors.h"
 #include "viewdata/QzWeb3DViewData.h"
 

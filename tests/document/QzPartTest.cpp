@@ -6,6 +6,7 @@
 #include "support/ShapeFactory.h"
 
 #include "document/QzPart.h"
+#include "sketch/QzSketchBase.h"
 
 #include <gtest/gtest.h>
 

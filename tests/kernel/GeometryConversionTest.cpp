@@ -2,6 +2,8 @@
 // of every interpolation degree, surfaces and transforms, and the refusals of unusable input.
 #include "kernel/QzGeometryConversion.h"
 
+#include "kernel/QzEngineConfig.h"
+#include "kernel/QzKernelErrors.h"
 #include "kernel/pkMemory.h"
 #include "support/KernelSession.h"
 #include "support/ShapeFactory.h"
@@ -16,6 +18,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 using vt::KernelSessionTest;
@@ -471,6 +474,49 @@ TEST_F(KernelSessionTest, TransformsTheKernelCannotTakeAnswerFalseWithTagZero) {
     EXPECT_FALSE(XformToPkTransform(zRXform(), nullptr));
     zRXform xform;
     EXPECT_FALSE(PkTransformToXform(0, xform));
+}
+
+namespace {
+
+// The kernel function named by the last refusal the handler saw.
+std::string lastRefusedFunction;
+
+PK_ERROR_code_t RecordRefusedFunction(PK_ERROR_sf_t* error) {
+    lastRefusedFunction = error->function;
+    return error->code;
+}
+
+}  // namespace
+
+TEST_F(KernelSessionTest, TransformsComeFromTheRoutineOfTheConfiguredModeller) {
+    struct Case {
+        QzEngineConfig::QZ_GM_EngineType modeller;
+        const char* routine;
+    };
+    const Case cases[] = {{QzEngineConfig::QZ_GM_Parasolid, "CRETFM"},
+                          {QzEngineConfig::QZ_GM_Corvid, "PK_TRANSF_create"},
+                          {QzEngineConfig::QZ_GM_CorvidCloud, "PK_TRANSF_create"}};
+    const QzEngineConfig::QZ_GM_EngineType saved = QzEngineConfig::gsGMEngineTye;
+    PK_ERROR_frustrum_t recording;
+    recording.handler_fn = RecordRefusedFunction;
+    ASSERT_EQ(PK_ERROR_register_callbacks(recording), PK_ERROR_no_errors);
+    zRMatrix3 shear;
+    shear(0, 1) = 0.5;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.routine);
+        QzEngineConfig::gsGMEngineTye = c.modeller;
+        int transf = -1;
+        EXPECT_TRUE(XformToPkTransform(zRXform(), &transf));
+        EXPECT_NE(transf, 0);
+        lastRefusedFunction.clear();
+        EXPECT_FALSE(XformToPkTransform(zRXform(shear, zRVector3<double>(0, 0, 0)), &transf));
+        EXPECT_EQ(transf, 0);
+        EXPECT_EQ(lastRefusedFunction, c.routine);
+    }
+    QzEngineConfig::gsGMEngineTye = saved;
+    PK_ERROR_frustrum_t program;
+    program.handler_fn = PkErrorHandler;
+    PK_ERROR_register_callbacks(program);
 }
 
 TEST_F(KernelSessionTest, EdgesBecomeTrimmedCurvesAndFacesBoundedSurfaces) {

@@ -174,7 +174,8 @@ protected:
         options.engineObject = true;
         return options;
     }
-    // Made once the engine object exists, so that its entities are registered.
+    // The document is made once the engine object exists: entities made before it are never
+    // registered, so they would answer as dead.
     void SetUp() override {
         vt::KernelSessionTest::SetUp();
         document_ = std::make_unique<QzModelDoc>();

@@ -3,9 +3,12 @@
 #include "support/DocumentImage.h"
 
 #include "document/QzModelDoc.h"
+#include "assembly/QzConstraint3d.h"
+#include "assembly/QzMateEntity.h"
 #include "document/QzRefGeometry.h"
 #include "entity/QzEntityMixins.h"
 #include "entity/QzTransactionalEntity.h"
+#include "interface/QzFeature.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -26,17 +26,8 @@
 
 namespace {
 
-class KernelLookupsTest : public vt::KernelSessionTest {
+class KernelLookupsTest : public vt::EngineSessionTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(QzModeler::CreateEngineObject());
-        KernelSessionTest::SetUp();
-    }
-    void TearDown() override {
-        KernelSessionTest::TearDown();
-        QzModeler::DestroyEngineObject();
-    }
-
     static std::string Text(std::int64_t value) { return std::to_string(value); }
     static void SetBodyIdText(cvBody body, const std::string& text) {
         ASSERT_TRUE(SetStringAttribute(body, BodyIdAttributeDefinition(), text));

@@ -6,7 +6,7 @@
 #include "sketch/QzSketchBase.h"
 
 #include "QzModel/PK_session.h"
-#include "support/EngineObjectFixture.h"
+#include "support/KernelSession.h"
 
 #include <gtest/gtest.h>
 
@@ -20,14 +20,11 @@ namespace {
 using P2 = zRPoint2<double>;
 using V2 = zRVector2<double>;
 
-class Geom2dUndoTest : public vt::EngineObjectTest {
+// The shared engine session; its roll-forward lets redo take the part's partition forward.
+class Geom2dUndoTest : public vt::EngineSessionTest {
 protected:
     void SetUp() override {
-        EngineObjectTest::SetUp();
-        PK_SESSION_start_o_t options;
-        ASSERT_EQ(PK_SESSION_start(&options), PK_ERROR_no_errors);
-        // Redo rolls the part's partition forward to its marks.
-        ASSERT_EQ(PK_SESSION_set_roll_forward(PK_LOGICAL_true), PK_ERROR_no_errors);
+        EngineSessionTest::SetUp();
         part = std::make_unique<QzPart>();
         sketch = new QzSketch2d();
         ASSERT_TRUE(part->addSketch(sketch));
@@ -37,8 +34,7 @@ protected:
     }
     void TearDown() override {
         part.reset();
-        PK_SESSION_stop();
-        EngineObjectTest::TearDown();
+        EngineSessionTest::TearDown();
     }
 
     // The geometry joins the sketch as a curve request adds it.

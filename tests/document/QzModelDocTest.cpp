@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -185,6 +186,29 @@ TEST_F(QzModelDocTest, AddBodyKeepsAGivenNameAndMovesTheBodyIntoTheDocumentParti
     PK_PARTITION_t partition = 0;
     ASSERT_EQ(PK_ENTITY_ask_partition(doc->ListedBodies().front(), &partition), 0);
     EXPECT_EQ(partition, doc->Partition().Tag());
+}
+
+TEST_F(QzModelDocTest, AddedBodiesKeepTheirShapeInTheDocumentPartition) {
+    const double pi = std::acos(-1.0);
+    const struct {
+        const char* name;
+        PK_BODY_t (*make)();
+        double volume;
+        int faces, edges, vertices;
+    } rows[] = {
+        {"block", [] { return vt::MakeBlock(1, 2, 3); }, 6.0, 6, 12, 8},
+        {"block minus cylinder", vt::MakeBlockMinusCylinder, 1000 - 40 * pi, 7, 14, 10},
+        {"plate", [] { return vt::MakePlate(100); }, 5000 - 188 * pi, 100, 200, 196},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(doc->AddBody(row.make()));
+        const cvBody listed = doc->ListedBodies().back();
+        EXPECT_TRUE(vt::IsValidBody(listed));
+        EXPECT_TRUE(vt::HasTopology(listed, row.faces, row.edges, row.vertices));
+        EXPECT_TRUE(vt::HasVolume(listed, row.volume));
+    }
+    EXPECT_EQ(doc->AliveBodies().size(), 3u);
 }
 
 TEST_F(QzModelDocTest, AddBodyRefusesWhatIsNotABodyAndDeletesNothing) {

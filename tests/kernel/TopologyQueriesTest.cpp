@@ -5,12 +5,14 @@
 
 #include "kernel/pkMemory.h"
 #include "support/KernelSession.h"
+#include "support/ShapeChecks.h"
 #include "support/ShapeFactory.h"
 
 #include "QzModel/PK.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 using vt::KernelSessionTest;
@@ -51,6 +53,29 @@ TEST_F(KernelSessionTest, UnitCubeAmountsAreOneForBodyFaceAndEdge) {
     EXPECT_NEAR(GetTopolAmount(faces[0]), 1.0, 1e-9);
     EXPECT_NEAR(GetTopolAmount(edges[0]), 1.0, 1e-9);
     EXPECT_EQ(GetTopolAmount(0), 0.0);
+}
+
+TEST_F(KernelSessionTest, TopolAmountOfEachFactoryBodyIsItsVolume) {
+    const double pi = std::acos(-1.0);
+    const struct {
+        const char* name;
+        PK_BODY_t (*make)();
+        double volume;
+        int faces, edges, vertices;
+    } rows[] = {
+        {"block", [] { return vt::MakeBlock(1, 2, 3); }, 6.0, 6, 12, 8},
+        {"cylinder", [] { return vt::MakeCylinder(1, 2); }, 2 * pi, 3, 2, 2},
+        {"block minus cylinder", vt::MakeBlockMinusCylinder, 1000 - 40 * pi, 7, 14, 10},
+        {"plate", [] { return vt::MakePlate(100); }, 5000 - 188 * pi, 100, 200, 196},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const cvBody body = row.make();
+        EXPECT_TRUE(vt::IsValidBody(body));
+        EXPECT_TRUE(vt::HasTopology(body, row.faces, row.edges, row.vertices));
+        EXPECT_TRUE(vt::HasVolume(body, row.volume));
+        EXPECT_NEAR(GetTopolAmount(body), row.volume, 1e-6 * row.volume);
+    }
 }
 
 TEST_F(KernelSessionTest, StraightEdgeAnswersItsLengthMiddleCurveAndBody) {

@@ -6,11 +6,16 @@
 #include "kernel/QzModeler.h"
 #include "kernel/QzUserManager.h"
 #include "support/EngineHome.h"
+#include "support/Golden.h"
 #include "support/LogLines.h"
+
+#include "zRCommonBase/zRPahHelper.h"
 
 #include <gtest/gtest.h>
 
 #include <future>
+
+#include <unistd.h>
 
 namespace {
 
@@ -49,6 +54,18 @@ TEST_F(QzWebStartStopTest, StartAndStopAnswerTrueInsideTheirFrames) {
          "QzWeb_StartModeler: End.", "", "QzWeb_StartModeler", "QzWeb_StartModeler: Start ...",
          "\tThe Brannock is already started.", "\tMake new user: 2", "QzWeb_StartModeler: End.", "",
          "QzWeb_StopModeler", "QzWeb_StopModeler: Start ...", "QzWeb_StopModeler: End."}));
+}
+
+// The whole process log of one start and stop through the exported functions, as a fresh
+// process writes it: entry times, the process id and the test's folders normalised.
+TEST_F(QzWebStartStopTest, LogOfAStartAndStopMatchesGolden) {
+    ASSERT_TRUE(QzWeb_StartModeler(1, nullptr));
+    ASSERT_TRUE(QzWeb_StopModeler(1, nullptr));
+    vt::ExpectMatchesGolden(
+        "interface/start_and_stop.log",
+        vt::NormalisedLogText(vt::ProcessLogText(), {{home_.folder().path().string(), "<home>"},
+                                                     {zRPahHelper::GetExeDirectory(), "<exe>/"},
+                                                     {std::to_string(::getpid()), "<pid>"}}));
 }
 
 TEST_F(QzWebStartStopTest, AStartThatFailsAnswersFalseAndLeavesTheMutexFree) {

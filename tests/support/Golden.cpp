@@ -107,7 +107,13 @@ std::string NormaliseFloats(const std::string& text) {
             continue;
         }
         bool floating = false;
-        const size_t end = NumberEnd(text, at, floating);
+        size_t end = NumberEnd(text, at, floating);
+        // A number run into a word or a dotted version ("1.0.0.1", "2x") is text.
+        if (end < text.size() && IsWordCharacter(text[end])) {
+            while (end < text.size() && IsWordCharacter(text[end]))
+                ++end;
+            floating = false;
+        }
         const std::string number = text.substr(at, end - at);
         out += floating ? Normalised(std::strtod(number.c_str(), nullptr)) : number;
         at = end;
@@ -145,7 +151,8 @@ void ExpectMatchesGolden(const std::string& relativeName, const std::string& tex
     if (golden != actual)
         ADD_FAILURE() << "the text differs from the golden file " << path << "; "
                       << FirstDifference(golden, actual)
-                      << "\nrun scripts/accept-golden after a deliberate change";
+                      << "\nrun scripts/accept-golden after a deliberate change (texts that hold "
+                         "tags or ids expect a fresh test process, as ctest runs each test)";
 }
 
 }  // namespace vt

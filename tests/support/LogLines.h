@@ -10,8 +10,9 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
-#include <thread>
 #include <sstream>
+#include <thread>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,23 @@ inline std::vector<std::string> LogLinesOf(const std::string& text) {
         lines.push_back(line);
     }
     return lines;
+}
+
+// The log text's lines without their entry headers, each occurrence of a replacement's text
+// (a folder, the process id) written as its stand-in; longer texts are replaced first.
+inline std::string NormalisedLogText(
+    const std::string& text, std::vector<std::pair<std::string, std::string>> replacements) {
+    std::sort(replacements.begin(), replacements.end(),
+              [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+    std::string normalised;
+    for (std::string line : LogLinesOf(text)) {
+        for (const auto& [from, to] : replacements)
+            for (size_t at = 0; !from.empty() && (at = line.find(from, at)) != std::string::npos;
+                 at += to.size())
+                line.replace(at, from.size(), to);
+        normalised += line + "\n";
+    }
+    return normalised;
 }
 
 inline std::string ProcessLogText() {

@@ -3,12 +3,12 @@
 // the entity and the line, not a byte dump. Also the other kinds of difference: new, gone, moved.
 #include "document/QzModelDoc.h"
 #include "support/DocumentImage.h"
+#include "support/Failures.h"
 #include "support/KernelSession.h"
 #include "support/NothingChanged.h"
 #include "support/ShapeFactory.h"
 
 #include <gmock/gmock.h>
-#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -18,20 +18,6 @@
 namespace {
 
 using ::testing::HasSubstr;
-
-// The failure messages the work reports, intercepted so that the test itself does not fail.
-std::vector<std::string> FailuresOf(const std::function<void()>& work) {
-    ::testing::TestPartResultArray results;
-    {
-        ::testing::ScopedFakeTestPartResultReporter reporter(
-            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
-        work();
-    }
-    std::vector<std::string> messages;
-    for (int i = 0; i < results.size(); ++i)
-        messages.push_back(results.GetTestPartResult(i).message());
-    return messages;
-}
 
 // A refusal broken on purpose, for the checks' own tests only: while it lives, every refused PK
 // call also sets one attribute's first integer, from the error handler, which a failing call
@@ -102,7 +88,7 @@ TEST_F(NothingChangedTest, ARefusalLeavesTheSameImage) {
 }
 
 TEST_F(NothingChangedTest, ABrokenRefusalFailsNamingTheAttributeAndItsLine) {
-    const std::vector<std::string> failures = FailuresOf([&] {
+    const std::vector<std::string> failures = vt::FailureMessagesOf([&] {
         BrokenRefusal broken(attrib_, 2);
         EXPECT_PARTITION_UNCHANGED(partition_, RefusedSubtract());
     });
@@ -121,7 +107,7 @@ TEST_F(NothingChangedTest, ABrokenRefusalFailsNamingTheAttributeAndItsLine) {
 TEST_F(NothingChangedTest, NewGoneAndChangedEntitiesAreEachNamed) {
     PK_BODY_t extra = 0;
     PK_FACE_t face = 0;
-    const std::vector<std::string> failures = FailuresOf([&] {
+    const std::vector<std::string> failures = vt::FailureMessagesOf([&] {
         EXPECT_PARTITION_UNCHANGED(partition_, extra = vt::MakeBlock(1, 1, 1, vt::Basis(20, 0, 0)));
         EXPECT_PARTITION_UNCHANGED(partition_, PK_ENTITY_delete(1, &extra));
         EXPECT_PARTITION_UNCHANGED(partition_, PK_BODY_ask_first_face(block_, &face);
@@ -136,7 +122,7 @@ TEST_F(NothingChangedTest, NewGoneAndChangedEntitiesAreEachNamed) {
 }
 
 TEST_F(NothingChangedTest, ShapeChangesShowTheFirstDifferingLineOfTheBody) {
-    const std::vector<std::string> failures = FailuresOf([&] {
+    const std::vector<std::string> failures = vt::FailureMessagesOf([&] {
         PK_TRANSF_t move = 0;
         PK_TRANSF_sf_t shift{};
         for (int i = 0; i < 4; ++i)
@@ -192,8 +178,8 @@ TEST_F(DocumentImageTest, ARefusedAddLeavesTheSameImageAndARenameIsNamed) {
     EXPECT_DOCUMENT_UNCHANGED(*document_, EXPECT_FALSE(document_->AddRefPlane(none)));
 
     auto* front = const_cast<QzRefPlane*>(document_->getBaseRefPlanes().at(0));
-    const std::vector<std::string> failures =
-        FailuresOf([&] { EXPECT_DOCUMENT_UNCHANGED(*document_, front->SetName("Renamed")); });
+    const std::vector<std::string> failures = vt::FailureMessagesOf(
+        [&] { EXPECT_DOCUMENT_UNCHANGED(*document_, front->SetName("Renamed")); });
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_THAT(failures[0], HasSubstr("entity " + std::to_string(front->UUID()) + " changed"));
     EXPECT_THAT(failures[0], HasSubstr("name \"Renamed\""));

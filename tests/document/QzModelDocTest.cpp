@@ -189,18 +189,7 @@ TEST_F(QzModelDocTest, AddBodyKeepsAGivenNameAndMovesTheBodyIntoTheDocumentParti
 }
 
 TEST_F(QzModelDocTest, AddedBodiesKeepTheirShapeInTheDocumentPartition) {
-    const double pi = std::acos(-1.0);
-    const struct {
-        const char* name;
-        PK_BODY_t (*make)();
-        double volume;
-        int faces, edges, vertices;
-    } rows[] = {
-        {"block", [] { return vt::MakeBlock(1, 2, 3); }, 6.0, 6, 12, 8},
-        {"block minus cylinder", vt::MakeBlockMinusCylinder, 1000 - 40 * pi, 7, 14, 10},
-        {"plate", [] { return vt::MakePlate(100); }, 5000 - 188 * pi, 100, 200, 196},
-    };
-    for (const auto& row : rows) {
+    for (const vt::KnownBody& row : vt::KnownBodies()) {
         SCOPED_TRACE(row.name);
         ASSERT_TRUE(doc->AddBody(row.make()));
         const cvBody listed = doc->ListedBodies().back();
@@ -208,7 +197,7 @@ TEST_F(QzModelDocTest, AddedBodiesKeepTheirShapeInTheDocumentPartition) {
         EXPECT_TRUE(vt::HasTopology(listed, row.faces, row.edges, row.vertices));
         EXPECT_TRUE(vt::HasVolume(listed, row.volume));
     }
-    EXPECT_EQ(doc->AliveBodies().size(), 3u);
+    EXPECT_EQ(doc->AliveBodies().size(), vt::KnownBodies().size());
 }
 
 TEST_F(QzModelDocTest, AddBodyRefusesWhatIsNotABodyAndDeletesNothing) {

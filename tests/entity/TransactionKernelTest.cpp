@@ -44,15 +44,7 @@ protected:
 
     void SetUp() override {
         TransactionSessionTest::SetUp();
-        PK_CLASS_t owners[] = {PK_CLASS_body};
-        int fields[] = {PK_ATTRIB_field_string_c};
-        PK_ATTDEF_sf_t definition;
-        definition.name = "TransactionTestLabel";
-        definition.n_owner_types = 1;
-        definition.owner_types = owners;
-        definition.n_field_types = 1;
-        definition.field_types = fields;
-        ASSERT_EQ(PK_ATTDEF_create(&definition, &label_), PK_ERROR_no_errors);
+        label_ = vt::MakeAttdef("TransactionTestLabel", {PK_CLASS_body}, PK_ATTRIB_field_string_c);
     }
 
     // A body made in the document's partition, labelled with `text`.

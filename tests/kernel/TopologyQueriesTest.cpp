@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstring>
 
 using vt::KernelSessionTest;
@@ -56,19 +55,7 @@ TEST_F(KernelSessionTest, UnitCubeAmountsAreOneForBodyFaceAndEdge) {
 }
 
 TEST_F(KernelSessionTest, TopolAmountOfEachFactoryBodyIsItsVolume) {
-    const double pi = std::acos(-1.0);
-    const struct {
-        const char* name;
-        PK_BODY_t (*make)();
-        double volume;
-        int faces, edges, vertices;
-    } rows[] = {
-        {"block", [] { return vt::MakeBlock(1, 2, 3); }, 6.0, 6, 12, 8},
-        {"cylinder", [] { return vt::MakeCylinder(1, 2); }, 2 * pi, 3, 2, 2},
-        {"block minus cylinder", vt::MakeBlockMinusCylinder, 1000 - 40 * pi, 7, 14, 10},
-        {"plate", [] { return vt::MakePlate(100); }, 5000 - 188 * pi, 100, 200, 196},
-    };
-    for (const auto& row : rows) {
+    for (const vt::KnownBody& row : vt::KnownBodies()) {
         SCOPED_TRACE(row.name);
         const cvBody body = row.make();
         EXPECT_TRUE(vt::IsValidBody(body));

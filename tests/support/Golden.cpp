@@ -3,6 +3,7 @@
 #include "support/Golden.h"
 
 #include "support/TempDirectory.h"
+#include "support/TextLines.h"
 
 #include <gtest/gtest.h>
 
@@ -74,19 +75,9 @@ std::string Normalised(double value) {
     return buffer;
 }
 
-std::vector<std::string> LinesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 std::string FirstDifference(const std::string& expected, const std::string& actual) {
     const std::vector<std::string> golden = LinesOf(expected), now = LinesOf(actual);
-    size_t line = 0;
-    while (line < golden.size() && line < now.size() && golden[line] == now[line])
-        ++line;
+    const size_t line = FirstDifferingLine(golden, now);
     std::ostringstream out;
     out << "first difference at line " << line + 1
         << "\n  golden: " << (line < golden.size() ? golden[line] : "(end of file)")

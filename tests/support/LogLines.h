@@ -4,6 +4,7 @@
 #pragma once
 
 #include "support/TempDirectory.h"
+#include "support/TextLines.h"
 
 #include "zRCommonBase/zRLogger.h"
 
@@ -20,13 +21,10 @@ namespace vt {
 
 // The lines of a log text; "[YYYY-MM-DD hh:mm:ss.mmm] " entry headers (26 characters) removed.
 inline std::vector<std::string> LogLinesOf(const std::string& text) {
-    std::istringstream stream(text);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(stream, line);) {
+    std::vector<std::string> lines = LinesOf(text);
+    for (std::string& line : lines)
         if (line.size() >= 26 && line[0] == '[' && line.compare(24, 2, "] ") == 0)
             line.erase(0, 26);
-        lines.push_back(line);
-    }
     return lines;
 }
 

@@ -53,15 +53,8 @@ protected:
         if (HasFatalFailure())
             return;
         block_ = vt::MakeBlockMinusCylinder();
-        PK_CLASS_t owners[] = {PK_CLASS_body, PK_CLASS_face};
-        int fields[] = {PK_ATTRIB_field_integer_c};
-        PK_ATTDEF_sf_t definition;
-        definition.name = "VT_CHECK";
-        definition.n_owner_types = 2;
-        definition.owner_types = owners;
-        definition.n_field_types = 1;
-        definition.field_types = fields;
-        ASSERT_EQ(PK_ATTDEF_create(&definition, &attdef_), PK_ERROR_no_errors);
+        attdef_ =
+            vt::MakeAttdef("VT_CHECK", {PK_CLASS_body, PK_CLASS_face}, PK_ATTRIB_field_integer_c);
         ASSERT_EQ(PK_ATTRIB_create_empty(block_, attdef_, &attrib_), PK_ERROR_no_errors);
         const int one = 1;
         ASSERT_EQ(PK_ATTRIB_set_ints(attrib_, 0, 1, &one), PK_ERROR_no_errors);

@@ -29,7 +29,8 @@ TEST_F(AttributeTest, SystemDefinitionsAreFoundAndDuplicatesRefused) {
     PK_ATTDEF_sf_t again;
     again.name = "ATTRIB_JVRPARASOLID_UUID";
     PK_ATTDEF_t second = -1;
-    EXPECT_EQ(PK_ATTDEF_create(&again, &second), PK_ERROR_attdef_exists);
+    EXPECT_PARTITION_UNCHANGED(
+        partition_, EXPECT_EQ(PK_ATTDEF_create(&again, &second), PK_ERROR_attdef_exists));
     EXPECT_EQ(second, 0);
     PK_ATTDEF_find("ATTRIB_JVRPARASOLID_UUID", &second);
     EXPECT_EQ(second, made);

@@ -121,7 +121,8 @@ TEST_F(StepTest, FailedSaveLeavesTheTargetUntouched) {
         {"no bodies", 0, &dead}, {"dead tag", 1, &dead}, {"null tags", 1, nullptr}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(CVGMSaveStepFile(target.string().c_str(), c.count, c.tags), 0);
+        EXPECT_PARTITION_UNCHANGED(
+            partition_, EXPECT_EQ(CVGMSaveStepFile(target.string().c_str(), c.count, c.tags), 0));
         EXPECT_EQ(vt::TempDirectory::readFile(target), "previous content");
     }
     PK_BODY_t block = HoledBlock();

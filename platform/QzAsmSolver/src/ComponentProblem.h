@@ -28,6 +28,15 @@ struct ComponentProblem {
     // array of the fixed pattern, row by row (-1 for a fixed parameter).
     std::vector<std::vector<int>> slots;
     SparseRows pattern;  // rows x unknowns
+    // Parameters merged into another by a coincidence: (follower, representative). A follower
+    // reads its representative's column and takes its value after every step.
+    std::vector<std::pair<ParameterId, ParameterId>> followers;
+
+    // Gives every follower its representative's value.
+    void Sync(std::vector<double>& values) const {
+        for (const auto& [follower, representative] : followers)
+            values[follower] = values[representative];
+    }
 
     // Builds the pattern; column maps ParameterId to the unknown's index or -1.
     void Build(const std::vector<int>& column);

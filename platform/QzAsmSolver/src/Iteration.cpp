@@ -14,6 +14,10 @@
 namespace QzAsmSolver::detail {
 namespace {
 
+// Pivots of J J^T + lambda I within this share of its largest diagonal above lambda belong to
+// rows that depend on rows eliminated before them.
+constexpr double kDependentPivot = 1e-11;
+
 // Solves (J J^T + lambda I) y = r, dense or sparse; the sparse pattern is analysed once.
 class NormalSolver {
 public:
@@ -21,6 +25,16 @@ public:
 
     // J J^T for a new Jacobian; answers its largest diagonal entry.
     double SetJacobian(const SparseRows& jacobian) {
+        size_ = Gram(jacobian);
+        return size_;
+    }
+
+    static void DividePivots(const Eigen::VectorXd& pivots, double cut, Eigen::VectorXd& t) {
+        for (Eigen::Index k = 0; k < t.size(); ++k)
+            t[k] = pivots[k] > cut ? t[k] / pivots[k] : 0.0;
+    }
+
+    double Gram(const SparseRows& jacobian) {
         if (dense_) {
             const Eigen::MatrixXd j(jacobian);
             gram_.resize(j.rows(), j.rows());
@@ -37,14 +51,22 @@ public:
         return colGram_.rows() ? Eigen::VectorXd(colGram_.diagonal()).maxCoeff() : 0.0;
     }
 
+    // y = (J J^T + lambda I)^+ r with the pivots of dependent rows (no larger than lambda
+    // plus rounding) dropped, so that redundant rows neither blow the step up nor leak
+    // rounding into it: the step is then the minimum-norm step of the independent rows.
     bool Solve(double lambda, const Eigen::VectorXd& r, Eigen::VectorXd& y) {
+        const double cut = lambda + kDependentPivot * size_;
         if (dense_) {
             Eigen::MatrixXd a = gram_;
             a.diagonal().array() += lambda;
             ldlt_.compute(a);
             if (ldlt_.info() != Eigen::Success)
                 return false;
-            y = ldlt_.solve(r);
+            Eigen::VectorXd t = ldlt_.transpositionsP() * r;
+            ldlt_.matrixL().solveInPlace(t);
+            DividePivots(ldlt_.vectorD(), cut, t);
+            ldlt_.matrixU().solveInPlace(t);
+            y = ldlt_.transpositionsP().transpose() * t;
             return y.allFinite();
         }
         const Eigen::SparseMatrix<double> a = colGram_ + lambda * identity_;
@@ -55,12 +77,17 @@ public:
         sparseLdlt_.factorize(a);
         if (sparseLdlt_.info() != Eigen::Success)
             return false;
-        y = sparseLdlt_.solve(r);
+        Eigen::VectorXd t = sparseLdlt_.permutationP() * r;
+        sparseLdlt_.matrixL().solveInPlace(t);
+        DividePivots(sparseLdlt_.vectorD(), cut, t);
+        sparseLdlt_.matrixU().solveInPlace(t);
+        y = sparseLdlt_.permutationPinv() * t;
         return y.allFinite();
     }
 
 private:
     bool dense_;
+    double size_ = 0.0;
     Eigen::MatrixXd gram_;
     Eigen::LDLT<Eigen::MatrixXd> ldlt_;
     Eigen::SparseMatrix<double> colGram_, identity_;
@@ -77,6 +104,14 @@ void Step(const ComponentProblem& problem, const std::vector<double>& from,
     to = from;
     for (size_t i = 0; i < problem.unknowns.size(); ++i)
         to[problem.unknowns[i]] += problem.scales[i] * delta[i];
+    problem.Sync(to);
+}
+
+// The gradient J^T r vanishes against the sizes of J and r: a least-squares point that is not
+// a solution.
+bool Stationary(const SparseRows& jacobian, const Eigen::VectorXd& r) {
+    const double gradient = (jacobian.transpose() * r).norm();
+    return gradient <= 1e-12 * jacobian.norm() * r.norm();
 }
 
 }  // namespace
@@ -128,7 +163,7 @@ IterationResult Iterate(const ComponentProblem& problem, std::vector<double>& va
             result.converged = true;
             break;
         }
-        if (slowSteps >= 4)
+        if (slowSteps >= 4 || Stationary(jacobian, r))
             break;
         normal.SetJacobian(jacobian);
     }

@@ -151,13 +151,13 @@ std::vector<int> ConflictingSet(const ComponentProblem& problem, const SparseRow
 
 }  // namespace
 
-AnalysisResult Analyse(const ComponentProblem& problem, const std::vector<double>& values,
-                       bool converged, const SolveOptions& options) {
+AnalysisResult Analyse(const ComponentProblem& problem, const IterationResult& iteration,
+                       const SolveOptions& options) {
     AnalysisResult result;
     const int n = static_cast<int>(problem.unknowns.size());
-    Eigen::VectorXd r;
-    SparseRows jacobian;
-    problem.Linearise(values.data(), r, jacobian);
+    const Eigen::VectorXd& r = iteration.residuals;
+    const SparseRows& jacobian = iteration.jacobian;
+    const bool converged = iteration.converged;
     RankFacts facts;
     if (n > 0 && problem.rows > 0)
         facts = problem.rows <= options.denseRowLimit ? DenseFacts(jacobian) : PivotFacts(jacobian);

@@ -273,7 +273,9 @@ void SystemSolve::BuildProblem(Component& c, bool merge) {
     c.report.constraints.clear();
     for (int k : c.constraints)
         c.report.constraints.push_back(s_.constraints_[k].id);
-    c.signature = Signature(c);
+    // Only a lookup needs the signature before the solve.
+    if (!options_.fullCalculation && !s_.records_->components.empty())
+        c.signature = Signature(c);
 }
 
 // What a component is made of and where it stands: ids, kinds, constants, kept state, and per
@@ -315,7 +317,7 @@ void SystemSolve::SolveComponent(Component& c, std::vector<double>& values) {
     c.report.converged = iteration.converged;
     c.report.residual = iteration.maxResidual;
     const double before = clock_.ElapsedSeconds();
-    c.analysis = detail::Analyse(c.problem, values, iteration.converged, options_);
+    c.analysis = detail::Analyse(c.problem, iteration, options_);
     analysisSeconds_ += clock_.ElapsedSeconds() - before;
     c.report.rank = c.analysis.rank;
     c.report.degreesOfFreedom = c.analysis.degreesOfFreedom;

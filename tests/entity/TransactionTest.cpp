@@ -1,6 +1,7 @@
 // Transactions of a document: undo and redo with transparent chains, the 100-transaction cap,
 // aborts, the request guard, the name lists, and undo and redo that cannot be applied.
 #include "TransactionFixture.h"
+#include "support/NothingChanged.h"
 
 #include <gtest/gtest.h>
 
@@ -433,14 +434,15 @@ TEST_F(TransactionDocTest, UndoThatCannotReachItsMarkAnswersFalseAndChangesNothi
     PK_MEMORY_free(marks);
     ASSERT_EQ(PK_PMARK_delete(1, &editMark, nullptr, nullptr), PK_ERROR_no_errors);
 
-    EXPECT_FALSE(doc.Undo());
+    EXPECT_PARTITION_UNCHANGED(doc.Partition().Tag(), EXPECT_FALSE(doc.Undo()));
     EXPECT_FALSE(doc.InUndoRedo());
     EXPECT_EQ(entity->count.Value(), 2);
     EXPECT_EQ(doc.NumberOfUndoTransactions(), 2u);
     EXPECT_EQ(doc.NumberOfRedoTransactions(), 0u);
 
     const int edit = doc.RecentTransaction();
-    EXPECT_FALSE(doc.AbortTransactionsFrom(edit, false));
+    EXPECT_PARTITION_UNCHANGED(doc.Partition().Tag(),
+                               EXPECT_FALSE(doc.AbortTransactionsFrom(edit, false)));
     EXPECT_EQ(doc.NumberOfUndoTransactions(), 2u);
     EXPECT_EQ(entity->count.Value(), 2);
 }
@@ -461,7 +463,7 @@ TEST_F(TransactionDocTest, UndoThatFailsHalfWayPutsBackWhatItHadDone) {
     doc.EndTransaction();
 
     Brittle::failing = true;
-    EXPECT_FALSE(doc.Undo());
+    EXPECT_PARTITION_UNCHANGED(doc.Partition().Tag(), EXPECT_FALSE(doc.Undo()));
     Brittle::failing = false;
     EXPECT_EQ(other->count.Value(), 2);
     EXPECT_EQ(entity->count.Value(), 20);

@@ -2,7 +2,9 @@
 // request takes its entry at compile time (QzFrameOf), so a misspelt name does not build.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string_view>
 
 // How a request's frame writes the log.
@@ -126,14 +128,19 @@ inline constexpr QzFrameEntry kQzFrameTable[] = {
     {"QzWeb_CreateBSpline2d_2d", QzFrameLog::Block},
 };
 
+// The place of a function's entry in the table; the table's size for a name it does not hold.
+constexpr std::size_t FrameIndexOf(std::string_view name) {
+    std::size_t index = 0;
+    while (index < std::size(kQzFrameTable) && kQzFrameTable[index].name != name) {
+        ++index;
+    }
+    return index;
+}
+
 // The entry of a function by name; null for a name the table does not hold.
 constexpr const QzFrameEntry* FindFrameEntry(std::string_view name) {
-    for (const QzFrameEntry& entry : kQzFrameTable) {
-        if (entry.name == name) {
-            return &entry;
-        }
-    }
-    return nullptr;
+    const std::size_t index = FrameIndexOf(name);
+    return index < std::size(kQzFrameTable) ? &kQzFrameTable[index] : nullptr;
 }
 
 namespace qz_frame_detail {
@@ -142,11 +149,12 @@ inline void NotAFramedFunction() {}
 }  // namespace qz_frame_detail
 
 // The entry of an exported function that runs in a frame, looked up while compiling: a name
-// the table does not hold, or that of an unframed function, stops the build.
+// the table does not hold, or that of an unframed function, stops the build. (Found by index:
+// some sanitizer builds cannot compare the table's addresses while compiling.)
 consteval QzFrameEntry QzFrameOf(std::string_view name) {
-    const QzFrameEntry* entry = FindFrameEntry(name);
-    if (entry == nullptr || entry->log == QzFrameLog::Unframed) {
+    const std::size_t index = FrameIndexOf(name);
+    if (index == std::size(kQzFrameTable) || kQzFrameTable[index].log == QzFrameLog::Unframed) {
         qz_frame_detail::NotAFramedFunction();
     }
-    return *entry;
+    return kQzFrameTable[index];
 }

@@ -54,14 +54,11 @@ public:
     void EndBlock();
     // The path the request takes writes no "}".
     void LeaveBlockOpen() { blockClosed_ = true; }
-    // The "}" of a request that neither wrote it nor left it open.
-    void CloseBlock() { EndBlock(); }
 
     int UserId() const { return userId_; }
     // The active document; null until fetched and for a request that needs none.
     QzModelDoc* Document() const { return document_; }
     const QzFrameEntry& Entry() const { return entry_; }
-    const QzFrameOptions& Options() const { return options_; }
     bool LogsBlock() const { return entry_.log != QzFrameLog::StartEnd; }
 
 private:
@@ -103,7 +100,8 @@ auto RunFramed(const QzFrameEntry& entry, std::uint32_t user, const QzFrameOptio
         // The work: partition, transaction, the operation and the view refresh into the
         // request's directory.
         const Result result = work(frame);
-        frame.CloseBlock();
+        // The "}" of a block the work neither closed nor left open.
+        frame.EndBlock();
         return result;
     } catch (...) {
         // The guard has gone with the frame: the mutex is free and its end line written.

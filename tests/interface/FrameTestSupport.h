@@ -14,7 +14,7 @@
 #include <future>
 #include <string>
 
-namespace vtest {
+namespace vt {
 
 // Whether a thread other than this one could take ApiMutex at once.
 inline bool ApiMutexFreeForOtherThreads() {
@@ -52,4 +52,4 @@ protected:
     EngineHome home_;
 };
 
-}  // namespace vtest
+}  // namespace vt

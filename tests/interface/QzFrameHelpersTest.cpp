@@ -6,6 +6,7 @@
 #include "document/QzPart.h"
 #include "entity/QzUnit.h"
 #include "interface/FrameTestSupport.h"
+#include "support/DocumentImage.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@
 
 namespace {
 
-using FrameHelpersTest = vtest::StartedEngineTest;
+using FrameHelpersTest = vt::StartedEngineTest;
 
 // The lines of a switch to a cooperating channel's document.
 std::vector<std::string> SwitchLines(const std::vector<std::string>& lines) {
@@ -73,7 +74,7 @@ TEST_F(FrameHelpersTest, ChannelSwitchGivesTheUserTheChannelsDocumentOnlyWhenItD
         QzModelDoc* channelBefore = QzModeler::ActiveModelDoc(3);
         KernelClientChannel.store(row.channel);
 
-        vtest::LogCursor cursor;
+        vt::LogCursor cursor;
         SwitchToCooperatingChannelDoc(row.user);
         EXPECT_EQ(SwitchLines(cursor.NewLines()),
                   row.switched ? std::vector<std::string>{"\tSwitch user (1)'s active-doc to "
@@ -123,9 +124,10 @@ TEST_F(FrameHelpersTest, InputLengthsComeIntoMetresExceptWhatIsNoLengthOrIsRefus
         ASSERT_TRUE(QzUnit::GetPredefinedUnit(row.unit, unit));
         document->SetLengthUnit(unit);
         double value = row.value;
-        vtest::LogCursor cursor;
-        EXPECT_EQ(ConvertInputLength(document, row.skip, row.refuseNegative, &value),
-                  row.converted);
+        vt::LogCursor cursor;
+        EXPECT_DOCUMENT_UNCHANGED(
+            *document, EXPECT_EQ(ConvertInputLength(document, row.skip, row.refuseNegative, &value),
+                                 row.converted));
         if (std::isnan(row.expected))
             EXPECT_TRUE(std::isnan(value));
         else if (row.expected == 0.0)
@@ -139,7 +141,7 @@ TEST_F(FrameHelpersTest, InputLengthsComeIntoMetresExceptWhatIsNoLengthOrIsRefus
 
 TEST_F(FrameHelpersTest, ALengthWithoutValueOrDocumentIsRefused) {
     QzModelDoc* document = QzModeler::ActiveModelDoc(1);
-    vtest::LogCursor cursor;
+    vt::LogCursor cursor;
     EXPECT_FALSE(ConvertInputLength(document, false, true, nullptr));
     double value = 2.0;
     EXPECT_FALSE(ConvertInputLength(nullptr, false, true, &value));
@@ -155,7 +157,7 @@ TEST_F(FrameHelpersTest, NullTextsReadAsEmptyAndNullRequiredPointersAreRefused) 
 
     const char* ids[] = {"1", "2"};
     int count = 0;
-    vtest::LogCursor cursor;
+    vt::LogCursor cursor;
     EXPECT_TRUE(RequireOutput(&count, "count"));
     EXPECT_FALSE(RequireOutput(nullptr, "count"));
     EXPECT_TRUE(RequireList(2, ids, "faceIds"));

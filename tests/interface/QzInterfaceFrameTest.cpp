@@ -6,6 +6,7 @@
 
 #include "interface/FrameTestSupport.h"
 #include "kernel/QzLog.h"
+#include "support/DocumentImage.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,7 @@ struct Written {
 
 template <class Request>
 Written Capture(Request&& request) {
-    vtest::LogCursor cursor;
+    vt::LogCursor cursor;
     testing::internal::CaptureStdout();
     request();
     Written written;
@@ -49,7 +50,7 @@ Written Capture(Request&& request) {
     return written;
 }
 
-class InterfaceFrameTest : public vtest::StartedEngineTest {
+class InterfaceFrameTest : public vt::StartedEngineTest {
 protected:
     std::string DocLine() const { return CurrentDocLine(1, QzModeler::ActiveModelDoc(1)); }
 };
@@ -78,7 +79,7 @@ TEST_F(InterfaceFrameTest, EachGroupWritesItsFrameAroundTheRequestsLines) {
             answer = RunFramed(
                 row.entry, 1, QzFrameOptions{}, [] { LogMessage(0, "userId = 1"); },
                 [&](QzRequestFrame& frame) {
-                    EXPECT_FALSE(vtest::ApiMutexFreeForOtherThreads());
+                    EXPECT_FALSE(vt::ApiMutexFreeForOtherThreads());
                     seen = frame.Document();
                     LogMessage(0, "work");
                     return true;
@@ -88,7 +89,7 @@ TEST_F(InterfaceFrameTest, EachGroupWritesItsFrameAroundTheRequestsLines) {
         EXPECT_EQ(seen, QzModeler::ActiveModelDoc(1));
         EXPECT_EQ(written.log, WithDocLine(row.lines, doc));
         EXPECT_EQ(written.out, std::string(row.entry.name) + "\n");
-        EXPECT_TRUE(vtest::ApiMutexFreeForOtherThreads());
+        EXPECT_TRUE(vt::ApiMutexFreeForOtherThreads());
     }
 }
 
@@ -116,14 +117,16 @@ TEST_F(InterfaceFrameTest, AnExceptionEndsTheFrameThenWritesTheCatchAllLineAndAn
     for (const GroupRow& row : rows) {
         SCOPED_TRACE(std::string(row.entry.name));
         bool answer = true;
-        const Written written = Capture([&] { answer = Throwing<bool>(row.entry); });
+        Written written;
+        EXPECT_DOCUMENT_UNCHANGED(*QzModeler::ActiveModelDoc(1),
+                                  written = Capture([&] { answer = Throwing<bool>(row.entry); }));
         EXPECT_FALSE(answer);
         EXPECT_EQ(written.log, WithDocLine(row.lines, doc));
-        EXPECT_TRUE(vtest::ApiMutexFreeForOtherThreads());
+        EXPECT_TRUE(vt::ApiMutexFreeForOtherThreads());
     }
     EXPECT_EQ(Throwing<std::int64_t>(kLines), 0);
     EXPECT_EQ(Throwing<int>(kBlock), 0);
-    EXPECT_TRUE(vtest::ApiMutexFreeForOtherThreads());
+    EXPECT_TRUE(vt::ApiMutexFreeForOtherThreads());
 }
 
 struct MissingDocumentRow {
@@ -162,16 +165,19 @@ TEST_F(InterfaceFrameTest, WithoutAnActiveDocumentTheRequestWritesItsMessageAndA
         SCOPED_TRACE(row.what);
         bool worked = false;
         std::int64_t answer = -1;
-        const Written written = Capture([&] {
-            answer = RunFramed(row.entry, 7, row.options, [&](QzRequestFrame&) {
-                worked = true;
-                return std::int64_t{5};
-            });
-        });
+        Written written;
+        EXPECT_DOCUMENT_UNCHANGED(*QzModeler::ActiveModelDoc(1), written = Capture([&] {
+                                                                     answer = RunFramed(
+                                                                         row.entry, 7, row.options,
+                                                                         [&](QzRequestFrame&) {
+                                                                             worked = true;
+                                                                             return std::int64_t{5};
+                                                                         });
+                                                                 }));
         EXPECT_EQ(answer, 0);
         EXPECT_FALSE(worked);
         EXPECT_EQ(written.log, row.lines);
-        EXPECT_TRUE(vtest::ApiMutexFreeForOtherThreads());
+        EXPECT_TRUE(vt::ApiMutexFreeForOtherThreads());
     }
 }
 
@@ -221,14 +227,14 @@ TEST_F(InterfaceFrameTest, ANestedRequestReentersTheMutexAndWritesItsOwnLinesIns
             inner = RunFramed(kBlock, 1, QzFrameOptions{}, [](QzRequestFrame&) { return true; });
             thrown = Throwing<bool>(kLines);
             // The inner requests let go of their hold only: the outer one still has the mutex.
-            EXPECT_FALSE(vtest::ApiMutexFreeForOtherThreads());
+            EXPECT_FALSE(vt::ApiMutexFreeForOtherThreads());
             return true;
         });
     });
     EXPECT_TRUE(answer);
     EXPECT_TRUE(inner);
     EXPECT_FALSE(thrown);
-    EXPECT_TRUE(vtest::ApiMutexFreeForOtherThreads());
+    EXPECT_TRUE(vt::ApiMutexFreeForOtherThreads());
     EXPECT_EQ(
         written.log,
         (std::vector<std::string>{

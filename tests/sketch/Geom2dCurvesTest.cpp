@@ -25,7 +25,7 @@ using V3 = zRVector3<double>;
 constexpr double kPi = std::numbers::pi;
 constexpr double kTol = 1e-9;
 
-class Geom2dCurvesTest : public vtest::EngineObjectTest {};
+class Geom2dCurvesTest : public vt::EngineObjectTest {};
 
 ::testing::AssertionResult Near(const P2& actual, const P2& expected, double tol = kTol) {
     if (actual.DistanceTo(expected) <= tol) {

@@ -19,7 +19,7 @@ using P2 = zRPoint2<double>;
 using P3 = zRPoint3<double>;
 using V3 = zRVector3<double>;
 
-class Geom2dSplineTest : public vtest::EngineObjectTest {};
+class Geom2dSplineTest : public vt::EngineObjectTest {};
 
 const std::vector<P2> kWave{P2(0, 0), P2(1, 1), P2(2, 0.5), P2(3, 1.5), P2(4, 0)};
 

@@ -159,6 +159,18 @@ TEST_F(Geom2dUndoTest, SplineCurveFollowsUndonePoints) {
     EXPECT_EQ(end->getPosition(false), P2(5, 0));
 }
 
+TEST_F(Geom2dUndoTest, KeyPointsMadeBeforeTheirCurveJoinedAreUndoneWithIt) {
+    auto* spline = new QzBSpline2d({P2(0, 0), P2(1, 1), P2(2, 0), P2(3, 1)}, 3, false, nullptr);
+    QzPoint2d* on = spline->getKeyPoints()[1];
+    Add(spline);
+    InTransaction("Drag", [&] { EXPECT_TRUE(on->setPosition(P2(1, 4))); });
+    EXPECT_EQ(on->getPosition(false), P2(1, 4));
+    ASSERT_TRUE(part->Undo());
+    EXPECT_EQ(on->getPosition(false), P2(1, 1));
+    EXPECT_EQ(spline->getPoints()[1], P2(1, 1));
+    EXPECT_LT(spline->Evaluate(spline->ProjectPoint(P2(1, 1))).DistanceTo(P2(1, 1)), 1e-8);
+}
+
 TEST_F(Geom2dUndoTest, RefusedEditsRecordNothing) {
     QzEllipse2d* ellipse = Add(new QzEllipse2d(P2(), 0.0, 3.0, 1.0));
     QzEllipticalArc2d* ellipticalArc = Add(new QzEllipticalArc2d(P2(), 0.0, 3.0, 1.0, 0, 1, true));

@@ -25,7 +25,7 @@ constexpr double kShortLength = static_cast<double>(1e-7f);
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 bool IsLiveKeyPoint(const QzPoint2d* point) {
-    return point != nullptr && QzModeler::ValidEntity(point, point->UUID(), false);
+    return point != nullptr && QzModeler::ValidEntity(point);
 }
 
 zRPoint2<double> Projected(const zRcbPlane& plane, const zRPoint3<double>& p) {
@@ -216,10 +216,7 @@ void QzGeom2d::DeleteKeyPoints() {
 void QzGeom2d::ReplaceKeyPoints(const std::vector<QzPoint2dType_e>& kinds) {
     DeleteKeyPoints();
     for (QzPoint2dType_e kind : kinds) {
-        auto* point = new QzPoint2d(kind, this);
-        // The point's own edits are then undone with the document's.
-        point->SetOwnerDoc(OwnerDoc());
-        keyPoints_.push_back(point);
+        keyPoints_.push_back(new QzPoint2d(kind, this));
     }
 }
 
@@ -367,6 +364,13 @@ bool QzPoint2d::getIsConstruction() const {
 
 bool QzPoint2d::getIsFixed() const {
     return (refCurve_ != nullptr && refCurve_->getIsFixed()) || QzGeom2d::getIsFixed();
+}
+
+void QzPoint2d::onBeforeChangeProperty(const QzProperty* property) {
+    if (IsKeyPoint()) {
+        SetOwnerDoc(refCurve_->OwnerDoc());
+    }
+    QzGeom2d::onBeforeChangeProperty(property);
 }
 
 void QzPoint2d::AutoConstraintOnSketching(double tolerance) {

@@ -219,6 +219,9 @@ public:
 
     void AutoConstraintOnSketching(double tolerance) override;
 
+    // A key point's edits are recorded in its curve's document, whenever the curve joined it.
+    void onBeforeChangeProperty(const QzProperty* property) override;
+
 private:
     void CreateKeyPoints2d() override { DeleteKeyPoints(); }
     bool IsKeyPoint() const { return kind_ != QzPoint2d_Simple && refCurve_ != nullptr; }

@@ -1,7 +1,7 @@
 // Lookups asked about an entity that was destroyed, and about a new entity of the same class made
 // at the same address. The storage is poisoned for ASan while it holds no entity, so a lookup
 // that follows a dead pointer is a sanitizer report, not a silent read.
-#include "document/DocumentFixture.h"
+#include "support/KernelSession.h"
 
 #include "assembly/QzConstraint3d.h"
 #include "document/QzPart.h"
@@ -245,7 +245,7 @@ const std::vector<StaleLookupCase>& Cases() {
     return cases;
 }
 
-class StaleEntityLookupTest : public vt::DocumentTest,
+class StaleEntityLookupTest : public vt::EngineSessionTest,
                               public ::testing::WithParamInterface<StaleLookupCase> {};
 
 TEST_P(StaleEntityLookupTest, AnswersForTheDestroyedEntityAndForANewOneAtItsAddress) {

@@ -51,6 +51,13 @@ QzConstraint2d::QzConstraint2d(QzConstraint2dType_e kind, const std::vector<QzGe
                                const QzConstraint2dParam& params)
     : kind_(kind), geometries_(RecordsOf(geometries)), params_(this, params) {}
 
+bool QzConstraint2d::TryMakeConstraint2d(QzSketch2d*, QzConstraint2dType_e,
+                                         const std::vector<QzGeom2d*>&, const QzConstraint2dParam*,
+                                         QzConstraint2d*& out, bool) {
+    out = nullptr;
+    return false;
+}
+
 QzSketch2d* QzConstraint2d::getOwningSketch2d() const {
     return owningSketch_.LiveOrNull();
 }

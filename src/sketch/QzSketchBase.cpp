@@ -189,6 +189,10 @@ std::vector<QzConstraint2d*> QzSketch2d::getValidConstraints() const {
     return ValidEntries(constraints_);
 }
 
+QzConstraint2d* QzSketch2d::AutoCoincidentKeyPoint(QzPoint2d*, double, std::set<QzGeom2d*>*) {
+    return nullptr;
+}
+
 bool QzSketch2d::EnumerateChildren(QzEntityType_e type, std::function<bool(QzEntity*)> callback,
                                    QzEntity*) const {
     const bool all = type == QzEntityType_Entity;

@@ -15,6 +15,7 @@
 #include "zRCommonBase/zRcbPlane.h"
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,13 @@ public:
     // is taken out (and deleted with deleteIt).
     bool removeConstraint(QzConstraint2d* constraint, bool deleteIt);
     std::vector<QzConstraint2d*> getValidConstraints() const;
+
+    // Snaps the point to the nearest key point of another geometry (none of excluded, which may
+    // be null) closer than the tolerance with a "Coincident" constraint that the sketch keeps;
+    // the answer is always null. The search comes with the sketch's key-point lookup: until
+    // then nothing is snapped.
+    QzConstraint2d* AutoCoincidentKeyPoint(QzPoint2d* point, double tolerance,
+                                           std::set<QzGeom2d*>* excluded);
 
     // Type 24 the profiles, 25 the constraints, a 2D geometry type the profiles' elements; 0 all
     // of them. Live entries only, in list order.

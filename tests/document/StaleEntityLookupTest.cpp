@@ -245,7 +245,7 @@ const std::vector<StaleLookupCase>& Cases() {
     return cases;
 }
 
-class StaleEntityLookupTest : public vtest::DocumentTest,
+class StaleEntityLookupTest : public vt::DocumentTest,
                               public ::testing::WithParamInterface<StaleLookupCase> {};
 
 TEST_P(StaleEntityLookupTest, AnswersForTheDestroyedEntityAndForANewOneAtItsAddress) {

@@ -1,6 +1,7 @@
 // Transactions of a document: undo and redo with transparent chains, the 100-transaction cap,
 // aborts, the request guard, the name lists, and undo and redo that cannot be applied.
 #include "TransactionFixture.h"
+#include "support/NothingChanged.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +12,12 @@
 
 namespace {
 
-using vtest::CounterEntity;
-using vtest::KernelSessionTest;
-using vtest::Tracked;
+using vt::CounterEntity;
+using vt::Tracked;
+using vt::TransactionSessionTest;
 using Strings = std::vector<std::string>;
 
-using TransactionDocTest = KernelSessionTest;
+using TransactionDocTest = TransactionSessionTest;
 
 // Deletes the document's mark at `index` behind its transactions' backs, after checking that
 // the partition holds `count` marks; false when it does not or the kernel refuses.
@@ -446,14 +447,15 @@ TEST_F(TransactionDocTest, UndoThatCannotReachItsMarkAnswersFalseAndChangesNothi
     // Take the mark away behind the transaction's back.
     ASSERT_TRUE(DeleteNthMark(doc, 1, 2));
 
-    EXPECT_FALSE(doc.Undo());
+    EXPECT_PARTITION_UNCHANGED(doc.Partition().Tag(), EXPECT_FALSE(doc.Undo()));
     EXPECT_FALSE(doc.InUndoRedo());
     EXPECT_EQ(entity->count.Value(), 2);
     EXPECT_EQ(doc.NumberOfUndoTransactions(), 2u);
     EXPECT_EQ(doc.NumberOfRedoTransactions(), 0u);
 
     const int edit = doc.RecentTransaction();
-    EXPECT_FALSE(doc.AbortTransactionsFrom(edit, false));
+    EXPECT_PARTITION_UNCHANGED(doc.Partition().Tag(),
+                               EXPECT_FALSE(doc.AbortTransactionsFrom(edit, false)));
     EXPECT_EQ(doc.NumberOfUndoTransactions(), 2u);
     EXPECT_EQ(entity->count.Value(), 2);
 }
@@ -474,7 +476,7 @@ TEST_F(TransactionDocTest, UndoThatFailsHalfWayPutsBackWhatItHadDone) {
     doc.EndTransaction();
 
     Brittle::failing = true;
-    EXPECT_FALSE(doc.Undo());
+    EXPECT_PARTITION_UNCHANGED(doc.Partition().Tag(), EXPECT_FALSE(doc.Undo()));
     Brittle::failing = false;
     EXPECT_EQ(other->count.Value(), 2);
     EXPECT_EQ(entity->count.Value(), 20);

@@ -3,8 +3,10 @@
 #include "kernel/QzGeometryConversion.h"
 
 #include "kernel/QzEngineConfig.h"
-
-#include "KernelSessionFixture.h"
+#include "kernel/QzKernelErrors.h"
+#include "kernel/pkMemory.h"
+#include "support/KernelSession.h"
+#include "support/ShapeFactory.h"
 #include "support/EngineHome.h"
 
 #include "QzModel/PK.h"
@@ -19,7 +21,7 @@
 #include <string>
 #include <vector>
 
-using vtest::KernelSessionTest;
+using vt::KernelSessionTest;
 
 namespace {
 
@@ -406,7 +408,7 @@ TEST_F(KernelSessionTest, ConeWithNegativeSemiAngleBecomesTheSameConeOnTheRevers
 }
 
 TEST_F(KernelSessionTest, ConeWithoutRadiusAtItsBasisGetsTheFloorRadiusAndALogLine) {
-    vtest::EngineHome home;
+    vt::EngineHome home;
     PK_CONE_sf_t sf{{{{0, 0, 0}}, {{0, 0, 1}}, {{1, 0, 0}}}, 0.0, 0.5};
     PK_CONE_t cone = 0;
     ASSERT_EQ(PK_CONE_create(&sf, &cone), PK_ERROR_no_errors);
@@ -518,7 +520,7 @@ TEST_F(KernelSessionTest, TransformsComeFromTheRoutineOfTheConfiguredModeller) {
 }
 
 TEST_F(KernelSessionTest, EdgesBecomeTrimmedCurvesAndFacesBoundedSurfaces) {
-    const cvBody block = MakeBlock(2.0);
+    const cvBody block = vt::MakeBlock(2, 2, 2);
     cvEntArray<cvEdge> edges;
     ASSERT_EQ(PK_BODY_ask_edges(block, edges.CountOut(), edges.DataOut()), PK_ERROR_no_errors);
     ASSERT_EQ(edges.Size(), 12);

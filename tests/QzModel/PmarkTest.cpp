@@ -4,6 +4,7 @@
 #include "MarkDeltas.h"
 #include "PKHelpers.h"
 #include "support/NothingChanged.h"
+#include "SessionState.h"
 
 #include <algorithm>
 #include <cmath>

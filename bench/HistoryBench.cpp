@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -79,11 +80,11 @@ History& TheHistory() {
     return history;
 }
 
-// range(0): earlier transactions. Each iteration makes a block in a transaction (timed) and
-// deletes it in another (untimed), so the model keeps its size while the history moves on.
-void BM_TransactionAfterTransactions(benchmark::State& state) {
+// Each iteration makes a block in a transaction (timed) and deletes it in another (untimed), so
+// the model keeps its size while the history moves on.
+void TransactionAfterTransactions(benchmark::State& state, long earlier) {
     History& history = TheHistory();
-    if (!history.GrowTo(state.range(0))) {
+    if (!history.GrowTo(earlier)) {
         state.SkipWithError("the history was not made");
         return;
     }
@@ -95,19 +96,11 @@ void BM_TransactionAfterTransactions(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_TransactionAfterTransactions)
-    ->Arg(10)
-    ->Arg(100)
-    ->Arg(1000)
-    ->Arg(3000)
-    ->ArgName("earlier")
-    ->Unit(benchmark::kMicrosecond);
-
 // The undo of a new block's transaction after N earlier ones (the block transaction untimed;
 // the next one clears the redo list).
-void BM_UndoAfterTransactions(benchmark::State& state) {
+void UndoAfterTransactions(benchmark::State& state, long earlier) {
     History& history = TheHistory();
-    if (!history.GrowTo(state.range(0))) {
+    if (!history.GrowTo(earlier)) {
         state.SkipWithError("the history was not made");
         return;
     }
@@ -119,12 +112,18 @@ void BM_UndoAfterTransactions(benchmark::State& state) {
             state.SkipWithError("the undo failed");
     }
 }
-BENCHMARK(BM_UndoAfterTransactions)
-    ->Arg(10)
-    ->Arg(100)
-    ->Arg(1000)
-    ->Arg(3000)
-    ->ArgName("earlier")
-    ->Unit(benchmark::kMicrosecond);
+// Both cases at each length before the history grows to the next, in ascending order.
+const bool g_registered = [] {
+    for (long earlier : {10, 100, 1000, 3000}) {
+        const std::string suffix = "/earlier:" + std::to_string(earlier);
+        benchmark::RegisterBenchmark(("BM_TransactionAfterTransactions" + suffix).c_str(),
+                                     TransactionAfterTransactions, earlier)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("BM_UndoAfterTransactions" + suffix).c_str(),
+                                     UndoAfterTransactions, earlier)
+            ->Unit(benchmark::kMicrosecond);
+    }
+    return true;
+}();
 
 }  // namespace

@@ -33,9 +33,27 @@ constexpr int kMaxCurveDerivatives = 10;
 void EvaluateCurve(const Handle(Geom_Curve) & curve, double t, int n_derivs, PK_VECTOR_t* p) {
     Require(n_derivs >= 0 && n_derivs <= kMaxCurveDerivatives, PK_ERROR_bad_value);
     Require(std::isfinite(t), PK_ERROR_bad_value);
-    p[0] = VectorOf(curve->Value(t));
+    // One call for the position and up to three derivatives; higher ones one by one.
+    gp_Pnt point;
+    gp_Vec d1, d2, d3;
+    switch (std::min(n_derivs, 3)) {
+        case 0:
+            curve->D0(t, point);
+            break;
+        case 1:
+            curve->D1(t, point, d1);
+            break;
+        case 2:
+            curve->D2(t, point, d1, d2);
+            break;
+        default:
+            curve->D3(t, point, d1, d2, d3);
+            break;
+    }
+    p[0] = VectorOf(point);
+    const gp_Vec* low[] = {&d1, &d2, &d3};
     for (int k = 1; k <= n_derivs; ++k)
-        p[k] = VectorOf(curve->DN(t, k));
+        p[k] = VectorOf(k <= 3 ? *low[k - 1] : curve->DN(t, k));
 }
 
 // A periodic curve takes any interval one period long or less; others must stay in range.
@@ -331,7 +349,9 @@ PK_ERROR_code_t PK_CURVE_eval(PK_CURVE_t curve, double t, int n_derivs, PK_VECTO
         "PK_CURVE_eval",
         [&] {
             RequireArgument(p);
-            EvaluateCurve(CurveOf(curve), t, n_derivs, p);
+            const Handle(Geom_Curve)& held = GeometryOf(curve).curve;
+            Require(!held.IsNull(), PK_ERROR_wrong_class, curve);
+            EvaluateCurve(held, t, n_derivs, p);
         },
         curve, t, n_derivs);
 }

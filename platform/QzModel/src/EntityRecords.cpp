@@ -42,6 +42,9 @@ const Record* FindRecord(PK_ENTITY_t tag) {
     if (tag <= 0)
         return nullptr;
     Session& session = CurrentSession();
+    if (session.currentPartition)
+        if (const RecordPtr* found = session.currentPartition->state->records.Find(tag))
+            return found->get();
     auto home = session.homeOf.find(tag);
     if (home != session.homeOf.end()) {
         auto partition = session.partitions.find(home->second);

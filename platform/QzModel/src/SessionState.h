@@ -89,6 +89,7 @@ struct Session {
     int callDepth = 0;  // PK functions running on the stack (callbacks may re-enter)
 
     PK_PARTITION_t current = 0;
+    Partition* currentPartition = nullptr;  // of `current`: lookups try it first
     std::map<PK_PARTITION_t, Partition> partitions;
     std::map<PK_PMARK_t, Pmark> pmarks;
     long markSequence = 0;

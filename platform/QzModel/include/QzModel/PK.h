@@ -10,5 +10,6 @@
 #include "QzModel/PK_topol.h"
 #include "QzModel/PK_body.h"
 #include "QzModel/PK_boolean.h"
+#include "QzModel/PK_sweep.h"
 #include "QzModel/PK_part.h"
 #include "QzModel/PK_geom.h"

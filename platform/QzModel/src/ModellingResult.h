@@ -6,6 +6,8 @@
 #include "EntityTable.h"
 #include "QzModel/PK_topol.h"
 
+#include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
 #include <TopTools_ListOfShape.hxx>
 
 #include <utility>
@@ -21,6 +23,33 @@ bool IsEmpty(const TopoDS_Shape& shape);
 // null step changes nothing): each is removed, kept as itself or modified into its final images.
 Handle(BRepTools_History) ChainedHistory(const std::vector<TopoDS_Shape>& inputs,
                                          const std::vector<Handle(BRepTools_History)>& steps);
+
+// The modifications and removals an algorithm reports for the sub-shapes of `input`, for
+// entities to follow. Some algorithms (BRepOffset_MakeOffset) answer a moved face as generated
+// from the old one: `generatedAsModified` takes such images of the same type as modified.
+template <class Algorithm>
+Handle(BRepTools_History) ModificationHistory(const TopoDS_Shape& input, Algorithm& algorithm,
+                                              bool generatedAsModified = false) {
+    Handle(BRepTools_History) history = new BRepTools_History;
+    TopTools_IndexedMapOfShape seen;
+    for (TopAbs_ShapeEnum type : {TopAbs_SOLID, TopAbs_FACE, TopAbs_EDGE, TopAbs_VERTEX})
+        TopExp::MapShapes(input, type, seen);
+    for (int i = 1; i <= seen.Extent(); ++i) {
+        const TopoDS_Shape& shape = seen(i);
+        // Copied first: some algorithms answer from a list that the next query refills.
+        TopTools_ListOfShape modified = algorithm.Modified(shape);
+        if (modified.IsEmpty() && generatedAsModified)
+            modified = algorithm.Generated(shape);
+        if (modified.IsEmpty() && algorithm.IsDeleted(shape)) {
+            history->Remove(shape);
+            continue;
+        }
+        for (const TopoDS_Shape& image : modified)
+            if (!image.IsSame(shape) && image.ShapeType() == shape.ShapeType())
+                history->AddModified(shape, image);
+    }
+    return history;
+}
 
 enum class ResultCheck {
     valid,

@@ -88,9 +88,7 @@ public:
         return Algorithm().Generated(shape);
     }
     Handle(BRepTools_History) History(const TopoDS_Shape& generatrix) {
-        TopTools_ListOfShape arguments;
-        arguments.Append(generatrix);
-        return new BRepTools_History(arguments, Algorithm());
+        return ModificationHistory(generatrix, Algorithm());
     }
 
 private:

@@ -11,5 +11,6 @@
 #include "QzModel/PK_body.h"
 #include "QzModel/PK_boolean.h"
 #include "QzModel/PK_sweep.h"
+#include "QzModel/PK_offset.h"
 #include "QzModel/PK_part.h"
 #include "QzModel/PK_geom.h"

@@ -12,5 +12,7 @@
 #include "QzModel/PK_boolean.h"
 #include "QzModel/PK_sweep.h"
 #include "QzModel/PK_offset.h"
+#include "QzModel/PK_section.h"
+#include "QzModel/PK_extrude.h"
 #include "QzModel/PK_part.h"
 #include "QzModel/PK_geom.h"

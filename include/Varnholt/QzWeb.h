@@ -9,11 +9,7 @@
 #include <stdint.h>
 #endif
 
-#if defined(VARNHOLT_BUILDING_LIBRARY)
-#define VARNHOLT_API __attribute__((visibility("default")))
-#else
-#define VARNHOLT_API
-#endif
+#include "Varnholt/VarnholtExport.h"
 
 #ifdef __cplusplus
 extern "C" {

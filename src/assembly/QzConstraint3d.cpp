@@ -79,7 +79,7 @@ bool QzConstraint3d::IsSame(const QzConstraint3d* other) const {
     if (other == this) {
         return true;
     }
-    if (other == nullptr || !QzModeler::ValidEntity(other, other->UUID(), true)) {
+    if (other == nullptr || !QzModeler::ValidEntity(other, true)) {
         return false;
     }
     if (kind_ != other->kind_) {

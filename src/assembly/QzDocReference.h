@@ -3,7 +3,7 @@
 // source document, which counts as a reference to that document). Nothing here fails.
 #pragma once
 
-#include "Varnholt/QzWeb.h"
+#include "Varnholt/VarnholtExport.h"
 #include "document/QzEntityRecord.h"
 #include "entity/QzEntityMixins.h"
 #include "entity/QzMaterial.h"
@@ -23,9 +23,7 @@ class VARNHOLT_API QzHasSubDocRefProxies : public QzTransactionalEntity,
                                            public QzHasVisibility,
                                            public QzHasName {
 public:
-    QzEntityType_e GetEntityType() const override { return ClassType(); }
-    bool IsKindOf(QzEntityType_e type) const override { return QzTypeIsKindOf(ClassType(), type); }
-    static QzEntityType_e ClassType() { return QzEntityType_HasSubDocRefProxies; }
+    QZ_ENTITY_TYPE(QzEntityType_HasSubDocRefProxies)
 };
 
 // Binds a component to a loaded document and holds one reference to it for its lifetime.
@@ -51,9 +49,7 @@ public:
     QzDocReference(QzModelDoc* document, const zRXform& placement);
     ~QzDocReference() override = default;
 
-    QzEntityType_e GetEntityType() const override { return ClassType(); }
-    bool IsKindOf(QzEntityType_e type) const override { return QzTypeIsKindOf(ClassType(), type); }
-    static QzEntityType_e ClassType() { return QzEntityType_DocReference; }
+    QZ_ENTITY_TYPE(QzEntityType_DocReference)
 
     QzDocSite* SourceDocSite() { return site_.get(); }
     const QzDocSite* CSourceDocSite() const { return site_.get(); }

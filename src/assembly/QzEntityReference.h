@@ -3,7 +3,7 @@
 // life; holders check validity. Unknown kinds and texts answer 0 and "".
 #pragma once
 
-#include "Varnholt/QzWeb.h"
+#include "Varnholt/VarnholtExport.h"
 
 #include "QzModel/PK_types.h"
 

@@ -2,7 +2,7 @@
 // types. Stateless; an unknown type gives "unknown" and an unknown word gives type 0.
 #pragma once
 
-#include "Varnholt/QzWeb.h"
+#include "Varnholt/VarnholtExport.h"
 #include "entity/QzEntity.h"
 
 #include <string>

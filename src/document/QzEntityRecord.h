@@ -21,10 +21,13 @@ public:
     T* Get() const { return entity_; }
     std::int64_t Id() const { return id_; }
     bool IsNull() const { return entity_ == nullptr; }
-    bool Is(const void* entity) const { return entity_ != nullptr && entity_ == entity; }
+    // Whether this is the record of `entity`: the same address, still registered under the
+    // recorded id. A dead entry matches nothing, so neither a pointer to the destroyed entity
+    // nor a new entity made at its address is taken for it; `entity` is never followed.
+    bool Is(const void* entity) const { return entity_ != nullptr && entity_ == entity && Live(); }
 
     // Registered under the recorded id (undone entities included).
-    bool Live() const { return entity_ != nullptr && QzModeler::ValidEntity(entity_, id_, true); }
+    bool Live() const { return QzModeler::IsLiveEntity(entity_, id_); }
     // Live and, for a transactional entity, not undone.
     bool Valid() const {
         if (!Live()) {
@@ -54,11 +57,17 @@ std::vector<T*> ValidEntries(const std::vector<QzEntityRecord<T>>& records) {
     return valid;
 }
 
-// The record of an entity by pointer identity alone, so that a dead pointer is never followed.
+// The record of a live entity; a dead pointer is never followed and matches no entry.
 template <class T>
 auto FindRecord(std::vector<QzEntityRecord<T>>& records, const void* entity) {
     return std::find_if(records.begin(), records.end(),
                         [entity](const QzEntityRecord<T>& record) { return record.Is(entity); });
+}
+
+// Drops the entries whose entity is no longer live.
+template <class T>
+void EraseDeadRecords(std::vector<QzEntityRecord<T>>& records) {
+    std::erase_if(records, [](const QzEntityRecord<T>& record) { return !record.Live(); });
 }
 
 template <class T>

@@ -2,7 +2,7 @@
 // QzPartDocStore, an ordered list of part documents it does not own. Nothing here fails.
 #pragma once
 
-#include "Varnholt/QzWeb.h"
+#include "Varnholt/VarnholtExport.h"
 #include "entity/QzEntity.h"
 #include "entity/QzEntityMixins.h"
 
@@ -20,9 +20,7 @@ public:
     QzFolder& operator=(const QzFolder& other);
     ~QzFolder() override = default;
 
-    QzEntityType_e GetEntityType() const override { return ClassType(); }
-    bool IsKindOf(QzEntityType_e type) const override { return QzTypeIsKindOf(ClassType(), type); }
-    static QzEntityType_e ClassType() { return QzEntityType_Folder; }
+    QZ_ENTITY_TYPE(QzEntityType_Folder)
 };
 
 class VARNHOLT_API QzPartDocStore {

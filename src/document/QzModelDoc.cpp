@@ -3,7 +3,10 @@
 // ordering and the view-data cache. Refusals answer false, 0 or null; nothing throws.
 #include "document/QzModelDoc.h"
 
+#include "assembly/QzConstraint3d.h"
+#include "assembly/QzMateEntity.h"
 #include "document/QzEntityParser.h"
+#include "interface/QzFeature.h"
 #include "kernel/QzBodyIds.h"
 #include "kernel/QzEngineConfig.h"
 #include "kernel/QzKernelErrors.h"
@@ -165,7 +168,7 @@ bool QzModelDoc::SameDoc(const std::string& text) const {
 }
 
 void QzModelDoc::RecordInsert(QzTransactionalEntity* entity) {
-    if (QzModeler::ValidEntity(entity, entity->UUID(), true)) {
+    if (QzModeler::ValidEntity(entity, true)) {
         entity->SetOwnerDoc(this);
         LogInsert(entity);
     }
@@ -174,8 +177,7 @@ void QzModelDoc::RecordInsert(QzTransactionalEntity* entity) {
 // ---- Reference planes ----
 
 bool QzModelDoc::AddRefPlane(QzRefPlane*& plane, bool) {
-    if (plane == nullptr || QzModeler::DefaultModeler() == nullptr ||
-        !QzModeler::ValidEntity(plane, plane->UUID(), true) || plane->Undone()) {
+    if (!QzModeler::ValidEntity(plane, false)) {
         return false;
     }
     if (FindRecord(refPlanes_, plane) != refPlanes_.end()) {
@@ -188,9 +190,12 @@ bool QzModelDoc::AddRefPlane(QzRefPlane*& plane, bool) {
 }
 
 std::vector<const QzRefPlane*> QzModelDoc::getBaseRefPlanes() const {
+    // Only live planes: a pointer of a destroyed plane would be handed to the caller to follow.
     std::vector<const QzRefPlane*> planes;
     for (const auto& plane : refPlanes_) {
-        planes.push_back(plane.Get());
+        if (plane.Live()) {
+            planes.push_back(plane.Get());
+        }
     }
     return planes;
 }
@@ -198,19 +203,17 @@ std::vector<const QzRefPlane*> QzModelDoc::getBaseRefPlanes() const {
 template <class T>
 QzModelDoc::RemoveOutcome QzModelDoc::RemoveRecorded(std::vector<QzEntityRecord<T>>& records,
                                                      T* entity) {
+    // Only a live entity is found, so following the pointer below is safe.
     auto found = FindRecord(records, entity);
     if (entity == nullptr || found == records.end()) {
         return RemoveOutcome::Refused;
     }
-    const bool live = found->Live();
-    if (live) {
-        entity->SetOwnerDoc(this);
-        if (OpenTransaction() != nullptr && LogDelete(entity)) {
-            return RemoveOutcome::Done;
-        }
+    entity->SetOwnerDoc(this);
+    if (OpenTransaction() != nullptr && LogDelete(entity)) {
+        return RemoveOutcome::Done;
     }
     records.erase(found);
-    return live ? RemoveOutcome::TakenOutLive : RemoveOutcome::Done;
+    return RemoveOutcome::TakenOutLive;
 }
 
 bool QzModelDoc::removeRefPlane(QzRefPlane* plane, bool deleteIt) {
@@ -218,7 +221,7 @@ bool QzModelDoc::removeRefPlane(QzRefPlane* plane, bool deleteIt) {
     if (plane == nullptr || found == refPlanes_.end()) {
         return false;
     }
-    if (found->Live() && plane->isBaseRefPlane()) {
+    if (plane->isBaseRefPlane()) {
         return false;
     }
     if (RemoveRecorded(refPlanes_, plane) == RemoveOutcome::TakenOutLive && deleteIt) {
@@ -401,12 +404,9 @@ int QzModelDoc::IndexOfChild(const QzEntity* child, std::string* name) const {
 }
 
 bool QzModelDoc::WalkthroughUpdateSubs() {
+    EraseDeadRecords(mateConnectors_);
     for (const auto connector : std::vector(mateConnectors_)) {
-        if (connector.Live()) {
-            connector.Get()->setOwner(this);
-        } else {
-            removeMateConnector(connector.Get(), true);
-        }
+        connector.Get()->setOwner(this);
     }
     for (const auto constraint : std::vector(constraints3d_)) {
         if (constraint.Live()) {
@@ -414,10 +414,9 @@ bool QzModelDoc::WalkthroughUpdateSubs() {
             constraint.Get()->setOwner(this);
         }
     }
+    EraseDeadRecords(features_);
     for (const auto feature : std::vector(features_)) {
-        if (!feature.Live()) {
-            removeFeature(feature.Get(), true);
-        } else if (feature.Get()->Owner() == nullptr) {
+        if (feature.Get()->Owner() == nullptr) {
             feature.Get()->SetOwner(this);
         }
     }

@@ -3,9 +3,7 @@
 // with every list change recorded in the open transaction. Refusals answer false, 0 or null.
 #pragma once
 
-#include "Varnholt/QzWeb.h"
-#include "assembly/QzConstraint3d.h"
-#include "assembly/QzMateEntity.h"
+#include "Varnholt/VarnholtExport.h"
 #include "document/QzEntityRecord.h"
 #include "document/QzFolder.h"
 #include "document/QzRefGeometry.h"
@@ -15,7 +13,6 @@
 #include "entity/QzTransactionDoc.h"
 #include "entity/QzUnit.h"
 #include "entity/QzWeb3dObjId.h"
-#include "interface/QzFeature.h"
 #include "kernel/pkMemory.h"
 
 #include <atomic>
@@ -26,7 +23,13 @@
 #include <string>
 #include <vector>
 
+// Held by pointer or record only; the assembly, sketch, interface and view-data folders define
+// them.
 class QzBodyTessData;
+class QzConstraint3d;
+class QzFeature;
+class QzMateEntity;
+enum QzEntityRefType_e : std::int32_t;
 
 enum QzModelDocType : std::int32_t {
     QzModelDocType_None = 0,
@@ -49,9 +52,7 @@ public:
     QzModelDoc();
     ~QzModelDoc() override;
 
-    QzEntityType_e GetEntityType() const override { return ClassType(); }
-    bool IsKindOf(QzEntityType_e type) const override { return QzTypeIsKindOf(ClassType(), type); }
-    static QzEntityType_e ClassType() { return QzEntityType_ModelDoc; }
+    QZ_ENTITY_TYPE(QzEntityType_ModelDoc)
     virtual QzModelDocType DocType() const { return docType_; }
 
     // Set while a document file is being opened or imported; the idle clean-up skips its pass
@@ -85,6 +86,7 @@ public:
     // Reference planes: the three base planes first, then added planes in order of addition.
     // The add refuses null, dead, undone and already listed planes; the bool is not used.
     bool AddRefPlane(QzRefPlane*& plane, bool unused = false);
+    // Every listed plane that is still live (the added ones too, undone ones included).
     std::vector<const QzRefPlane*> getBaseRefPlanes() const;
     // Refuses the base planes.
     bool removeRefPlane(QzRefPlane* plane, bool deleteIt);

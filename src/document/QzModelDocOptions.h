@@ -3,7 +3,7 @@
 // Plain data: nothing here fails.
 #pragma once
 
-#include "Varnholt/QzWeb.h"
+#include "Varnholt/VarnholtExport.h"
 #include "entity/QzUniqueList.h"
 
 #include <cstdint>

@@ -3,6 +3,7 @@
 #include "document/QzPart.h"
 
 #include "document/QzEntityParser.h"
+#include "sketch/QzSketchBase.h"
 
 #include <algorithm>
 
@@ -36,8 +37,8 @@ bool QzPart::addSketch(QzSketchBase* sketch) {
     return true;
 }
 
-// Looked up by pointer, so that a pointer to a sketch that died is answered without being
-// followed.
+// Looked up by pointer and recorded id, so that a pointer to a sketch that died is answered
+// without being followed and a new sketch at its address is not taken for it.
 std::map<std::int64_t, QzEntityRecord<QzSketchBase>>::const_iterator QzPart::FindSketch(
     const QzSketchBase* sketch) const {
     return std::find_if(sketches_.begin(), sketches_.end(),
@@ -56,15 +57,13 @@ bool QzPart::removeSketch(QzSketchBase* sketch, bool deleteIt) {
     if (found == sketches_.end()) {
         return false;
     }
-    const bool live = found->second.Live();
-    if (live) {
-        sketch->SetOwnerDoc(this);
-        if (OpenTransaction() != nullptr && LogDelete(sketch)) {
-            return true;
-        }
+    // Only a live sketch is found, so following the pointer is safe.
+    sketch->SetOwnerDoc(this);
+    if (OpenTransaction() != nullptr && LogDelete(sketch)) {
+        return true;
     }
     sketches_.erase(found);
-    if (live && deleteIt) {
+    if (deleteIt) {
         if (activeSketch_ == sketch) {
             activeSketch_ = nullptr;
         }

@@ -3,14 +3,16 @@
 // Refusals answer false, 0 or null; nothing throws.
 #pragma once
 
-#include "Varnholt/QzWeb.h"
+#include "Varnholt/VarnholtExport.h"
 #include "document/QzEntityRecord.h"
 #include "document/QzModelDoc.h"
-#include "sketch/QzSketchBase.h"
 
 #include <cstdint>
 #include <map>
 #include <vector>
+
+// The sketch folder defines it; the part holds sketches by record.
+class QzSketchBase;
 
 class VARNHOLT_API QzPart : public QzModelDoc {
 public:
@@ -18,9 +20,7 @@ public:
     QzPart();
     ~QzPart() override;
 
-    QzEntityType_e GetEntityType() const override { return ClassType(); }
-    bool IsKindOf(QzEntityType_e type) const override { return QzTypeIsKindOf(ClassType(), type); }
-    static QzEntityType_e ClassType() { return QzEntityType_Part; }
+    QZ_ENTITY_TYPE(QzEntityType_Part)
 
     static const char* DefaultName();
 

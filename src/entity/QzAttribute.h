@@ -3,7 +3,7 @@
 // mismatch, an index out of range or a buffer too small; none throws.
 #pragma once
 
-#include "Varnholt/QzWeb.h"
+#include "Varnholt/VarnholtExport.h"
 #include "entity/QzEntityMixins.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 // identifiers, saved id and reference count. Every setter answers true; nothing fails.
 #pragma once
 
-#include "Varnholt/QzWeb.h"
+#include "Varnholt/VarnholtExport.h"
 #include "entity/QzEntity.h"
 
 #include <cstdint>

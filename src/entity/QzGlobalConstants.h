@@ -2,7 +2,7 @@
 // They are plain values; nothing here fails.
 #pragma once
 
-#include "Varnholt/QzWeb.h"
+#include "Varnholt/VarnholtExport.h"
 #include "zRCommonBase/zRVector.h"
 
 VARNHOLT_API extern const zRUnitVector3<double> gsXAxis3d;

@@ -2,7 +2,7 @@
 // (stored and copied only). Setters answer true; an invalid material is reported by IsVaid.
 #pragma once
 
-#include "Varnholt/QzWeb.h"
+#include "Varnholt/VarnholtExport.h"
 
 #include <array>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // Reading reports a malformed text by a false result and leaves the pack unchanged.
 #pragma once
 
-#include "Varnholt/QzWeb.h"
+#include "Varnholt/VarnholtExport.h"
 
 #include <string>
 #include <vector>

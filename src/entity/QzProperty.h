@@ -2,7 +2,7 @@
 // assignment, which is how edits are recorded for undo. Paste of another type answers false.
 #pragma once
 
-#include "Varnholt/QzWeb.h"
+#include "Varnholt/VarnholtExport.h"
 
 class QzProperty;
 

@@ -2,7 +2,7 @@
 // or follows them, so every operation of QzRelationValue answers 0 and changes nothing.
 #pragma once
 
-#include "Varnholt/QzWeb.h"
+#include "Varnholt/VarnholtExport.h"
 
 #include <vector>
 

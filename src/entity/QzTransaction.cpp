@@ -5,14 +5,16 @@
 #include "entity/QzProperty.h"
 #include "entity/QzTransactionDoc.h"
 #include "entity/QzTransactionalEntity.h"
-#include "kernel/QzLog.h"
-#include "kernel/QzModeler.h"
-#include "kernel/PkMarkGuard.h"
+#include "entity/QzEntityRegistry.h"
+#include "entity/QzFormatString.h"
+#include "entity/QzKernelServices.h"
 
 #include <algorithm>
 #include <exception>
 #include <iterator>
 #include <vector>
+
+using QzKernelServices::LogLine;
 
 // ---------------------------------------------------------------- QzTransactionEntry
 
@@ -26,7 +28,7 @@ QzTransactionEntry::~QzTransactionEntry() {
 }
 
 bool QzTransactionEntry::EntityIsLive() const {
-    return QzModeler::IsLiveEntity(entity_, entityId_);
+    return QzEntityRegistry::IsLive(entity_, entityId_);
 }
 
 const QzProperty* QzTransactionEntry::SavedValue(const QzProperty* property) const {
@@ -117,7 +119,7 @@ QzTransaction::~QzTransaction() {
         delete entry;
     }
     if (mark_ != 0) {
-        DeletePMark(mark_);
+        QzKernelServices::DeleteMark(mark_);
     }
 }
 
@@ -245,7 +247,7 @@ bool QzTransaction::Apply(QzTransactionDoc* document) {
     try {
         // The partition goes first: when the kernel refuses the mark, the entities still match
         // the partition as it is, so nothing else may change.
-        if (mark_ != 0 && !GotoPMark(mark_)) {
+        if (mark_ != 0 && !QzKernelServices::GotoMark(mark_)) {
             LogLine(
                 FormatString("\tFailed to roll the partition to the mark of transaction (%d): %s.",
                              id_, name_.c_str()));

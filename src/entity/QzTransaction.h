@@ -3,8 +3,8 @@
 // could not put the document back (the kernel refused the mark, or a step threw).
 #pragma once
 
-#include "Varnholt/QzWeb.h"
-#include "kernel/pkMemory.h"
+#include "Varnholt/VarnholtExport.h"
+#include "entity/QzKernelTags.h"
 
 #include <atomic>
 #include <cstdint>

@@ -4,12 +4,14 @@
 
 #include "entity/QzTransaction.h"
 #include "entity/QzTransactionalEntity.h"
-#include "kernel/QzEngineConfig.h"
-#include "kernel/QzLog.h"
-#include "kernel/QzModeler.h"
+#include "entity/QzEntityRegistry.h"
+#include "entity/QzFormatString.h"
+#include "entity/QzKernelServices.h"
 #include "QzModel/PK.h"
 
 #include <iterator>
+
+using QzKernelServices::LogLine;
 
 namespace {
 // Sets a flag for the length of a scope, and clears it on every way out.
@@ -36,7 +38,7 @@ QzTransactionDoc::QzTransactionDoc() {
     if (PK_PARTITION_create_empty(&partition) != PK_ERROR_no_errors) {
         partition = 0;
     }
-    if (partition != 0 && !QzEngineConfig::IsCorvidModeler()) {
+    if (partition != 0 && !QzKernelServices::IsCorvidModeler()) {
         PK_PARTITION_set_type(partition, PK_PARTITION_type_light_c);
     }
     partition_.Reset(partition);
@@ -200,8 +202,7 @@ bool QzTransactionDoc::AbortTransactionsFrom(int id, bool keepFirst) {
 }
 
 bool QzTransactionDoc::LogInsert(QzTransactionalEntity* entity) {
-    if (entity == nullptr || QzModeler::DefaultModeler() == nullptr ||
-        !QzModeler::IsLiveEntity(entity, entity->UUID())) {
+    if (!QzEntityRegistry::IsLive(entity)) {
         return false;
     }
     entity->SetOwnerDoc(this);
@@ -209,8 +210,7 @@ bool QzTransactionDoc::LogInsert(QzTransactionalEntity* entity) {
 }
 
 bool QzTransactionDoc::LogDelete(QzTransactionalEntity* entity) {
-    if (entity == nullptr || QzModeler::DefaultModeler() == nullptr ||
-        !QzModeler::IsLiveEntity(entity, entity->UUID())) {
+    if (!QzEntityRegistry::IsLive(entity)) {
         return false;
     }
     entity->SetOwnerDoc(this);
@@ -259,12 +259,14 @@ bool QzTransactionDoc::Undo() {
     }
     LogLine("{");
     bool applied = true;
+    int undone = 0;
     while (!undoList_.empty()) {
         QzTransaction* transaction = undoList_.back();
         if (!ApplyRecordingInverse(transaction, "\tUndo transaction (%d): %s.", 2)) {
             applied = false;
             break;
         }
+        ++undone;
         const bool transparent = transaction->Transparent();
         undoList_.pop_back();
         delete transaction;
@@ -272,8 +274,26 @@ bool QzTransactionDoc::Undo() {
             break;
         }
     }
+    if (!applied) {
+        // A chain undoes as one step or not at all: the members undone before the failure are
+        // redone, newest inverse first, so the refused undo leaves the document as it was.
+        RedoFront(undone);
+    }
     LogLine("}");
     return applied;
+}
+
+void QzTransactionDoc::RedoFront(int count) {
+    for (; count > 0 && !redoList_.empty(); --count) {
+        QzTransaction* inverse = redoList_.front();
+        if (!ApplyRecordingInverse(inverse, "\tRedo transaction (%d): %s.", 1)) {
+            LogLine(FormatString("\tFailed to redo transaction (%d) after a refused undo.",
+                                 inverse->ID()));
+            return;
+        }
+        redoList_.pop_front();
+        delete inverse;
+    }
 }
 
 bool QzTransactionDoc::Redo() {

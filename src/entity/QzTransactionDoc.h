@@ -3,9 +3,9 @@
 // guard. Undo, Redo and aborts answer false when the document could not be put back.
 #pragma once
 
-#include "Varnholt/QzWeb.h"
+#include "Varnholt/VarnholtExport.h"
 #include "entity/QzEntity.h"
-#include "kernel/QzPartition.h"
+#include "entity/QzPartition.h"
 
 #include <cstddef>
 #include <list>
@@ -31,9 +31,7 @@ public:
     QzTransactionDoc(const QzTransactionDoc&) = delete;
     QzTransactionDoc& operator=(const QzTransactionDoc&) = delete;
 
-    QzEntityType_e GetEntityType() const override { return ClassType(); }
-    bool IsKindOf(QzEntityType_e type) const override { return QzTypeIsKindOf(ClassType(), type); }
-    static QzEntityType_e ClassType() { return QzEntityType_TransactionDoc; }
+    QZ_ENTITY_TYPE(QzEntityType_TransactionDoc)
 
     const QzPartition& Partition() const { return partition_; }
     // Makes the document's partition current; false without a partition or when the kernel
@@ -108,6 +106,9 @@ private:
     // Applies a closed transaction inside a new one that records its inverse, which then goes
     // to the list of `inverseMode`; false (and the document as before) when it failed.
     bool ApplyRecordingInverse(QzTransaction* transaction, const char* logFormat, int inverseMode);
+    // Redoes the `count` newest undone transactions (the front of the redo list) after an undo
+    // chain failed midway; stops at the first that cannot be applied.
+    void RedoFront(int count);
     // Puts back what the open transaction recorded and drops it.
     void RevertOpenTransaction();
     static void LogDeleteTransaction(const char* format, const QzTransaction* transaction);

@@ -3,10 +3,10 @@
 #include "entity/QzTransactionalEntity.h"
 
 #include "entity/QzTransactionDoc.h"
-#include "kernel/QzModeler.h"
+#include "entity/QzEntityRegistry.h"
 
 QzTransactionDoc* QzTransactionalEntity::OwnerDoc() const {
-    return QzModeler::IsLiveEntity(owner_, ownerId_) ? owner_ : nullptr;
+    return QzEntityRegistry::IsLive(owner_, ownerId_) ? owner_ : nullptr;
 }
 
 void QzTransactionalEntity::SetOwnerDoc(QzTransactionDoc* owner) {

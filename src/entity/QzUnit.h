@@ -2,7 +2,7 @@
 // units and number formatting. Lookups answer false; formatting cannot fail.
 #pragma once
 
-#include "Varnholt/QzWeb.h"
+#include "Varnholt/VarnholtExport.h"
 
 #include <cstdint>
 #include <string>

@@ -2,7 +2,7 @@
 // prefix by the owning document. An update of an entity that has a number answers false.
 #pragma once
 
-#include "Varnholt/QzWeb.h"
+#include "Varnholt/VarnholtExport.h"
 
 #include <cstdint>
 #include <map>

@@ -3,7 +3,7 @@
 // answers null for text that is not an even run of hexadecimal digits.
 #pragma once
 
-#include "Varnholt/QzWeb.h"
+#include "Varnholt/VarnholtExport.h"
 
 #include <cstdint>
 #include <string>

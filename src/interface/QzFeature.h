@@ -2,7 +2,7 @@
 // record it owns, with the document that holds it. Nothing here fails.
 #pragma once
 
-#include "Varnholt/QzWeb.h"
+#include "Varnholt/VarnholtExport.h"
 #include "document/QzEntityRecord.h"
 #include "entity/QzEntityMixins.h"
 #include "entity/QzTransactionalEntity.h"
@@ -32,9 +32,7 @@ public:
     QzFeature& operator=(const QzFeature&) = delete;
     ~QzFeature() override = default;
 
-    QzEntityType_e GetEntityType() const override { return ClassType(); }
-    bool IsKindOf(QzEntityType_e type) const override { return QzTypeIsKindOf(ClassType(), type); }
-    static QzEntityType_e ClassType() { return QzEntityType_Feature; }
+    QZ_ENTITY_TYPE(QzEntityType_Feature)
 
     QzWebAPI_ID Operation() const { return operation_; }
     const QzData* Request() const { return request_.get(); }

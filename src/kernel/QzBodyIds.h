@@ -5,7 +5,7 @@
 
 #include "kernel/pkMemory.h"
 
-#include "Varnholt/QzWeb.h"
+#include "Varnholt/VarnholtExport.h"
 
 #include <cstdint>
 #include <map>

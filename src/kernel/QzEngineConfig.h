@@ -3,7 +3,7 @@
 // Nothing here fails: a missing file is written from the template, unknown lines are skipped.
 #pragma once
 
-#include "Varnholt/QzWeb.h"
+#include "Varnholt/VarnholtExport.h"
 
 #include <atomic>
 #include <string>

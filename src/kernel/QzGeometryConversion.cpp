@@ -3,6 +3,7 @@
 // made on the way are deleted on every way out.
 #include "kernel/QzGeometryConversion.h"
 
+#include "kernel/QzEngineConfig.h"
 #include "kernel/QzLog.h"
 
 #include "QzModel/PK.h"
@@ -350,13 +351,16 @@ int OffsetToPkSurface(const zRcbOffsetSurface& offset) {
     return Created(PK_OFFSET_create, sf);
 }
 
-// The kernel transform for the matrix. Both configured modellers make it from the same matrix.
+// The kernel transform for the matrix, 0 when the kernel refuses it. The Corvid modeller makes
+// it with PK_TRANSF_create, the PK modeller with its older routine CRETFM.
 int CreateKernelTransform(const PK_TRANSF_sf_t& matrix) {
     PK_TRANSF_t transf = 0;
-    if (PK_TRANSF_create(&matrix, &transf) != PK_ERROR_no_errors) {
-        return 0;
+    if (QzEngineConfig::IsCorvidModeler()) {
+        return PK_TRANSF_create(&matrix, &transf) == PK_ERROR_no_errors ? transf : 0;
     }
-    return transf;
+    int code = PK_ERROR_no_errors;
+    CRETFM(&matrix.matrix[0][0], &transf, &code);
+    return code == PK_ERROR_no_errors ? transf : 0;
 }
 
 }  // namespace

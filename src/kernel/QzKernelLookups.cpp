@@ -64,7 +64,7 @@ bool IsLiveAndNotUndone(const QzModelDoc* document) {
         if (entity != target) {
             return false;
         }
-        valid = QzModeler::ValidEntity(entity, entity->UUID(), false);
+        valid = QzModeler::ValidEntity(entity, false);
         return true;
     });
     return valid;

@@ -6,7 +6,7 @@
 
 #include "kernel/pkMemory.h"
 
-#include "Varnholt/QzWeb.h"
+#include "Varnholt/VarnholtExport.h"
 
 #include "zRCommonBase/zRPtrWrapper.h"
 

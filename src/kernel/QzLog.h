@@ -2,7 +2,7 @@
 // helpers that give log lines their shapes. Logging never fails a caller.
 #pragma once
 
-#include "Varnholt/QzWeb.h"
+#include "Varnholt/VarnholtExport.h"
 #include "entity/QzFormatString.h"
 
 #include <string>

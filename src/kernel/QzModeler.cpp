@@ -98,6 +98,18 @@ void QzEntityRegistry::EraseEntity(const QzEntity* entity) {
     EraseEntityFromEngine(entity);
 }
 
+bool QzEntityRegistry::EngineExists() {
+    return QzModeler::DefaultModeler() != nullptr;
+}
+
+bool QzEntityRegistry::IsLive(const QzEntity* entity) {
+    return QzModeler::IsLiveEntity(entity);
+}
+
+bool QzEntityRegistry::IsLive(const QzEntity* entity, std::int64_t id) {
+    return QzModeler::IsLiveEntity(entity, id);
+}
+
 bool QzModeler::InsertEntity(const QzEntity* entity) {
     if (defaultModeler_ != nullptr && entity != nullptr) {
         defaultModeler_->Register(entity, entity->UUID());
@@ -110,23 +122,37 @@ bool QzModeler::RemoveEntity(const QzEntity* entity) {
     return true;
 }
 
-bool QzModeler::IsLiveEntity(const QzEntity* entity, std::int64_t id) {
+const std::int64_t* QzModeler::RegisteredId(const QzEntity* entity) {
     if (defaultModeler_ == nullptr || entity == nullptr) {
-        return false;
+        return nullptr;
     }
     auto found = defaultModeler_->liveEntities_.find(entity);
-    return found != defaultModeler_->liveEntities_.end() && found->second == id;
+    return found == defaultModeler_->liveEntities_.end() ? nullptr : &found->second;
+}
+
+bool QzModeler::IsLiveEntity(const QzEntity* entity) {
+    return RegisteredId(entity) != nullptr;
+}
+
+bool QzModeler::IsLiveEntity(const QzEntity* entity, std::int64_t id) {
+    const std::int64_t* registered = RegisteredId(entity);
+    return registered != nullptr && *registered == id;
 }
 
 bool QzModeler::ValidEntity(const QzEntity* entity, std::int64_t id, bool acceptUndone) {
-    if (!IsLiveEntity(entity, id)) {
-        return false;
-    }
-    if (acceptUndone || !entity->IsKindOf(QzEntityType_TransactionalEntity)) {
+    return IsLiveEntity(entity, id) && ValidLiveEntity(*entity, acceptUndone);
+}
+
+bool QzModeler::ValidEntity(const QzEntity* entity, bool acceptUndone) {
+    return IsLiveEntity(entity) && ValidLiveEntity(*entity, acceptUndone);
+}
+
+bool QzModeler::ValidLiveEntity(const QzEntity& entity, bool acceptUndone) {
+    if (acceptUndone || !entity.IsKindOf(QzEntityType_TransactionalEntity)) {
         return true;
     }
     // A transactional entity whose deletion is in effect counts as gone.
-    const auto* transactional = dynamic_cast<const QzTransactionalEntity*>(entity);
+    const auto* transactional = dynamic_cast<const QzTransactionalEntity*>(&entity);
     return transactional == nullptr || !transactional->Undone();
 }
 

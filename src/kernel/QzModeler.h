@@ -3,7 +3,7 @@
 // writers. Lookups answer null or false, never throw; only the start can raise (no thread).
 #pragma once
 
-#include "Varnholt/QzWeb.h"
+#include "Varnholt/VarnholtExport.h"
 #include "entity/QzEntity.h"
 #include "entity/QzUnit.h"
 #include "kernel/QzEngineConfig.h"
@@ -44,12 +44,18 @@ public:
     // Erases the entity from the live-entity set. True.
     static bool RemoveEntity(const QzEntity* entity);
 
+    // True when the pointer is in the live-entity set. The pointer is looked up by address and
+    // never dereferenced, so a pointer to a destroyed entity answers false; a new entity made
+    // at the same address answers true (it is live).
+    static bool IsLiveEntity(const QzEntity* entity);
     // True when `entity` is registered under `id`: a pointer whose object died and whose
     // address now holds another entity fails, because the new object has a new id. The
     // pointer is never dereferenced.
     static bool IsLiveEntity(const QzEntity* entity, std::int64_t id);
-    // Validity of a stored entity pointer together with the id recorded with it; a
-    // transactional entity flagged undone counts only when acceptUndone is set.
+    // Validity: live and, for a transactional entity, not flagged undone (undone ones count
+    // only when acceptUndone is set). A dead pointer is never dereferenced.
+    static bool ValidEntity(const QzEntity* entity, bool acceptUndone = false);
+    // The same for a stored pointer together with the id recorded with it.
     static bool ValidEntity(const QzEntity* entity, std::int64_t id, bool acceptUndone = false);
 
     // Draws the next id of the process-wide counter (first id 1; never reset, never reused).
@@ -110,6 +116,10 @@ private:
     friend void EraseEntityFromEngine(const QzEntity* entity);
 
     bool Register(const QzEntity* entity, std::int64_t id);
+    // The id the pointer is registered under, null when it is not live (never dereferenced).
+    static const std::int64_t* RegisteredId(const QzEntity* entity);
+    // The undone test of a live entity.
+    static bool ValidLiveEntity(const QzEntity& entity, bool acceptUndone);
     void Erase(const QzEntity* entity);
 
     static QzModeler* defaultModeler_;

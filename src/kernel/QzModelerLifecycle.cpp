@@ -220,7 +220,7 @@ QzModelDoc* QzModeler::ActiveModelDoc(int userId) {
 
 bool QzModeler::SwitchActiveModelDoc(int userId, QzModelDoc* document) {
     QzUserManager* manager = UserManager();
-    if (manager == nullptr || document == nullptr || !ValidEntity(document, document->UUID())) {
+    if (manager == nullptr || document == nullptr || !ValidEntity(document)) {
         return false;
     }
     manager->SwitchActiveModelDoc(userId, document);

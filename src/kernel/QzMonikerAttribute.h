@@ -4,7 +4,7 @@
 // -1 or null when the entity, the attribute or the kernel refuses; nothing throws.
 #pragma once
 
-#include "Varnholt/QzWeb.h"
+#include "Varnholt/VarnholtExport.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,5 +1,4 @@
-// Document partitions, the partition switch guard and the engine's dummy partition.
-// Kernel refusals while switching or deleting are not reported to the caller.
+// The engine's dummy partition. A kernel refusal while making it answers false.
 #include "kernel/QzPartition.h"
 
 #include "kernel/QzModeler.h"
@@ -19,43 +18,6 @@ bool IsKernelPartition(cvPartition partition) {
 }
 
 }  // namespace
-
-PartitionSwitch::~PartitionSwitch() {
-    if (previous_ != 0)
-        PK_PARTITION_set_current(previous_);
-    previous_ = 0;
-}
-
-void QzPartition::Reset(cvPartition partition) {
-    if (partition == partition_)
-        return;
-    Delete();
-    partition_ = partition;
-}
-
-cvPartition QzPartition::Release() {
-    const cvPartition partition = partition_;
-    partition_ = 0;
-    return partition;
-}
-
-void QzPartition::Delete() {
-    if (partition_ == 0)
-        return;
-    QzEnginePartitions::SwitchToDummyPartition();
-    PK_PARTITION_delete_o_t options;
-    options.delete_non_empty = PK_LOGICAL_true;
-    PK_PARTITION_delete(partition_, &options);
-    partition_ = 0;
-}
-
-PartitionSwitch QzPartition::MakeCurrent() const {
-    cvPartition current = 0;
-    PK_SESSION_ask_curr_partition(&current);
-    if (current != partition_)
-        PK_PARTITION_set_current(partition_);
-    return PartitionSwitch(current);
-}
 
 bool QzEnginePartitions::SwitchToDummyPartition() {
     if (QzModeler::DefaultModeler() == nullptr)

@@ -3,7 +3,7 @@
 // Lookups answer null; a timer thread that cannot be made raises std::system_error.
 #pragma once
 
-#include "Varnholt/QzWeb.h"
+#include "Varnholt/VarnholtExport.h"
 #include "entity/QzEntityMixins.h"
 
 #include <atomic>

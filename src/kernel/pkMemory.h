@@ -2,23 +2,14 @@
 // kernel's own memory call on every way out. Allocate throws "PKMemoryError" when refused.
 #pragma once
 
+#include "entity/QzKernelTags.h"
+
 #include "QzModel/PK_session.h"
 #include "QzModel/PK_types.h"
 
 #include <cstring>
 #include <stdexcept>
 #include <type_traits>
-
-// Kernel entity handles. Each is the kernel's 32-bit tag itself; the names say which kind of
-// entity a variable or an array holds.
-using cvEnt = PK_ENTITY_t;
-using cvBody = PK_BODY_t;
-using cvFace = PK_FACE_t;
-using cvEdge = PK_EDGE_t;
-using cvVertex = PK_VERTEX_t;
-using cvPMark = PK_PMARK_t;
-using cvPartition = PK_PARTITION_t;
-using cvAssembly = PK_ASSEMBLY_t;
 
 // An array of kernel memory: `count` elements at `data`, or empty (null, -1). Kernel calls
 // that answer an array are handed DataOut() and CountOut(), so that what the kernel allocates

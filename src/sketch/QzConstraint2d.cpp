@@ -27,8 +27,7 @@ constexpr std::array<const char*, 15> kTypeTexts{"",
                                                  "GeometrySet"};
 
 bool IsValidGeometry(const QzGeom2d* geometry) {
-    if (geometry == nullptr || !QzModeler::ValidEntity(geometry, geometry->UUID(), false) ||
-        geometry->Undone()) {
+    if (geometry == nullptr || !QzModeler::ValidEntity(geometry)) {
         return false;
     }
     const auto* point = dynamic_cast<const QzPoint2d*>(geometry);
@@ -54,6 +53,13 @@ QzConstraint2d::QzConstraint2d(QzConstraint2dType_e kind, const std::vector<QzGe
     for (QzGeom2d* geometry : geometries) {
         geometries_.emplace_back(geometry);
     }
+}
+
+bool QzConstraint2d::TryMakeConstraint2d(QzSketch2d*, QzConstraint2dType_e,
+                                         const std::vector<QzGeom2d*>&, const QzConstraint2dParam*,
+                                         QzConstraint2d*& out, bool) {
+    out = nullptr;
+    return false;
 }
 
 QzSketch2d* QzConstraint2d::getOwningSketch2d() const {
@@ -94,8 +100,8 @@ bool QzConstraint2d::IsSame(const QzConstraint2d* other) const {
     if (other == this) {
         return true;
     }
-    if (other == nullptr || !QzModeler::ValidEntity(other, other->UUID(), true) ||
-        other->Undone() || other->kind_ != kind_) {
+    if (other == nullptr || !QzModeler::ValidEntity(other) ||
+        other->kind_ != kind_) {
         return false;
     }
     const auto mine = OrderedPair(ValidGeometries());

@@ -3,7 +3,7 @@
 // FromString answers the empty parameter (kind 0) for any text it cannot read.
 #pragma once
 
-#include "Varnholt/QzWeb.h"
+#include "Varnholt/VarnholtExport.h"
 #include "entity/QzParam.h"
 
 #include <cstdint>

@@ -24,7 +24,7 @@ bool OfferLive(const std::vector<QzEntityRecord<T>>& records,
 // Joins a new member to the sketch's document, recording its insertion when a transaction is
 // open.
 void JoinDocument(QzTransactionDoc* document, QzTransactionalEntity* member) {
-    if (document != nullptr && QzModeler::ValidEntity(member, member->UUID(), true)) {
+    if (document != nullptr && QzModeler::ValidEntity(member, true)) {
         member->SetOwnerDoc(document);
         document->LogInsert(member);
     }
@@ -168,6 +168,10 @@ bool QzSketch2d::removeConstraint(QzConstraint2d* constraint, bool deleteIt) {
 
 std::vector<QzConstraint2d*> QzSketch2d::getValidConstraints() const {
     return ValidEntries(constraints_);
+}
+
+QzConstraint2d* QzSketch2d::AutoCoincidentKeyPoint(QzPoint2d*, double, std::set<QzGeom2d*>*) {
+    return nullptr;
 }
 
 bool QzSketch2d::EnumerateChildren(QzEntityType_e type, std::function<bool(QzEntity*)> callback,

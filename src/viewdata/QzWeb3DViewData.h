@@ -3,7 +3,7 @@
 // directory is named, because the view-data builder does not exist yet.
 #pragma once
 
-#include "Varnholt/QzWeb.h"
+#include "Varnholt/VarnholtExport.h"
 
 #include <string>
 #include <vector>

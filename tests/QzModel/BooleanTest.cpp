@@ -65,8 +65,8 @@ TEST_F(BooleanTest, BlockMinusCylinderKeepsSurvivingFacesAndTagsNewOnes) {
     }
     EXPECT_EQ(AskList(PK_BODY_ask_edges, block).size(), 14u);  // 12 of the block, 2 circles
     TopoDS_Shape shape = ShapeOfBody(block);
-    EXPECT_TRUE(vtest::IsValidShape(shape));
-    EXPECT_TRUE(vtest::HasVolume(shape, 32.0 - M_PI * 2.0));
+    EXPECT_TRUE(vt::IsValidShape(shape));
+    EXPECT_TRUE(vt::HasVolume(shape, 32.0 - M_PI * 2.0));
     EXPECT_NEAR(Amount(block), 32.0 - M_PI * 2.0, 1e-6);
 }
 
@@ -109,7 +109,7 @@ TEST_F(BooleanTest, ASplitFaceKeepsItsTagOnOnePieceAndCopiesItsAttributes) {
     PK_ENTITY_ask_first_attrib(top, attdef, &first);
     PK_ENTITY_ask_first_attrib(other, attdef, &copy);
     EXPECT_NE(first, copy);
-    EXPECT_TRUE(vtest::IsValidShape(ShapeOfBody(block)));
+    EXPECT_TRUE(vt::IsValidShape(ShapeOfBody(block)));
     EXPECT_NEAR(Amount(block), 32.0 - 4.0, 1e-6);
 }
 
@@ -135,7 +135,7 @@ TEST_F(BooleanTest, UniteAndIntersectAnswerTheirVolumes) {
                   PK_ERROR_no_errors);
         EXPECT_NEAR(Amount(target), c.volume, 1e-6);
         EXPECT_EQ(AskList(PK_BODY_ask_faces, target).size(), size_t(c.faces));
-        EXPECT_TRUE(vtest::IsValidShape(ShapeOfBody(target)));
+        EXPECT_TRUE(vt::IsValidShape(ShapeOfBody(target)));
         PK_ENTITY_delete(1, &target);
     }
 }
@@ -181,7 +181,7 @@ TEST_F(BooleanTest, TransformMovesTheBodyAndKeepsItsTags) {
     PK_TOPOL_find_box(body, &box);
     EXPECT_NEAR(box.coord[2], 9.0, 1e-6);
     EXPECT_NEAR(box.coord[5], 10.0, 1e-6);
-    EXPECT_TRUE(vtest::IsValidShape(ShapeOfBody(body)));
+    EXPECT_TRUE(vt::IsValidShape(ShapeOfBody(body)));
     EXPECT_NEAR(Amount(body), 1.0, 1e-9);
 }
 

@@ -84,7 +84,7 @@ protected:
         ASSERT_EQ(PK_SESSION_register_frustrum(&frustrum), PK_ERROR_no_errors);
         SessionTest::SetUp();
     }
-    vtest::TempDirectory folder;
+    vt::TempDirectory folder;
 };
 
 struct FormatCase {
@@ -201,7 +201,7 @@ TEST_F(PartFileTest, DamagedFilesAreRefusedAndAddNothing) {
         transmit.transmit_format = c.format;
         ASSERT_EQ(PK_PART_transmit(1, &block, key.c_str(), &transmit), PK_ERROR_no_errors);
         std::string path = key + c.ending;
-        std::string whole = vtest::TempDirectory::readFile(path);
+        std::string whole = vt::TempDirectory::readFile(path);
         PK_PARTITION_t partition = 0;
         PK_SESSION_ask_curr_partition(&partition);
         struct Damage {
@@ -241,7 +241,7 @@ TEST_F(PartFileTest, DamagedFilesAreRefusedAndAddNothing) {
 
 TEST(PartFileWithoutCallbacks, TheLayerWritesAndReadsTheFileItself) {
     ASSERT_EQ(PK_SESSION_start(nullptr), PK_ERROR_no_errors);
-    vtest::TempDirectory folder;
+    vt::TempDirectory folder;
     PK_BODY_t block = Block(1, 2, 3);
     std::string key = (folder / "direct").string();
     PK_PART_transmit_o_t transmit;
@@ -270,7 +270,7 @@ TEST_F(PartFileTest, FlippedBytesGiveACleanAnswer) {
         PK_PART_transmit_o_t transmit;
         transmit.transmit_format = c.format;
         ASSERT_EQ(PK_PART_transmit(1, &block, key.c_str(), &transmit), PK_ERROR_no_errors);
-        std::string whole = vtest::TempDirectory::readFile(key + c.ending);
+        std::string whole = vt::TempDirectory::readFile(key + c.ending);
         size_t start = whole.find(kHeaderEnd) + std::strlen(kHeaderEnd);
         PK_PARTITION_t partition = 0;
         PK_SESSION_ask_curr_partition(&partition);

@@ -2,7 +2,7 @@
 // entities stop being alive, and marks survive or go as roll-forward says. Every case runs
 // with the layer's own snapshots and with the host's delta callbacks (an in-memory store).
 #include "QzModelFixture.h"
-#include "SessionState.h"
+#include "MarkDeltas.h"
 
 #include <algorithm>
 #include <cmath>

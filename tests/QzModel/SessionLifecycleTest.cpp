@@ -202,7 +202,7 @@ TEST(SessionLifecycle, FlagsAreKeptAndTidyAnswers) {
 }
 
 TEST(SessionLifecycle, TheJournalHasOneLinePerCallWithItsCode) {
-    vtest::TempDirectory folder;
+    vt::TempDirectory folder;
     std::string path = (folder / "calls.journal").string();
     std::u16string wide(path.begin(), path.end());
     ASSERT_NE(InitializeQzModelLog(wide.c_str()), 0);
@@ -212,7 +212,7 @@ TEST(SessionLifecycle, TheJournalHasOneLinePerCallWithItsCode) {
     PK_BODY_ask_type(424242, &type);
     PK_SESSION_stop();
     CloseQzModelLog();
-    std::string text = vtest::TempDirectory::readFile(path);
+    std::string text = vt::TempDirectory::readFile(path);
     EXPECT_NE(text.find("PK_SESSION_start() -> 0\n"), std::string::npos) << text;
     EXPECT_NE(text.find("PK_BODY_create_solid_block() -> 0\n"), std::string::npos) << text;
     EXPECT_NE(text.find("PK_BODY_ask_type(424242) -> " + std::to_string(PK_ERROR_bad_tag) + "\n"),
@@ -244,7 +244,7 @@ namespace {
 // The journal buffers successful calls, but a failure's line and the stop's line must be on
 // disk while the journal is still open: they are what one reads after a failure or a crash.
 TEST(SessionLifecycle, TheJournalHasAFailureAndTheStopOnDiskBeforeItCloses) {
-    vtest::TempDirectory folder;
+    vt::TempDirectory folder;
     std::string path = (folder / "open.journal").string();
     std::u16string wide(path.begin(), path.end());
     ASSERT_NE(InitializeQzModelLog(wide.c_str()), 0);
@@ -253,9 +253,9 @@ TEST(SessionLifecycle, TheJournalHasAFailureAndTheStopOnDiskBeforeItCloses) {
     PK_BODY_ask_type(424242, &type);
     const std::string failure =
         "PK_BODY_ask_type(424242) -> " + std::to_string(PK_ERROR_bad_tag) + "\n";
-    EXPECT_NE(vtest::TempDirectory::readFile(path).find(failure), std::string::npos);
+    EXPECT_NE(vt::TempDirectory::readFile(path).find(failure), std::string::npos);
     PK_SESSION_stop();
-    EXPECT_NE(vtest::TempDirectory::readFile(path).find("PK_SESSION_stop() -> 0\n"),
+    EXPECT_NE(vt::TempDirectory::readFile(path).find("PK_SESSION_stop() -> 0\n"),
               std::string::npos);
     CloseQzModelLog();
 }

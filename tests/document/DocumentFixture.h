@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-namespace vtest {
+namespace vt {
 
 class DocumentTest : public EngineObjectTest {
 protected:
@@ -46,4 +46,4 @@ protected:
     }
 };
 
-}  // namespace vtest
+}  // namespace vt

@@ -4,10 +4,13 @@
 #include "document/DocumentFixture.h"
 
 #include "assembly/QzAssembly.h"
+#include "assembly/QzConstraint3d.h"
+#include "assembly/QzMateEntity.h"
 #include "document/QzModelDoc.h"
 #include "document/QzPart.h"
 #include "kernel/QzBodyIds.h"
 #include "kernel/QzEngineConfig.h"
+#include "interface/QzFeature.h"
 #include "kernel/QzKernelErrors.h"
 #include "viewdata/QzWeb3DViewData.h"
 
@@ -21,7 +24,7 @@
 
 namespace {
 
-using vtest::DocumentTest;
+using vt::DocumentTest;
 
 // The default names as UTF-8 bytes, written out so that the test checks the encoding.
 const char* const kFrontName = "\xE5\x89\x8D\xE8\xA7\x86\xE5\x9B\xBE\xEF\xBC\x88XY\xEF\xBC\x89";

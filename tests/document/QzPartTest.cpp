@@ -3,6 +3,7 @@
 #include "document/DocumentFixture.h"
 
 #include "document/QzPart.h"
+#include "sketch/QzSketchBase.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@
 
 namespace {
 
-using vtest::DocumentTest;
+using vt::DocumentTest;
 
 class QzPartTest : public DocumentTest {
 protected:

@@ -11,12 +11,12 @@
 
 namespace {
 
-using vtest::CounterEntity;
-using vtest::KernelSessionTest;
-using vtest::Tracked;
+using vt::CounterEntity;
+using vt::Tracked;
+using vt::TransactionSessionTest;
 using Strings = std::vector<std::string>;
 
-using TransactionDocTest = KernelSessionTest;
+using TransactionDocTest = TransactionSessionTest;
 
 TEST_F(TransactionDocTest, NewDocumentOwnsALightPartitionAndNoTransactions) {
     auto& doc = Doc();
@@ -479,3 +479,26 @@ TEST_F(TransactionDocTest, UndoThatFailsHalfWayPutsBackWhatItHadDone) {
 }
 
 }  // namespace
+
+TEST_F(TransactionDocTest, TransparentChainThatFailsMidwayRedoesWhatItUndid) {
+    auto& doc = Doc();
+    CounterEntity* entity = doc.MakeInTransaction("Base", 1);
+    doc.SetInTransaction(entity, 10, "A");
+    doc.SetInTransaction(entity, 20, "B", true);
+    doc.SetInTransaction(entity, 30, "C", true);
+    const Strings undoNames = doc.UndoTransNames();
+    // The chain undoes C and B, then cannot reach A's mark.
+    PK_PMARK_t* marks = nullptr;
+    int n = 0;
+    ASSERT_EQ(PK_PARTITION_ask_pmarks(doc.Partition().Tag(), &n, &marks), PK_ERROR_no_errors);
+    ASSERT_EQ(n, 4);
+    const PK_PMARK_t markOfA = marks[1];
+    PK_MEMORY_free(marks);
+    ASSERT_EQ(PK_PMARK_delete(1, &markOfA, nullptr, nullptr), PK_ERROR_no_errors);
+
+    EXPECT_FALSE(doc.Undo());
+    EXPECT_FALSE(doc.InUndoRedo());
+    EXPECT_EQ(entity->count.Value(), 30);
+    EXPECT_EQ(doc.UndoTransNames(), undoNames);
+    EXPECT_EQ(doc.NumberOfRedoTransactions(), 0u);
+}

@@ -29,11 +29,11 @@ protected:
             .get();
     }
 
-    vtest::EngineHome home_;
+    vt::EngineHome home_;
 };
 
 TEST_F(QzWebStartStopTest, StartAndStopAnswerTrueInsideTheirFrames) {
-    vtest::LogCursor cursor;
+    vt::LogCursor cursor;
     EXPECT_TRUE(QzWeb_StartModeler(1, nullptr));
     EXPECT_NE(QzModeler::ActiveModelDoc(1), nullptr);
     EXPECT_TRUE(QzWeb_StartModeler(2, nullptr));
@@ -43,7 +43,7 @@ TEST_F(QzWebStartStopTest, StartAndStopAnswerTrueInsideTheirFrames) {
     EXPECT_TRUE(QzWeb_StopModeler(1, nullptr));
     EXPECT_TRUE(MutexFreeForOtherThreads());
 
-    EXPECT_TRUE(vtest::InOrder(
+    EXPECT_TRUE(vt::InOrder(
         cursor.NewLines(),
         {"", "QzWeb_StartModeler", "QzWeb_StartModeler: Start ...", "\tMake new user: 1",
          "QzWeb_StartModeler: End.", "", "QzWeb_StartModeler", "QzWeb_StartModeler: Start ...",
@@ -52,22 +52,22 @@ TEST_F(QzWebStartStopTest, StartAndStopAnswerTrueInsideTheirFrames) {
 }
 
 TEST_F(QzWebStartStopTest, AStartThatFailsAnswersFalseAndLeavesTheMutexFree) {
-    vtest::LogCursor cursor;
+    vt::LogCursor cursor;
     QzTimer::FailNextStartForTesting();
     EXPECT_FALSE(QzWeb_StartModeler(1, nullptr));
     EXPECT_EQ(QzModeler::DefaultModeler(), nullptr);
     EXPECT_TRUE(MutexFreeForOtherThreads());
     // The catch-all line follows the frame's end line, written once the mutex is free.
-    EXPECT_TRUE(vtest::InOrder(cursor.NewLines(),
-                               {"QzWeb_StartModeler: Start ...", "QzWeb_StartModeler: End.",
-                                "Unknown exception occurs."}));
+    EXPECT_TRUE(
+        vt::InOrder(cursor.NewLines(), {"QzWeb_StartModeler: Start ...", "QzWeb_StartModeler: End.",
+                                        "Unknown exception occurs."}));
 
     EXPECT_TRUE(QzWeb_StartModeler(1, nullptr));
     EXPECT_NE(QzModeler::ActiveModelDoc(1), nullptr);
 }
 
 TEST_F(QzWebStartStopTest, ChannelAndLoadFlagAreStoredWithoutTheFrame) {
-    vtest::LogCursor cursor;
+    vt::LogCursor cursor;
     QzWeb_SetChannelNo(3);
     EXPECT_EQ(KernelClientChannel.load(), 3);
     EXPECT_TRUE(QzWeb_SetLoadByViZAD(true));

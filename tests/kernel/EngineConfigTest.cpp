@@ -35,9 +35,9 @@ protected:
         KernelClientChannel = 0;
         LoadByDesktopFlag = false;
     }
-    static std::string Log() { return vtest::EngineHome::logText(); }
+    static std::string Log() { return vt::EngineHome::logText(); }
 
-    vtest::EngineHome home_;
+    vt::EngineHome home_;
 };
 
 TEST(ChannelListTest, AcceptsListedChannelsAndRanges) {
@@ -154,7 +154,7 @@ TEST_F(EngineConfigTest, MissingFileIsWrittenFromTheTemplateAndReadOncePerProces
     ASSERT_EQ(Config::ConfigFilePath(), file.string());
     ConfigReader::Initialize();
 
-    EXPECT_EQ(vtest::TempDirectory::readFile(file), std::string(Config::ConfigTemplate()) + "\n");
+    EXPECT_EQ(vt::TempDirectory::readFile(file), std::string(Config::ConfigTemplate()) + "\n");
     EXPECT_EQ(QzModeler::gsGMEngineTye, Config::QZ_GM_Parasolid);
     EXPECT_EQ(QzModeler::gsGSEngineTye, Config::QZ_GS_DCM);
     EXPECT_STREQ(QzModeler::DefaultUnit().PostFix(), "mm");
@@ -217,7 +217,7 @@ TEST(ConfigPathTest, FileSitsBesideTheLibraryUnlessATestNamesAFolder) {
     EXPECT_EQ(Config::ConfigFilePath(),
               zRPahHelper::JoinPath(zRPahHelper::GetLibraryDirectory(), "Varnholt.ini"));
     {
-        vtest::EngineHome home;
+        vt::EngineHome home;
         EXPECT_EQ(Config::ConfigFilePath(), home.iniPath().string());
     }
     EXPECT_EQ(Config::ConfigFilePath(),

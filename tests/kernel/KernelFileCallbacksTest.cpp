@@ -1,6 +1,9 @@
 // The kernel's file callbacks: opens, reads, writes and closes with their header lines and
 // failure codes, the 32 stream ids, schema lookup, the rollback file and the frustrum stop.
-#include "KernelSessionFixture.h"
+#include "kernel/QzKernelErrors.h"
+#include "kernel/pkMemory.h"
+#include "support/KernelSession.h"
+#include "support/ShapeFactory.h"
 
 #include "kernel/QzKernelFileCallbacks.h"
 
@@ -18,7 +21,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using vtest::KernelSessionTest;
+using vt::KernelSessionTest;
 
 const std::string kHeader =
     "**ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz**************************\n"
@@ -79,7 +82,7 @@ protected:
     }
     std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 
-    vtest::TempDirectory dir_;
+    vt::TempDirectory dir_;
 };
 
 TEST_F(FileCallbacksTest, WrittenPartGetsItsEndingAndHeaderAndReadsBackAfterTheHeader) {
@@ -88,7 +91,7 @@ TEST_F(FileCallbacksTest, WrittenPartGetsItsEndingAndHeaderAndReadsBackAfterTheH
     EXPECT_EQ(written.streamId, 1);
     EXPECT_EQ(Write(PK_guise_part, written.streamId, "first line\nsecond"), 0);
     ASSERT_EQ(Close(PK_guise_part, written.streamId), 0);
-    EXPECT_EQ(vtest::TempDirectory::readFile(Path("part.x_t")), kHeader + "first line\nsecond");
+    EXPECT_EQ(vt::TempDirectory::readFile(Path("part.x_t")), kHeader + "first line\nsecond");
 
     const Opened read = OpenRead(PK_guise_part, PK_format_text, Path("part.x_t"), 1);
     ASSERT_EQ(read.ifail, 0);
@@ -324,7 +327,7 @@ TEST_F(FileCallbacksTest, StopClosesOpenFilesAndAStartBuildsTheTableAfresh) {
     FrustrumStop(&ifail);
     EXPECT_EQ(ifail, 0);
     // Closing flushed what was written.
-    EXPECT_EQ(vtest::TempDirectory::readFile(Path("a.x_b")), kHeader + "pending bytes");
+    EXPECT_EQ(vt::TempDirectory::readFile(Path("a.x_b")), kHeader + "pending bytes");
     EXPECT_EQ(OpenWrite(PK_guise_part, PK_format_binary, Path("d")).ifail,
               PK_ifail_other);  // stopped
 
@@ -337,8 +340,8 @@ TEST_F(FileCallbacksTest, StopClosesOpenFilesAndAStartBuildsTheTableAfresh) {
 // The kernel's part files go through these callbacks: the ending and header are added on the
 // way out and skipped on the way in, and every stream is closed again.
 TEST_F(KernelSessionTest, PartFilesTravelThroughTheFrustrum) {
-    vtest::TempDirectory dir;
-    const cvBody body = MakeBlock(3.0);
+    vt::TempDirectory dir;
+    const cvBody body = vt::MakeBlock(3, 3, 3);
     ASSERT_TRUE(SetStringAttribute(body, BodyIdAttributeDefinition(), "9"));
     for (int format : {int(PK_transmit_format_text_c), int(PK_transmit_format_binary_c)}) {
         SCOPED_TRACE(format);
@@ -348,7 +351,7 @@ TEST_F(KernelSessionTest, PartFilesTravelThroughTheFrustrum) {
         transmit.transmit_format = format;
         ASSERT_EQ(PK_PART_transmit(1, &body, key.c_str(), &transmit), PK_ERROR_no_errors);
         ASSERT_TRUE(fs::exists(file));
-        EXPECT_EQ(vtest::TempDirectory::readFile(file).substr(0, kHeader.size()), kHeader);
+        EXPECT_EQ(vt::TempDirectory::readFile(file).substr(0, kHeader.size()), kHeader);
 
         PK_PART_receive_o_t receive;
         receive.transmit_format = format;

@@ -17,7 +17,7 @@ namespace {
 
 // The file's lines without the logger's entry headers.
 std::vector<std::string> LinesOf(const std::filesystem::path& file) {
-    std::istringstream text(vtest::TempDirectory::readFile(file));
+    std::istringstream text(vt::TempDirectory::readFile(file));
     std::vector<std::string> lines;
     for (std::string line; std::getline(text, line);) {
         // "[YYYY-MM-DD hh:mm:ss.mmm] " is 26 characters.
@@ -49,7 +49,7 @@ TEST(QzLogTest, OpeningWithoutANameAppendsTheProcessIdOnce) {
         GTEST_SKIP()
             << "the log name is set once per process; run this test in a process of its own";
     }
-    vtest::TempDirectory folder;
+    vt::TempDirectory folder;
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(folder.path());  // the bare log name is opened here
     EXPECT_EQ(QzLogName(), "Quillon");
@@ -65,7 +65,7 @@ TEST(QzLogTest, OpeningWithoutANameAppendsTheProcessIdOnce) {
 }
 
 TEST(QzLogTest, LinesHaveTheirShapes) {
-    vtest::TempDirectory folder;
+    vt::TempDirectory folder;
     const auto logPath = folder / "shapes";
     EXPECT_TRUE(gWriteLogLine("held before the open", true, true));
     ASSERT_TRUE(OpenLogger(logPath.c_str()));

@@ -14,7 +14,7 @@
 
 namespace {
 
-using vtest::EngineObjectTest;
+using vt::EngineObjectTest;
 using QzModelerRegistryTest = EngineObjectTest;
 
 TEST(QzModelerEngineObjectTest, EntityMadeBeforeTheEngineNeverBecomesLive) {
@@ -67,7 +67,7 @@ TEST_F(QzModelerRegistryTest, EntityIsLiveExactlyForItsLifetime) {
     entity.reset();
     EXPECT_FALSE(QzModeler::ValidEntity(pointer, id));
     EXPECT_EQ(QzModeler::GetQzEntity(id), nullptr);
-    EXPECT_FALSE(QzModeler::ValidEntity(nullptr, 0));
+    EXPECT_FALSE(QzModeler::ValidEntity(nullptr));
 }
 
 TEST_F(QzModelerRegistryTest, StalePointerIsNotValidWhenANewEntityTakesItsAddress) {

@@ -16,7 +16,7 @@
 
 namespace {
 
-class QzSketchModelTest : public vtest::EngineObjectTest {
+class QzSketchModelTest : public vt::EngineObjectTest {
 protected:
     void SetUp() override {
         EngineObjectTest::SetUp();
@@ -47,18 +47,18 @@ TEST_F(QzSketchModelTest, CurvesKeepAbsoluteRadiiAndArcAnglesAndOtherValuesAsGiv
     QzArc2d arc(centre, -1.5, 0.25, -0.5, false);
     QzEllipse2d ellipse(centre, 0.3, -4.0, -1.0);
     QzEllipticalArc2d ellipticalArc(centre, 0.3, -4.0, -1.0, -0.2, -1.25, true);
-    EXPECT_EQ(circle.Radius(), 2.0);
-    EXPECT_EQ(circle.Centre(), centre);
-    EXPECT_EQ(arc.Radius(), 1.5);
-    EXPECT_EQ(arc.StartAngle(), 0.25);
-    EXPECT_EQ(arc.EndAngle(), -0.5);
-    EXPECT_FALSE(arc.IsCounterClockwise());
-    EXPECT_EQ(ellipse.PrimaryRadius(), -4.0);
-    EXPECT_EQ(ellipse.SecondaryRadius(), -1.0);
-    EXPECT_EQ(ellipticalArc.PrimaryRadius(), 4.0);
-    EXPECT_EQ(ellipticalArc.SecondaryRadius(), 1.0);
-    EXPECT_EQ(ellipticalArc.StartAngle(), -0.2);
-    EXPECT_EQ(ellipticalArc.ArcAngle(), 1.25);
+    EXPECT_EQ(circle.getRadius(), 2.0);
+    EXPECT_EQ(circle.getCenter(), centre);
+    EXPECT_EQ(arc.getRadius(), 1.5);
+    EXPECT_EQ(arc.getStartAngle(), 0.25);
+    EXPECT_EQ(arc.getEndAngle(), -0.5);
+    EXPECT_FALSE(arc.isCouterClockwise());
+    EXPECT_EQ(ellipse.getPrimaryRadius(), 4.0);
+    EXPECT_EQ(ellipse.getSecondaryRadius(), 1.0);
+    EXPECT_EQ(ellipticalArc.getPrimaryRadius(), 4.0);
+    EXPECT_EQ(ellipticalArc.getSecondaryRadius(), 1.0);
+    EXPECT_EQ(ellipticalArc.getStartAngle(), -0.2);
+    EXPECT_EQ(ellipticalArc.getAngle(), 1.25);
 
     const zRcbFrame frame(zRPoint3<double>(0, 0, 3), zRVector3<double>(0, 0, 1), true);
     QzCircle3d circle3d(frame, -3.0);
@@ -110,7 +110,7 @@ TEST_F(QzSketchModelTest, KindsAndTextsOfPointsAndConstraints) {
     EXPECT_EQ(point.RefCurve(), nullptr);
     EXPECT_STREQ(point.GetRefTypeString(), "Simple");
     EXPECT_TRUE(point.IsKindOf(QzEntityType_Geom2d));
-    EXPECT_FALSE(QzArc2d(point.getPosition(), 1, 0, 1, true).IsKindOf(QzEntityType_Circle2d));
+    EXPECT_FALSE(QzArc2d(point.getPosition(true), 1, 0, 1, true).IsKindOf(QzEntityType_Circle2d));
 }
 
 TEST_F(QzSketchModelTest, NewProfilesGetSystemAxisLinesScaledToTheDocumentUnit) {
@@ -134,10 +134,10 @@ TEST_F(QzSketchModelTest, NewProfilesGetSystemAxisLinesScaledToTheDocumentUnit) 
         const auto* y = dynamic_cast<const QzLine2d*>(axes[1]);
         ASSERT_NE(x, nullptr);
         ASSERT_NE(y, nullptr);
-        EXPECT_EQ(x->StartPoint(), zRPoint2<double>(-c.halfLength, 0));
-        EXPECT_EQ(x->EndPoint(), zRPoint2<double>(c.halfLength, 0));
-        EXPECT_EQ(y->StartPoint(), zRPoint2<double>(0, -c.halfLength));
-        EXPECT_EQ(y->EndPoint(), zRPoint2<double>(0, c.halfLength));
+        EXPECT_EQ(x->getStartPoint(), zRPoint2<double>(-c.halfLength, 0));
+        EXPECT_EQ(x->getEndPoint(), zRPoint2<double>(c.halfLength, 0));
+        EXPECT_EQ(y->getStartPoint(), zRPoint2<double>(0, -c.halfLength));
+        EXPECT_EQ(y->getEndPoint(), zRPoint2<double>(0, c.halfLength));
         for (const QzGeom2d* axis : axes) {
             EXPECT_TRUE(axis->getIsSysDefined());
             EXPECT_TRUE(axis->getIsConstruction());

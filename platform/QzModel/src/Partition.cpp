@@ -3,6 +3,7 @@
 #include "QzModel/PK_partition.h"
 
 #include "EntityTable.h"
+#include "MarkDeltas.h"
 #include "SessionState.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // BinTools, text form BRepTools and GeomTools. Reading bad data throws PkFailure(corrupt_file).
 #pragma once
 
-#include "EntityTable.h"
+#include "TopologyBinding.h"
 
 #include <array>
 #include <functional>

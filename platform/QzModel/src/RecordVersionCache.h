@@ -3,7 +3,7 @@
 // least recently used going first; nothing here fails.
 #pragma once
 
-#include "EntityTable.h"
+#include "EntityRecords.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,6 +4,7 @@
 #include "QzModel/PK_partition.h"
 
 #include "EntityTable.h"
+#include "MarkDeltas.h"
 #include "SessionState.h"
 
 #include <Message.hxx>

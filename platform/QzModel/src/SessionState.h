@@ -2,7 +2,8 @@
 // and attribute definitions. Only this layer's core files include it; nothing here fails.
 #pragma once
 
-#include "EntityTable.h"
+#include "ChunkedTable.h"
+#include "EntityRecords.h"
 #include "RecordVersionCache.h"
 #include "QzModel/PK_attrib.h"
 #include "QzModel/PK_session.h"
@@ -11,8 +12,47 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace qzmodel {
+
+using RecordTable = ChunkedTable<RecordPtr>;
+using VersionTable = ChunkedTable<int>;  // tag to the version of its record in the deltas
+
+struct PartitionState {
+    RecordTable records;
+};
+
+struct Pmark {
+    PK_PARTITION_t partition = 0;
+    long sequence = 0;                            // creation order within the session
+    std::shared_ptr<const PartitionState> state;  // the partition as it stood (no deltas)
+};
+
+// One link of a partition's delta chain; a deleted mark stays as a link (mark 0) until the
+// next mark takes its records. Each record a delta holds carries a version: the number of the
+// link that first wrote it (links are numbered in ascending order, and a merged link's records
+// keep theirs, so a version lives in the first link numbered at or above it).
+struct MarkDelta {
+    PK_PMARK_t mark = 0;
+    PK_DELTA_t delta = 0;
+    int version = 0;
+    // The tags alive at the mark with the versions of their records, kept beside the delta so
+    // that a goto finds what differs without reading the deltas; shares chunks with its neighbours.
+    VersionTable versions;
+};
+
+struct Partition {
+    int type = 0;
+    std::shared_ptr<const PartitionState> state;
+    std::vector<PK_PMARK_t> marks;                     // in creation order
+    std::vector<MarkDelta> chain;                      // with delta callbacks only
+    std::shared_ptr<const PartitionState> lastMarked;  // the state at the newest link
+    // The states last rebuilt for marks (most recent last, a few only): an undo and redo between
+    // the same marks swap them in without rebuilding.
+    std::vector<std::pair<PK_PMARK_t, std::shared_ptr<const PartitionState>>> rebuiltStates;
+};
 
 struct Session {
     // Registrations outlive a stop: the host registers before it starts.
@@ -51,15 +91,5 @@ bool DeltaCallbacksRegistered();
 void DefineSystemAttributes();
 PK_ATTDEF_t FindOrDefineAttdef(const AttdefData& data);
 const AttdefData& AttdefDataOf(PK_ATTDEF_t attdef);  // throws bad_tag
-
-// With delta callbacks a mark keeps no snapshot in memory: its delta (the records that changed
-// since the partition's previous mark, and the tags gone) goes to the host; beside it stay only
-// the versions that make up each mark and a bounded cache of records.
-void WriteMarkDelta(PK_PMARK_t pmark, Partition& partition);
-std::shared_ptr<const PartitionState> ReadMarkState(Partition& partition, PK_PMARK_t pmark);
-void ReleaseMarkDelta(Partition& partition, PK_PMARK_t pmark);  // merges it into the next one
-void DeleteAllDeltas(Partition& partition);
-// Forgets every record and state held in memory beside the deltas (later gotos read them back).
-void DropDeltaCaches();
 
 }  // namespace qzmodel

@@ -1,6 +1,8 @@
 // Binding a body's sub-shapes to tags, and moving tags and attributes through an operation's
 // history. Seam and degenerate edges are no entities. Failures throw PkFailure.
-#include "EntityTable.h"
+#include "TopologyBinding.h"
+
+#include "SessionState.h"
 
 #include <BRep_Tool.hxx>
 #include <TopExp.hxx>
@@ -19,6 +21,18 @@
 #include <set>
 
 namespace qzmodel {
+
+std::vector<PK_ENTITY_t> BodyData::AllTopology() const {
+    std::vector<PK_ENTITY_t> all;
+    for (const auto* list : {&regions, &shells, &faces, &loops, &fins, &edges, &vertices})
+        all.insert(all.end(), list->begin(), list->end());
+    return all;
+}
+
+PK_ENTITY_t BodyData::TagOf(const TopoDS_Shape& shape) const {
+    const int* tag = shape.IsNull() ? nullptr : tagOfShape.Seek(shape);
+    return tag ? *tag : 0;
+}
 
 namespace {
 

@@ -3,9 +3,10 @@
 // written again); a goto changes only the records that differ from a state held in memory,
 // taking them from the cache of record versions or reading them back from the deltas that
 // hold them. A callback's refusal fails the PK call with delta_failed, changing nothing.
+#include "MarkDeltas.h"
+
 #include "EntityTable.h"
 #include "RecordCodec.h"
-#include "SessionState.h"
 
 #include <algorithm>
 #include <map>

@@ -1,0 +1,86 @@
+// Bodies and their topology: the tags bound to a body's sub-shapes, the lookups between them,
+// and the binding of tags through an operation's history. Failures throw PkFailure.
+#pragma once
+
+#include "EntityRecords.h"
+
+#include <BRepTools_History.hxx>
+#include <TopTools_DataMapOfShapeInteger.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopoDS_Shape.hxx>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <tuple>
+#include <vector>
+
+namespace qzmodel {
+
+// One topological entity of a body as bound: its tag, class, sub-shape and (loops, fins) face.
+struct Binding {
+    PK_ENTITY_t tag = 0;
+    PK_CLASS_t cls = PK_CLASS_null;
+    TopoDS_Shape shape;
+    TopoDS_Shape face;
+};
+// A body's topology: its shape and the tags bound to its sub-shapes, each list ascending.
+struct BodyData {
+    TopoDS_Shape shape;
+    PK_BODY_type_t type = PK_BODY_type_empty_c;
+    std::vector<PK_REGION_t> regions;
+    std::vector<PK_SHELL_t> shells;
+    std::vector<PK_FACE_t> faces;
+    std::vector<PK_LOOP_t> loops;
+    std::vector<PK_FIN_t> fins;
+    std::vector<PK_EDGE_t> edges;
+    std::vector<PK_VERTEX_t> vertices;
+    std::vector<Binding> bindings;  // every entity above with its sub-shape
+    // Lookups built with the body: sub-shape (same TShape and location) to tag, the use of an
+    // edge by a face {edge, face, orientation} to its fin, and the ancestors of edges and vertices.
+    TopTools_DataMapOfShapeInteger tagOfShape;
+    std::map<std::tuple<PK_EDGE_t, PK_FACE_t, int>, PK_FIN_t> finOfUse;
+    TopTools_IndexedDataMapOfShapeListOfShape facesOfEdge;
+    TopTools_IndexedDataMapOfShapeListOfShape edgesOfVertex;
+    std::vector<PK_ENTITY_t> AllTopology() const;
+    PK_ENTITY_t TagOf(const TopoDS_Shape& shape) const;  // 0 when the shape is no entity
+};
+
+// One topological entity of a body: the sub-shape it is bound to (oriented as in the body).
+// A fin is an edge as used by one face: shape is the oriented edge, face its face.
+struct TopolData {
+    TopoDS_Shape shape;
+    TopoDS_Shape face;
+    PK_ENTITY_t geometry = 0;  // curve or surface entity made on demand
+};
+
+PK_BODY_type_t BodyTypeOfShape(const TopoDS_Shape& shape);
+PK_BODY_t CreateBodyFromShape(const TopoDS_Shape& shape,
+                              PK_BODY_type_t type = 0);  // 0: from the shape
+PK_BODY_t AddBody(Edit& edit, const TopoDS_Shape& shape, PK_BODY_type_t type = 0);
+// Gives the body a new shape. Entities found in the new shape, or reached from an old one
+// through the history (modified pieces), keep their tags and attributes; a split keeps the tag
+// on the first piece and gives the others new tags with copies of the attributes; the rest get
+// new tags. Entities of `consumed` bodies (tools of a boolean) are carried the same way and
+// those bodies are removed. history may be null (only identical sub-shapes are kept).
+void ReplaceBodyShape(Edit& edit, PK_BODY_t body, const TopoDS_Shape& shape,
+                      const Handle(BRepTools_History) & history,
+                      const std::vector<PK_BODY_t>& consumed = {}, PK_BODY_type_t type = 0);
+// Makes a body of `copy` (a copy of the source body's shape); imageOf maps a sub-shape of the
+// source to its copy. Entities get new tags in the source's order, with copies of the attributes.
+PK_BODY_t CopyBody(Edit& edit, PK_BODY_t source, const TopoDS_Shape& copy,
+                   const std::function<TopoDS_Shape(const TopoDS_Shape&)>& imageOf);
+// Builds a body's lists and lookups from its bindings (used when bodies are read back).
+std::shared_ptr<BodyData> BodyDataFromBindings(const TopoDS_Shape& shape, PK_BODY_type_t type,
+                                               const std::vector<Binding>& bindings);
+const BodyData& BodyOf(PK_ENTITY_t body);  // throws bad_tag / wrong_class
+const TopolData& TopolOf(PK_ENTITY_t topol);
+TopoDS_Shape ShapeOf(PK_ENTITY_t topol);  // body, region, shell, face, loop, fin, edge, vertex
+// Removes a body and every entity it owns, with their attributes.
+void RemoveBody(Edit& edit, PK_BODY_t body);
+// Removes an entity's attributes (and for a body, its topology's) from the edit.
+void RemoveAttributesOf(Edit& edit, const Record& record);
+// Copies the attributes of `from` onto the record of `to` (new attribute tags) in the edit.
+void CopyAttributes(Edit& edit, const Record& from, PK_ENTITY_t to, Record& toRecord);
+
+}  // namespace qzmodel

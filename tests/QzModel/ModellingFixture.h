@@ -1,11 +1,13 @@
 // A session for the modelling operations' tests: the error handler's calls are recorded, and
 // small builders make sheets, wires and acorns. A refusal row checks the code, the handler's
-// call and that the partitions hold the very same records as before.
+// call and that the test's partition is unchanged.
 #pragma once
 
-#include "PartitionUnchanged.h"
+#include "EntityTable.h"
 #include "QzModelFixture.h"
 
+#include "support/KernelSession.h"
+#include "support/NothingChanged.h"
 #include "support/ShapeChecks.h"
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
@@ -20,17 +22,24 @@
 #include <string>
 #include <vector>
 
-namespace qztest {
+namespace vt {
+
+using qztest::Amount;
+using qztest::AskList;
+using qztest::Basis;
+using qztest::Block;
+using qztest::TakeArray;
+using qztest::Tags;
 
 inline std::vector<std::string>& HandledErrors() {
     static std::vector<std::string> functions;
     return functions;
 }
 
-class ModellingTest : public SessionTest {
+class ModellingTest : public LayerSessionTest {
 protected:
     void SetUp() override {
-        SessionTest::SetUp();
+        LayerSessionTest::SetUp();
         HandledErrors().clear();
         PK_ERROR_frustrum_t callbacks;
         callbacks.handler_fn = [](PK_ERROR_sf_t* error) {
@@ -41,18 +50,13 @@ protected:
     }
     void TearDown() override {
         PK_ERROR_register_callbacks(PK_ERROR_frustrum_t{});
-        SessionTest::TearDown();
+        LayerSessionTest::TearDown();
     }
 };
 
 inline PK_BODY_t BodyOfShape(const TopoDS_Shape& shape) {
     std::lock_guard<std::recursive_mutex> lock(qzmodel::ApiLock());
     return qzmodel::CreateBodyFromShape(shape);
-}
-
-inline TopoDS_Shape ShapeOfBody(PK_BODY_t body) {
-    std::lock_guard<std::recursive_mutex> lock(qzmodel::ApiLock());
-    return qzmodel::BodyOf(body).shape;
 }
 
 // A square sheet of side `side` in the plane z = `z`, its corner at the origin, normal +z.
@@ -103,12 +107,12 @@ inline bool Contains(const Tags& tags, PK_ENTITY_t tag) {
     return std::find(tags.begin(), tags.end(), tag) != tags.end();
 }
 
-}  // namespace qztest
+}  // namespace vt
 
 // The call answers `code`, the error handler heard of it from `function`, and nothing changed.
-#define EXPECT_REFUSED(code, function, statement)                               \
-    do {                                                                        \
-        qztest::HandledErrors().clear();                                        \
-        EXPECT_NOTHING_CHANGED(EXPECT_EQ((statement), (code)));                 \
-        EXPECT_EQ(qztest::HandledErrors(), std::vector<std::string>{function}); \
+#define EXPECT_REFUSED(code, function, statement)                                \
+    do {                                                                         \
+        ::vt::HandledErrors().clear();                                           \
+        EXPECT_PARTITION_UNCHANGED(partition_, EXPECT_EQ((statement), (code)));  \
+        EXPECT_EQ(::vt::HandledErrors(), std::vector<std::string>{function});    \
     } while (0)

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstddef>
 
-using namespace qztest;
+using namespace vt;
 
 namespace {
 
@@ -33,9 +33,8 @@ TEST_F(OffsetTest, PiercedCubeHollowedToAWallOfOne) {
     EXPECT_FALSE(Contains(after, top)) << "the pierced face goes";
     EXPECT_FALSE(IsAlive(top));
     EXPECT_EQ(added, 6) << "five inner faces and the rim are new";
-    TopoDS_Shape shape = ShapeOfBody(cube);
-    EXPECT_TRUE(vtest::IsValidShape(shape));
-    EXPECT_TRUE(vtest::HasVolume(shape, 1000 - 8 * 8 * 9));
+    EXPECT_TRUE(vt::IsValidBody(cube));
+    EXPECT_TRUE(vt::HasVolume(cube, 1000 - 8 * 8 * 9));
 }
 
 TEST_F(OffsetTest, OnlyTheListedFaceMoves) {
@@ -63,9 +62,8 @@ TEST_F(OffsetTest, OnlyTheListedFaceMoves) {
         ASSERT_EQ(PK_TOPOL_find_box(bottom, &box), PK_ERROR_no_errors);
         EXPECT_NEAR(box.coord[2], 0, 1e-7) << "the bottom stays";
         EXPECT_NEAR(box.coord[5], 0, 1e-7);
-        TopoDS_Shape shape = ShapeOfBody(cube);
-        EXPECT_TRUE(vtest::IsValidShape(shape));
-        EXPECT_TRUE(vtest::HasVolume(shape, 10 * 10 * c.height));
+        EXPECT_TRUE(vt::IsValidBody(cube));
+        EXPECT_TRUE(vt::HasVolume(cube, 10 * 10 * c.height));
     }
 }
 
@@ -86,9 +84,8 @@ TEST_F(OffsetTest, SidesTaperedByFiveDegreesAboutTheBase) {
     EXPECT_EQ(AskList(PK_BODY_ask_faces, cube), faces);
     // A frustum of a square pyramid: base 10, top 10 - 2·10·tan 5°, height 10.
     double a = 10, b = 10 - 2 * 10 * std::tan(angle), h = 10;
-    TopoDS_Shape shape = ShapeOfBody(cube);
-    EXPECT_TRUE(vtest::IsValidShape(shape));
-    EXPECT_TRUE(vtest::HasVolume(shape, h / 3 * (a * a + a * b + b * b)));
+    EXPECT_TRUE(vt::IsValidBody(cube));
+    EXPECT_TRUE(vt::HasVolume(cube, h / 3 * (a * a + a * b + b * b)));
 }
 
 TEST_F(OffsetTest, RefusedLocalOperationsChangeNothing) {

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-using namespace qztest;
+using namespace vt;
 
 namespace {
 
@@ -40,9 +40,9 @@ TEST_F(SectionExtrudeTest, MidPlaneSheetCutsABlockIntoTwoHalves) {
     EXPECT_FALSE(IsAlive(bottom)) << "the bottom went with the new piece";
     EXPECT_TRUE(IsAlive(sheet));
     for (PK_BODY_t half : {front, back}) {
-        EXPECT_TRUE(vtest::IsValidShape(ShapeOfBody(half)));
-        EXPECT_TRUE(vtest::HasVolume(ShapeOfBody(half), 500));
-        EXPECT_TRUE(vtest::HasTopology(ShapeOfBody(half), {6, 12, 8}));
+        EXPECT_TRUE(vt::IsValidBody(half));
+        EXPECT_TRUE(vt::HasVolume(half, 500));
+        EXPECT_TRUE(vt::HasTopology(half, 6, 12, 8));
     }
     PK_BOX_t box;
     ASSERT_EQ(PK_TOPOL_find_box(front, &box), PK_ERROR_no_errors);
@@ -54,7 +54,7 @@ TEST_F(SectionExtrudeTest, SectionsThatDoNotCutOrAreRefusedChangeNothing) {
     PK_BODY_t miss = CuttingSheet(20);
     PK_BODY_t other = Block(1, 1, 1, Basis(30, 0, 0));
     PK_section_2_r_t result;
-    EXPECT_NOTHING_CHANGED(EXPECT_EQ(
+    EXPECT_PARTITION_UNCHANGED(partition_, EXPECT_EQ(
         PK_BODY_section_with_sheet_2(block, miss, nullptr, nullptr, &result), PK_ERROR_no_errors));
     EXPECT_EQ(result.status, PK_section_result_no_cut_c);
     EXPECT_EQ(result.front.length + result.back.length, 0);
@@ -135,10 +135,9 @@ TEST_F(SectionExtrudeTest, UnitSquareExtrudedBetweenItsBounds) {
         EXPECT_EQ(AskList(PK_BODY_ask_faces, profile), profileFaces) << "the profile stays";
         EXPECT_EQ(tracking.n_track_records, 6 + 12 + 8);
         PK_TOPOL_track_r_f(&tracking);
-        TopoDS_Shape shape = ShapeOfBody(body);
-        EXPECT_TRUE(vtest::IsValidShape(shape));
-        EXPECT_TRUE(vtest::HasVolume(shape, c.volume));
-        EXPECT_TRUE(vtest::HasTopology(shape, {6, 12, 8}));
+        EXPECT_TRUE(vt::IsValidBody(body));
+        EXPECT_TRUE(vt::HasVolume(body, c.volume));
+        EXPECT_TRUE(vt::HasTopology(body, 6, 12, 8));
         PK_BOX_t box;
         ASSERT_EQ(PK_TOPOL_find_box(body, &box), PK_ERROR_no_errors);
         EXPECT_NEAR(box.coord[2], c.low, 1e-6);
@@ -155,7 +154,7 @@ TEST_F(SectionExtrudeTest, ExtrusionsThatMissOrAreRefusedChangeNothing) {
     PK_BODY_t body = -1;
     PK_TOPOL_local_r_t local;
     PK_VECTOR_t up{{0, 0, 1}};
-    EXPECT_NOTHING_CHANGED(EXPECT_EQ(PK_BODY_extrude(profile, up, &missing, &body, nullptr, &local),
+    EXPECT_PARTITION_UNCHANGED(partition_, EXPECT_EQ(PK_BODY_extrude(profile, up, &missing, &body, nullptr, &local),
                                      PK_ERROR_no_errors));
     EXPECT_EQ(body, 0);
     EXPECT_EQ(local.status, PK_local_status_failed_c);

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-using namespace qztest;
+using namespace vt;
 
 namespace {
 
@@ -38,9 +38,9 @@ TEST_F(SweepTest, FaceSweepsOfABlockAddOrRemoveMaterialAndKeepEveryTag) {
         EXPECT_EQ(laterals, 4);
         EXPECT_EQ(AskList(PK_BODY_ask_faces, block), faces) << "all six tags kept, none new";
         EXPECT_EQ(FaceNear(block, 0, 0, c.topZ), top) << "the swept face is its moved image";
-        EXPECT_TRUE(vtest::IsValidShape(ShapeOfBody(block)));
-        EXPECT_TRUE(vtest::HasVolume(ShapeOfBody(block), c.volume));
-        EXPECT_TRUE(vtest::HasTopology(ShapeOfBody(block), {6, 12, 8}));
+        EXPECT_TRUE(vt::IsValidBody(block));
+        EXPECT_TRUE(vt::HasVolume(block, c.volume));
+        EXPECT_TRUE(vt::HasTopology(block, 6, 12, 8));
     }
 }
 
@@ -55,9 +55,8 @@ TEST_F(SweepTest, SideFaceSpunAboutAnOutsideParallelAxisAddsAQuarterAnnulus) {
               PK_ERROR_no_errors);
     EXPECT_EQ(status, PK_sweep_status_ok_c);
     EXPECT_EQ(laterals, 4);
-    TopoDS_Shape shape = ShapeOfBody(block);
-    EXPECT_TRUE(vtest::IsValidShape(shape));
-    EXPECT_TRUE(vtest::HasVolume(shape, 1000 + M_PI / 4 * (15 * 15 - 5 * 5) * 10));
+    EXPECT_TRUE(vt::IsValidBody(block));
+    EXPECT_TRUE(vt::HasVolume(block, 1000 + M_PI / 4 * (15 * 15 - 5 * 5) * 10));
     EXPECT_EQ(FaceNear(block, 15, 10, 5), side) << "the spun face sits at the quarter turn";
 }
 
@@ -97,7 +96,7 @@ TEST_F(SweepTest, BodiesSweptInPlaceGrowOneDimensionAndKeepTheirBase) {
         EXPECT_EQ(int(lateral.size()), c.laterals);
         for (PK_TOPOL_t tag : lateral)
             EXPECT_GT(tag, base.back()) << "laterals are new";
-        EXPECT_TRUE(vtest::IsValidShape(ShapeOfBody(body)));
+        EXPECT_TRUE(vt::IsValidBody(body));
         EXPECT_NEAR(Amount(body), c.amount, 1e-6);
     }
 }
@@ -115,8 +114,8 @@ TEST_F(SweepTest, RectangleSpunByAFullTurnGivesTwoPiRA) {
     EXPECT_EQ(TypeOf(sheet), PK_BODY_type_solid_c);
     EXPECT_EQ(TakeArray(nLaterals, laterals), AskList(PK_BODY_ask_faces, sheet));
     EXPECT_EQ(TakeArray(nBases, bases).size(), 0u) << "a full turn leaves no end face";
-    EXPECT_TRUE(vtest::HasTopology(ShapeOfBody(sheet), {4, 4, 4}));
-    EXPECT_TRUE(vtest::IsValidShape(ShapeOfBody(sheet)));
+    EXPECT_TRUE(vt::HasTopology(sheet, 4, 4, 4));
+    EXPECT_TRUE(vt::IsValidBody(sheet));
     EXPECT_NEAR(Amount(sheet), 2 * M_PI * 2.5 * 1.0, 1e-6);
 }
 

@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-using namespace qztest;
+using namespace vt;
 
 namespace {
 
@@ -66,7 +66,7 @@ TEST_F(SweptBodyTest, ProfilesSweptAlongAQuarterArc) {
         EXPECT_TRUE(IsAlive(profile));
         EXPECT_TRUE(IsAlive(path));
         EXPECT_EQ(TypeOf(body), c.type);
-        EXPECT_TRUE(vtest::IsValidShape(ShapeOfBody(body)));
+        EXPECT_TRUE(vt::IsValidBody(body));
         EXPECT_NEAR(Amount(body), c.amount, 1e-4 * c.amount);
     }
 }

@@ -92,8 +92,13 @@ namespace qzmodel {
 ShapeBoolean BooleanOfShapes(int function, const TopTools_ListOfShape& arguments,
                              const TopTools_ListOfShape& tools, double fuzzy, PK_ENTITY_t blame) {
     std::unique_ptr<BRepAlgoAPI_BooleanOperation> operation = OperationFor(function);
-    operation->SetArguments(arguments);
-    operation->SetTools(tools);
+    TopTools_ListOfShape ownArguments, ownTools;
+    for (const TopoDS_Shape& shape : arguments)
+        ownArguments.Append(Unshared(shape));
+    for (const TopoDS_Shape& shape : tools)
+        ownTools.Append(Unshared(shape));
+    operation->SetArguments(ownArguments);
+    operation->SetTools(ownTools);
     operation->SetNonDestructive(Standard_True);  // the inputs are shared with marks
     operation->SetRunParallel(Standard_False);
     if (fuzzy > 0)

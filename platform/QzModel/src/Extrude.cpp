@@ -176,7 +176,7 @@ std::optional<TopoDS_Shape> ExtrudeToEntity(const TopoDS_Shape& profile, const g
     BRepAlgoAPI_Splitter splitter;
     TopTools_ListOfShape arguments, tools;
     arguments.Append(prism);
-    tools.Append(obstacle.shape);
+    tools.Append(Unshared(obstacle.shape));
     splitter.SetArguments(arguments);
     splitter.SetTools(tools);
     splitter.SetNonDestructive(Standard_True);  // the bound's shape is shared with marks

@@ -6,6 +6,7 @@
 
 #include <BRepBuilderAPI_Copy.hxx>
 #include <BRepCheck_Analyzer.hxx>
+#include <BRep_Builder.hxx>
 #include <ShapeBuild_ReShape.hxx>
 #include <ShapeFix_Shape.hxx>
 #include <TopExp.hxx>
@@ -29,6 +30,27 @@ TopoDS_Shape Unwrapped(const TopoDS_Shape& shape) {
 
 bool IsEmpty(const TopoDS_Shape& shape) {
     return shape.IsNull() || !TopoDS_Iterator(shape).More();
+}
+
+TopoDS_Shape Unshared(const TopoDS_Shape& shape) {
+    // Faces, edges and vertices are entities themselves: they stay what they are.
+    if (shape.IsNull() || shape.ShapeType() >= TopAbs_FACE)
+        return shape;
+    TopoDS_Shape wrapper = shape.EmptyCopied();
+    wrapper.Orientation(TopAbs_FORWARD);
+    wrapper.Location(TopLoc_Location());
+    BRep_Builder builder;
+    for (TopoDS_Iterator child(shape, Standard_False, Standard_False); child.More(); child.Next())
+        builder.Add(wrapper, child.Value());
+    wrapper.Closed(shape.Closed());
+    wrapper.Orientation(shape.Orientation());
+    wrapper.Location(shape.Location());
+    return wrapper;
+}
+
+ShapeCopy CopyForAlgorithm(const TopoDS_Shape& shape) {
+    BRepBuilderAPI_Copy copier(shape, Standard_True, Standard_False);
+    return {copier.Shape(), ModificationHistory(shape, copier)};
 }
 
 namespace {

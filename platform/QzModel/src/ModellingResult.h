@@ -19,6 +19,18 @@ namespace qzmodel {
 TopoDS_Shape Unwrapped(const TopoDS_Shape& shape);
 bool IsEmpty(const TopoDS_Shape& shape);
 
+// A new top-level shape (compound, solid, shell or wire) holding the same children: algorithms
+// add their inputs to compounds, which marks the added shape as no longer free, and a shape a
+// record holds must not change. Faces, edges and vertices are answered as they are.
+TopoDS_Shape Unshared(const TopoDS_Shape& shape);
+// A deep copy for the algorithms that change their input (tolerances raised in place), with the
+// history from the shape's sub-shapes to the copy's.
+struct ShapeCopy {
+    TopoDS_Shape shape;
+    Handle(BRepTools_History) history;
+};
+ShapeCopy CopyForAlgorithm(const TopoDS_Shape& shape);
+
 // Where the faces, edges, vertices and solids of `inputs` end up after the steps in order (a
 // null step changes nothing): each is removed, kept as itself or modified into its final images.
 Handle(BRepTools_History) ChainedHistory(const std::vector<TopoDS_Shape>& inputs,

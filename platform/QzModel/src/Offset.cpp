@@ -66,6 +66,13 @@ std::vector<TopoDS_Face> FacesOfBody(PK_BODY_t body, int n_faces, const PK_FACE_
     return shapes;
 }
 
+// The copy of one of the shape's faces.
+TopoDS_Face CopyOf(const ShapeCopy& copy, const TopoDS_Face& face) {
+    const TopTools_ListOfShape& images = copy.history->Modified(face);
+    Require(!images.IsEmpty(), PK_ERROR_internal);
+    return TopoDS::Face(images.First());
+}
+
 // Runs one local operation: the body is checked and built by `build`, which answers the shape
 // and the steps of its history; the result is checked and committed in place.
 template <class Build>
@@ -113,20 +120,23 @@ PK_ERROR_code_t PK_BODY_hollow_2(PK_BODY_t body, double thickness, double tolera
         Require(std::abs(thickness) > Precision::Confusion(), PK_ERROR_bad_value);
         RequireFinite(tolerance);
         Require(tolerance > 0, PK_ERROR_bad_value);
+        std::vector<TopoDS_Face> faces = FacesOfBody(body, o.n_pierce_faces, o.pierce_faces);
+        ShapeCopy copy = CopyForAlgorithm(data.shape);
         TopTools_ListOfShape pierced;
         // The algorithm answers a pierced face modified into the rim; it goes instead.
         Handle(BRepTools_History) piercing = new BRepTools_History;
-        for (const TopoDS_Face& face : FacesOfBody(body, o.n_pierce_faces, o.pierce_faces)) {
-            pierced.Append(face);
+        for (const TopoDS_Face& face : faces) {
+            pierced.Append(CopyOf(copy, face));
             piercing->Remove(face);
         }
         BRepOffsetAPI_MakeThickSolid thick;
         // OpenCASCADE offsets outwards for a positive value: a wall inside the faces is the
         // negative offset.
-        thick.MakeThickSolidByJoin(data.shape, pierced, -thickness, tolerance);
+        thick.MakeThickSolidByJoin(copy.shape, pierced, -thickness, tolerance);
         Require(thick.IsDone(), PK_ERROR_modelling_failed, body);
-        return std::pair{thick.Shape(), std::vector<Handle(BRepTools_History)>{
-                                            piercing, ModificationHistory(data.shape, thick)}};
+        return std::pair{thick.Shape(),
+                         std::vector<Handle(BRepTools_History)>{
+                             piercing, copy.history, ModificationHistory(copy.shape, thick)}};
     });
 }
 
@@ -142,17 +152,19 @@ PK_ERROR_code_t PK_BODY_offset_2(PK_BODY_t body, double offset, double tolerance
         std::vector<TopoDS_Face> faces = FacesOfBody(body, o.n_offset_faces, o.offset_faces);
         if (!faces.empty())
             RequireArgument(o.offsets);
+        ShapeCopy copy = CopyForAlgorithm(data.shape);
         BRepOffset_MakeOffset maker;
-        maker.Initialize(data.shape, faces.empty() ? offset : 0.0, tolerance, BRepOffset_Skin,
+        maker.Initialize(copy.shape, faces.empty() ? offset : 0.0, tolerance, BRepOffset_Skin,
                          Standard_False, Standard_False, GeomAbs_Intersection);
         for (size_t i = 0; i < faces.size(); ++i) {
             RequireFinite(o.offsets[i]);
-            maker.SetOffsetOnFace(faces[i], o.offsets[i]);
+            maker.SetOffsetOnFace(CopyOf(copy, faces[i]), o.offsets[i]);
         }
         maker.MakeOffsetShape();
         Require(maker.IsDone(), PK_ERROR_modelling_failed, body);
-        return std::pair{maker.Shape(), std::vector<Handle(BRepTools_History)>{
-                                            ModificationHistory(data.shape, maker, true)}};
+        return std::pair{maker.Shape(),
+                         std::vector<Handle(BRepTools_History)>{
+                             copy.history, ModificationHistory(copy.shape, maker, true)}};
     });
 }
 

@@ -78,8 +78,8 @@ Section Split(const TopoDS_Shape& target, const TopoDS_Shape& sheet, double fuzz
               PK_BODY_t blame) {
     BRepAlgoAPI_Splitter splitter;
     TopTools_ListOfShape arguments, tools;
-    arguments.Append(target);
-    tools.Append(sheet);
+    arguments.Append(Unshared(target));
+    tools.Append(Unshared(sheet));
     splitter.SetArguments(arguments);
     splitter.SetTools(tools);
     splitter.SetNonDestructive(Standard_True);  // the inputs are shared with marks

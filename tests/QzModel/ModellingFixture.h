@@ -28,8 +28,8 @@ using qztest::Amount;
 using qztest::AskList;
 using qztest::Basis;
 using qztest::Block;
-using qztest::TakeArray;
 using qztest::Tags;
+using qztest::TakeArray;
 
 inline std::vector<std::string>& HandledErrors() {
     static std::vector<std::string> functions;
@@ -110,9 +110,9 @@ inline bool Contains(const Tags& tags, PK_ENTITY_t tag) {
 }  // namespace vt
 
 // The call answers `code`, the error handler heard of it from `function`, and nothing changed.
-#define EXPECT_REFUSED(code, function, statement)                                \
-    do {                                                                         \
-        ::vt::HandledErrors().clear();                                           \
-        EXPECT_PARTITION_UNCHANGED(partition_, EXPECT_EQ((statement), (code)));  \
-        EXPECT_EQ(::vt::HandledErrors(), std::vector<std::string>{function});    \
+#define EXPECT_REFUSED(code, function, statement)                               \
+    do {                                                                        \
+        ::vt::HandledErrors().clear();                                          \
+        EXPECT_PARTITION_UNCHANGED(partition_, EXPECT_EQ((statement), (code))); \
+        EXPECT_EQ(::vt::HandledErrors(), std::vector<std::string>{function});   \
     } while (0)

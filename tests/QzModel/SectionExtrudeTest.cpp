@@ -54,8 +54,9 @@ TEST_F(SectionExtrudeTest, SectionsThatDoNotCutOrAreRefusedChangeNothing) {
     PK_BODY_t miss = CuttingSheet(20);
     PK_BODY_t other = Block(1, 1, 1, Basis(30, 0, 0));
     PK_section_2_r_t result;
-    EXPECT_PARTITION_UNCHANGED(partition_, EXPECT_EQ(
-        PK_BODY_section_with_sheet_2(block, miss, nullptr, nullptr, &result), PK_ERROR_no_errors));
+    EXPECT_PARTITION_UNCHANGED(
+        partition_, EXPECT_EQ(PK_BODY_section_with_sheet_2(block, miss, nullptr, nullptr, &result),
+                              PK_ERROR_no_errors));
     EXPECT_EQ(result.status, PK_section_result_no_cut_c);
     EXPECT_EQ(result.front.length + result.back.length, 0);
     PK_BODY_section_o_t old;
@@ -154,8 +155,9 @@ TEST_F(SectionExtrudeTest, ExtrusionsThatMissOrAreRefusedChangeNothing) {
     PK_BODY_t body = -1;
     PK_TOPOL_local_r_t local;
     PK_VECTOR_t up{{0, 0, 1}};
-    EXPECT_PARTITION_UNCHANGED(partition_, EXPECT_EQ(PK_BODY_extrude(profile, up, &missing, &body, nullptr, &local),
-                                     PK_ERROR_no_errors));
+    EXPECT_PARTITION_UNCHANGED(
+        partition_, EXPECT_EQ(PK_BODY_extrude(profile, up, &missing, &body, nullptr, &local),
+                              PK_ERROR_no_errors));
     EXPECT_EQ(body, 0);
     EXPECT_EQ(local.status, PK_local_status_failed_c);
 

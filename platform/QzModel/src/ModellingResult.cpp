@@ -49,7 +49,10 @@ TopoDS_Shape Unshared(const TopoDS_Shape& shape) {
 }
 
 ShapeCopy CopyForAlgorithm(const TopoDS_Shape& shape) {
-    BRepBuilderAPI_Copy copier(shape, Standard_True, Standard_False);
+    // Copying a wire, shell or compound marks it as no longer free; a solid stays as it is (and
+    // the offset algorithms refuse a re-wrapped one).
+    bool wrap = !shape.IsNull() && shape.ShapeType() != TopAbs_SOLID;
+    BRepBuilderAPI_Copy copier(wrap ? Unshared(shape) : shape, Standard_True, Standard_False);
     return {copier.Shape(), ModificationHistory(shape, copier)};
 }
 

@@ -1,6 +1,7 @@
 // Hollow, face offset and taper of solids through BRepOffsetAPI_MakeThickSolid,
-// BRepOffset_MakeOffset and BRepOffsetAPI_DraftAngle. Everything is built and checked before one
-// Edit commits it; refusals throw PkFailure, a result failing the check answers 21452 unchanged.
+// BRepOffset_MakeOffset and BRepOffsetAPI_DraftAngle, each on a copy (they change their input).
+// Everything is built and checked before one Edit commits it; refusals throw PkFailure, a result
+// failing the check answers 21452 unchanged.
 #include "QzModel/PK_offset.h"
 
 #include "GeometryForms.h"
@@ -183,18 +184,20 @@ PK_ERROR_code_t PK_BODY_taper(PK_BODY_t body, int n_above, const PK_FACE_t* abov
         gp_Pln neutral = NeutralPlaneOf(parting);
         std::vector<TopoDS_Face> aboveFaces = FacesOfBody(body, n_above, above);
         std::vector<TopoDS_Face> belowFaces = FacesOfBody(body, n_below, below);
-        BRepOffsetAPI_DraftAngle draft(data.shape);
+        ShapeCopy copy = CopyForAlgorithm(data.shape);
+        BRepOffsetAPI_DraftAngle draft(copy.shape);
         for (const auto& [faces, along, angle] :
              {std::tuple{&aboveFaces, direction, above_angle},
               std::tuple{&belowFaces, direction.Reversed(), below_angle}})
             for (const TopoDS_Face& face : *faces) {
-                draft.Add(face, along, angle, neutral);
+                draft.Add(CopyOf(copy, face), along, angle, neutral);
                 Require(draft.AddDone(), PK_ERROR_modelling_failed, body);
             }
         draft.Build();
         Require(draft.IsDone(), PK_ERROR_modelling_failed, body);
-        return std::pair{draft.Shape(), std::vector<Handle(BRepTools_History)>{
-                                            ModificationHistory(data.shape, draft, true)}};
+        return std::pair{draft.Shape(),
+                         std::vector<Handle(BRepTools_History)>{
+                             copy.history, ModificationHistory(copy.shape, draft, true)}};
     });
 }
 

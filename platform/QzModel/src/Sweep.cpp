@@ -64,16 +64,18 @@ Motion TurnMotion(const PK_AXIS1_sf_t& axis, double angle) {
     return motion;
 }
 
-// The prism or revolution of a shape, built without copying it: its sub-shapes stay the base
-// of the result, so they keep their entities.
+// The prism or revolution of a shape. It is built on a copy, since the sweep gives the edges
+// it starts from new parameter curves; the copy's history leads the shape's sub-shapes to the
+// base of the result, so they keep their entities there.
 class Sweeper {
 public:
-    Sweeper(const TopoDS_Shape& generatrix, const Motion& motion) {
+    Sweeper(const TopoDS_Shape& generatrix, const Motion& motion)
+        : copy_(CopyForAlgorithm(generatrix)) {
         if (motion.spin)
-            revol_ = std::make_unique<BRepPrimAPI_MakeRevol>(generatrix, motion.axis, motion.angle,
+            revol_ = std::make_unique<BRepPrimAPI_MakeRevol>(copy_.shape, motion.axis, motion.angle,
                                                              Standard_False);
         else
-            prism_ = std::make_unique<BRepPrimAPI_MakePrism>(generatrix, motion.path,
+            prism_ = std::make_unique<BRepPrimAPI_MakePrism>(copy_.shape, motion.path,
                                                              Standard_False, Standard_True);
         Require(Algorithm().IsDone(), PK_ERROR_modelling_failed);
     }
@@ -81,17 +83,23 @@ public:
         return prism_ ? static_cast<BRepBuilderAPI_MakeShape&>(*prism_) : *revol_;
     }
     TopoDS_Shape Shape() { return Algorithm().Shape(); }
+    // The image at the end of the motion of a sub-shape of the generatrix.
     TopoDS_Shape LastOf(const TopoDS_Shape& shape) {
-        return prism_ ? prism_->LastShape(shape) : revol_->LastShape(shape);
+        TopoDS_Shape base = BaseOf(shape);
+        return prism_ ? prism_->LastShape(base) : revol_->LastShape(base);
     }
     const TopTools_ListOfShape& Generated(const TopoDS_Shape& shape) {
-        return Algorithm().Generated(shape);
+        return Algorithm().Generated(BaseOf(shape));
     }
-    Handle(BRepTools_History) History(const TopoDS_Shape& generatrix) {
-        return ModificationHistory(generatrix, Algorithm());
-    }
+    // From the generatrix's sub-shapes to the base of the result.
+    Handle(BRepTools_History) History() const { return copy_.history; }
 
 private:
+    TopoDS_Shape BaseOf(const TopoDS_Shape& shape) const {
+        const TopTools_ListOfShape& images = copy_.history->Modified(shape);
+        return images.IsEmpty() ? shape : images.First();
+    }
+    ShapeCopy copy_;
     std::unique_ptr<BRepPrimAPI_MakePrism> prism_;
     std::unique_ptr<BRepPrimAPI_MakeRevol> revol_;
 };
@@ -292,8 +300,7 @@ PK_ERROR_code_t SweepBody(const char* function, PK_BODY_t body,
             if (!motion.FullTurn())
                 for (PK_ENTITY_t tag : oldBase)
                     ends.push_back(sweeper.LastOf(TopolOf(tag).shape));
-            ResultCheck check =
-                CommitInPlace(body, sweeper.Shape(), {sweeper.History(generatrix)}, nullptr);
+            ResultCheck check = CommitInPlace(body, sweeper.Shape(), {sweeper.History()}, nullptr);
             if (status)
                 *status = SweepStatusOf(check);
             if (check == ResultCheck::failed)

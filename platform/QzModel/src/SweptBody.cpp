@@ -6,7 +6,6 @@
 
 #include "ModellingResult.h"
 
-#include <BRepBuilderAPI_Copy.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRep_Tool.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
@@ -30,11 +29,13 @@ static_assert(offsetof(PK_BODY_make_swept_body_2_o_t, profile) == 12);
 
 const PK_BODY_make_swept_body_2_o_t kDefaultSweptBody;
 
-// The path body's one wire, running from the start vertex when one is given.
+// A copy of the path body's one wire (the pipe gives it new parameter curves, and joining a
+// record's edges into a wire would change them), running from the start vertex when one is given.
 TopoDS_Wire PathWire(PK_BODY_t path, PK_VERTEX_t start) {
     const BodyData& data = BodyOf(path);
     Require(data.type == PK_BODY_type_wire_c, PK_ERROR_bad_value, path);
-    TopExp_Explorer wires(data.shape, TopAbs_WIRE);
+    ShapeCopy copy = CopyForAlgorithm(data.shape);
+    TopExp_Explorer wires(copy.shape, TopAbs_WIRE);
     TopoDS_Wire wire;
     if (wires.More()) {
         wire = TopoDS::Wire(wires.Current());
@@ -42,7 +43,7 @@ TopoDS_Wire PathWire(PK_BODY_t path, PK_VERTEX_t start) {
         Require(!wires.More(), PK_ERROR_bad_value, path);
     } else {
         BRepBuilderAPI_MakeWire joined;
-        for (TopExp_Explorer edge(data.shape, TopAbs_EDGE); edge.More(); edge.Next())
+        for (TopExp_Explorer edge(copy.shape, TopAbs_EDGE); edge.More(); edge.Next())
             joined.Add(TopoDS::Edge(edge.Current()));
         Require(joined.IsDone(), PK_ERROR_bad_value, path);
         wire = joined.Wire();
@@ -52,7 +53,8 @@ TopoDS_Wire PathWire(PK_BODY_t path, PK_VERTEX_t start) {
     Require(RecordOfClass(start, PK_CLASS_vertex).body == path, PK_ERROR_bad_value, start);
     TopoDS_Vertex first, last;
     TopExp::Vertices(wire, first, last);
-    const TopoDS_Shape& vertex = TopolOf(start).shape;
+    const TopTools_ListOfShape& images = copy.history->Modified(TopolOf(start).shape);
+    TopoDS_Shape vertex = images.IsEmpty() ? TopolOf(start).shape : images.First();
     if (wire.Closed() || vertex.IsSame(first))
         return wire;
     // Only an end of an open path can start the sweep.
@@ -60,20 +62,21 @@ TopoDS_Wire PathWire(PK_BODY_t path, PK_VERTEX_t start) {
     return TopoDS::Wire(wire.Reversed());
 }
 
-// The profile's section: the outer boundary of a sheet's face, the wire itself otherwise.
+// A copy of the profile's section: the outer boundary of a sheet's face, the wire otherwise.
 TopoDS_Shape SectionOf(const BodyData& profile, PK_BODY_t tag) {
+    TopoDS_Shape shape = CopyForAlgorithm(profile.shape).shape;
     if (profile.type == PK_BODY_type_sheet_c) {
-        TopExp_Explorer faces(profile.shape, TopAbs_FACE);
+        TopExp_Explorer faces(shape, TopAbs_FACE);
         TopoDS_Face face = TopoDS::Face(faces.Current());
         faces.Next();
         Require(!faces.More(), PK_ERROR_bad_value, tag);  // one face makes one section
         return BRepTools::OuterWire(face);
     }
-    TopExp_Explorer wires(profile.shape, TopAbs_WIRE);
+    TopExp_Explorer wires(shape, TopAbs_WIRE);
     if (wires.More())
         return wires.Current();
     BRepBuilderAPI_MakeWire joined;
-    for (TopExp_Explorer edge(profile.shape, TopAbs_EDGE); edge.More(); edge.Next())
+    for (TopExp_Explorer edge(shape, TopAbs_EDGE); edge.More(); edge.Next())
         joined.Add(TopoDS::Edge(edge.Current()));
     Require(joined.IsDone(), PK_ERROR_bad_value, tag);
     return joined.Wire();
@@ -89,7 +92,7 @@ TopoDS_Shape Sweep(const BodyData& profile, PK_BODY_t tag, const TopoDS_Wire& pa
         gp_Pnt at =
             BRep_Tool::Pnt(TopoDS::Vertex(TopExp_Explorer(profile.shape, TopAbs_VERTEX).Current()));
         if (!first.IsNull() && at.Distance(BRep_Tool::Pnt(first)) <= BRep_Tool::Tolerance(first))
-            return BRepBuilderAPI_Copy(path).Shape();
+            return path;  // already a copy of the path body's wire
         // Elsewhere it traces the far edge of a segment from the path's start swept with it.
         TopoDS_Vertex tip = BRepBuilderAPI_MakeVertex(at).Vertex();
         BRepOffsetAPI_MakePipeShell pipe(path);

@@ -7,6 +7,7 @@
 
 #include <BRepAlgoAPI_Splitter.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
+#include <BRepCheck_Analyzer.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepGProp.hxx>
 #include <BRepGProp_Face.hxx>
@@ -72,6 +73,7 @@ bool InFront(const TopoDS_Shape& piece, const TopTools_MapOfShape& sheetPieces,
 struct Section {
     std::vector<TopoDS_Shape> front, back;
     Handle(BRepTools_History) history;
+    bool valid = false;
 };
 
 Section Split(const TopoDS_Shape& target, const TopoDS_Shape& sheet, double fuzzy,
@@ -104,6 +106,7 @@ Section Split(const TopoDS_Shape& target, const TopoDS_Shape& sheet, double fuzz
     }
     Section section;
     section.history = splitter.History();
+    section.valid = BRepCheck_Analyzer(splitter.Shape()).IsValid();
     TopAbs_ShapeEnum pieceType =
         TopExp_Explorer(target, TopAbs_SOLID).More() ? TopAbs_SOLID : TopAbs_FACE;
     for (TopExp_Explorer piece(splitter.Shape(), pieceType); piece.More(); piece.Next())
@@ -136,8 +139,8 @@ PK_ERROR_code_t PK_BODY_section_with_sheet_2(PK_BODY_t target, PK_BODY_t sheet,
             Require(sheetRecord.partition == targetRecord.partition, PK_ERROR_bad_value, sheet);
             Require(BodyOf(sheet).type == PK_BODY_type_sheet_c, PK_ERROR_bad_value, sheet);
             Section section = Split(BodyOf(target).shape, BodyOf(sheet).shape, o.tolerance, target);
-            if (section.front.size() + section.back.size() < 2)
-                return;  // no cut: the status says so
+            if (section.front.size() + section.back.size() < 2 || !section.valid)
+                return;  // no cut, or pieces that fail the check: the status says so
             TopologyImage before = TopologyOfBodies({target});
             Edit edit(targetRecord.partition);
             std::vector<PK_BODY_t> front, back;

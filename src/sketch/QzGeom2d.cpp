@@ -4,13 +4,13 @@
 #include "sketch/QzGeom2d.h"
 
 #include "document/QzEntityParser.h"
+#include "entity/QzKindTexts.h"
 #include "kernel/QzModeler.h"
 #include "sketch/QzConstraint2d.h"
 #include "sketch/QzSketchBase.h"
 
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <numbers>
 #include <set>
 
@@ -25,7 +25,7 @@ constexpr double kShortLength = static_cast<double>(1e-7f);
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 bool IsLiveKeyPoint(const QzPoint2d* point) {
-    return point != nullptr && QzModeler::ValidEntity(point, point->UUID(), false);
+    return point != nullptr && QzModeler::ValidEntity(point);
 }
 
 zRPoint2<double> Projected(const zRcbPlane& plane, const zRPoint3<double>& p) {
@@ -126,21 +126,12 @@ Kind* AsKind(QzEntity* entity) {
 // ---- Helpers ----
 
 const char* QzPointKindText(std::int32_t kind) {
-    return kind >= 0 && kind < static_cast<std::int32_t>(kPointKindTexts.size())
-               ? kPointKindTexts[kind]
-               : "";
+    // Unlike other kind tables, kind 0 has a name of its own.
+    return kind == QzPoint2d_Simple ? kPointKindTexts[0] : QzKindText(kPointKindTexts, kind);
 }
 
 std::int32_t QzPointKindFromText(const char* text) {
-    if (text == nullptr) {
-        return QzPoint2d_Simple;
-    }
-    for (std::size_t kind = 0; kind < kPointKindTexts.size(); ++kind) {
-        if (std::strcmp(kPointKindTexts[kind], text) == 0) {
-            return static_cast<std::int32_t>(kind);
-        }
-    }
-    return QzPoint2d_Simple;
+    return QzKindOfText<std::int32_t>(kPointKindTexts, text);
 }
 
 zRVector2<double> UnitVector2d(const zRVector2<double>& v) {
@@ -216,10 +207,7 @@ void QzGeom2d::DeleteKeyPoints() {
 void QzGeom2d::ReplaceKeyPoints(const std::vector<QzPoint2dType_e>& kinds) {
     DeleteKeyPoints();
     for (QzPoint2dType_e kind : kinds) {
-        auto* point = new QzPoint2d(kind, this);
-        // The point's own edits are then undone with the document's.
-        point->SetOwnerDoc(OwnerDoc());
-        keyPoints_.push_back(point);
+        keyPoints_.push_back(new QzPoint2d(kind, this));
     }
 }
 
@@ -367,6 +355,13 @@ bool QzPoint2d::getIsConstruction() const {
 
 bool QzPoint2d::getIsFixed() const {
     return (refCurve_ != nullptr && refCurve_->getIsFixed()) || QzGeom2d::getIsFixed();
+}
+
+void QzPoint2d::onBeforeChangeProperty(const QzProperty* property) {
+    if (IsKeyPoint()) {
+        SetOwnerDoc(refCurve_->OwnerDoc());
+    }
+    QzGeom2d::onBeforeChangeProperty(property);
 }
 
 void QzPoint2d::AutoConstraintOnSketching(double tolerance) {

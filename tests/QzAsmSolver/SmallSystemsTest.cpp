@@ -36,9 +36,6 @@ double Dist(const System& s, const PointRef& a, const PointRef& b) {
         d2 += std::pow(X(s, a.c[i]) - X(s, b.c[i]), 2);
     return std::sqrt(d2);
 }
-GroupId GroupOf(const PointRef& p, const System&) {
-    return p.c[0] / p.dim + 1;
-}
 
 // Lines made of two points each; groups are numbered in creation order from 1.
 std::vector<Case> Cases() {
@@ -97,8 +94,9 @@ std::vector<Case> Cases() {
         e.check = [=](const System& s) {
             EXPECT_NEAR(X(s, lines[0].start.c[1]), X(s, lines[0].end.c[1]), 1e-9);
             EXPECT_NEAR(X(s, lines[3].end.c[0]), X(s, lines[0].start.c[0]), 1e-9);
-            if (dimensioned)
+            if (dimensioned) {
                 EXPECT_NEAR(Dist(s, lines[1].start, lines[1].end), 1, 1e-9);
+            }
         };
     };
     cases.push_back({"rectangle with a doubled corner", [=](System& s, Expected& e) {
@@ -194,8 +192,9 @@ std::vector<Case> Cases() {
                          EXPECT_NEAR(std::hypot(x1, y1), 1, 1e-9);
                          EXPECT_NEAR(std::hypot(x2, y2), 1, 1e-9);
                      }
-                     if (kind != SetKind::PerAxis)
+                     if (kind != SetKind::PerAxis) {
                          EXPECT_NEAR(std::hypot(x1, y1), std::hypot(x2, y2), 1e-9);
+                     }
                      if (kind == SetKind::Uniform || kind == SetKind::PerAxis) {
                          EXPECT_NEAR(y1, 0, 1e-9);
                          EXPECT_NEAR(x2, 0, 1e-9);

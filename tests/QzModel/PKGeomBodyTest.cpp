@@ -1,16 +1,17 @@
 // Bodies made from geometry: wires from curves in any order and direction, sheets over a
 // parameter box and sheets trimmed by loops; refusals leave no body.
-#include "GeometryTestSession.h"
+#include "GeometryHelpers.h"
+#include "support/NothingChanged.h"
 
 #include "support/ShapeChecks.h"
 
 #include <vector>
 
-using namespace geomtest;
+using namespace vt;
 
 namespace {
 
-class PKGeomBodyTest : public GeometrySession {
+class PKGeomBodyTest : public LayerSessionTest {
 public:
     // A segment from a to b as a line over [0, |b - a|], or reversed: the interval then runs
     // over the line from b back to a.
@@ -37,7 +38,7 @@ public:
     void TearDown() override {
         PK_MEMORY_free(edges);
         PK_MEMORY_free(indices);
-        GeometrySession::TearDown();
+        LayerSessionTest::TearDown();
     }
 
     std::vector<PK_CURVE_t> curves;
@@ -143,7 +144,7 @@ TEST_F(PKGeomBodyTest, RefusedWiresLeaveNoBody) {
         PK_CURVE_make_wire_body_o_t options = AskingForEdges();
         c.options(options);
         body = 0;
-        EXPECT_EQ(MakeWire(options), c.expected);
+        EXPECT_PARTITION_UNCHANGED(partition_, EXPECT_EQ(MakeWire(options), c.expected));
         EXPECT_EQ(body, 0);
     }
     // Disjoint wires are fine when asked for.
@@ -183,8 +184,8 @@ TEST_F(PKGeomBodyTest, SheetsOverParameterBoxesHaveTheirAreas) {
         PK_BODY_type_t type = 0;
         ASSERT_EQ(PK_BODY_ask_type(sheet, &type), PK_ERROR_no_errors);
         EXPECT_EQ(type, PK_BODY_type_sheet_c);
-        EXPECT_TRUE(vt::IsValidShape(ShapeOfBody(sheet)));
-        EXPECT_TRUE(vt::HasArea(ShapeOfBody(sheet), c.area));
+        EXPECT_TRUE(vt::IsValidBody(sheet));
+        EXPECT_TRUE(vt::HasArea(sheet, c.area));
     }
     PK_BODY_t none = 0;
     EXPECT_EQ(PK_SURF_make_sheet_body(plane, PK_UVBOX_t{{1, 0, 1, 2}}, &none), PK_ERROR_bad_value);
@@ -275,7 +276,8 @@ TEST_F(PKGeomBodyTest, TrimmedSheetWithAnOpenLoopIsRefused) {
     std::vector<int> loops(3, 0), sets(3, 0);
     PK_SURF_trim_data_t trim{3, curves.data(), intervals.data(), loops.data(), sets.data()};
     PK_SURF_trim_state_t state = 0;
-    EXPECT_EQ(PK_SURF_make_sheet_trimmed(plane, trim, 1e-7, nullptr, &body, &state),
-              PK_ERROR_modelling_failed);
+    EXPECT_PARTITION_UNCHANGED(
+        partition_, EXPECT_EQ(PK_SURF_make_sheet_trimmed(plane, trim, 1e-7, nullptr, &body, &state),
+                              PK_ERROR_modelling_failed));
     EXPECT_EQ(body, 0);
 }

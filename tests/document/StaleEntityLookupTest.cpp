@@ -1,7 +1,8 @@
 // Lookups asked about an entity that was destroyed, and about a new entity of the same class made
 // at the same address. The storage is poisoned for ASan while it holds no entity, so a lookup
 // that follows a dead pointer is a sanitizer report, not a silent read.
-#include "document/DocumentFixture.h"
+#include "support/DocumentImage.h"
+#include "support/KernelSession.h"
 
 #include "assembly/QzConstraint3d.h"
 #include "document/QzPart.h"
@@ -100,16 +101,44 @@ void PrintTo(const StaleLookupCase& row, std::ostream* out) {
     *out << row.name;
 }
 
+// A plane entered nowhere, as the transactional entity the transaction logs take.
+QzTransactionalEntity* MadePlane(Scene&, EntitySlot& slot) {
+    return slot.Make<QzRefPlane>();
+}
+
 QzRefPlane* EnteredPlane(Scene& scene, EntitySlot& slot) {
     QzRefPlane* plane = slot.Make<QzRefPlane>();
     EXPECT_TRUE(scene.part.AddRefPlane(plane));
     return plane;
 }
 
-QzSketch2d* EnteredSketch(Scene& scene, EntitySlot& slot) {
-    QzSketch2d* sketch = slot.Make<QzSketch2d>();
+// Answers the sketch as the base class the part's lookups take, converted while it is alive.
+QzSketchBase* EnteredSketch(Scene& scene, EntitySlot& slot) {
+    QzSketchBase* sketch = slot.Make<QzSketch2d>();
     EXPECT_TRUE(scene.part.addSketch(sketch));
     return sketch;
+}
+
+// Makes a constraint in the slot and asks whether a like one made beside it is the same.
+template <class Constraint, class Kind, class Geometry>
+Lookup SameConstraint(EntitySlot& slot, Kind kind, const std::vector<Geometry*>& geometry) {
+    const Constraint* stored = slot.Make<Constraint>(kind, geometry);
+    auto probe = std::make_shared<Constraint>(kind, geometry);
+    return [probe, stored] {
+        return probe->IsSame(stored);
+    };
+}
+
+// Enters an entity with `enter`, then asks `ask` about it in the part.
+template <class T>
+std::function<Lookup(Scene&, EntitySlot&)> OnEntered(T* (*enter)(Scene&, EntitySlot&),
+                                                     bool (*ask)(QzPart&, T*)) {
+    return [enter, ask](Scene& scene, EntitySlot& slot) -> Lookup {
+        T* entity = enter(scene, slot);
+        return [&scene, entity, ask] {
+            return ask(scene.part, entity);
+        };
+    };
 }
 
 const std::vector<StaleLookupCase>& Cases() {
@@ -132,75 +161,53 @@ const std::vector<StaleLookupCase>& Cases() {
          },
          false, false},
         {"TransactionLogsInsertion",
-         [](Scene& scene, EntitySlot& slot) -> Lookup {
-             QzTransactionalEntity* plane = slot.Make<QzRefPlane>();
-             return [&scene, plane] {
-                 return scene.part.LogInsert(plane);
-             };
-         },
+         OnEntered<QzTransactionalEntity>(
+             MadePlane,
+             [](QzPart& part, QzTransactionalEntity* plane) { return part.LogInsert(plane); }),
          false, true},
         {"TransactionLogsDeletion",
-         [](Scene& scene, EntitySlot& slot) -> Lookup {
-             QzTransactionalEntity* plane = slot.Make<QzRefPlane>();
-             return [&scene, plane] {
-                 return scene.part.LogDelete(plane);
-             };
-         },
+         OnEntered<QzTransactionalEntity>(
+             MadePlane,
+             [](QzPart& part, QzTransactionalEntity* plane) { return part.LogDelete(plane); }),
          false, true},
         {"ReferencePlaneIsAdded",
-         [](Scene& scene, EntitySlot& slot) -> Lookup {
-             QzRefPlane* plane = EnteredPlane(scene, slot);
-             return [&scene, plane] {
-                 QzRefPlane* offered = plane;
-                 return scene.part.AddRefPlane(offered);
-             };
-         },
+         OnEntered<QzRefPlane>(
+             EnteredPlane, [](QzPart& part, QzRefPlane* plane) { return part.AddRefPlane(plane); }),
          false, true},
         {"ReferencePlaneIsListed",
-         [](Scene& scene, EntitySlot& slot) -> Lookup {
-             const QzRefPlane* plane = EnteredPlane(scene, slot);
-             return [&scene, plane] {
-                 const auto planes = scene.part.getBaseRefPlanes();
-                 return std::find(planes.begin(), planes.end(), plane) != planes.end();
-             };
-         },
+         OnEntered<QzRefPlane>(EnteredPlane,
+                               [](QzPart& part, QzRefPlane* plane) {
+                                   const auto planes = part.getBaseRefPlanes();
+                                   return std::find(planes.begin(), planes.end(), plane) !=
+                                          planes.end();
+                               }),
          false, false},
         {"ReferencePlaneIsRemoved",
-         [](Scene& scene, EntitySlot& slot) -> Lookup {
-             QzRefPlane* plane = EnteredPlane(scene, slot);
-             return [&scene, plane] {
-                 return scene.part.removeRefPlane(plane, false);
-             };
-         },
+         OnEntered<QzRefPlane>(
+             EnteredPlane,
+             [](QzPart& part, QzRefPlane* plane) { return part.removeRefPlane(plane, false); }),
          false, false},
         {"SketchIsListed",
-         [](Scene& scene, EntitySlot& slot) -> Lookup {
-             QzSketchBase* sketch = EnteredSketch(scene, slot);
-             return [&scene, sketch] {
-                 return scene.part.hasSketch(sketch);
-             };
-         },
+         OnEntered<QzSketchBase>(
+             EnteredSketch,
+             [](QzPart& part, QzSketchBase* sketch) { return part.hasSketch(sketch); }),
          false, false},
         {"SketchIsRemoved",
-         [](Scene& scene, EntitySlot& slot) -> Lookup {
-             QzSketchBase* sketch = EnteredSketch(scene, slot);
-             return [&scene, sketch] {
-                 return scene.part.removeSketch(sketch, false);
-             };
-         },
+         OnEntered<QzSketchBase>(
+             EnteredSketch,
+             [](QzPart& part, QzSketchBase* sketch) { return part.removeSketch(sketch, false); }),
          false, false},
+        // The new sketch is not the listed one: ending its environment must add it. A dead
+        // sketch cannot be made active, so only the new one is asked.
         {"EndedSketchEnvironmentListsTheSketch",
-         [](Scene& scene, EntitySlot& slot) -> Lookup {
-             QzSketchBase* sketch = EnteredSketch(scene, slot);
-             return [&scene, sketch] {
-                 // The new sketch is not the listed one: ending its environment must add it.
-                 scene.part.activateSketchEnv(sketch);
-                 scene.part.deactivateSketchEnv(true);
-                 const bool listed = scene.part.hasSketch(sketch);
-                 scene.part.removeSketch(sketch, false);
-                 return listed;
-             };
-         },
+         OnEntered<QzSketchBase>(EnteredSketch,
+                                 [](QzPart& part, QzSketchBase* sketch) {
+                                     part.activateSketchEnv(sketch);
+                                     part.deactivateSketchEnv(true);
+                                     const bool listed = part.hasSketch(sketch);
+                                     part.removeSketch(sketch, false);
+                                     return listed;
+                                 }),
          std::nullopt, true},
         {"Constraint2dKeepsItsGeometry",
          [](Scene&, EntitySlot& slot) -> Lookup {
@@ -213,14 +220,9 @@ const std::vector<StaleLookupCase>& Cases() {
          },
          false, false},
         {"Constraint2dIsTheSame",
-         [](Scene& scene, EntitySlot& slot) -> Lookup {
-             const std::vector<QzGeom2d*> geometry{scene.line.get()};
-             const QzConstraint2d* stored =
-                 slot.Make<QzConstraint2d>(QzConstraint2d_Horizontal, geometry);
-             auto probe = std::make_shared<QzConstraint2d>(QzConstraint2d_Horizontal, geometry);
-             return [probe, stored] {
-                 return probe->IsSame(stored);
-             };
+         [](Scene& scene, EntitySlot& slot) {
+             return SameConstraint<QzConstraint2d>(slot, QzConstraint2d_Horizontal,
+                                                   std::vector<QzGeom2d*>{scene.line.get()});
          },
          false, true},
         {"Constraint3dKeepsItsGeometry",
@@ -234,21 +236,17 @@ const std::vector<StaleLookupCase>& Cases() {
          },
          false, false},
         {"Constraint3dIsTheSame",
-         [](Scene& scene, EntitySlot& slot) -> Lookup {
-             const std::vector<QzGeom3d*> geometry{scene.pointA.get(), scene.pointB.get()};
-             const QzConstraint3d* stored =
-                 slot.Make<QzConstraint3d>(QzConstraint3d_Coincident, geometry);
-             auto probe = std::make_shared<QzConstraint3d>(QzConstraint3d_Coincident, geometry);
-             return [probe, stored] {
-                 return probe->IsSame(stored);
-             };
+         [](Scene& scene, EntitySlot& slot) {
+             return SameConstraint<QzConstraint3d>(
+                 slot, QzConstraint3d_Coincident,
+                 std::vector<QzGeom3d*>{scene.pointA.get(), scene.pointB.get()});
          },
          false, true},
     };
     return cases;
 }
 
-class StaleEntityLookupTest : public vt::DocumentTest,
+class StaleEntityLookupTest : public vt::EngineSessionTest,
                               public ::testing::WithParamInterface<StaleLookupCase> {};
 
 TEST_P(StaleEntityLookupTest, AnswersForTheDestroyedEntityAndForANewOneAtItsAddress) {
@@ -260,7 +258,10 @@ TEST_P(StaleEntityLookupTest, AnswersForTheDestroyedEntityAndForANewOneAtItsAddr
 
     slot->Destroy();
     if (row.whenDestroyed) {
-        EXPECT_EQ(lookup(), *row.whenDestroyed) << "destroyed entity";
+        // Every answer about a destroyed entity is a refusal, which changes nothing.
+        bool answer = !*row.whenDestroyed;
+        EXPECT_DOCUMENT_UNCHANGED(scene.part, answer = lookup());
+        EXPECT_EQ(answer, *row.whenDestroyed) << "destroyed entity";
     }
 
     ASSERT_EQ(slot->Reuse(), slot->Address());

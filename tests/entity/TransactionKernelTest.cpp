@@ -1,6 +1,7 @@
 // Transactions over a real kernel partition: undo and redo move the document's partition to
 // the transactions' marks, backward and forward, so bodies go and come back under their tags.
 #include "TransactionFixture.h"
+#include "support/NothingChanged.h"
 
 #include <gtest/gtest.h>
 
@@ -145,10 +146,10 @@ TEST_P(TransactionKernelTest, FailedOperationRollsThePartitionBack) {
     auto& doc = Doc();
     const PK_BODY_t block = MakeBodyInTransaction("Make Block", "kept");
     PK_BODY_t lost = 0;
-    {
+    EXPECT_PARTITION_UNCHANGED(doc.Partition().Tag(), {
         QzAutoBeginEndTransaction guard(&doc, "Failing");
         lost = MakeBody("lost");
-    }
+    });
     EXPECT_FALSE(Alive(lost));
     EXPECT_TRUE(Alive(block));
     EXPECT_EQ(doc.NumberOfUndoTransactions(), 1u);

@@ -2,6 +2,7 @@
 // partition, on a real kernel session.
 #include "kernel/pkMemory.h"
 #include "support/KernelSession.h"
+#include "support/NothingChanged.h"
 #include "support/ShapeFactory.h"
 
 #include "kernel/PkMarkGuard.h"
@@ -103,6 +104,7 @@ TEST_F(KernelSessionTest, FailedGuardedOperationRollsBack) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         cvBody body = 0;
+        const vt::PartitionImage before = vt::TakePartitionImage(partition_);
         const bool succeeded = RunUnderPMark(
             [&] {
                 body = vt::MakeBlock(1, 1, 1);
@@ -111,6 +113,9 @@ TEST_F(KernelSessionTest, FailedGuardedOperationRollsBack) {
             c.rollbackOnFailure);
         EXPECT_EQ(succeeded, c.answer);
         EXPECT_EQ(vt::IsAlive(body), c.bodyStays);
+        if (!c.bodyStays) {
+            EXPECT_TRUE(vt::SameImage(before, vt::TakePartitionImage(partition_)));
+        }
     }
 }
 
@@ -118,13 +123,16 @@ TEST_F(KernelSessionTest, SeriousErrorInsideGuardedOperationRollsBackAndAnswersF
     cvBody body = 0;
     bool reachedAfterError = false;
     UseHandler(EscalatingHandler);
-    const bool succeeded = RunUnderPMark([&] {
-        body = vt::MakeBlock(1, 1, 1);
-        PK_CLASS_t cls = 0;
-        PK_ENTITY_ask_class(987654, &cls);  // not an entity: the kernel raises an error
-        reachedAfterError = true;
-        return true;
-    });
+    bool succeeded = true;
+    EXPECT_PARTITION_UNCHANGED(partition_,
+                               succeeded = RunUnderPMark([&] {
+                                   body = vt::MakeBlock(1, 1, 1);
+                                   PK_CLASS_t cls = 0;
+                                   PK_ENTITY_ask_class(
+                                       987654, &cls);  // not an entity: the kernel raises an error
+                                   reachedAfterError = true;
+                                   return true;
+                               }));
     UseHandler(PkErrorHandler);
     EXPECT_FALSE(succeeded);
     EXPECT_FALSE(reachedAfterError);

@@ -84,6 +84,16 @@ TEST(QzLogTest, LinesHaveTheirShapes) {
     LogMessage(1, "warned");
     LogMessage(2, "failed");
     LogMessage(7, "unmarked");
+    LogMessage(5, "level five");
+    LogWarning("warned again");
+    LogError("failed again");
+    LogBlockBegin("QzWeb_CreatePoint2d");
+    LogBlockEnd();
+    LogBlockBegin(nullptr);
+    const char* ids[] = {"12", nullptr, "Body#1-Face#2"};
+    LogInputIds(3, ids, "faceIds");
+    LogInputIds(2, nullptr, "edgeIds");
+    LogInputIds(0, ids, nullptr);
     LogLine("Start tidy...");
     QzProcessLogger().Close();
 
@@ -98,6 +108,17 @@ TEST(QzLogTest, LinesHaveTheirShapes) {
         "\t[Warning] warned",
         "\t[Error] failed",
         "\tunmarked",
+        "\tlevel five",
+        "\t[Warning] warned again",
+        "\t[Error] failed again",
+        "QzWeb_CreatePoint2d",
+        "{",
+        "}",
+        "",
+        "{",
+        "\tCheck the input faceIds: n = 3: 12, , Body#1-Face#2, ",
+        "\tCheck the input edgeIds: n = 2: ",
+        "\tCheck the input : n = 0: ",
         "Start tidy...",
     };
     EXPECT_EQ(LinesOf(file), expected);

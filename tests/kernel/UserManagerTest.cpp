@@ -89,6 +89,8 @@ TEST_F(UserManagerTest, LookupsRefuseUnknownUsersAndDocumentsThatAreGone) {
     EXPECT_EQ(QzModeler::ActiveModelDoc(3), nullptr);
     // The user's own lookup still answers the stored pointer, but never follows it.
     EXPECT_FALSE(Users().FindUser(3)->HasValidDocument());
+    // Nor does the switch: the freed document is looked up by address, never read.
+    EXPECT_FALSE(QzModeler::SwitchActiveModelDoc(3, part));
 }
 
 TEST_F(UserManagerTest, TheLastUserStaysHoweverIdle) {

@@ -100,6 +100,12 @@ std::vector<EvaluationCase> EvaluationCases() {
         return V2(-5 * std::cos(t), -5 * std::sin(t));
     };
     const std::vector<double> angles{0.3, 1.7, 3.0, 4.4, 6.0};
+    // An interpolation reproduces data taken from a line: the spline is that line, run at the
+    // even speed of its parameter range [0, span].
+    const double spanOfLine =
+        QzBSpline2d({P2(0, 0), P2(1, 1), P2(2, 2), P2(3, 3)}, 3, false, nullptr)
+            .getFullInterval()
+            .End();
     return {
         {"line",
          [] { return std::make_unique<QzLine2d>(P2(1, 2), P2(4, 6)); },
@@ -126,6 +132,17 @@ std::vector<EvaluationCase> EvaluationCases() {
         {"elliptical arc",
          [=] { return std::make_unique<QzEllipticalArc2d>(c, a, 3.0, 2.0, 0.0, 6.2, true); },
          ellipsePoint, ellipseFirst, ellipseSecond, ellipseCurvature, angles, 0.0},
+        {"spline through evenly spaced points on a line",
+         [] {
+             return std::make_unique<QzBSpline2d>(
+                 std::vector<P2>{P2(0, 0), P2(1, 1), P2(2, 2), P2(3, 3)}, 3, false, nullptr);
+         },
+         [=](double t) { return P2(3 * t / spanOfLine, 3 * t / spanOfLine); },
+         [=](double) { return V2(3 / spanOfLine, 3 / spanOfLine); },
+         [](double) { return V2(0, 0); },
+         [](double) { return 0.0; },
+         {0.0, 0.2 * spanOfLine, 0.7 * spanOfLine, spanOfLine},
+         0.5},
         {"free point",
          [] { return std::make_unique<QzPoint2d>(3.0, 4.0); },
          [](double) { return P2(3, 4); },

@@ -1,12 +1,13 @@
 // 2D sketch geometry inside document transactions: changed values come back on undo and go
 // again on redo, with the ellipse's cached axes and the spline's built curve following them;
-// a geometry keeps to one sketch and its key points follow it.
+// refused edits record nothing; a geometry keeps to one sketch and its key points follow it.
 #include "document/QzPart.h"
+#include "entity/QzTransaction.h"
 #include "sketch/QzGeom2d.h"
 #include "sketch/QzSketchBase.h"
 
-#include "QzModel/PK_session.h"
-#include "support/EngineObjectFixture.h"
+#include "support/DocumentImage.h"
+#include "support/KernelSession.h"
 
 #include <gtest/gtest.h>
 
@@ -20,14 +21,13 @@ namespace {
 using P2 = zRPoint2<double>;
 using V2 = zRVector2<double>;
 
-class Geom2dUndoTest : public vt::EngineObjectTest {
+class Geom2dUndoTest : public vt::KernelSessionTest {
 protected:
+    vt::KernelSessionOptions Options() const override {
+        return {vt::Deltas::Engine, true, /*engineObject=*/true};
+    }
     void SetUp() override {
-        EngineObjectTest::SetUp();
-        PK_SESSION_start_o_t options;
-        ASSERT_EQ(PK_SESSION_start(&options), PK_ERROR_no_errors);
-        // Redo rolls the part's partition forward to its marks.
-        ASSERT_EQ(PK_SESSION_set_roll_forward(PK_LOGICAL_true), PK_ERROR_no_errors);
+        KernelSessionTest::SetUp();
         part = std::make_unique<QzPart>();
         sketch = new QzSketch2d();
         ASSERT_TRUE(part->addSketch(sketch));
@@ -37,8 +37,7 @@ protected:
     }
     void TearDown() override {
         part.reset();
-        PK_SESSION_stop();
-        EngineObjectTest::TearDown();
+        KernelSessionTest::TearDown();
     }
 
     // The geometry joins the sketch as a curve request adds it.
@@ -158,6 +157,56 @@ TEST_F(Geom2dUndoTest, SplineCurveFollowsUndonePoints) {
     EXPECT_EQ(spline->getPoints(), second);
     EXPECT_TRUE(passesThroughAll(second));
     EXPECT_EQ(end->getPosition(false), P2(5, 0));
+}
+
+TEST_F(Geom2dUndoTest, KeyPointsMadeBeforeTheirCurveJoinedAreUndoneWithIt) {
+    auto* spline = new QzBSpline2d({P2(0, 0), P2(1, 1), P2(2, 0), P2(3, 1)}, 3, false, nullptr);
+    QzPoint2d* on = spline->getKeyPoints()[1];
+    Add(spline);
+    InTransaction("Drag", [&] { EXPECT_TRUE(on->setPosition(P2(1, 4))); });
+    EXPECT_EQ(on->getPosition(false), P2(1, 4));
+    ASSERT_TRUE(part->Undo());
+    EXPECT_EQ(on->getPosition(false), P2(1, 1));
+    EXPECT_EQ(spline->getPoints()[1], P2(1, 1));
+    EXPECT_LT(spline->Evaluate(spline->ProjectPoint(P2(1, 1))).DistanceTo(P2(1, 1)), 1e-8);
+}
+
+TEST_F(Geom2dUndoTest, RefusedEditsRecordNothing) {
+    QzEllipse2d* ellipse = Add(new QzEllipse2d(P2(), 0.0, 3.0, 1.0));
+    QzEllipticalArc2d* ellipticalArc = Add(new QzEllipticalArc2d(P2(), 0.0, 3.0, 1.0, 0, 1, true));
+    QzBSpline2d* spline =
+        Add(new QzBSpline2d({P2(0, 0), P2(1, 1), P2(2, 0), P2(3, 1)}, 3, false, nullptr));
+    QzCircle2d* circle = Add(new QzCircle2d(0.0, 0.0, 1.0));
+    QzArc2d* arc = Add(new QzArc2d(P2(), 1.0, 0.0, 1.0, true));
+    QzLine2d* line = Add(new QzLine2d(P2(0, 0), P2(1, 0)));
+    QzPoint2d* control = spline->getKeyPoint(QzPoint2d_CurveFeature);
+    ASSERT_NE(control, nullptr);
+    const QzPoint2d circleStart(QzPoint2d_CurveStart, circle);
+    const QzPoint2d* arcMiddle = arc->getKeyPoint(QzPoint2d_CurveMid);
+    const QzPoint2d* ellipticalArcMiddle = ellipticalArc->getKeyPoint(QzPoint2d_CurveMid);
+    const QzPoint2d* lineMiddle = line->getKeyPoint(QzPoint2d_CurveMid);
+    QzSketch2d other;
+    part->BeginTransaction("Refused");
+    EXPECT_DOCUMENT_UNCHANGED(*part, {
+        EXPECT_FALSE(ellipse->setPrimaryRadius(0.0));
+        EXPECT_FALSE(ellipse->setSecondaryRadius(-1.0));
+        EXPECT_FALSE(spline->setInterval(0.8, 0.2));
+        spline->setDegree(12);
+        EXPECT_FALSE(spline->setPosition(*control));
+        EXPECT_FALSE(circle->setPosition(circleStart));
+        EXPECT_FALSE(arc->setPosition(*arcMiddle));
+        EXPECT_FALSE(ellipticalArc->setPosition(*ellipticalArcMiddle));
+        EXPECT_FALSE(line->setPosition(*lineMiddle));
+        EXPECT_FALSE(line->setOwningSketch2d(&other));
+    });
+    ASSERT_NE(part->OpenTransaction(), nullptr);
+    EXPECT_TRUE(part->OpenTransaction()->Empty());
+    part->EndTransaction();
+    EXPECT_EQ(ellipse->getPrimaryRadius(), 3.0);
+    EXPECT_EQ(ellipse->getSecondaryRadius(), 1.0);
+    EXPECT_EQ(spline->getDegree(), 3);
+    EXPECT_EQ(spline->getInterval(), spline->getFullInterval());
+    EXPECT_EQ(line->getOwningSketch2d(), sketch);
 }
 
 TEST_F(Geom2dUndoTest, GeometryKeepsToOneSketchAndItsKeyPointsFollow) {

@@ -8,7 +8,8 @@
 #include "sketch/QzSketchBase.h"
 
 #include "QzModel/PK_session.h"
-#include "support/EngineObjectFixture.h"
+#include "support/DocumentImage.h"
+#include "support/KernelSession.h"
 
 #include <gtest/gtest.h>
 
@@ -16,18 +17,15 @@
 
 namespace {
 
-class QzSketchModelTest : public vt::EngineObjectTest {
+class QzSketchModelTest : public vt::EngineSessionTest {
 protected:
     void SetUp() override {
-        EngineObjectTest::SetUp();
-        PK_SESSION_start_o_t options;
-        ASSERT_EQ(PK_SESSION_start(&options), 0);
+        EngineSessionTest::SetUp();
         part = std::make_unique<QzPart>();
     }
     void TearDown() override {
         part.reset();
-        PK_SESSION_stop();
-        EngineObjectTest::TearDown();
+        EngineSessionTest::TearDown();
     }
 
     // A 2D sketch that belongs to the part.
@@ -245,7 +243,11 @@ TEST_F(QzSketchModelTest, SketchRefusesForeignAndDuplicateConstraints) {
     for (const Case& c : cases) {
         SCOPED_TRACE(QzConstraint2d::GetTypeString(c.kind));
         auto* constraint = new QzConstraint2d(c.kind, c.geometries, QzConstraint2dParam(2.0));
-        EXPECT_EQ(sketch->addConstraint(constraint, true), c.added);
+        if (c.added) {
+            EXPECT_TRUE(sketch->addConstraint(constraint, true));
+        } else {
+            EXPECT_DOCUMENT_UNCHANGED(*part, EXPECT_FALSE(sketch->addConstraint(constraint, true)));
+        }
         EXPECT_EQ(constraint != nullptr, c.added);
     }
     EXPECT_EQ(sketch->getValidConstraints().size(), 4u);
@@ -255,7 +257,7 @@ TEST_F(QzSketchModelTest, SketchRefusesForeignAndDuplicateConstraints) {
     auto* foreign = new QzConstraint2d(QzConstraint2d_Vertical, {line});
     ASSERT_TRUE(other->addConstraint(foreign, true));
     QzConstraint2d* kept = foreign;
-    EXPECT_FALSE(sketch->addConstraint(kept, false));
+    EXPECT_DOCUMENT_UNCHANGED(*part, EXPECT_FALSE(sketch->addConstraint(kept, false)));
     EXPECT_EQ(kept, foreign);
     EXPECT_TRUE(other->removeConstraint(foreign, true));
 

@@ -21,11 +21,11 @@ DocumentImage TakeDocumentImage(const QzModelDoc& document);
 
 // Runs the statement (anything after the document, commas allowed) and expects the document's
 // image to be the same afterwards.
-#define EXPECT_DOCUMENT_UNCHANGED(document, ...)                                              \
-    do {                                                                                      \
-        const QzModelDoc& vtImagedDocument = (document);                                      \
-        const ::vt::DocumentImage vtImageBefore = ::vt::TakeDocumentImage(vtImagedDocument);  \
-        __VA_ARGS__;                                                                          \
-        EXPECT_TRUE(::vt::SameImage(vtImageBefore, ::vt::TakeDocumentImage(vtImagedDocument), \
-                                    "the document after `" #__VA_ARGS__ "`"));                \
+#define EXPECT_DOCUMENT_UNCHANGED(document, ...)                                                 \
+    do {                                                                                         \
+        const QzModelDoc& vtDocumentImaged = (document);                                         \
+        const ::vt::DocumentImage vtDocumentBefore = ::vt::TakeDocumentImage(vtDocumentImaged);  \
+        __VA_ARGS__;                                                                             \
+        EXPECT_TRUE(::vt::SameImage(vtDocumentBefore, ::vt::TakeDocumentImage(vtDocumentImaged), \
+                                    "the document after `" #__VA_ARGS__ "`"));                   \
     } while (false)

@@ -55,6 +55,16 @@ private:
     bool started_ = false;
 };
 
+// System tests of documents and entities: the engine's configuration with an engine object.
+class EngineSessionTest : public KernelSessionTest {
+protected:
+    KernelSessionOptions Options() const override {
+        KernelSessionOptions options;
+        options.engineObject = true;
+        return options;
+    }
+};
+
 // Platform-layer tests: the layer keeps the deltas; nothing of the system is registered.
 class LayerSessionTest : public KernelSessionTest {
 protected:

@@ -37,9 +37,9 @@ struct PartitionImage : Image {
 };
 
 PartitionImage TakePartitionImage(PK_PARTITION_t partition);
-// The entries of one body as a partition image shows them: the body, its topology and their
-// attributes, in tag order; one entry saying so when the tag is not an alive body.
-std::vector<ImageEntry> BodyImageEntries(PK_BODY_t body);
+// One body as a partition image shows it: the body, its topology and their attributes, in tag
+// order; one entry saying so when the tag is not an alive body.
+Image TakeBodyImage(PK_BODY_t body);
 
 // What differs, entry by entry ("tag 41 is new: ...", "tag 17 changed, line 1: ... -> ..."),
 // at most `limit` entries; empty when the images are equal.
@@ -52,12 +52,13 @@ std::string DescribeDifference(const Image& before, const Image& after, int limi
 
 // Runs the statement (anything after the partition, commas allowed) and expects the partition's
 // image to be the same afterwards. The statement's own expectations still count.
-#define EXPECT_PARTITION_UNCHANGED(partition, ...)                                              \
-    do {                                                                                        \
-        const PK_PARTITION_t vtImagedPartition = (partition);                                   \
-        const ::vt::PartitionImage vtImageBefore = ::vt::TakePartitionImage(vtImagedPartition); \
-        __VA_ARGS__;                                                                            \
-        EXPECT_TRUE(::vt::SameImage(                                                            \
-            vtImageBefore, ::vt::TakePartitionImage(vtImagedPartition),                         \
-            "partition " + std::to_string(vtImagedPartition) + " after `" #__VA_ARGS__ "`"));   \
+#define EXPECT_PARTITION_UNCHANGED(partition, ...)                                            \
+    do {                                                                                      \
+        const PK_PARTITION_t vtPartitionImaged = (partition);                                 \
+        const ::vt::PartitionImage vtPartitionBefore =                                        \
+            ::vt::TakePartitionImage(vtPartitionImaged);                                      \
+        __VA_ARGS__;                                                                          \
+        EXPECT_TRUE(::vt::SameImage(                                                          \
+            vtPartitionBefore, ::vt::TakePartitionImage(vtPartitionImaged),                   \
+            "partition " + std::to_string(vtPartitionImaged) + " after `" #__VA_ARGS__ "`")); \
     } while (false)

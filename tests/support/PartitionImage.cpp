@@ -95,6 +95,25 @@ std::string Summary(const qzmodel::Record& record) {
     return out.str();
 }
 
+// OpenCASCADE's text form ends each shape with its seven flags (free, modified, checked,
+// orientable, closed, infinite, convex). Free and checked are bookkeeping: algorithms set them on
+// shapes they only read, and shapes read back from mark deltas come without them. They are
+// masked so that the image shows what a caller can tell apart.
+std::string WithoutBookkeepingFlags(std::string text) {
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        if (end - start == 7 && text.find_first_not_of("01", start) >= end) {
+            text[start] = '-';
+            text[start + 2] = '-';
+        }
+        start = end + 1;
+    }
+    return text;
+}
+
 ImageEntry EntityEntry(PK_ENTITY_t tag, const qzmodel::Record& record,
                        const qzmodel::RecordTable& records) {
     qzmodel::Encoder encoder(true);
@@ -102,18 +121,19 @@ ImageEntry EntityEntry(PK_ENTITY_t tag, const qzmodel::Record& record,
         const qzmodel::RecordPtr* found = records.Find(other);
         return found ? found->get() : nullptr;
     });
-    return {"tag " + std::to_string(tag), Summary(record) + "\n" + encoder.bytes()};
+    return {"tag " + std::to_string(tag),
+            Summary(record) + "\n" + WithoutBookkeepingFlags(encoder.bytes())};
 }
 
 }  // namespace
 
-std::vector<ImageEntry> BodyImageEntries(PK_BODY_t body) {
+Image TakeBodyImage(PK_BODY_t body) {
     std::lock_guard<std::recursive_mutex> lock(qzmodel::ApiLock());
     qzmodel::Session& session = qzmodel::CurrentSession();
     const qzmodel::Record* record = session.running ? qzmodel::FindRecord(body) : nullptr;
     const qzmodel::BodyData* data = record ? record->As<qzmodel::BodyData>() : nullptr;
     if (!data)
-        return {{"tag " + std::to_string(body), "not an alive body"}};
+        return {{{"tag " + std::to_string(body), "not an alive body"}}};
     const qzmodel::RecordTable& records = session.partitions.at(record->partition).state->records;
     std::vector<PK_ENTITY_t> tags = data->AllTopology();
     tags.push_back(body);
@@ -121,11 +141,11 @@ std::vector<ImageEntry> BodyImageEntries(PK_BODY_t body) {
         if (const qzmodel::RecordPtr* owner = records.Find(tags[i]))
             tags.insert(tags.end(), (*owner)->attribs.begin(), (*owner)->attribs.end());
     std::sort(tags.begin(), tags.end());
-    std::vector<ImageEntry> entries;
+    Image image;
     for (PK_ENTITY_t tag : tags)
         if (const qzmodel::RecordPtr* found = records.Find(tag))
-            entries.push_back(EntityEntry(tag, **found, records));
-    return entries;
+            image.entries.push_back(EntityEntry(tag, **found, records));
+    return image;
 }
 
 std::vector<PK_ENTITY_t> PartitionImage::LiveTags() const {

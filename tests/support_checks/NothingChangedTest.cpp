@@ -174,8 +174,7 @@ protected:
         options.engineObject = true;
         return options;
     }
-    // The document is made once the engine object exists: entities made before it are never
-    // registered, so they would answer as dead.
+    // Made once the engine object exists, so that its entities are registered.
     void SetUp() override {
         vt::KernelSessionTest::SetUp();
         document_ = std::make_unique<QzModelDoc>();

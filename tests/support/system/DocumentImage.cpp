@@ -89,19 +89,37 @@ void AddOnce(std::vector<const QzEntity*>& children, const std::vector<Entity*>&
             children.push_back(entity);
 }
 
-// The document's entities: its children as it enumerates them, then the members of its lists
-// that the enumeration leaves out (the base planes, topology proxies), each once.
-std::vector<const QzEntity*> Children(const QzModelDoc& document) {
-    std::vector<QzEntity*> enumerated;
-    document.EnumerateChildren(
+std::vector<QzEntity*> EnumeratedChildren(const QzHasChildren& parent) {
+    std::vector<QzEntity*> children;
+    parent.EnumerateChildren(
         QzEntityType_Entity,
         [&](QzEntity* child) {
-            enumerated.push_back(child);
+            children.push_back(child);
             return false;
         },
         nullptr);
+    return children;
+}
+
+// Adds the entities below `entity` depth first, each once (geometry also offers the constraints
+// of its sketch, so the walk meets entities more than once).
+void AddDescendants(std::vector<const QzEntity*>& entities, const QzEntity* entity) {
+    const auto* parent = dynamic_cast<const QzHasChildren*>(entity);
+    if (!parent)
+        return;
+    for (const QzEntity* child : EnumeratedChildren(*parent))
+        if (child && std::find(entities.begin(), entities.end(), child) == entities.end()) {
+            entities.push_back(child);
+            AddDescendants(entities, child);
+        }
+}
+
+// The document's entities: its children as it enumerates them with their own children, then the
+// members of its lists that the enumeration leaves out (the base planes, topology proxies).
+std::vector<const QzEntity*> Children(const QzModelDoc& document) {
     std::vector<const QzEntity*> children;
-    AddOnce(children, enumerated);
+    AddDescendants(children, &document);
+    children.erase(std::remove(children.begin(), children.end(), &document), children.end());
     AddOnce(children, document.getBaseRefPlanes());
     AddOnce(children, document.getValidMateConnectors());
     AddOnce(children, document.getValid3dConstraints());
@@ -123,7 +141,7 @@ DocumentImage TakeDocumentImage(const QzModelDoc& document) {
         kernel = TakePartitionImage(document.Partition().Tag()).entries;
     } else {
         for (cvBody body : document.ListedBodies())
-            for (ImageEntry& entry : BodyImageEntries(body))
+            for (ImageEntry& entry : TakeBodyImage(body).entries)
                 kernel.push_back(std::move(entry));
     }
     for (ImageEntry& entry : kernel)

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "EntityTable.h"
-#include "QzModelFixture.h"
+#include "PKHelpers.h"
 
 #include "support/KernelSession.h"
 #include "support/NothingChanged.h"
@@ -24,12 +24,6 @@
 
 namespace vt {
 
-using qztest::Amount;
-using qztest::AskList;
-using qztest::Basis;
-using qztest::Block;
-using qztest::Tags;
-using qztest::TakeArray;
 
 inline std::vector<std::string>& HandledErrors() {
     static std::vector<std::string> functions;

@@ -95,7 +95,7 @@ TEST_F(ModellingUndoTest, GoingBackToTheMarkRestoresThePartitionExactly) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         gp_Pln mid(gp_Pnt(0, 0, 5), gp_Dir(0, 0, 1));
-        Scene scene{Block(10, 10, 10), SquareSheet(1, 20),
+        Scene scene{MakeBlock(10, 10, 10), SquareSheet(1, 20),
                     BodyOfShape(BRepBuilderAPI_MakeFace(mid, -20, 20, -20, 20).Face()),
                     LineWire(gp_Pnt(0, 0, 20), gp_Pnt(0, 0, 25))};
         PartitionImage before = TakePartitionImage(partition_);

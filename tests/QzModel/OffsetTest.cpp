@@ -12,7 +12,7 @@ namespace {
 class OffsetTest : public ModellingTest {};
 
 TEST_F(OffsetTest, PiercedCubeHollowedToAWallOfOne) {
-    PK_BODY_t cube = Block(10, 10, 10);
+    PK_BODY_t cube = MakeBlock(10, 10, 10);
     Tags faces = AskList(PK_BODY_ask_faces, cube);
     PK_FACE_t top = FaceNear(cube, 0, 0, 10);
     PK_BODY_hollow_o_t options;
@@ -44,7 +44,7 @@ TEST_F(OffsetTest, OnlyTheListedFaceMoves) {
     } cases[] = {{"outwards", 5, 15}, {"inwards", -4, 6}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PK_BODY_t cube = Block(10, 10, 10);
+        PK_BODY_t cube = MakeBlock(10, 10, 10);
         Tags faces = AskList(PK_BODY_ask_faces, cube);
         PK_FACE_t top = FaceNear(cube, 0, 0, 10);
         PK_FACE_t bottom = FaceNear(cube, 0, 0, 0);
@@ -68,7 +68,7 @@ TEST_F(OffsetTest, OnlyTheListedFaceMoves) {
 }
 
 TEST_F(OffsetTest, SidesTaperedByFiveDegreesAboutTheBase) {
-    PK_BODY_t cube = Block(10, 10, 10);
+    PK_BODY_t cube = MakeBlock(10, 10, 10);
     Tags faces = AskList(PK_BODY_ask_faces, cube);
     PK_FACE_t bottom = FaceNear(cube, 0, 0, 0);
     Tags sides;
@@ -89,9 +89,9 @@ TEST_F(OffsetTest, SidesTaperedByFiveDegreesAboutTheBase) {
 }
 
 TEST_F(OffsetTest, RefusedLocalOperationsChangeNothing) {
-    PK_BODY_t cube = Block(10, 10, 10);
+    PK_BODY_t cube = MakeBlock(10, 10, 10);
     PK_FACE_t top = FaceNear(cube, 0, 0, 10);
-    PK_BODY_t other = Block(1, 1, 1, Basis(20, 0, 0));
+    PK_BODY_t other = MakeBlock(1, 1, 1, Basis(20, 0, 0));
     PK_FACE_t foreign = FaceNear(other, 20, 0, 1);
     PK_BODY_t sheet = SquareSheet(1);
     PK_BODY_hollow_o_t hollow;

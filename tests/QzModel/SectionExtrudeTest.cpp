@@ -19,7 +19,7 @@ PK_BODY_t CuttingSheet(double z) {
 }
 
 TEST_F(SectionExtrudeTest, MidPlaneSheetCutsABlockIntoTwoHalves) {
-    PK_BODY_t block = Block(10, 10, 10);
+    PK_BODY_t block = MakeBlock(10, 10, 10);
     PK_FACE_t top = FaceNear(block, 0, 0, 10);
     PK_FACE_t bottom = FaceNear(block, 0, 0, 0);
     PK_BODY_t sheet = CuttingSheet(5);
@@ -50,9 +50,9 @@ TEST_F(SectionExtrudeTest, MidPlaneSheetCutsABlockIntoTwoHalves) {
 }
 
 TEST_F(SectionExtrudeTest, SectionsThatDoNotCutOrAreRefusedChangeNothing) {
-    PK_BODY_t block = Block(10, 10, 10);
+    PK_BODY_t block = MakeBlock(10, 10, 10);
     PK_BODY_t miss = CuttingSheet(20);
-    PK_BODY_t other = Block(1, 1, 1, Basis(30, 0, 0));
+    PK_BODY_t other = MakeBlock(1, 1, 1, Basis(30, 0, 0));
     PK_section_2_r_t result;
     EXPECT_PARTITION_UNCHANGED(
         partition_, EXPECT_EQ(PK_BODY_section_with_sheet_2(block, miss, nullptr, nullptr, &result),
@@ -96,7 +96,7 @@ PK_bound_def_t EntityBound(int kind, PK_ENTITY_t entity, bool nearest = true) {
 
 TEST_F(SectionExtrudeTest, UnitSquareExtrudedBetweenItsBounds) {
     // A slab from z = 10 to 12 over the square; a plane at z = 7.
-    PK_BODY_t slab = Block(20, 20, 2, Basis(0, 0, 10));
+    PK_BODY_t slab = MakeBlock(20, 20, 2, Basis(0, 0, 10));
     PK_FACE_t slabBottom = FaceNear(slab, 0, 0, 10);
     PK_PLANE_sf_t planeForm{Basis(0, 0, 7)};
     PK_PLANE_t plane = 0;
@@ -148,8 +148,8 @@ TEST_F(SectionExtrudeTest, UnitSquareExtrudedBetweenItsBounds) {
 
 TEST_F(SectionExtrudeTest, ExtrusionsThatMissOrAreRefusedChangeNothing) {
     PK_BODY_t profile = SquareSheet(1);
-    PK_BODY_t aside = Block(2, 2, 2, Basis(10, 0, 5));
-    PK_BODY_t block = Block(1, 1, 1);
+    PK_BODY_t aside = MakeBlock(2, 2, 2, Basis(10, 0, 5));
+    PK_BODY_t block = MakeBlock(1, 1, 1);
     PK_BODY_extrude_o_t missing;
     missing.end_bound = EntityBound(PK_bound_body_c, aside);
     PK_BODY_t body = -1;

@@ -26,7 +26,7 @@ TEST_F(SweepTest, FaceSweepsOfABlockAddOrRemoveMaterialAndKeepEveryTag) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PK_BODY_t block = Block(10, 10, 10);
+        PK_BODY_t block = MakeBlock(10, 10, 10);
         Tags faces = AskList(PK_BODY_ask_faces, block);
         PK_FACE_t top = FaceNear(block, 0, 0, 10);
         int laterals = -1;
@@ -45,7 +45,7 @@ TEST_F(SweepTest, FaceSweepsOfABlockAddOrRemoveMaterialAndKeepEveryTag) {
 }
 
 TEST_F(SweepTest, SideFaceSpunAboutAnOutsideParallelAxisAddsAQuarterAnnulus) {
-    PK_BODY_t block = Block(10, 10, 10);
+    PK_BODY_t block = MakeBlock(10, 10, 10);
     PK_FACE_t side = FaceNear(block, 5, 0, 5);
     // The face x = 5 lies 5 to 15 from the axis; a quarter turn carries it away from the block.
     int laterals = -1;
@@ -120,7 +120,7 @@ TEST_F(SweepTest, RectangleSpunByAFullTurnGivesTwoPiRA) {
 }
 
 TEST_F(SweepTest, RefusedSweepsAndSpinsChangeNothing) {
-    PK_BODY_t block = Block(10, 10, 10);
+    PK_BODY_t block = MakeBlock(10, 10, 10);
     PK_FACE_t top = FaceNear(block, 0, 0, 10);
     PK_BODY_t sheet = SquareSheet(1);
     PK_VECTOR_t up{{0, 0, 1}};

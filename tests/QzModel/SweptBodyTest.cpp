@@ -74,7 +74,7 @@ TEST_F(SweptBodyTest, ProfilesSweptAlongAQuarterArc) {
 TEST_F(SweptBodyTest, RefusedSweptBodiesChangeNothing) {
     PK_BODY_t path = QuarterArc();
     PK_BODY_t disc = DiscAtArcStart();
-    PK_BODY_t block = Block(1, 1, 1, Basis(30, 0, 0));
+    PK_BODY_t block = MakeBlock(1, 1, 1, Basis(30, 0, 0));
     PK_VERTEX_t foreign = AskList(PK_BODY_ask_vertices, block)[0];
     PK_BODY_t two[] = {disc, disc};
     PK_BODY_make_swept_body_2_o_t old;

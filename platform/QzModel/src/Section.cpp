@@ -9,9 +9,7 @@
 #include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
-#include <BRepGProp.hxx>
 #include <BRepGProp_Face.hxx>
-#include <GProp_GProps.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_MapOfShape.hxx>
 #include <TopoDS.hxx>
@@ -30,19 +28,10 @@ static_assert(offsetof(PK_BODY_section_o_t, tolerance) == 24);
 
 const PK_BODY_section_o_t kDefaultSection;
 
-gp_Pnt CentreOf(const TopoDS_Shape& piece) {
-    GProp_GProps props;
-    if (TopExp_Explorer(piece, TopAbs_SOLID).More())
-        BRepGProp::VolumeProperties(piece, props);
-    else
-        BRepGProp::SurfaceProperties(piece, props);
-    return props.CentreOfMass();
-}
-
 // The side of a piece that meets none of the sheet's faces: where its centre lies against the
 // normal of the nearest face of the sheet.
 bool CentreInFront(const TopoDS_Shape& piece, const TopoDS_Shape& sheet) {
-    gp_Pnt centre = CentreOf(piece);
+    gp_Pnt centre = CentreOfMass(piece);
     BRepExtrema_DistShapeShape distance(BRepBuilderAPI_MakeVertex(centre).Vertex(), sheet);
     if (!distance.IsDone() || distance.NbSolution() == 0)
         return true;

@@ -74,6 +74,22 @@ TEST(FailureTest, CoincidenceSolvedBySubstitutionIsStillNamedInAConflict) {
     EXPECT_TRUE(report.conflicting[1] == 2 || report.conflicting[1] == 4);
 }
 
+TEST(FailureTest, ValueThatIsNotANumberFailsAndChangesNothing) {
+    System system;
+    vt::SolverGeometry g(system);
+    const PointRef a = g.Point(0, 0, true), b = g.Point(std::nan(""), 1);
+    const PointRef c = g.Point(3, 0), d = g.Point(4.2, 0);
+    system.AddConstraint(1, MakeDistance(a, b, 1));
+    system.AddConstraint(2, MakeDistance(c, d, 1));
+    const SolveReport report = system.Solve();
+    EXPECT_FALSE(report.success);
+    EXPECT_EQ(report.conflicting, std::vector<ConstraintId>{1});
+    for (const GroupResult& group : report.groups)
+        EXPECT_TRUE(group.values.empty());
+    EXPECT_TRUE(std::isnan(system.Value(b.c[0])));
+    EXPECT_EQ(system.Value(d.c[0]), 4.2);
+}
+
 TEST(FailureTest, ConstraintOnFixedGeometryAloneIsItsOwnComponent) {
     System system;
     vt::SolverGeometry g(system);

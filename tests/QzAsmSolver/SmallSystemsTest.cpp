@@ -17,6 +17,7 @@ constexpr double kPi = 3.14159265358979323846;
 
 struct Expected {
     int dof = 0;
+    int rank = -1;  // checked when set
     std::map<GroupId, GroupStatus> status;
     int redundantCount = 0;
     std::function<void(const System&)> check;
@@ -79,6 +80,7 @@ std::vector<Case> Cases() {
         e.redundantCount = 1;
         if (!dimensioned) {
             e.dof = 4;
+            e.rank = 12;  // 16 coordinates, four left free
             for (GroupId id = 1; id <= 8; ++id)
                 e.status[id] = GroupStatus::Under;
         } else {
@@ -259,6 +261,9 @@ TEST_P(SmallSystemsTest, SolveToTheExpectedConfiguration) {
         ASSERT_TRUE(report.success) << c.name;
         EXPECT_EQ(report.degreesOfFreedom, expected.dof) << c.name;
         EXPECT_EQ(static_cast<int>(report.redundant.size()), expected.redundantCount) << c.name;
+        if (expected.rank >= 0) {
+            EXPECT_EQ(report.components.front().rank, expected.rank) << c.name;
+        }
         EXPECT_TRUE(report.conflicting.empty()) << c.name;
         for (const auto& [group, status] : expected.status) {
             const auto it = std::find_if(report.groups.begin(), report.groups.end(),

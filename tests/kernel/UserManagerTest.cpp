@@ -24,7 +24,13 @@ namespace {
 
 class UserManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(QzModeler::StartEngine(-1, true)); }
+    void SetUp() override {
+        vt::LogCursor start;
+        ASSERT_TRUE(QzModeler::StartEngine(-1, true));
+        // The timer's first pass starts at once and logs its name before it waits for ApiMutex,
+        // which the fixture holds: let those lines be written before a test reads the log.
+        ASSERT_TRUE(vt::WaitUntil([&] { return start.Saw("QzWeb_CleanUp"); }));
+    }
     void TearDown() override { QzModeler::StopEngine(0); }
 
     static QzUserManager& Users() { return *QzModeler::UserManager(); }
@@ -58,7 +64,13 @@ TEST_F(UserManagerTest, ANewUserIsMadeOnItsFirstSwitch) {
     EXPECT_EQ(UserIds(), std::vector<int>{5});
     EXPECT_EQ(QzModeler::ActiveModelDoc(5), part);
     const std::string doc = std::to_string(part->UUID());
-    EXPECT_EQ(cursor.NewLines(),
+    // The clean-up timer's first pass may write its opening lines before it waits for the
+    // mutex this test holds; only the switch's own detail lines are compared.
+    std::vector<std::string> details;
+    for (const std::string& line : cursor.NewLines())
+        if (!line.empty() && line[0] == '\t')
+            details.push_back(line);
+    EXPECT_EQ(details,
               (std::vector<std::string>{"\tMake new user: 5",
                                         "\tSwitch active doc: user = 5, doc = " + doc + " ",
                                         "\tCurrent active doc is: user = 5, doc = " + doc + " "}));

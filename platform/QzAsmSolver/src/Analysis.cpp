@@ -159,10 +159,20 @@ AnalysisResult Analyse(const ComponentProblem& problem, const IterationResult& i
     const SparseRows& jacobian = iteration.jacobian;
     const bool converged = iteration.converged;
     RankFacts facts;
-    if (n > 0 && problem.rows > 0)
+    const bool finite =
+        r.allFinite() && Eigen::VectorXd::Map(jacobian.valuePtr(), jacobian.nonZeros()).allFinite();
+    if (n > 0 && problem.rows > 0 && finite)
         facts = problem.rows <= options.denseRowLimit ? DenseFacts(jacobian) : PivotFacts(jacobian);
     result.rank = facts.rank;
     result.degreesOfFreedom = n - facts.rank;
+    if (!finite) {
+        // Nothing can be said of a linearisation that is not a number; its equations are
+        // what failed.
+        result.unknownFree.assign(n, 1);
+        for (size_t k = 0; k < problem.equations.size(); ++k)
+            result.conflicting.push_back(static_cast<int>(k));
+        return result;
+    }
     result.unknownFree.assign(n, problem.rows == 0 ? 1 : 0);
     if (facts.nullProjection.rows() == n)
         for (int i = 0; i < n; ++i)

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace QzAsmSolver::detail {
 namespace {
@@ -145,6 +146,12 @@ IterationResult Iterate(const ComponentProblem& problem, std::vector<double>& va
     Eigen::VectorXd trialR;
     problem.Linearise(values.data(), r, jacobian);
     result.maxResidual = MaxAbs(r);
+    // Values that are not numbers cannot be solved from.
+    if (!r.allFinite() ||
+        !Eigen::VectorXd::Map(jacobian.valuePtr(), jacobian.nonZeros()).allFinite()) {
+        result.maxResidual = std::numeric_limits<double>::infinity();
+        return result;
+    }
     if (result.maxResidual <= options.residualTolerance || problem.unknowns.empty()) {
         result.converged = result.maxResidual <= options.residualTolerance;
         return result;

@@ -77,7 +77,7 @@ void System::TakeOverRecords(const System& previous) {
 }
 
 // The solve of one System, kept apart so that System's header shows only its contract.
-// A failed component solved again for its conflicting set gets at least this long.
+// Failed components solved again for their conflicting sets share this long after the budget.
 constexpr double kConflictSeconds = 0.25;
 
 // Merged coordinates start at the mean of their values (a fixed class at its fixed value).
@@ -319,7 +319,8 @@ void SystemSolve::SolveComponent(Component& c, std::vector<double>& values) {
     const double before = clock_.ElapsedSeconds();
     c.analysis = detail::Analyse(c.problem, iteration, options_);
     analysisSeconds_ += clock_.ElapsedSeconds() - before;
-    c.report.rank = c.analysis.rank;
+    // In the terms of the whole Jacobian: every merged coordinate is one more independent row.
+    c.report.rank = c.analysis.rank + static_cast<int>(c.problem.followers.size());
     c.report.degreesOfFreedom = c.analysis.degreesOfFreedom;
 }
 
@@ -327,7 +328,10 @@ detail::IterationResult SystemSolve::IterateComponent(Component& c, std::vector<
     StartMerged(c.problem, fixed_, values);
     auto iteration =
         detail::Iterate(c.problem, values, options_, clock_, options_.timeBudgetSeconds);
-    if (iteration.converged || c.problem.followers.empty())
+    // The second solve shares one bounded allowance after the iterations' budget.
+    const double conflictDeadline = options_.timeBudgetSeconds + kConflictSeconds;
+    if (iteration.converged || c.problem.followers.empty() ||
+        clock_.ElapsedSeconds() >= conflictDeadline)
         return iteration;
     // Named conflicts must include the coincidences: the failed component is solved again with
     // every coincidence as rows, from where it started.
@@ -337,9 +341,7 @@ detail::IterationResult SystemSolve::IterateComponent(Component& c, std::vector<
             componentOf_[p] = columnOf_[p] = -1;
         }
     BuildProblem(c, false);
-    const double deadline =
-        std::max(options_.timeBudgetSeconds, clock_.ElapsedSeconds() + kConflictSeconds);
-    return detail::Iterate(c.problem, values, options_, clock_, deadline);
+    return detail::Iterate(c.problem, values, options_, clock_, conflictDeadline);
 }
 
 SolveReport SystemSolve::Run() {

@@ -12,6 +12,7 @@
 #include <gp_Trsf.hxx>
 
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <string>
 #include <variant>
@@ -49,6 +50,9 @@ struct GeometryData {
     Handle(Geom2d_Curve) curve2d;  // parameter-space curves, when a family needs them
     gp_Pnt point;                  // points (2501)
     gp_Trsf transform;             // transforms (2004)
+    // A curve's PK parameter minus its OpenCASCADE parameter: pi/2 for an ellipse whose second
+    // radius is the larger, held with its axes swapped (OpenCASCADE puts the major radius first).
+    double parameterShift = 0.0;
 };
 
 struct AssemblyData {
@@ -108,7 +112,7 @@ public:
 
 private:
     PK_PARTITION_t partition_;
-    std::map<PK_ENTITY_t, RecordPtr> changes_;  // null: removed
+    std::unordered_map<PK_ENTITY_t, RecordPtr> changes_;  // null: removed
 };
 
 // ---------------------------------------------------------------- geometry entities

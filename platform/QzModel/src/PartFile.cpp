@@ -214,52 +214,64 @@ std::vector<PK_PART_t> Receive(const std::string& bytes, bool text) {
     if (n_records < 0)
         Fail(PK_ERROR_corrupt_file);
     std::vector<DecodedRecord> decoded;
-    std::set<PK_ENTITY_t> oldTags;
+    std::vector<PK_ENTITY_t> oldTags;  // ascending once every record is read
     for (long long i = 0; i < n_records; ++i) {
         decoded.push_back(DecodeRecord(in));
-        if (!oldTags.insert(decoded.back().tag).second || decoded.back().tag <= 0)
+        if (decoded.back().tag <= 0)
             Fail(PK_ERROR_corrupt_file);
+        oldTags.push_back(decoded.back().tag);
     }
+    std::sort(oldTags.begin(), oldTags.end());
+    if (std::adjacent_find(oldTags.begin(), oldTags.end()) != oldTags.end())
+        Fail(PK_ERROR_corrupt_file);
+    auto indexOf = [&](PK_ENTITY_t old) {
+        auto found = std::lower_bound(oldTags.begin(), oldTags.end(), old);
+        if (found == oldTags.end() || *found != old)
+            Fail(PK_ERROR_corrupt_file);
+        return static_cast<size_t>(found - oldTags.begin());
+    };
     long long n_parts = in.Int();
     if (n_parts < 0 || n_parts > n_records)
         Fail(PK_ERROR_corrupt_file);
     std::vector<PK_ENTITY_t> oldParts;
     for (long long i = 0; i < n_parts; ++i) {
         oldParts.push_back(in.Int32());
-        if (!oldTags.count(oldParts.back()))
-            Fail(PK_ERROR_corrupt_file);
+        indexOf(oldParts.back());
     }
     if (!in.AtEnd())
         Fail(PK_ERROR_corrupt_file);
 
-    // Every reference must name a record of the file before anything is entered.
-    std::map<PK_ENTITY_t, PK_ENTITY_t> renumbered;
-    for (PK_ENTITY_t old : oldTags)
-        renumbered[old] = 0;
+    // Records are resolved once, under their new tags: a reference to no record of the file
+    // fails the resolution before anything is entered (a tag drawn and unused is never reused,
+    // so the failed receive changes nothing). Definitions are entered only after it.
+    std::vector<PK_ENTITY_t> renumbered;  // beside oldTags
+    renumbered.reserve(oldTags.size());
+    for (size_t i = 0; i < oldTags.size(); ++i)
+        renumbered.push_back(NewTag());  // ascending old order: order survives
     auto renumber = [&](PK_ENTITY_t old) {
-        auto found = renumbered.find(old);
-        if (found == renumbered.end())
-            Fail(PK_ERROR_corrupt_file);
-        return found->second;
+        return renumbered[indexOf(old)];
     };
     for (const DecodedRecord& d : decoded)
         if (const AttribData* a = d.record.As<AttribData>())
             if (!definitions.count(a->definition))
                 Fail(PK_ERROR_corrupt_file);
-    std::vector<std::pair<PK_ENTITY_t, Record>> dryRun = ResolveRecords(decoded, renumber, nullptr);
-    (void)dryRun;
+    std::vector<std::pair<PK_ENTITY_t, Record>> resolved =
+        ResolveRecords(std::move(decoded), renumber, nullptr);
     std::map<PK_ATTDEF_t, PK_ATTDEF_t> attdefs;
     for (const auto& [old, data] : definitions)
         attdefs[old] = FindOrDefineAttdef(data);
-    for (auto& [old, now] : renumbered)
-        now = NewTag();  // ascending old order: order survives
     Edit edit;
-    for (auto& [tag, record] : ResolveRecords(std::move(decoded), renumber, &attdefs))
+    for (auto& [tag, record] : resolved) {
+        // ResolveRecords made each attribute's data anew: it is this record's own.
+        if (auto* held = std::get_if<std::shared_ptr<const AttribData>>(&record.payload))
+            std::const_pointer_cast<AttribData>(*held)->definition =
+                attdefs.at((*held)->definition);
         edit.Put(tag, std::move(record));
+    }
     edit.Commit();
     std::vector<PK_PART_t> parts;
     for (PK_ENTITY_t old : oldParts)
-        parts.push_back(renumbered[old]);
+        parts.push_back(renumber(old));
     return parts;
 }
 

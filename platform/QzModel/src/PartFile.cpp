@@ -97,12 +97,7 @@ std::string Encode(int n_parts, const PK_PART_t* parts, bool text) {
     out.Int(n_parts);
     for (int i = 0; i < n_parts; ++i)
         out.Int(parts[i]);
-    Encoder file(text);
-    file.Bytes(kMagic);
-    file.Int(kFormatVersion);
-    file.Bytes(out.bytes());
-    file.Int(Checksum(out.bytes()));
-    return file.bytes();
+    return FramePartFile(out.bytes(), text);
 }
 
 // Without file callbacks (the Corvid configuration) the layer writes the file itself: to a
@@ -259,6 +254,15 @@ std::vector<PK_PART_t> Receive(const std::string& bytes, bool text) {
 }
 
 }  // namespace
+
+std::string qzmodel::FramePartFile(const std::string& content, bool text) {
+    Encoder file(text);
+    file.Bytes(kMagic);
+    file.Int(kFormatVersion);
+    file.Bytes(content);
+    file.Int(Checksum(content));
+    return file.bytes();
+}
 
 extern "C" {
 

@@ -78,6 +78,10 @@ void EncodeRecord(Encoder& out, PK_ENTITY_t tag, const Record& record,
                   const std::function<const Record*(PK_ENTITY_t)>& find);
 DecodedRecord DecodeRecord(Decoder& in);
 
+// A part file around its content: the magic word, the format version, the content and its
+// checksum (PartFile.cpp).
+std::string FramePartFile(const std::string& content, bool text);
+
 // Turns decoded records into records: tags through renumber (identity when null), attribute
 // definitions through attdefs, topology bound to the bodies' shapes. A topological record whose
 // body is not among the decoded ones is bound through knownBody (its body as already held).

@@ -115,8 +115,13 @@ bool AtomicFileWrite::Open(const std::string& target) {
     Discard();
     mode_t mode = DefaultFileMode();
     struct stat status {};
-    if (::stat(target.c_str(), &status) == 0 && S_ISREG(status.st_mode))
+    if (::stat(target.c_str(), &status) == 0) {
+        if (!S_ISREG(status.st_mode)) {  // a folder or device is never replaced
+            errno = EINVAL;
+            return false;
+        }
         mode = status.st_mode & 07777;
+    }
     std::vector<char> name(target.begin(), target.end());
     const char suffix[] = ".tmp-XXXXXX";
     name.insert(name.end(), suffix, suffix + sizeof suffix);

@@ -24,6 +24,7 @@
 #include <ctime>
 #include <filesystem>
 #include <mutex>
+#include <sys/stat.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -176,7 +177,11 @@ bool QzModeler::KernelSessionStarted() {
 bool QzModeler::InitializeQzModelLog2() {
     const std::string folder =
         zRPahHelper::JoinPath(zRPahHelper::GetExeDirectory(), "QzModelJournals/");
-    zRPahHelper::CreateDirectoryPath(folder);
+    // The journals' folder is made 0750 whatever the umask; an existing folder is left as it is.
+    if (::mkdir(folder.c_str(), 0750) == 0)
+        ::chmod(folder.c_str(), 0750);
+    else
+        zRPahHelper::CreateDirectoryPath(folder);
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);

@@ -17,6 +17,7 @@
 #include "QzModel/QzModelLibrary.h"
 
 #include "zRCommonBase/zRPahHelper.h"
+#include "zRCommonBase/zRSafeFiles.h"
 #include "zRCommonBase/zRStringConverter.h"
 
 #include <Varnholt/VarnholtVersion.h>
@@ -24,7 +25,6 @@
 #include <ctime>
 #include <filesystem>
 #include <mutex>
-#include <sys/stat.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -178,10 +178,7 @@ bool QzModeler::InitializeQzModelLog2() {
     const std::string folder =
         zRPahHelper::JoinPath(zRPahHelper::GetExeDirectory(), "QzModelJournals/");
     // The journals' folder is made 0750 whatever the umask; an existing folder is left as it is.
-    if (::mkdir(folder.c_str(), 0750) == 0)
-        ::chmod(folder.c_str(), 0750);
-    else
-        zRPahHelper::CreateDirectoryPath(folder);
+    zRSafeFiles::MakeDirectory(folder, 0750);
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);

@@ -95,6 +95,24 @@ int OpenNoFollow(const std::string& path, int flags, mode_t mode) {
     return ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | flags, mode);
 }
 
+bool MakeDirectory(const std::string& path, mode_t mode) {
+    std::string folder = path;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    if (::mkdir(folder.c_str(), mode) == 0)
+        return ::chmod(folder.c_str(), mode) == 0;
+    if (errno == ENOENT) {
+        const std::size_t slash = folder.rfind('/');
+        if (slash == std::string::npos || slash == 0 ||
+            !MakeDirectory(folder.substr(0, slash), DefaultFileMode() | 0111))
+            return false;
+        if (::mkdir(folder.c_str(), mode) == 0)
+            return ::chmod(folder.c_str(), mode) == 0;
+    }
+    struct stat status {};
+    return ::stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
 mode_t DefaultFileMode() {
     // The umask is read from /proc, since umask() can only be read by changing it, which would
     // race with other threads creating files.

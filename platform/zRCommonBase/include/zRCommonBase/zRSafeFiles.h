@@ -27,6 +27,10 @@ bool ReadRegularFile(const std::string& path, std::string& bytes);
 // this call creates exactly `mode`, whatever the umask. `flags` are added to O_WRONLY|O_CREAT.
 int OpenNoFollow(const std::string& path, int flags, mode_t mode);
 
+// Makes a folder (and any missing parents) and gives the folder itself exactly `mode` when this
+// call creates it; an existing folder keeps its mode. False when it does not exist afterwards.
+bool MakeDirectory(const std::string& path, mode_t mode);
+
 // The mode a new file gets from open(…, 0666): 0666 less the process's umask.
 mode_t DefaultFileMode();
 

@@ -100,11 +100,12 @@ std::string InvalidEdge(bool text) {
     return stream.str();
 }
 
-// A part file holding one body record with the given shape data, checksum and all.
-std::string PartWithShape(const std::string& shape, bool text) {
+// A part file holding one body record (tag 1) with the given shape data and a point record
+// (tag 2), listing `part` as its part, checksum and all.
+std::string PartWithShape(const std::string& shape, bool text, int part = 1) {
     qzmodel::Encoder content(text);
     content.Int(0);  // attribute definitions
-    content.Int(1);  // records
+    content.Int(2);  // records
     content.Int(1);  // tag
     content.Int(PK_CLASS_body);
     content.Int(0);  // owning body
@@ -113,8 +114,13 @@ std::string PartWithShape(const std::string& shape, bool text) {
     content.Int(PK_BODY_type_solid_c);
     content.Bytes(shape);
     content.Int(0);  // bindings
+    content.Int(2);  // tag
+    content.Int(PK_CLASS_point);
+    content.Int(0);
+    content.Int(0);
+    content.Int(0);  // no payload
     content.Int(1);  // parts
-    content.Int(1);
+    content.Int(part);
     return qzmodel::FramePartFile(content.bytes(), text);
 }
 
@@ -122,6 +128,7 @@ struct HostileCase {
     const char* name;
     bool text;
     std::string shape;
+    int part = 1;
 };
 
 std::vector<HostileCase> HostileCases() {
@@ -181,6 +188,10 @@ std::vector<HostileCase> HostileCases() {
                                  "Surfaces 0\nTriangulations 1\n" +
                                  Binary().Int(999999999).Int(1).Byte(0).Real(0.1).bytes)});
     cases.push_back({"BinaryInvalidShape", false, InvalidEdge(false)});
+    // Found by fuzzing: a part list naming an entity that is not a part could not be saved.
+    for (bool form : {true, false})
+        cases.push_back({form ? "PartListNamesAPoint" : "BinaryPartListNamesAPoint", form,
+                         form ? TextShape({}) : BinaryShape(EmptyBinaryTables()), 2});
     return cases;
 }
 
@@ -236,7 +247,7 @@ protected:
 
 TEST_P(HostilePartFileTest, IsRefusedAsCorruptAddingNothing) {
     const HostileCase& hostile = GetParam();
-    std::string path = Write("hostile", PartWithShape(hostile.shape, hostile.text));
+    std::string path = Write("hostile", PartWithShape(hostile.shape, hostile.text, hostile.part));
     int before = BodyCount();
     EXPECT_EQ(Receive(path, hostile.text), PK_ERROR_corrupt_file);
     EXPECT_EQ(BodyCount(), before);

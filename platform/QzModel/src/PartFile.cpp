@@ -213,10 +213,15 @@ std::vector<PK_PART_t> Receive(const std::string& bytes, bool text) {
     long long n_parts = in.Int();
     if (n_parts < 0 || n_parts > n_records)
         Fail(PK_ERROR_corrupt_file);
+    // Parts are bodies and assemblies only: anything else could not be transmitted again.
+    std::set<PK_ENTITY_t> partTags;
+    for (const DecodedRecord& d : decoded)
+        if (d.record.cls == PK_CLASS_body || d.record.cls == PK_CLASS_assembly)
+            partTags.insert(d.tag);
     std::vector<PK_ENTITY_t> oldParts;
     for (long long i = 0; i < n_parts; ++i) {
         oldParts.push_back(in.Int32());
-        if (!oldTags.count(oldParts.back()))
+        if (!partTags.count(oldParts.back()))
             Fail(PK_ERROR_corrupt_file);
     }
     if (!in.AtEnd())

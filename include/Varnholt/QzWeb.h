@@ -26,6 +26,8 @@ VARNHOLT_API bool QzWeb_StopModeler(uint32_t user, void* reserved);
 // The channel number of this process; set it before the first start, which reads the
 // channel's configuration lines.
 VARNHOLT_API void QzWeb_SetChannelNo(uint32_t channel);
+// The channel number last set; 0 when none was.
+VARNHOLT_API int QzWeb_GetChannelNo(void);
 // Asks for the Corvid modeller whatever the configuration says; read by the first start. True.
 VARNHOLT_API bool QzWeb_SetLoadByViZAD(bool flag);
 

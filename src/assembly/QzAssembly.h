@@ -11,9 +11,7 @@ public:
     QzAssembly();
     ~QzAssembly() override = default;
 
-    QzEntityType_e GetEntityType() const override { return ClassType(); }
-    bool IsKindOf(QzEntityType_e type) const override { return QzTypeIsKindOf(ClassType(), type); }
-    static QzEntityType_e ClassType() { return QzEntityType_Assembly; }
+    QZ_ENTITY_TYPE(QzEntityType_Assembly)
 
     static const char* DefaultName();
 };

@@ -2,9 +2,10 @@
 // Unknown kinds and texts answer "" and 0.
 #include "assembly/QzConstraint3d.h"
 
+#include "entity/QzKindTexts.h"
+
 #include <algorithm>
 #include <array>
-#include <cstring>
 
 namespace {
 constexpr std::array<const char*, 15> kTypeTexts{"",
@@ -26,29 +27,17 @@ constexpr std::array<const char*, 15> kTypeTexts{"",
 
 QzConstraint3d::QzConstraint3d(QzConstraint3dType_e kind, const std::vector<QzGeom3d*>& geometries,
                                const QzConstraint3dParam& params)
-    : QzHasWeb3dObjId("Constraint3d"), kind_(kind), params_(this, params) {
-    for (QzGeom3d* geometry : geometries) {
-        geometries_.emplace_back(geometry);
-    }
-}
+    : QzHasWeb3dObjId("Constraint3d"),
+      kind_(kind),
+      params_(this, params),
+      geometries_(RecordsOf(geometries)) {}
 
 const char* QzConstraint3d::GetTypeString(QzConstraint3dType_e kind) {
-    if (kind < 1 || kind >= static_cast<int>(kTypeTexts.size())) {
-        return "";
-    }
-    return kTypeTexts[kind];
+    return QzKindText(kTypeTexts, kind);
 }
 
 QzConstraint3dType_e QzConstraint3d::GetTypeFromString(const char* text) {
-    if (text == nullptr) {
-        return QzConstraint3d_None;
-    }
-    for (std::size_t kind = 1; kind < kTypeTexts.size(); ++kind) {
-        if (std::strcmp(kTypeTexts[kind], text) == 0) {
-            return static_cast<QzConstraint3dType_e>(kind);
-        }
-    }
-    return QzConstraint3d_None;
+    return QzKindOfText<QzConstraint3dType_e>(kTypeTexts, text);
 }
 
 bool QzConstraint3d::setOwner(QzEntity* owner) {

@@ -45,9 +45,7 @@ public:
     QzConstraint3d& operator=(const QzConstraint3d&) = delete;
     ~QzConstraint3d() override = default;
 
-    QzEntityType_e GetEntityType() const override { return ClassType(); }
-    bool IsKindOf(QzEntityType_e type) const override { return QzTypeIsKindOf(ClassType(), type); }
-    static QzEntityType_e ClassType() { return QzEntityType_Constraint3d; }
+    QZ_ENTITY_TYPE(QzEntityType_Constraint3d)
 
     static const char* GetTypeString(QzConstraint3dType_e kind);
     static QzConstraint3dType_e GetTypeFromString(const char* text);

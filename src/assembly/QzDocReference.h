@@ -23,9 +23,7 @@ class VARNHOLT_API QzHasSubDocRefProxies : public QzTransactionalEntity,
                                            public QzHasVisibility,
                                            public QzHasName {
 public:
-    QzEntityType_e GetEntityType() const override { return ClassType(); }
-    bool IsKindOf(QzEntityType_e type) const override { return QzTypeIsKindOf(ClassType(), type); }
-    static QzEntityType_e ClassType() { return QzEntityType_HasSubDocRefProxies; }
+    QZ_ENTITY_TYPE(QzEntityType_HasSubDocRefProxies)
 };
 
 // Binds a component to a loaded document and holds one reference to it for its lifetime.
@@ -51,9 +49,7 @@ public:
     QzDocReference(QzModelDoc* document, const zRXform& placement);
     ~QzDocReference() override = default;
 
-    QzEntityType_e GetEntityType() const override { return ClassType(); }
-    bool IsKindOf(QzEntityType_e type) const override { return QzTypeIsKindOf(ClassType(), type); }
-    static QzEntityType_e ClassType() { return QzEntityType_DocReference; }
+    QZ_ENTITY_TYPE(QzEntityType_DocReference)
 
     QzDocSite* SourceDocSite() { return site_.get(); }
     const QzDocSite* CSourceDocSite() const { return site_.get(); }

@@ -24,9 +24,7 @@ public:
     QzMateEntity(QzHasSubDocRefProxies* component, QzEntity* entity);
     ~QzMateEntity() override = default;
 
-    QzEntityType_e GetEntityType() const override { return ClassType(); }
-    bool IsKindOf(QzEntityType_e type) const override { return QzTypeIsKindOf(ClassType(), type); }
-    static QzEntityType_e ClassType() { return QzEntityType_MateEntity; }
+    QZ_ENTITY_TYPE(QzEntityType_MateEntity)
 
     QzHasSubDocRefProxies* Component() const { return component_; }
     QzEntityRefType_e RefType() const { return getRefType(); }

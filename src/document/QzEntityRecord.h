@@ -45,6 +45,12 @@ private:
     std::int64_t id_ = 0;
 };
 
+// Records of the given entities, in order; each must be alive.
+template <class T>
+std::vector<QzEntityRecord<T>> RecordsOf(const std::vector<T*>& entities) {
+    return std::vector<QzEntityRecord<T>>(entities.begin(), entities.end());
+}
+
 // The entities of a list that are live and not undone, in list order.
 template <class T>
 std::vector<T*> ValidEntries(const std::vector<QzEntityRecord<T>>& records) {
@@ -62,6 +68,14 @@ template <class T>
 auto FindRecord(std::vector<QzEntityRecord<T>>& records, const void* entity) {
     return std::find_if(records.begin(), records.end(),
                         [entity](const QzEntityRecord<T>& record) { return record.Is(entity); });
+}
+
+// Deletes the entities of the entries that are still live; the entries stay.
+template <class T>
+void DeleteLiveEntries(const std::vector<QzEntityRecord<T>>& records) {
+    for (const auto& record : records) {
+        delete record.LiveOrNull();
+    }
 }
 
 // Drops the entries whose entity is no longer live.

@@ -20,9 +20,7 @@ public:
     QzFolder& operator=(const QzFolder& other);
     ~QzFolder() override = default;
 
-    QzEntityType_e GetEntityType() const override { return ClassType(); }
-    bool IsKindOf(QzEntityType_e type) const override { return QzTypeIsKindOf(ClassType(), type); }
-    static QzEntityType_e ClassType() { return QzEntityType_Folder; }
+    QZ_ENTITY_TYPE(QzEntityType_Folder)
 };
 
 class VARNHOLT_API QzPartDocStore {

@@ -108,9 +108,7 @@ QzModelDoc::~QzModelDoc() {
     }
     bodies_.clear();
     originFrame_.reset();
-    for (auto& plane : refPlanes_) {
-        delete plane.LiveOrNull();
-    }
+    DeleteLiveEntries(refPlanes_);
     refPlanes_.clear();
     for (auto& [tag, proxy] : topoProxies_) {
         if (proxy.Valid() && proxy.Get()->getOwner() == this) {
@@ -118,9 +116,7 @@ QzModelDoc::~QzModelDoc() {
         }
     }
     topoProxies_.clear();
-    for (auto& constraint : constraints3d_) {
-        delete constraint.LiveOrNull();
-    }
+    DeleteLiveEntries(constraints3d_);
     constraints3d_.clear();
     for (auto& connector : mateConnectors_) {
         if (connector.Live() && connector.Get()->getOwner() == this) {
@@ -133,9 +129,7 @@ QzModelDoc::~QzModelDoc() {
     }
     tessCache_.clear();
     folders_.clear();
-    for (auto& feature : features_) {
-        delete feature.LiveOrNull();
-    }
+    DeleteLiveEntries(features_);
     features_.clear();
     delete PendingFeature;
     PendingFeature = nullptr;

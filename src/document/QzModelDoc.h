@@ -52,9 +52,7 @@ public:
     QzModelDoc();
     ~QzModelDoc() override;
 
-    QzEntityType_e GetEntityType() const override { return ClassType(); }
-    bool IsKindOf(QzEntityType_e type) const override { return QzTypeIsKindOf(ClassType(), type); }
-    static QzEntityType_e ClassType() { return QzEntityType_ModelDoc; }
+    QZ_ENTITY_TYPE(QzEntityType_ModelDoc)
     virtual QzModelDocType DocType() const { return docType_; }
 
     // Set while a document file is being opened or imported; the idle clean-up skips its pass

@@ -20,9 +20,7 @@ public:
     QzPart();
     ~QzPart() override;
 
-    QzEntityType_e GetEntityType() const override { return ClassType(); }
-    bool IsKindOf(QzEntityType_e type) const override { return QzTypeIsKindOf(ClassType(), type); }
-    static QzEntityType_e ClassType() { return QzEntityType_Part; }
+    QZ_ENTITY_TYPE(QzEntityType_Part)
 
     static const char* DefaultName();
 

@@ -26,9 +26,7 @@ public:
     QzRefPoint& operator=(const QzRefPoint& other) = default;
     ~QzRefPoint() override = default;
 
-    QzEntityType_e GetEntityType() const override { return ClassType(); }
-    bool IsKindOf(QzEntityType_e type) const override { return QzTypeIsKindOf(ClassType(), type); }
-    static QzEntityType_e ClassType() { return QzEntityType_RefPoint; }
+    QZ_ENTITY_TYPE(QzEntityType_RefPoint)
 
     zRPoint3<double> Point() const { return position_; }
 
@@ -45,9 +43,7 @@ public:
     QzRefAxis& operator=(const QzRefAxis& other) = default;
     ~QzRefAxis() override = default;
 
-    QzEntityType_e GetEntityType() const override { return ClassType(); }
-    bool IsKindOf(QzEntityType_e type) const override { return QzTypeIsKindOf(ClassType(), type); }
-    static QzEntityType_e ClassType() { return QzEntityType_RefAxis; }
+    QZ_ENTITY_TYPE(QzEntityType_RefAxis)
 
     zRcbAxis Axis() const { return axis_; }
 
@@ -71,9 +67,7 @@ public:
     QzRefPlane& operator=(const QzRefPlane& other) = default;
     ~QzRefPlane() override = default;
 
-    QzEntityType_e GetEntityType() const override { return ClassType(); }
-    bool IsKindOf(QzEntityType_e type) const override { return QzTypeIsKindOf(ClassType(), type); }
-    static QzEntityType_e ClassType() { return QzEntityType_RefPlane; }
+    QZ_ENTITY_TYPE(QzEntityType_RefPlane)
 
     zRcbPlane getGeometry() const { return plane_; }
     // Ignored for a base plane: the three base planes of a document never move.
@@ -103,9 +97,7 @@ public:
     QzRefFrame& operator=(const QzRefFrame& other);
     ~QzRefFrame() override = default;
 
-    QzEntityType_e GetEntityType() const override { return ClassType(); }
-    bool IsKindOf(QzEntityType_e type) const override { return QzTypeIsKindOf(ClassType(), type); }
-    static QzEntityType_e ClassType() { return QzEntityType_RefFrame; }
+    QZ_ENTITY_TYPE(QzEntityType_RefFrame)
 
     zRcbFrame Frame() const { return frame_; }
     const QzRefPoint* Origin() const { return origin_.get(); }

@@ -123,6 +123,20 @@ constexpr bool QzTypeIsKindOf(QzEntityType_e classType, QzEntityType_e type) {
     return false;
 }
 
+// The type members of an entity class, written once in its public section: the static
+// ClassType() with the class's own code, GetEntityType() answering it, and IsKindOf by the kind
+// rule above.
+#define QZ_ENTITY_TYPE(code)                            \
+    QzEntityType_e GetEntityType() const override {     \
+        return ClassType();                             \
+    }                                                   \
+    bool IsKindOf(QzEntityType_e type) const override { \
+        return QzTypeIsKindOf(ClassType(), type);       \
+    }                                                   \
+    static QzEntityType_e ClassType() {                 \
+        return code;                                    \
+    }
+
 // A change version of three signed 16-bit parts, ordered lexicographically (major first).
 class VARNHOLT_API QzEntityVersion {
 public:

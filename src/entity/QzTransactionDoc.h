@@ -31,9 +31,7 @@ public:
     QzTransactionDoc(const QzTransactionDoc&) = delete;
     QzTransactionDoc& operator=(const QzTransactionDoc&) = delete;
 
-    QzEntityType_e GetEntityType() const override { return ClassType(); }
-    bool IsKindOf(QzEntityType_e type) const override { return QzTypeIsKindOf(ClassType(), type); }
-    static QzEntityType_e ClassType() { return QzEntityType_TransactionDoc; }
+    QZ_ENTITY_TYPE(QzEntityType_TransactionDoc)
 
     const QzPartition& Partition() const { return partition_; }
     // Makes the document's partition current; false without a partition or when the kernel

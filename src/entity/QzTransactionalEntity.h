@@ -20,9 +20,7 @@ public:
     QzTransactionalEntity(const QzTransactionalEntity& other) = default;
     QzTransactionalEntity& operator=(const QzTransactionalEntity& other) = default;
 
-    QzEntityType_e GetEntityType() const override { return ClassType(); }
-    bool IsKindOf(QzEntityType_e type) const override { return QzTypeIsKindOf(ClassType(), type); }
-    static QzEntityType_e ClassType() { return QzEntityType_TransactionalEntity; }
+    QZ_ENTITY_TYPE(QzEntityType_TransactionalEntity)
 
     // The owner document while it is alive; null when there is none or it has been destroyed
     // (the owner is kept with its id, so a stale owner pointer is never followed).

@@ -32,9 +32,7 @@ public:
     QzFeature& operator=(const QzFeature&) = delete;
     ~QzFeature() override = default;
 
-    QzEntityType_e GetEntityType() const override { return ClassType(); }
-    bool IsKindOf(QzEntityType_e type) const override { return QzTypeIsKindOf(ClassType(), type); }
-    static QzEntityType_e ClassType() { return QzEntityType_Feature; }
+    QZ_ENTITY_TYPE(QzEntityType_Feature)
 
     QzWebAPI_ID Operation() const { return operation_; }
     const QzData* Request() const { return request_.get(); }

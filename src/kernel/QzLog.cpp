@@ -82,3 +82,34 @@ bool LogDetail(const std::string& text) {
 bool LogMessage(int level, const std::string& text) {
     return LogLine(std::string("\t") + QzLogLevelMark(level) + text);
 }
+
+bool LogWarning(const std::string& text) {
+    return LogMessage(1, text);
+}
+
+bool LogError(const std::string& text) {
+    return LogMessage(2, text);
+}
+
+bool LogBlockBegin(const char* name) {
+    const bool named = LogLine(name != nullptr ? name : "");
+    return LogLine("{") && named;
+}
+
+bool LogBlockEnd() {
+    return LogLine("}");
+}
+
+bool LogInputIds(int n, const char* const* ids, const char* label) {
+    const std::string head =
+        FormatString("\tCheck the input %s: n = %d: ", label != nullptr ? label : "", n);
+    std::string list;
+    for (int index = 0; ids != nullptr && index < n; ++index) {
+        if (ids[index] != nullptr) {
+            list += ids[index];
+        }
+        list += ", ";
+    }
+    const bool begun = QzProcessLogger().WriteLine(head, true, false);
+    return QzProcessLogger().WriteLine(list, false, true) && begun;
+}

@@ -32,3 +32,16 @@ VARNHOLT_API bool LogLine(const std::string& text);
 VARNHOLT_API bool LogDetail(const std::string& text);
 // A message: a tab, the level mark, then the text.
 VARNHOLT_API bool LogMessage(int level, const std::string& text);
+// Messages of the warning and of the error level.
+VARNHOLT_API bool LogWarning(const std::string& text);
+VARNHOLT_API bool LogError(const std::string& text);
+
+// The opening of a block-logged request: a line with its name (a null name as empty), then "{".
+VARNHOLT_API bool LogBlockBegin(const char* name);
+// The closing line "}" of a block-logged request.
+VARNHOLT_API bool LogBlockEnd();
+
+// One line of an input list, written in two pieces: "\tCheck the input <label>: n = <n>: ",
+// then every id followed by ", ". A null id reads as empty text; a null list (or a count
+// below 1) leaves nothing after the first piece.
+VARNHOLT_API bool LogInputIds(int n, const char* const* ids, const char* label);

@@ -2,10 +2,10 @@
 // and 0.
 #include "sketch/QzConstraint2d.h"
 
+#include "entity/QzKindTexts.h"
 #include "sketch/QzSketchBase.h"
 
 #include <array>
-#include <cstring>
 #include <utility>
 
 namespace {
@@ -27,7 +27,7 @@ constexpr std::array<const char*, 15> kTypeTexts{"",
                                                  "GeometrySet"};
 
 bool IsValidGeometry(const QzGeom2d* geometry) {
-    if (geometry == nullptr || !QzModeler::ValidEntity(geometry, false) || geometry->Undone()) {
+    if (geometry == nullptr || !QzModeler::ValidEntity(geometry)) {
         return false;
     }
     const auto* point = dynamic_cast<const QzPoint2d*>(geometry);
@@ -49,10 +49,13 @@ std::pair<const QzGeom2d*, const QzGeom2d*> OrderedPair(const std::vector<QzGeom
 
 QzConstraint2d::QzConstraint2d(QzConstraint2dType_e kind, const std::vector<QzGeom2d*>& geometries,
                                const QzConstraint2dParam& params)
-    : kind_(kind), params_(this, params) {
-    for (QzGeom2d* geometry : geometries) {
-        geometries_.emplace_back(geometry);
-    }
+    : kind_(kind), geometries_(RecordsOf(geometries)), params_(this, params) {}
+
+bool QzConstraint2d::TryMakeConstraint2d(QzSketch2d*, QzConstraint2dType_e,
+                                         const std::vector<QzGeom2d*>&, const QzConstraint2dParam*,
+                                         QzConstraint2d*& out, bool) {
+    out = nullptr;
+    return false;
 }
 
 QzSketch2d* QzConstraint2d::getOwningSketch2d() const {
@@ -64,19 +67,11 @@ void QzConstraint2d::setOwningSketch2d(QzSketch2d* sketch) {
 }
 
 const char* QzConstraint2d::GetTypeString(QzConstraint2dType_e kind) {
-    return kind >= 1 && kind < static_cast<int>(kTypeTexts.size()) ? kTypeTexts[kind] : "";
+    return QzKindText(kTypeTexts, kind);
 }
 
 QzConstraint2dType_e QzConstraint2d::GetTypeFromString(const char* text) {
-    if (text == nullptr) {
-        return QzConstraint2d_None;
-    }
-    for (std::size_t kind = 1; kind < kTypeTexts.size(); ++kind) {
-        if (std::strcmp(kTypeTexts[kind], text) == 0) {
-            return static_cast<QzConstraint2dType_e>(kind);
-        }
-    }
-    return QzConstraint2d_None;
+    return QzKindOfText<QzConstraint2dType_e>(kTypeTexts, text);
 }
 
 std::vector<QzGeom2d*> QzConstraint2d::ValidGeometries() const {
@@ -93,8 +88,7 @@ bool QzConstraint2d::IsSame(const QzConstraint2d* other) const {
     if (other == this) {
         return true;
     }
-    if (other == nullptr || !QzModeler::ValidEntity(other, true) || other->Undone() ||
-        other->kind_ != kind_) {
+    if (other == nullptr || !QzModeler::ValidEntity(other) || other->kind_ != kind_) {
         return false;
     }
     const auto mine = OrderedPair(ValidGeometries());

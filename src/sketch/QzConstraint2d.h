@@ -45,9 +45,15 @@ public:
     QzConstraint2d& operator=(const QzConstraint2d&) = delete;
     ~QzConstraint2d() override = default;
 
-    QzEntityType_e GetEntityType() const override { return ClassType(); }
-    bool IsKindOf(QzEntityType_e type) const override { return QzTypeIsKindOf(ClassType(), type); }
-    static QzEntityType_e ClassType() { return QzEntityType_Constraint2d; }
+    QZ_ENTITY_TYPE(QzEntityType_Constraint2d)
+
+    // Checks that the geometries suit the type and, unless checkOnly, makes the constraint into
+    // out (set to null first). The checks belong to the constraint factory; until it is there
+    // nothing suits and the answer is false.
+    static bool TryMakeConstraint2d(QzSketch2d* sketch, QzConstraint2dType_e type,
+                                    const std::vector<QzGeom2d*>& geoms,
+                                    const QzConstraint2dParam* param, QzConstraint2d*& out,
+                                    bool checkOnly);
 
     static const char* GetTypeString(QzConstraint2dType_e kind);
     static QzConstraint2dType_e GetTypeFromString(const char* text);

@@ -32,6 +32,10 @@ constexpr std::array<const char*, 22> kKindTexts{"",
                                                  "GearPair",
                                                  "SpiralPair"};
 
+}  // namespace
+
+namespace QzConstraintParamText {
+
 const char* KindText(int kind, int maxKind) {
     return kind >= 1 && kind <= maxKind ? kKindTexts[kind] : "";
 }
@@ -40,8 +44,7 @@ std::string TextForm(int kind, const QzParam& values) {
     return std::to_string(static_cast<std::uint32_t>(kind)) + ", " + values.ToString();
 }
 
-// Reads "kind, values" or a bare number into kind and values; false for anything else.
-bool ReadTextForm(const std::string& text, int maxKind, int& kind, QzParam& values) {
+bool Read(const std::string& text, int maxKind, int& kind, QzParam& values) {
     const std::size_t comma = text.find(',');
     if (comma == std::string::npos) {
         std::string number = text;
@@ -62,51 +65,7 @@ bool ReadTextForm(const std::string& text, int maxKind, int& kind, QzParam& valu
     return kind >= 0 && kind <= maxKind && values.ParseString(text.substr(comma + 1));
 }
 
-}  // namespace
+}  // namespace QzConstraintParamText
 
 const QzConstraint2dParam QzConstraint2dParam::None;
 const QzConstraint3dParam QzConstraint3dParam::None;
-
-bool QzConstraint2dParam::operator==(const QzConstraint2dParam& other) const {
-    return type_ == other.type_ && ValuesEqualTo(&other);
-}
-
-const char* QzConstraint2dParam::GetTypeString() const {
-    return KindText(type_, MaxType);
-}
-
-std::string QzConstraint2dParam::ToString() const {
-    return TextForm(type_, *this);
-}
-
-QzConstraint2dParam QzConstraint2dParam::FromString(const std::string& text) {
-    int kind = 0;
-    QzConstraint2dParam result;
-    if (!ReadTextForm(text, MaxType, kind, result)) {
-        return QzConstraint2dParam();
-    }
-    result.type_ = static_cast<ParamType>(kind);
-    return result;
-}
-
-bool QzConstraint3dParam::operator==(const QzConstraint3dParam& other) const {
-    return type_ == other.type_ && ValuesEqualTo(&other);
-}
-
-const char* QzConstraint3dParam::GetTypeString() const {
-    return KindText(type_, MaxType);
-}
-
-std::string QzConstraint3dParam::ToString() const {
-    return TextForm(type_, *this);
-}
-
-QzConstraint3dParam QzConstraint3dParam::FromString(const std::string& text) {
-    int kind = 0;
-    QzConstraint3dParam result;
-    if (!ReadTextForm(text, MaxType, kind, result)) {
-        return QzConstraint3dParam();
-    }
-    result.type_ = static_cast<ParamType>(kind);
-    return result;
-}

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string>
 
-class VARNHOLT_API QzConstraint2dParam : public QzParam {
-public:
+// The kinds of 2D constraint parameters.
+struct QzConstraint2dParamKinds {
     enum ParamType : std::int32_t {
         Empty = 0,
         SingleInt = 1,
@@ -26,29 +26,10 @@ public:
         BiScalableSet = 11,
     };
     static constexpr std::int16_t MaxType = 11;
-    // The parameter of every constraint that takes no values.
-    static const QzConstraint2dParam None;
-
-    QzConstraint2dParam() = default;
-    explicit QzConstraint2dParam(ParamType type) : type_(type) {}
-    explicit QzConstraint2dParam(int value) : QzParam(value), type_(SingleInt) {}
-    explicit QzConstraint2dParam(double value) : QzParam(value), type_(SingleDouble) {}
-
-    bool operator==(const QzConstraint2dParam& other) const;
-    ParamType Type() const { return type_; }
-    const char* GetTypeString() const;
-    // The kind in decimal, ", ", then the values' text.
-    std::string ToString() const;
-    // "kind, values" with a kind from 0 to MaxType, or a bare number read as one double of kind
-    // SingleDouble; anything else gives the empty parameter.
-    static QzConstraint2dParam FromString(const std::string& text);
-
-private:
-    ParamType type_ = Empty;
 };
 
-class VARNHOLT_API QzConstraint3dParam : public QzParam {
-public:
+// The 3D kinds: the 2D ones, then patterns and kinematic pairs.
+struct QzConstraint3dParamKinds {
     enum ParamType : std::int32_t {
         Empty = 0,
         SingleInt = 1,
@@ -74,19 +55,62 @@ public:
         SpiralPair = 21,
     };
     static constexpr std::int16_t MaxType = 21;
-    static const QzConstraint3dParam None;
+};
 
-    QzConstraint3dParam() = default;
-    explicit QzConstraint3dParam(ParamType type) : type_(type) {}
-    explicit QzConstraint3dParam(int value) : QzParam(value), type_(SingleInt) {}
-    explicit QzConstraint3dParam(double value) : QzParam(value), type_(SingleDouble) {}
+namespace QzConstraintParamText {
+// The name of a kind from 1 to maxKind; "" for any other.
+VARNHOLT_API const char* KindText(int kind, int maxKind);
+// The kind in decimal, ", ", then the values' text.
+VARNHOLT_API std::string TextForm(int kind, const QzParam& values);
+// Reads "kind, values" with a kind from 0 to maxKind, or a bare number as one double of kind
+// SingleDouble; false for anything else.
+VARNHOLT_API bool Read(const std::string& text, int maxKind, int& kind, QzParam& values);
+}  // namespace QzConstraintParamText
 
-    bool operator==(const QzConstraint3dParam& other) const;
+// What the 2D and 3D parameters share; they differ only in their kinds.
+template <class Self, class Kinds>
+class QzConstraintParamOf : public QzParam, public Kinds {
+public:
+    using ParamType = typename Kinds::ParamType;
+
+    QzConstraintParamOf() = default;
+    explicit QzConstraintParamOf(ParamType type) : type_(type) {}
+    explicit QzConstraintParamOf(int value) : QzParam(value), type_(Kinds::SingleInt) {}
+    explicit QzConstraintParamOf(double value) : QzParam(value), type_(Kinds::SingleDouble) {}
+
+    bool operator==(const Self& other) const {
+        return type_ == other.type_ && ValuesEqualTo(&other);
+    }
     ParamType Type() const { return type_; }
-    const char* GetTypeString() const;
-    std::string ToString() const;
-    static QzConstraint3dParam FromString(const std::string& text);
+    const char* GetTypeString() const {
+        return QzConstraintParamText::KindText(type_, Kinds::MaxType);
+    }
+    std::string ToString() const { return QzConstraintParamText::TextForm(type_, *this); }
+    static Self FromString(const std::string& text) {
+        int kind = 0;
+        Self result;
+        if (!QzConstraintParamText::Read(text, Kinds::MaxType, kind, result)) {
+            return Self();
+        }
+        result.type_ = static_cast<ParamType>(kind);
+        return result;
+    }
 
 private:
-    ParamType type_ = Empty;
+    ParamType type_ = Kinds::Empty;
+};
+
+class VARNHOLT_API QzConstraint2dParam
+    : public QzConstraintParamOf<QzConstraint2dParam, QzConstraint2dParamKinds> {
+public:
+    using QzConstraintParamOf::QzConstraintParamOf;
+    // The parameter of every constraint that takes no values.
+    static const QzConstraint2dParam None;
+};
+
+class VARNHOLT_API QzConstraint3dParam
+    : public QzConstraintParamOf<QzConstraint3dParam, QzConstraint3dParamKinds> {
+public:
+    using QzConstraintParamOf::QzConstraintParamOf;
+    static const QzConstraint3dParam None;
 };

@@ -21,9 +21,7 @@ class VARNHOLT_API QzCurve3d : public QzGeom3d {
 public:
     explicit QzCurve3d(QzEntity* owner = nullptr) : QzGeom3d(owner) {}
 
-    QzEntityType_e GetEntityType() const override { return ClassType(); }
-    bool IsKindOf(QzEntityType_e type) const override { return QzTypeIsKindOf(ClassType(), type); }
-    static QzEntityType_e ClassType() { return QzEntityType_Curve3d; }
+    QZ_ENTITY_TYPE(QzEntityType_Curve3d)
 
     // The plane the viewer lays the curve's dimensions in; a default plane when none is set.
     virtual zRcbPlane getDimPlane() const { return dimPlane_ ? *dimPlane_ : zRcbPlane(); }
@@ -40,9 +38,7 @@ public:
     // A free point: kind Simple, index -1, no reference curve.
     explicit QzPoint3d(const zRPoint3<double>& position) : position_(position) {}
 
-    QzEntityType_e GetEntityType() const override { return ClassType(); }
-    bool IsKindOf(QzEntityType_e type) const override { return QzTypeIsKindOf(ClassType(), type); }
-    static QzEntityType_e ClassType() { return QzEntityType_Point3d; }
+    QZ_ENTITY_TYPE(QzEntityType_Point3d)
 
     QzPoint3dType_e Kind() const { return kind_; }
     int Index() const { return index_; }
@@ -70,9 +66,7 @@ public:
     QzLine3d(const zRPoint3<double>& start, const zRPoint3<double>& end)
         : start_(start), end_(end) {}
 
-    QzEntityType_e GetEntityType() const override { return ClassType(); }
-    bool IsKindOf(QzEntityType_e type) const override { return QzTypeIsKindOf(ClassType(), type); }
-    static QzEntityType_e ClassType() { return QzEntityType_Line3d; }
+    QZ_ENTITY_TYPE(QzEntityType_Line3d)
 
     zRPoint3<double> StartPoint() const { return start_; }
     zRPoint3<double> EndPoint() const { return end_; }
@@ -99,9 +93,7 @@ public:
     // Keeps the absolute value of the radius.
     QzCircle3d(const zRcbFrame& frame, double radius);
 
-    QzEntityType_e GetEntityType() const override { return ClassType(); }
-    bool IsKindOf(QzEntityType_e type) const override { return QzTypeIsKindOf(ClassType(), type); }
-    static QzEntityType_e ClassType() { return QzEntityType_Circle3d; }
+    QZ_ENTITY_TYPE(QzEntityType_Circle3d)
 
     double Radius() const { return radius_; }
 
@@ -115,9 +107,7 @@ public:
     QzArc3d(const zRcbFrame& frame, double radius, double startAngle, double endAngle,
             bool counterClockwise);
 
-    QzEntityType_e GetEntityType() const override { return ClassType(); }
-    bool IsKindOf(QzEntityType_e type) const override { return QzTypeIsKindOf(ClassType(), type); }
-    static QzEntityType_e ClassType() { return QzEntityType_Arc3d; }
+    QZ_ENTITY_TYPE(QzEntityType_Arc3d)
 
     double Radius() const { return radius_; }
     double StartAngle() const { return startAngle_; }
@@ -141,9 +131,7 @@ public:
           primaryRadius_(primaryRadius),
           secondaryRadius_(secondaryRadius) {}
 
-    QzEntityType_e GetEntityType() const override { return ClassType(); }
-    bool IsKindOf(QzEntityType_e type) const override { return QzTypeIsKindOf(ClassType(), type); }
-    static QzEntityType_e ClassType() { return QzEntityType_Ellipse3d; }
+    QZ_ENTITY_TYPE(QzEntityType_Ellipse3d)
 
     double PrimaryAxisAngle() const { return primaryAxisAngle_; }
     double PrimaryRadius() const { return primaryRadius_; }
@@ -162,9 +150,7 @@ public:
                       double secondaryRadius, double startAngle, double arcAngle,
                       bool counterClockwise);
 
-    QzEntityType_e GetEntityType() const override { return ClassType(); }
-    bool IsKindOf(QzEntityType_e type) const override { return QzTypeIsKindOf(ClassType(), type); }
-    static QzEntityType_e ClassType() { return QzEntityType_EllipticalArc3d; }
+    QZ_ENTITY_TYPE(QzEntityType_EllipticalArc3d)
 
     double PrimaryAxisAngle() const { return primaryAxisAngle_; }
     double PrimaryRadius() const { return primaryRadius_; }

@@ -26,9 +26,7 @@ public:
     QzGeom3d& operator=(const QzGeom3d&) = delete;
     ~QzGeom3d() override = default;
 
-    QzEntityType_e GetEntityType() const override { return ClassType(); }
-    bool IsKindOf(QzEntityType_e type) const override { return QzTypeIsKindOf(ClassType(), type); }
-    static QzEntityType_e ClassType() { return QzEntityType_Geom3d; }
+    QZ_ENTITY_TYPE(QzEntityType_Geom3d)
 
     // The owner while it is alive; null when there is none or it has been destroyed.
     virtual QzEntity* getOwner() const { return owner_.LiveOrNull(); }

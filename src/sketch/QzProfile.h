@@ -28,9 +28,7 @@ public:
         }
     }
 
-    QzEntityType_e GetEntityType() const override { return ClassType(); }
-    bool IsKindOf(QzEntityType_e type) const override { return QzTypeIsKindOf(ClassType(), type); }
-    static QzEntityType_e ClassType() { return Code; }
+    QZ_ENTITY_TYPE(Code)
 
     bool hasElement(const Element* element) const {
         return element != nullptr && Find(element) != elements_.end();

@@ -6,6 +6,8 @@
 #include "kernel/QzModeler.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <utility>
 
 namespace {
 
@@ -63,6 +65,34 @@ void MarkSystemAxis(Line* line) {
     line->setIsSysDefined(true);
 }
 
+// Lists a new profile; one without system axes gets an axis line per pair of ends, which `own`
+// ties to the sketch.
+template <class Line, class Profile, class Point, class Own>
+bool ListProfileWithAxes(std::vector<QzEntityRecord<Profile>>& profiles, Profile* profile,
+                         QzTransactionDoc* document,
+                         std::initializer_list<std::pair<Point, Point>> axes, Own own) {
+    const ProfileAdd added = ListProfile(profiles, profile, document);
+    if (added != ProfileAdd::NeedsAxes) {
+        return added == ProfileAdd::Complete;
+    }
+    for (const auto& [start, end] : axes) {
+        auto* axis = new Line(start, end);
+        profile->addElement(axis);
+        own(axis);
+        MarkSystemAxis(axis);
+    }
+    return true;
+}
+
+// Offers the elements of `type` of every live profile; true when one was accepted.
+template <class Profile>
+bool OfferProfileElements(const std::vector<QzEntityRecord<Profile>>& profiles, QzEntityType_e type,
+                          const std::function<bool(QzEntity*)>& callback) {
+    return std::any_of(profiles.begin(), profiles.end(), [&](const auto& profile) {
+        return profile.Live() && profile.Get()->EnumerateChildren(type, callback, nullptr);
+    });
+}
+
 }  // namespace
 
 QzSketchBase::QzSketchBase(const std::string& web3dObjIdPrefix)
@@ -82,12 +112,8 @@ double QzSketchBase::AxisHalfLength() const {
 // ---- 2D sketch ----
 
 QzSketch2d::~QzSketch2d() {
-    for (const auto& profile : profiles_) {
-        delete profile.LiveOrNull();
-    }
-    for (const auto& constraint : constraints_) {
-        delete constraint.LiveOrNull();
-    }
+    DeleteLiveEntries(profiles_);
+    DeleteLiveEntries(constraints_);
 }
 
 std::string QzSketch2d::Name() const {
@@ -95,19 +121,12 @@ std::string QzSketch2d::Name() const {
 }
 
 bool QzSketch2d::addProfile(QzProfile2d* profile) {
-    const ProfileAdd added = ListProfile(profiles_, profile, OwnerDoc());
-    if (added != ProfileAdd::NeedsAxes) {
-        return added == ProfileAdd::Complete;
-    }
     const double h = AxisHalfLength();
-    for (auto ends : {std::pair{zRPoint2<double>(-h, 0), zRPoint2<double>(h, 0)},
-                      std::pair{zRPoint2<double>(0, -h), zRPoint2<double>(0, h)}}) {
-        auto* axis = new QzLine2d(ends.first, ends.second);
-        profile->addElement(axis);
-        axis->setOwningSketch2d(this);
-        MarkSystemAxis(axis);
-    }
-    return true;
+    return ListProfileWithAxes<QzLine2d>(
+        profiles_, profile, OwnerDoc(),
+        {std::pair{zRPoint2<double>(-h, 0), zRPoint2<double>(h, 0)},
+         std::pair{zRPoint2<double>(0, -h), zRPoint2<double>(0, h)}},
+        [this](QzLine2d* axis) { axis->setOwningSketch2d(this); });
 }
 
 std::vector<QzProfile2d*> QzSketch2d::getValidProfiles() const {
@@ -170,6 +189,10 @@ std::vector<QzConstraint2d*> QzSketch2d::getValidConstraints() const {
     return ValidEntries(constraints_);
 }
 
+QzConstraint2d* QzSketch2d::AutoCoincidentKeyPoint(QzPoint2d*, double, std::set<QzGeom2d*>*) {
+    return nullptr;
+}
+
 bool QzSketch2d::EnumerateChildren(QzEntityType_e type, std::function<bool(QzEntity*)> callback,
                                    QzEntity*) const {
     const bool all = type == QzEntityType_Entity;
@@ -179,22 +202,13 @@ bool QzSketch2d::EnumerateChildren(QzEntityType_e type, std::function<bool(QzEnt
     if ((all || type == QzEntityType_Constraint2d) && OfferLive(constraints_, callback)) {
         return true;
     }
-    if (all || QzGeom2d::IsGeom2dType(type)) {
-        for (const auto& profile : profiles_) {
-            if (profile.Live() && profile.Get()->EnumerateChildren(type, callback, nullptr)) {
-                return true;
-            }
-        }
-    }
-    return false;
+    return (all || QzGeom2d::IsGeom2dType(type)) && OfferProfileElements(profiles_, type, callback);
 }
 
 // ---- 3D sketch ----
 
 QzSketch3d::~QzSketch3d() {
-    for (const auto& profile : profiles_) {
-        delete profile.LiveOrNull();
-    }
+    DeleteLiveEntries(profiles_);
 }
 
 std::string QzSketch3d::Name() const {
@@ -202,20 +216,13 @@ std::string QzSketch3d::Name() const {
 }
 
 bool QzSketch3d::addProfile(QzProfile3d* profile) {
-    const ProfileAdd added = ListProfile(profiles_, profile, OwnerDoc());
-    if (added != ProfileAdd::NeedsAxes) {
-        return added == ProfileAdd::Complete;
-    }
     const double h = AxisHalfLength();
-    for (auto ends : {std::pair{zRPoint3<double>(-h, 0, 0), zRPoint3<double>(h, 0, 0)},
-                      std::pair{zRPoint3<double>(0, -h, 0), zRPoint3<double>(0, h, 0)},
-                      std::pair{zRPoint3<double>(0, 0, -h), zRPoint3<double>(0, 0, h)}}) {
-        auto* axis = new QzLine3d(ends.first, ends.second);
-        profile->addElement(axis);
-        axis->setOwner(this);
-        MarkSystemAxis(axis);
-    }
-    return true;
+    return ListProfileWithAxes<QzLine3d>(
+        profiles_, profile, OwnerDoc(),
+        {std::pair{zRPoint3<double>(-h, 0, 0), zRPoint3<double>(h, 0, 0)},
+         std::pair{zRPoint3<double>(0, -h, 0), zRPoint3<double>(0, h, 0)},
+         std::pair{zRPoint3<double>(0, 0, -h), zRPoint3<double>(0, 0, h)}},
+        [this](QzLine3d* axis) { axis->setOwner(this); });
 }
 
 std::vector<QzProfile3d*> QzSketch3d::getValidProfiles() const {
@@ -228,12 +235,6 @@ bool QzSketch3d::EnumerateChildren(QzEntityType_e type, std::function<bool(QzEnt
     if ((all || type == QzEntityType_Profile3d) && OfferLive(profiles_, callback)) {
         return true;
     }
-    if (all || (type >= QzEntityType_Curve3d && type <= QzEntityType_BSpline3d)) {
-        for (const auto& profile : profiles_) {
-            if (profile.Live() && profile.Get()->EnumerateChildren(type, callback, nullptr)) {
-                return true;
-            }
-        }
-    }
-    return false;
+    return (all || (type >= QzEntityType_Curve3d && type <= QzEntityType_BSpline3d)) &&
+           OfferProfileElements(profiles_, type, callback);
 }

@@ -15,6 +15,7 @@
 #include "zRCommonBase/zRcbPlane.h"
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,9 +31,7 @@ public:
     QzSketchBase& operator=(const QzSketchBase&) = delete;
     ~QzSketchBase() override = default;
 
-    QzEntityType_e GetEntityType() const override { return ClassType(); }
-    bool IsKindOf(QzEntityType_e type) const override { return QzTypeIsKindOf(ClassType(), type); }
-    static QzEntityType_e ClassType() { return QzEntityType_SketchBase; }
+    QZ_ENTITY_TYPE(QzEntityType_SketchBase)
 
     // Set once a body has been made from the sketch; an undoable change.
     bool IsUsed() const { return isUsed_.Value(); }
@@ -60,9 +59,7 @@ public:
     explicit QzSketch2d(const zRcbPlane& plane) : QzSketchBase("sketch2d"), plane_(plane) {}
     ~QzSketch2d() override;
 
-    QzEntityType_e GetEntityType() const override { return ClassType(); }
-    bool IsKindOf(QzEntityType_e type) const override { return QzTypeIsKindOf(ClassType(), type); }
-    static QzEntityType_e ClassType() { return QzEntityType_Sketch2d; }
+    QZ_ENTITY_TYPE(QzEntityType_Sketch2d)
 
     // The stored name, or while none is stored "2d草图_" followed by the view-object number.
     std::string Name() const override;
@@ -84,6 +81,13 @@ public:
     bool removeConstraint(QzConstraint2d* constraint, bool deleteIt);
     std::vector<QzConstraint2d*> getValidConstraints() const;
 
+    // Snaps the point to the nearest key point of another geometry (none of excluded, which may
+    // be null) closer than the tolerance with a "Coincident" constraint that the sketch keeps;
+    // the answer is always null. The search comes with the sketch's key-point lookup: until
+    // then nothing is snapped.
+    QzConstraint2d* AutoCoincidentKeyPoint(QzPoint2d* point, double tolerance,
+                                           std::set<QzGeom2d*>* excluded);
+
     // Type 24 the profiles, 25 the constraints, a 2D geometry type the profiles' elements; 0 all
     // of them. Live entries only, in list order.
     bool EnumerateChildren(QzEntityType_e type, std::function<bool(QzEntity*)> callback,
@@ -100,9 +104,7 @@ public:
     QzSketch3d() : QzSketchBase("sketch3d") {}
     ~QzSketch3d() override;
 
-    QzEntityType_e GetEntityType() const override { return ClassType(); }
-    bool IsKindOf(QzEntityType_e type) const override { return QzTypeIsKindOf(ClassType(), type); }
-    static QzEntityType_e ClassType() { return QzEntityType_Sketch3d; }
+    QZ_ENTITY_TYPE(QzEntityType_Sketch3d)
 
     // The stored name, or while none is stored "3d草图_" followed by the view-object number.
     std::string Name() const override;

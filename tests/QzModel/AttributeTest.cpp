@@ -1,15 +1,16 @@
 // Attribute definitions and attributes: fields of each kind, several per entity, first and all,
 // deletion, owner checks, and the system definitions.
-#include "QzModelFixture.h"
+#include "PKHelpers.h"
+#include "support/NothingChanged.h"
 
 #include <cstring>
 #include <string>
 
-using namespace qztest;
+using namespace vt;
 
 namespace {
 
-class AttributeTest : public SessionTest {};
+class AttributeTest : public LayerSessionTest {};
 
 TEST_F(AttributeTest, SystemDefinitionsAreFoundAndDuplicatesRefused) {
     for (const char* name : {"SDL/TYSA_NAME", "SDL/TYSA_COLOUR", "SDL/TYSA_COLOUR_2",
@@ -46,7 +47,7 @@ TEST_F(AttributeTest, TypedSettersRefuseFieldsOfAnotherType) {
     PK_ATTDEF_t attdef = 0;
     ASSERT_EQ(PK_ATTDEF_create(&definition, &attdef), PK_ERROR_no_errors);
     PK_ATTRIB_t attrib = 0;
-    ASSERT_EQ(PK_ATTRIB_create_empty(Block(1, 1, 1), attdef, &attrib), PK_ERROR_no_errors);
+    ASSERT_EQ(PK_ATTRIB_create_empty(MakeBlock(1, 1, 1), attdef, &attrib), PK_ERROR_no_errors);
     int ints[] = {7};
     double doubles[] = {0.5, 1, 2};
     struct Case {
@@ -79,7 +80,7 @@ TEST_F(AttributeTest, FieldsOfEachKindRoundTrip) {
     definition.field_types = types;
     PK_ATTDEF_t attdef = 0;
     ASSERT_EQ(PK_ATTDEF_create(&definition, &attdef), PK_ERROR_no_errors);
-    PK_BODY_t body = Block(1, 1, 1);
+    PK_BODY_t body = MakeBlock(1, 1, 1);
     PK_EDGE_t edge = AskList(PK_BODY_ask_edges, body)[0];
     PK_ATTRIB_t attrib = 0;
     ASSERT_EQ(PK_ATTRIB_create_empty(edge, attdef, &attrib), PK_ERROR_no_errors);
@@ -112,7 +113,7 @@ TEST_F(AttributeTest, FieldsOfEachKindRoundTrip) {
 
 TEST_F(AttributeTest, SeveralPerEntityInCreationOrderAndDeletion) {
     PK_ATTDEF_t a = IntAttdef("A"), b = IntAttdef("B");
-    PK_BODY_t body = Block(1, 1, 1);
+    PK_BODY_t body = MakeBlock(1, 1, 1);
     PK_FACE_t face = AskList(PK_BODY_ask_faces, body)[0];
     PK_ATTRIB_t a1 = SetInt(face, a, 1), b1 = SetInt(face, b, 2), a2 = SetInt(face, a, 3);
     int n = 0;
@@ -137,15 +138,15 @@ TEST_F(AttributeTest, SeveralPerEntityInCreationOrderAndDeletion) {
 TEST_F(AttributeTest, OwnersOutsideTheDefinitionAreRefused) {
     PK_ATTDEF_t colour = 0;
     PK_ATTDEF_find("SDL/TYSA_COLOUR", &colour);
-    PK_BODY_t body = Block(1, 1, 1);
+    PK_BODY_t body = MakeBlock(1, 1, 1);
     PK_ATTRIB_t attrib = -1;
-    EXPECT_EQ(PK_ATTRIB_create_empty(body, colour, &attrib), PK_ERROR_wrong_class);
-    EXPECT_EQ(attrib, 0);
     PK_VERTEX_t vertex = AskList(PK_BODY_ask_vertices, body)[0];
-    EXPECT_EQ(PK_ATTRIB_create_empty(vertex, colour, &attrib), PK_ERROR_wrong_class);
-    int n = -1;
-    PK_ENTITY_ask_attribs(body, 0, &n, nullptr);
-    EXPECT_EQ(n, 0);
+    for (PK_ENTITY_t owner : {body, vertex}) {
+        EXPECT_PARTITION_UNCHANGED(
+            partition_,
+            EXPECT_EQ(PK_ATTRIB_create_empty(owner, colour, &attrib), PK_ERROR_wrong_class));
+        EXPECT_EQ(attrib, 0);
+    }
     EXPECT_EQ(PK_ATTRIB_create_empty(AskList(PK_BODY_ask_faces, body)[0], colour, &attrib),
               PK_ERROR_no_errors);
     double rgb[] = {1, 0, 0};

@@ -1,8 +1,10 @@
 // Booleans through the layer: surviving faces keep their tags and attributes, new faces get
 // new tags, tools are consumed, the result is valid with the right volume; refusals change nothing.
-#include "QzModelFixture.h"
+#include "PKHelpers.h"
 
 #include "EntityTable.h"
+
+#include "support/NothingChanged.h"
 #include "support/ShapeChecks.h"
 
 #include <gp_Ax2.hxx>
@@ -11,24 +13,19 @@
 #include <cmath>
 #include <set>
 
-using namespace qztest;
+using namespace vt;
 
 namespace {
 
-class BooleanTest : public SessionTest {};
-
-TopoDS_Shape ShapeOfBody(PK_BODY_t body) {
-    std::lock_guard<std::recursive_mutex> lock(qzmodel::ApiLock());
-    return qzmodel::BodyOf(body).shape;
-}
+class BooleanTest : public LayerSessionTest {};
 
 TEST_F(BooleanTest, BlockMinusCylinderKeepsSurvivingFacesAndTagsNewOnes) {
     PK_ATTDEF_t attdef = IntAttdef("FaceId");
-    PK_BODY_t block = Block(4, 4, 2);
+    PK_BODY_t block = MakeBlock(4, 4, 2);
     Tags faces = AskList(PK_BODY_ask_faces, block);
     for (size_t i = 0; i < faces.size(); ++i)
         SetInt(faces[i], attdef, 100 + int(i));
-    PK_BODY_t tool = Cylinder(1, 4, Basis(0, 0, -1));
+    PK_BODY_t tool = MakeCylinder(1, 4, Basis(0, 0, -1));
     Tags toolFaces = AskList(PK_BODY_ask_faces, tool);
 
     PK_BODY_boolean_o_t options;
@@ -65,14 +62,14 @@ TEST_F(BooleanTest, BlockMinusCylinderKeepsSurvivingFacesAndTagsNewOnes) {
     }
     EXPECT_EQ(AskList(PK_BODY_ask_edges, block).size(), 14u);  // 12 of the block, 2 circles
     TopoDS_Shape shape = ShapeOfBody(block);
-    EXPECT_TRUE(vtest::IsValidShape(shape));
-    EXPECT_TRUE(vtest::HasVolume(shape, 32.0 - M_PI * 2.0));
+    EXPECT_TRUE(vt::IsValidShape(shape));
+    EXPECT_TRUE(vt::HasVolume(shape, 32.0 - M_PI * 2.0));
     EXPECT_NEAR(Amount(block), 32.0 - M_PI * 2.0, 1e-6);
 }
 
 TEST_F(BooleanTest, ASplitFaceKeepsItsTagOnOnePieceAndCopiesItsAttributes) {
     PK_ATTDEF_t attdef = IntAttdef("FaceId");
-    PK_BODY_t block = Block(4, 4, 2);
+    PK_BODY_t block = MakeBlock(4, 4, 2);
     Tags faces = AskList(PK_BODY_ask_faces, block);
     for (size_t i = 0; i < faces.size(); ++i)
         SetInt(faces[i], attdef, 100 + int(i));
@@ -86,7 +83,7 @@ TEST_F(BooleanTest, ASplitFaceKeepsItsTagOnOnePieceAndCopiesItsAttributes) {
     ASSERT_NE(top, 0);
     int topValue = FirstInt(top, attdef);
     // A slot across the whole top: the top face falls into two pieces.
-    PK_BODY_t slot = Block(1, 6, 2, Basis(0, 0, 1));
+    PK_BODY_t slot = MakeBlock(1, 6, 2, Basis(0, 0, 1));
     int n = 0;
     PK_BODY_t* bodies = nullptr;
     ASSERT_EQ(PK_BODY_subtract_bodies(block, 1, &slot, &n, &bodies), PK_ERROR_no_errors);
@@ -109,7 +106,7 @@ TEST_F(BooleanTest, ASplitFaceKeepsItsTagOnOnePieceAndCopiesItsAttributes) {
     PK_ENTITY_ask_first_attrib(top, attdef, &first);
     PK_ENTITY_ask_first_attrib(other, attdef, &copy);
     EXPECT_NE(first, copy);
-    EXPECT_TRUE(vtest::IsValidShape(ShapeOfBody(block)));
+    EXPECT_TRUE(vt::IsValidBody(block));
     EXPECT_NEAR(Amount(block), 32.0 - 4.0, 1e-6);
 }
 
@@ -126,8 +123,8 @@ TEST_F(BooleanTest, UniteAndIntersectAnswerTheirVolumes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PK_BODY_t target = Block(2, 2, 2);
-        PK_BODY_t tool = Block(2, 2, 2, Basis(1, 0, 0));
+        PK_BODY_t target = MakeBlock(2, 2, 2);
+        PK_BODY_t tool = MakeBlock(2, 2, 2, Basis(1, 0, 0));
         PK_BODY_boolean_o_t options;
         options.function = c.function;
         options.tolerance = 0.0;
@@ -135,34 +132,41 @@ TEST_F(BooleanTest, UniteAndIntersectAnswerTheirVolumes) {
                   PK_ERROR_no_errors);
         EXPECT_NEAR(Amount(target), c.volume, 1e-6);
         EXPECT_EQ(AskList(PK_BODY_ask_faces, target).size(), size_t(c.faces));
-        EXPECT_TRUE(vtest::IsValidShape(ShapeOfBody(target)));
+        EXPECT_TRUE(vt::IsValidBody(target));
         PK_ENTITY_delete(1, &target);
     }
 }
 
 TEST_F(BooleanTest, RefusedBooleansChangeNothing) {
-    PK_BODY_t target = Block(2, 2, 2);
-    PK_BODY_t apart = Block(1, 1, 1, Basis(10, 0, 0));
-    Tags faces = AskList(PK_BODY_ask_faces, target);
-    PK_FACE_t face = faces[0];
-    PK_BODY_boolean_o_t options;
-    options.function = PK_boolean_intersect_c;
-    // Disjoint bodies have no common part; a face is no tool; a body is no tool of itself.
-    EXPECT_EQ(PK_BODY_boolean_2(target, 1, &apart, &options, nullptr, nullptr),
-              PK_ERROR_boolean_failed);
-    EXPECT_EQ(PK_BODY_boolean_2(target, 1, &face, &options, nullptr, nullptr),
-              PK_ERROR_wrong_class);
-    EXPECT_EQ(PK_BODY_boolean_2(target, 1, &target, &options, nullptr, nullptr),
-              PK_ERROR_bad_value);
-    options.function = 1;
-    EXPECT_EQ(PK_BODY_boolean_2(target, 1, &apart, &options, nullptr, nullptr), PK_ERROR_bad_value);
-    EXPECT_TRUE(IsAlive(apart));
-    EXPECT_EQ(AskList(PK_BODY_ask_faces, target), faces);
-    EXPECT_NEAR(Amount(target), 8.0, 1e-9);
+    PK_BODY_t target = MakeBlock(2, 2, 2);
+    PK_BODY_t apart = MakeBlock(1, 1, 1, Basis(10, 0, 0));
+    PK_FACE_t face = AskList(PK_BODY_ask_faces, target)[0];
+    // Disjoint bodies have no common part; a face is no tool; a body is no tool of itself; an
+    // unknown function is no boolean.
+    const struct {
+        const char* name;
+        PK_ENTITY_t tool;
+        int function;
+        PK_ERROR_code_t code;
+    } refusals[] = {
+        {"disjoint", apart, PK_boolean_intersect_c, PK_ERROR_boolean_failed},
+        {"face tool", face, PK_boolean_intersect_c, PK_ERROR_wrong_class},
+        {"itself", target, PK_boolean_intersect_c, PK_ERROR_bad_value},
+        {"unknown function", apart, 1, PK_ERROR_bad_value},
+    };
+    for (const auto& refusal : refusals) {
+        SCOPED_TRACE(refusal.name);
+        PK_BODY_boolean_o_t options;
+        options.function = refusal.function;
+        EXPECT_PARTITION_UNCHANGED(
+            partition_,
+            EXPECT_EQ(PK_BODY_boolean_2(target, 1, &refusal.tool, &options, nullptr, nullptr),
+                      refusal.code));
+    }
 }
 
 TEST_F(BooleanTest, TransformMovesTheBodyAndKeepsItsTags) {
-    PK_BODY_t body = Block(1, 1, 1);
+    PK_BODY_t body = MakeBlock(1, 1, 1);
     Tags faces = AskList(PK_BODY_ask_faces, body);
     gp_Trsf mirror;
     mirror.SetMirror(gp_Ax2(gp_Pnt(0, 0, 5), gp_Dir(0, 0, 1)));
@@ -181,7 +185,7 @@ TEST_F(BooleanTest, TransformMovesTheBodyAndKeepsItsTags) {
     PK_TOPOL_find_box(body, &box);
     EXPECT_NEAR(box.coord[2], 9.0, 1e-6);
     EXPECT_NEAR(box.coord[5], 10.0, 1e-6);
-    EXPECT_TRUE(vtest::IsValidShape(ShapeOfBody(body)));
+    EXPECT_TRUE(vt::IsValidBody(body));
     EXPECT_NEAR(Amount(body), 1.0, 1e-9);
 }
 

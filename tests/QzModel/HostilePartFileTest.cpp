@@ -1,7 +1,9 @@
 // Hand-made hostile part files, each with a correct checksum: shape data that would crash,
 // stall or exhaust OpenCASCADE's readers, shapes that are invalid once read, and paths that are
 // not regular files. Each is refused, adds nothing, and the next receive works.
-#include "QzModelFixture.h"
+#include "PKHelpers.h"
+#include "support/NothingChanged.h"
+#include "support/ShapeFactory.h"
 
 #include "RecordCodec.h"
 #include "support/TempDirectory.h"
@@ -21,7 +23,7 @@
 #include <sstream>
 #include <string>
 
-using namespace qztest;
+using namespace vt;
 
 namespace {
 
@@ -195,16 +197,13 @@ std::vector<HostileCase> HostileCases() {
     return cases;
 }
 
-class HostilePartFileTest : public SessionTest, public ::testing::WithParamInterface<HostileCase> {
+class HostilePartFileTest : public LayerSessionTest,
+                            public ::testing::WithParamInterface<HostileCase> {
 protected:
-    int BodyCount() {
+    static PK_PARTITION_t Partition() {
         PK_PARTITION_t partition = 0;
         PK_SESSION_ask_curr_partition(&partition);
-        int n = 0;
-        PK_BODY_t* bodies = nullptr;
-        EXPECT_EQ(PK_PARTITION_ask_bodies(partition, &n, &bodies), PK_ERROR_no_errors);
-        PK_MEMORY_free(bodies);
-        return n;
+        return partition;
     }
 
     static PK_PART_receive_o_t Options(bool text) {
@@ -232,7 +231,7 @@ protected:
 
     // A good part file of the same form, to show that the next call works.
     void ExpectNextReceiveWorks(bool text) {
-        PK_BODY_t block = Block(1, 2, 3);
+        PK_BODY_t block = MakeBlock(1, 2, 3);
         PK_PART_transmit_o_t options;
         options.transmit_format = Options(text).transmit_format;
         std::string key = folder.path().string() + "/good";
@@ -242,15 +241,14 @@ protected:
         EXPECT_EQ(n, 1);
     }
 
-    vtest::TempDirectory folder;
+    vt::TempDirectory folder;
 };
 
 TEST_P(HostilePartFileTest, IsRefusedAsCorruptAddingNothing) {
     const HostileCase& hostile = GetParam();
     std::string path = Write("hostile", PartWithShape(hostile.shape, hostile.text, hostile.part));
-    int before = BodyCount();
-    EXPECT_EQ(Receive(path, hostile.text), PK_ERROR_corrupt_file);
-    EXPECT_EQ(BodyCount(), before);
+    EXPECT_PARTITION_UNCHANGED(Partition(),
+                               EXPECT_EQ(Receive(path, hostile.text), PK_ERROR_corrupt_file));
     ExpectNextReceiveWorks(hostile.text);
 }
 
@@ -273,9 +271,8 @@ TEST_F(HostilePartFileTest, PathsThatAreNotRegularFilesAreRefused) {
     std::string fifo = folder.path().string() + "/fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     for (const std::string& path : {std::string("/dev/zero"), fifo, folder.path().string()}) {
-        int before = BodyCount();
-        EXPECT_EQ(Receive(path, true), PK_ERROR_file_access) << path;
-        EXPECT_EQ(BodyCount(), before);
+        EXPECT_PARTITION_UNCHANGED(Partition(), EXPECT_EQ(Receive(path, true), PK_ERROR_file_access)
+                                                    << path);
     }
     ExpectNextReceiveWorks(true);
 }

@@ -1,6 +1,9 @@
 // Curves of the modelling layer: standard forms round trip, refusals, evaluation against closed
 // forms, B-curves of every degree with their periodic retry, length, intersection, projection.
-#include "GeometryTestSession.h"
+#include "GeometryHelpers.h"
+#include "support/NothingChanged.h"
+
+#include "EntityTable.h"
 
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BezierCurve.hxx>
@@ -10,11 +13,11 @@
 
 #include <vector>
 
-using namespace geomtest;
+using namespace vt;
 
 namespace {
 
-class PKCurveTest : public GeometrySession {};
+class PKCurveTest : public LayerSessionTest {};
 
 PK_CURVE_t MakeLine(PK_VECTOR_t location, PK_VECTOR_t axis) {
     PK_LINE_sf_t form{Axis1(location, axis)};
@@ -198,7 +201,7 @@ TEST_F(PKCurveTest, InvalidFormsAreRefusedWithoutAnEntity) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PK_CURVE_t curve = 0;
-        EXPECT_EQ(c.create(&curve), c.expected);
+        EXPECT_PARTITION_UNCHANGED(partition_, EXPECT_EQ(c.create(&curve), c.expected));
         EXPECT_EQ(curve, 0);
     }
 }
@@ -248,7 +251,7 @@ TEST_F(PKCurveTest, CircleAndEllipseEvaluateToTheirClosedForms) {
 }
 
 // ---------------------------------------------------------------- B-curves
-class PKBCurveDegreeTest : public GeometrySession, public ::testing::WithParamInterface<int> {};
+class PKBCurveDegreeTest : public LayerSessionTest, public ::testing::WithParamInterface<int> {};
 
 // One Bezier span of each degree against its Bernstein sum, then asked back unchanged.
 TEST_P(PKBCurveDegreeTest, BezierSpanMatchesBernsteinSumAndRoundTrips) {
@@ -350,7 +353,8 @@ TEST_F(PKCurveTest, BadBCurveRecordsAreRefused) {
         c.spoil(arrays);
         PK_BCURVE_sf_t form = arrays.Form();
         PK_BCURVE_t curve = 0;
-        EXPECT_EQ(PK_BCURVE_create(&form, &curve), PK_ERROR_bad_value);
+        EXPECT_PARTITION_UNCHANGED(partition_,
+                                   EXPECT_EQ(PK_BCURVE_create(&form, &curve), PK_ERROR_bad_value));
         EXPECT_EQ(curve, 0);
     }
 }

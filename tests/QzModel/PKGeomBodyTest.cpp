@@ -1,16 +1,17 @@
 // Bodies made from geometry: wires from curves in any order and direction, sheets over a
 // parameter box and sheets trimmed by loops; refusals leave no body.
-#include "GeometryTestSession.h"
+#include "GeometryHelpers.h"
+#include "support/NothingChanged.h"
 
 #include "support/ShapeChecks.h"
 
 #include <vector>
 
-using namespace geomtest;
+using namespace vt;
 
 namespace {
 
-class PKGeomBodyTest : public GeometrySession {
+class PKGeomBodyTest : public LayerSessionTest {
 public:
     // A segment from a to b as a line over [0, |b - a|], or reversed: the interval then runs
     // over the line from b back to a.
@@ -37,7 +38,7 @@ public:
     void TearDown() override {
         PK_MEMORY_free(edges);
         PK_MEMORY_free(indices);
-        GeometrySession::TearDown();
+        LayerSessionTest::TearDown();
     }
 
     std::vector<PK_CURVE_t> curves;
@@ -64,9 +65,9 @@ TEST_F(PKGeomBodyTest, SquareInMixedOrderMakesOneClosedWire) {
     ASSERT_EQ(PK_BODY_ask_type(body, &type), PK_ERROR_no_errors);
     EXPECT_EQ(type, PK_BODY_type_wire_c);
     TopoDS_Shape shape = ShapeOfBody(body);
-    EXPECT_TRUE(vtest::IsValidShape(shape));
-    EXPECT_TRUE(vtest::HasLength(shape, 8.0));
-    EXPECT_TRUE(vtest::HasTopology(shape, {0, 4, 4}));
+    EXPECT_TRUE(vt::IsValidShape(shape));
+    EXPECT_TRUE(vt::HasLength(shape, 8.0));
+    EXPECT_TRUE(vt::HasTopology(shape, {0, 4, 4}));
 
     // Each new edge names the curve it came from, and lies on it.
     ASSERT_EQ(nEdges, 4);
@@ -96,9 +97,9 @@ TEST_F(PKGeomBodyTest, FullCircleMakesARingAndEdgesAreOnlyGivenWhenAskedFor) {
     EXPECT_EQ(edges, nullptr);
     EXPECT_EQ(indices, nullptr);
     TopoDS_Shape shape = ShapeOfBody(body);
-    EXPECT_TRUE(vtest::IsValidShape(shape));
-    EXPECT_TRUE(vtest::HasLength(shape, 3 * M_PI));
-    EXPECT_TRUE(vtest::HasTopology(shape, {0, 1, 1}));
+    EXPECT_TRUE(vt::IsValidShape(shape));
+    EXPECT_TRUE(vt::HasLength(shape, 3 * M_PI));
+    EXPECT_TRUE(vt::HasTopology(shape, {0, 1, 1}));
 }
 
 TEST_F(PKGeomBodyTest, RefusedWiresLeaveNoBody) {
@@ -143,7 +144,7 @@ TEST_F(PKGeomBodyTest, RefusedWiresLeaveNoBody) {
         PK_CURVE_make_wire_body_o_t options = AskingForEdges();
         c.options(options);
         body = 0;
-        EXPECT_EQ(MakeWire(options), c.expected);
+        EXPECT_PARTITION_UNCHANGED(partition_, EXPECT_EQ(MakeWire(options), c.expected));
         EXPECT_EQ(body, 0);
     }
     // Disjoint wires are fine when asked for.
@@ -154,7 +155,7 @@ TEST_F(PKGeomBodyTest, RefusedWiresLeaveNoBody) {
     PK_CURVE_make_wire_body_o_t options = AskingForEdges();
     options.allow_disjoint = PK_LOGICAL_true;
     ASSERT_EQ(MakeWire(options), PK_ERROR_no_errors);
-    EXPECT_TRUE(vtest::HasTopology(ShapeOfBody(body), {0, 8, 8}));
+    EXPECT_TRUE(vt::HasTopology(ShapeOfBody(body), {0, 8, 8}));
 }
 
 TEST_F(PKGeomBodyTest, SheetsOverParameterBoxesHaveTheirAreas) {
@@ -183,8 +184,8 @@ TEST_F(PKGeomBodyTest, SheetsOverParameterBoxesHaveTheirAreas) {
         PK_BODY_type_t type = 0;
         ASSERT_EQ(PK_BODY_ask_type(sheet, &type), PK_ERROR_no_errors);
         EXPECT_EQ(type, PK_BODY_type_sheet_c);
-        EXPECT_TRUE(vtest::IsValidShape(ShapeOfBody(sheet)));
-        EXPECT_TRUE(vtest::HasArea(ShapeOfBody(sheet), c.area));
+        EXPECT_TRUE(vt::IsValidBody(sheet));
+        EXPECT_TRUE(vt::HasArea(sheet, c.area));
     }
     PK_BODY_t none = 0;
     EXPECT_EQ(PK_SURF_make_sheet_body(plane, PK_UVBOX_t{{1, 0, 1, 2}}, &none), PK_ERROR_bad_value);
@@ -207,9 +208,9 @@ TEST_F(PKGeomBodyTest, TrimmedSheetWithAHoleHasTheDifferenceOfAreas) {
               PK_ERROR_no_errors);
     EXPECT_EQ(state, PK_SURF_trim_state_ok_c);
     TopoDS_Shape shape = ShapeOfBody(body);
-    EXPECT_TRUE(vtest::IsValidShape(shape));
-    EXPECT_TRUE(vtest::HasArea(shape, 1.0 - 0.16));
-    EXPECT_TRUE(vtest::HasTopology(shape, {1, 8, 8}));
+    EXPECT_TRUE(vt::IsValidShape(shape));
+    EXPECT_TRUE(vt::HasArea(shape, 1.0 - 0.16));
+    EXPECT_TRUE(vt::HasTopology(shape, {1, 8, 8}));
     int nLoops = 0;
     PK_FACE_t face = 0;
     ASSERT_EQ(PK_BODY_ask_first_face(body, &face), PK_ERROR_no_errors);
@@ -236,9 +237,9 @@ TEST_F(PKGeomBodyTest, IslandInAHoleMakesASecondFace) {
     ASSERT_EQ(PK_SURF_make_sheet_trimmed(plane, trim, 1e-7, &options, &body, &state),
               PK_ERROR_no_errors);
     TopoDS_Shape shape = ShapeOfBody(body);
-    EXPECT_TRUE(vtest::IsValidShape(shape));
-    EXPECT_TRUE(vtest::HasArea(shape, 100.0 - 36.0 + 4.0));
-    EXPECT_TRUE(vtest::HasTopology(shape, {2, 12, 12}));
+    EXPECT_TRUE(vt::IsValidShape(shape));
+    EXPECT_TRUE(vt::HasArea(shape, 100.0 - 36.0 + 4.0));
+    EXPECT_TRUE(vt::HasTopology(shape, {2, 12, 12}));
 }
 
 TEST_F(PKGeomBodyTest, TrimmedSheetOnACylinderCoversTheQuarterBetweenItsArcs) {
@@ -260,9 +261,9 @@ TEST_F(PKGeomBodyTest, TrimmedSheetOnACylinderCoversTheQuarterBetweenItsArcs) {
     ASSERT_EQ(PK_SURF_make_sheet_trimmed(cyl, trim, 1e-6, nullptr, &body, &state),
               PK_ERROR_no_errors);
     TopoDS_Shape shape = ShapeOfBody(body);
-    EXPECT_TRUE(vtest::IsValidShape(shape));
-    EXPECT_TRUE(vtest::HasArea(shape, M_PI));
-    EXPECT_TRUE(vtest::HasTopology(shape, {1, 4, 4}));
+    EXPECT_TRUE(vt::IsValidShape(shape));
+    EXPECT_TRUE(vt::HasArea(shape, M_PI));
+    EXPECT_TRUE(vt::HasTopology(shape, {1, 4, 4}));
 }
 
 TEST_F(PKGeomBodyTest, TrimmedSheetWithAnOpenLoopIsRefused) {
@@ -275,7 +276,8 @@ TEST_F(PKGeomBodyTest, TrimmedSheetWithAnOpenLoopIsRefused) {
     std::vector<int> loops(3, 0), sets(3, 0);
     PK_SURF_trim_data_t trim{3, curves.data(), intervals.data(), loops.data(), sets.data()};
     PK_SURF_trim_state_t state = 0;
-    EXPECT_EQ(PK_SURF_make_sheet_trimmed(plane, trim, 1e-7, nullptr, &body, &state),
-              PK_ERROR_modelling_failed);
+    EXPECT_PARTITION_UNCHANGED(
+        partition_, EXPECT_EQ(PK_SURF_make_sheet_trimmed(plane, trim, 1e-7, nullptr, &body, &state),
+                              PK_ERROR_modelling_failed));
     EXPECT_EQ(body, 0);
 }

@@ -1,16 +1,19 @@
 // Surfaces of the modelling layer: standard forms round trip, refusals, swept, spun and offset
 // surfaces, evaluation with normals against closed forms, parameters of a point, uv boxes.
-#include "GeometryTestSession.h"
+#include "GeometryHelpers.h"
+#include "support/NothingChanged.h"
+
+#include "EntityTable.h"
 
 #include <Geom_ConicalSurface.hxx>
 #include <Geom_Plane.hxx>
 #include <gp_Ax3.hxx>
 
-using namespace geomtest;
+using namespace vt;
 
 namespace {
 
-class PKSurfaceTest : public GeometrySession {};
+class PKSurfaceTest : public LayerSessionTest {};
 
 PK_SURF_t MakeSphere(PK_AXIS2_sf_t basis, double radius) {
     PK_SPHERE_sf_t form{basis, radius};
@@ -64,6 +67,8 @@ TEST_F(PKSurfaceTest, AnalyticFormsComeBackAsCreated) {
     }
 }
 
+PK_LINE_t g_profile = 0;
+
 TEST_F(PKSurfaceTest, InvalidFormsAreRefused) {
     struct Case {
         const char* name;
@@ -112,17 +117,17 @@ TEST_F(PKSurfaceTest, InvalidFormsAreRefused) {
          }},
         {"swept direction zero",
          [](PK_SURF_t* t) {
-             PK_LINE_sf_t l{Axis1(Vec(0, 0, 0), Vec(1, 0, 0))};
-             PK_LINE_t line = 0;
-             PK_LINE_create(&l, &line);
-             PK_SWEPT_sf_t f{line, Vec(0, 0, 5e-14)};
+             PK_SWEPT_sf_t f{g_profile, Vec(0, 0, 5e-14)};
              return PK_SWEPT_create(&f, t);
          }},
     };
+    // The swept case's profile, made before the refusals so that it is no change of theirs.
+    PK_LINE_sf_t profile{Axis1(Vec(0, 0, 0), Vec(1, 0, 0))};
+    ASSERT_EQ(PK_LINE_create(&profile, &g_profile), PK_ERROR_no_errors);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PK_SURF_t surface = 0;
-        EXPECT_EQ(c.create(&surface), PK_ERROR_bad_value);
+        EXPECT_PARTITION_UNCHANGED(partition_, EXPECT_EQ(c.create(&surface), PK_ERROR_bad_value));
         EXPECT_EQ(surface, 0);
     }
     // A cone of radius 0 at its basis point (its apex) is a valid cone.

@@ -1,12 +1,15 @@
 // Points and transforms of the modelling layer: matrices round trip, reflections mirror,
 // refused matrices (perspective, shear, zero scale) create nothing.
-#include "GeometryTestSession.h"
+#include "GeometryHelpers.h"
+#include "support/NothingChanged.h"
 
-using namespace geomtest;
+#include "EntityTable.h"
+
+using namespace vt;
 
 namespace {
 
-class PKTransfTest : public GeometrySession {};
+class PKTransfTest : public LayerSessionTest {};
 
 PK_TRANSF_sf_t Matrix(std::initializer_list<double> values) {
     PK_TRANSF_sf_t form{};
@@ -109,7 +112,8 @@ TEST_F(PKTransfTest, MatricesOutsideRotationTimesScaleAreRefused) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         PK_TRANSF_t transf = 0;
-        EXPECT_EQ(PK_TRANSF_create(&k.form, &transf), PK_ERROR_bad_value);
+        EXPECT_PARTITION_UNCHANGED(
+            partition_, EXPECT_EQ(PK_TRANSF_create(&k.form, &transf), PK_ERROR_bad_value));
         EXPECT_EQ(transf, 0);
     }
 }

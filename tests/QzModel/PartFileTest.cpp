@@ -1,6 +1,7 @@
 // Part files through a small stdio frustrum: bodies, attributes, order, assemblies and
 // instances come back in both formats; a truncated or altered file is refused and adds nothing.
-#include "QzModelFixture.h"
+#include "PKHelpers.h"
+#include "support/NothingChanged.h"
 
 #include "EntityTable.h"
 #include "support/TempDirectory.h"
@@ -11,7 +12,7 @@
 #include <map>
 #include <string>
 
-using namespace qztest;
+using namespace vt;
 
 namespace {
 
@@ -72,7 +73,7 @@ void WriteChunk(const int*, const int* stream, const int* count, const char* buf
             : PK_ifail_write;
 }
 
-class PartFileTest : public SessionTest {
+class PartFileTest : public LayerSessionTest {
 protected:
     void SetUp() override {
         PK_SESSION_frustrum_t frustrum;
@@ -82,9 +83,9 @@ protected:
         frustrum.ffread = ReadChunk;
         frustrum.ffwrit = WriteChunk;
         ASSERT_EQ(PK_SESSION_register_frustrum(&frustrum), PK_ERROR_no_errors);
-        SessionTest::SetUp();
+        LayerSessionTest::SetUp();
     }
-    vtest::TempDirectory folder;
+    vt::TempDirectory folder;
 };
 
 struct FormatCase {
@@ -99,8 +100,8 @@ TEST_F(PartFileTest, BodiesAttributesOrderAndAssembliesRoundTrip) {
     PK_ATTDEF_t id = IntAttdef("FaceId");
     PK_ATTDEF_t name = 0;
     PK_ATTDEF_find("SDL/TYSA_NAME", &name);
-    PK_BODY_t block = Block(4, 4, 2);
-    PK_BODY_t tool = Cylinder(1, 4, Basis(0, 0, -1));
+    PK_BODY_t block = MakeBlock(4, 4, 2);
+    PK_BODY_t tool = MakeCylinder(1, 4, Basis(0, 0, -1));
     int n = 0;
     PK_BODY_t* bodies = nullptr;
     ASSERT_EQ(PK_BODY_subtract_bodies(block, 1, &tool, &n, &bodies), PK_ERROR_no_errors);
@@ -192,7 +193,7 @@ TEST_F(PartFileTest, BodiesAttributesOrderAndAssembliesRoundTrip) {
 }
 
 TEST_F(PartFileTest, DamagedFilesAreRefusedAndAddNothing) {
-    PK_BODY_t block = Block(1, 1, 1);
+    PK_BODY_t block = MakeBlock(1, 1, 1);
     SetInt(block, IntAttdef("Id"), 1);
     for (const FormatCase& c : kFormats) {
         SCOPED_TRACE(c.name);
@@ -201,9 +202,7 @@ TEST_F(PartFileTest, DamagedFilesAreRefusedAndAddNothing) {
         transmit.transmit_format = c.format;
         ASSERT_EQ(PK_PART_transmit(1, &block, key.c_str(), &transmit), PK_ERROR_no_errors);
         std::string path = key + c.ending;
-        std::string whole = vtest::TempDirectory::readFile(path);
-        PK_PARTITION_t partition = 0;
-        PK_SESSION_ask_curr_partition(&partition);
+        std::string whole = vt::TempDirectory::readFile(path);
         struct Damage {
             const char* name;
             std::string content;
@@ -226,23 +225,22 @@ TEST_F(PartFileTest, DamagedFilesAreRefusedAndAddNothing) {
             int count = -1;
             PK_PART_t* parts = nullptr;
             std::string damaged = (folder / (std::string("damaged") + c.ending)).string();
-            EXPECT_EQ(PK_PART_receive(damaged.c_str(), &receive, &count, &parts),
-                      PK_ERROR_corrupt_file);
-            int bodies = -1;
-            PK_PARTITION_ask_bodies(partition, &bodies, nullptr);
-            EXPECT_EQ(bodies, 1);
+            EXPECT_PARTITION_UNCHANGED(
+                partition_, EXPECT_EQ(PK_PART_receive(damaged.c_str(), &receive, &count, &parts),
+                                      PK_ERROR_corrupt_file));
         }
     }
     PK_PART_receive_o_t receive;
-    EXPECT_EQ(
-        PK_PART_receive((folder / "missing.x_t").string().c_str(), &receive, nullptr, nullptr),
-        PK_ERROR_file_access);
+    const std::string missing = (folder / "missing.x_t").string();
+    EXPECT_PARTITION_UNCHANGED(
+        partition_, EXPECT_EQ(PK_PART_receive(missing.c_str(), &receive, nullptr, nullptr),
+                              PK_ERROR_file_access));
 }
 
 TEST(PartFileWithoutCallbacks, TheLayerWritesAndReadsTheFileItself) {
     ASSERT_EQ(PK_SESSION_start(nullptr), PK_ERROR_no_errors);
-    vtest::TempDirectory folder;
-    PK_BODY_t block = Block(1, 2, 3);
+    vt::TempDirectory folder;
+    PK_BODY_t block = MakeBlock(1, 2, 3);
     std::string key = (folder / "direct").string();
     PK_PART_transmit_o_t transmit;
     ASSERT_EQ(PK_PART_transmit(1, &block, key.c_str(), &transmit), PK_ERROR_no_errors);
@@ -262,7 +260,7 @@ TEST(PartFileWithoutCallbacks, TheLayerWritesAndReadsTheFileItself) {
 // Flipped bytes anywhere in the record section: the receive succeeds or refuses cleanly,
 // and a refusal adds nothing.
 TEST_F(PartFileTest, FlippedBytesGiveACleanAnswer) {
-    PK_BODY_t block = Block(1, 1, 1);
+    PK_BODY_t block = MakeBlock(1, 1, 1);
     SetInt(AskList(PK_BODY_ask_faces, block)[0], IntAttdef("Id"), 1);
     for (const FormatCase& c : kFormats) {
         SCOPED_TRACE(c.name);
@@ -270,7 +268,7 @@ TEST_F(PartFileTest, FlippedBytesGiveACleanAnswer) {
         PK_PART_transmit_o_t transmit;
         transmit.transmit_format = c.format;
         ASSERT_EQ(PK_PART_transmit(1, &block, key.c_str(), &transmit), PK_ERROR_no_errors);
-        std::string whole = vtest::TempDirectory::readFile(key + c.ending);
+        std::string whole = vt::TempDirectory::readFile(key + c.ending);
         size_t start = whole.find(kHeaderEnd) + std::strlen(kHeaderEnd);
         PK_PARTITION_t partition = 0;
         PK_SESSION_ask_curr_partition(&partition);

@@ -1,8 +1,10 @@
 // Partition marks: going back and forward restores the same tags, attributes and order, later
 // entities stop being alive, and marks survive or go as roll-forward says. Every case runs
 // with the layer's own snapshots and with the host's delta callbacks (an in-memory store).
-#include "QzModelFixture.h"
 #include "MarkDeltas.h"
+#include "PKHelpers.h"
+#include "support/NothingChanged.h"
+#include "SessionState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +12,7 @@
 #include <map>
 #include <vector>
 
-using namespace qztest;
+using namespace vt;
 
 namespace {
 
@@ -62,8 +64,15 @@ PK_ERROR_code_t Delete(PK_DELTA_t delta) {
     return g_store.deltas.erase(delta) ? 0 : 565;
 }
 
-class PmarkTest : public ::testing::TestWithParam<bool> {
+// The shared session with roll-forward, and the in-test store registered for the DeltaCallbacks
+// runs.
+class PmarkTest : public LayerSessionTest, public ::testing::WithParamInterface<bool> {
 protected:
+    KernelSessionOptions Options() const override {
+        KernelSessionOptions options = LayerSessionTest::Options();
+        options.rollForward = true;
+        return options;
+    }
     void SetUp() override {
         g_store = DeltaStore{};
         PK_DELTA_frustrum_t callbacks;
@@ -71,16 +80,16 @@ protected:
             callbacks = {OpenWrite, OpenRead, Close, Write, Read, Delete};
         }
         ASSERT_EQ(PK_DELTA_register_callbacks(callbacks), PK_ERROR_no_errors);
-        ASSERT_EQ(PK_SESSION_start(nullptr), PK_ERROR_no_errors);
-        ASSERT_EQ(PK_SESSION_set_roll_forward(PK_LOGICAL_true), PK_ERROR_no_errors);
-        PK_SESSION_ask_curr_partition(&partition);
+        LayerSessionTest::SetUp();
+        partition = partition_;
         attdef = IntAttdef("Mark");
     }
     void TearDown() override {
-        PK_SESSION_stop();
+        LayerSessionTest::TearDown();
         if (GetParam()) {
             EXPECT_TRUE(g_store.deltas.empty()) << "every delta deleted at stop";
         }
+        PK_DELTA_register_callbacks(PK_DELTA_frustrum_t{});
     }
     PK_PMARK_t Mark() {
         PK_PMARK_t mark = 0;
@@ -100,28 +109,18 @@ protected:
         for (PK_ENTITY_t* array : arrays)
             PK_MEMORY_free(array);
     }
-    // Everything a client can see of a body: its entities in order and their attribute values.
-    std::vector<int> Picture(PK_BODY_t body) {
-        std::vector<int> picture{body, FirstInt(body, attdef)};
-        for (auto ask : {PK_BODY_ask_faces, PK_BODY_ask_edges, PK_BODY_ask_vertices})
-            for (PK_ENTITY_t tag : AskList(ask, body)) {
-                picture.push_back(tag);
-                picture.push_back(FirstInt(tag, attdef));
-            }
-        return picture;
-    }
     PK_PARTITION_t partition = 0;
     PK_ATTDEF_t attdef = 0;
 };
 
 TEST_P(PmarkTest, GotoBackAndForwardRestoresTagsAttributesAndOrder) {
-    PK_BODY_t block = Block(2, 2, 2);
+    PK_BODY_t block = MakeBlock(2, 2, 2);
     Tags faces = AskList(PK_BODY_ask_faces, block);
     SetInt(faces[2], attdef, 22);
     SetInt(block, attdef, 1);
-    PK_BODY_t tool = Cylinder(0.5, 4, Basis(0, 0, -1));
+    PK_BODY_t tool = MakeCylinder(0.5, 4, Basis(0, 0, -1));
     PK_PMARK_t before = Mark();
-    std::vector<int> pictureBefore = Picture(block);
+    const vt::Image pictureBefore = vt::TakeBodyImage(block);
 
     // The change: a hole, a new attribute, a second body, a deleted attribute.
     int n = 0;
@@ -129,28 +128,28 @@ TEST_P(PmarkTest, GotoBackAndForwardRestoresTagsAttributesAndOrder) {
     ASSERT_EQ(PK_BODY_subtract_bodies(block, 1, &tool, &n, &bodies), PK_ERROR_no_errors);
     PK_MEMORY_free(bodies);
     SetInt(AskList(PK_BODY_ask_faces, block).back(), attdef, 99);
-    PK_BODY_t extra = Block(1, 1, 1, Basis(5, 0, 0));
+    PK_BODY_t extra = MakeBlock(1, 1, 1, Basis(5, 0, 0));
     PK_ENTITY_delete_attribs(block, attdef, nullptr);
     SetInt(block, attdef, 2);
     PK_PMARK_t after = Mark();
-    std::vector<int> pictureAfter = Picture(block);
-    ASSERT_NE(pictureAfter, pictureBefore);
+    const vt::Image pictureAfter = vt::TakeBodyImage(block);
+    ASSERT_FALSE(vt::SameImage(pictureBefore, pictureAfter));
 
     Goto(before);
-    EXPECT_EQ(Picture(block), pictureBefore);
+    EXPECT_TRUE(vt::SameImage(pictureBefore, vt::TakeBodyImage(block)));
     EXPECT_FALSE(IsAlive(extra));
     EXPECT_TRUE(IsAlive(tool)) << "the consumed tool is back";
     EXPECT_NEAR(Amount(block), 8.0, 1e-9);
 
     Goto(after);
-    EXPECT_EQ(Picture(block), pictureAfter);
+    EXPECT_TRUE(vt::SameImage(pictureAfter, vt::TakeBodyImage(block)));
     EXPECT_TRUE(IsAlive(extra));
     EXPECT_FALSE(IsAlive(tool));
     EXPECT_NEAR(Amount(block), 8.0 - M_PI * 0.25 * 2, 1e-6);
 
     // And back once more: marks are not used up by going to them.
     Goto(before);
-    EXPECT_EQ(Picture(block), pictureBefore);
+    EXPECT_TRUE(vt::SameImage(pictureBefore, vt::TakeBodyImage(block)));
     if (GetParam()) {
         EXPECT_GT(g_store.bytesWritten, 0);
         EXPECT_EQ(g_store.bytesRead, 0) << "versions still held in memory are not read back";
@@ -159,7 +158,7 @@ TEST_P(PmarkTest, GotoBackAndForwardRestoresTagsAttributesAndOrder) {
 
 TEST_P(PmarkTest, EntitiesMadeAfterTheMarkAreNotAliveAndNewOnesGetNewTags) {
     PK_PMARK_t mark = Mark();
-    PK_BODY_t body = Block(1, 1, 1);
+    PK_BODY_t body = MakeBlock(1, 1, 1);
     Tags faces = AskList(PK_BODY_ask_faces, body);
     Goto(mark);
     EXPECT_FALSE(IsAlive(body));
@@ -167,17 +166,17 @@ TEST_P(PmarkTest, EntitiesMadeAfterTheMarkAreNotAliveAndNewOnesGetNewTags) {
         EXPECT_FALSE(IsAlive(face));
     PK_CLASS_t cls = PK_CLASS_null;
     EXPECT_EQ(PK_ENTITY_ask_class(body, &cls), PK_ERROR_bad_tag);
-    PK_BODY_t again = Block(1, 1, 1);
+    PK_BODY_t again = MakeBlock(1, 1, 1);
     EXPECT_GT(again, faces.back()) << "tags are never handed out twice";
 }
 
 TEST_P(PmarkTest, GotoReportsNewModifiedAndDeletedEntities) {
-    PK_BODY_t kept = Block(1, 1, 1);
-    PK_BODY_t doomed = Block(1, 1, 1, Basis(3, 0, 0));
+    PK_BODY_t kept = MakeBlock(1, 1, 1);
+    PK_BODY_t doomed = MakeBlock(1, 1, 1, Basis(3, 0, 0));
     PK_PMARK_t mark = Mark();
     SetInt(kept, attdef, 5);
     PK_ENTITY_delete(1, &doomed);
-    PK_BODY_t made = Block(1, 1, 1, Basis(6, 0, 0));
+    PK_BODY_t made = MakeBlock(1, 1, 1, Basis(6, 0, 0));
     int n[3] = {0, 0, 0};
     PK_ENTITY_t* arrays[3] = {nullptr, nullptr, nullptr};
     ASSERT_EQ(PK_PMARK_goto(mark, &n[0], &arrays[0], &n[1], &arrays[1], &n[2], &arrays[2]),
@@ -194,7 +193,7 @@ TEST_P(PmarkTest, GotoReportsNewModifiedAndDeletedEntities) {
 
 TEST_P(PmarkTest, MarksSurviveGotoWithRollForwardAndGoWithout) {
     PK_PMARK_t first = Mark();
-    Block(1, 1, 1);
+    MakeBlock(1, 1, 1);
     PK_PMARK_t second = Mark();
     Goto(first);
     PK_PMARK_t third = Mark();  // a mark after a rollback keeps the later one usable
@@ -218,13 +217,13 @@ TEST_P(PmarkTest, MarksSurviveGotoWithRollForwardAndGoWithout) {
 }
 
 TEST_P(PmarkTest, DeletingMarksInAnyOrderKeepsTheOthersUsable) {
-    PK_BODY_t body = Block(1, 1, 1);
+    PK_BODY_t body = MakeBlock(1, 1, 1);
     std::vector<PK_PMARK_t> marks;
-    std::vector<std::vector<int>> pictures;
+    std::vector<vt::Image> pictures;
     for (int step = 0; step < 4; ++step) {
         SetInt(body, attdef, step);
         marks.push_back(Mark());
-        pictures.push_back(Picture(body));
+        pictures.push_back(vt::TakeBodyImage(body));
     }
     int deleted = 0;
     PK_PMARK_t* gone = nullptr;
@@ -236,23 +235,23 @@ TEST_P(PmarkTest, DeletingMarksInAnyOrderKeepsTheOthersUsable) {
     PK_PMARK_delete(1, &fifth, nullptr, nullptr);
     SetInt(body, attdef, 4);
     PK_PMARK_t sixth = Mark();  // made after the newest went, with a change since
-    std::vector<int> pictureSixth = Picture(body);
-    PK_BODY_t extra = Block(1, 1, 1, Basis(4, 0, 0));
+    const vt::Image pictureSixth = vt::TakeBodyImage(body);
+    PK_BODY_t extra = MakeBlock(1, 1, 1, Basis(4, 0, 0));
     PK_PMARK_t seventh = Mark();
     Goto(marks[0]);
-    EXPECT_EQ(Picture(body), pictures[0]);
+    EXPECT_TRUE(vt::SameImage(pictures[0], vt::TakeBodyImage(body)));
     EXPECT_FALSE(IsAlive(extra));
     Goto(marks[2]);
-    EXPECT_EQ(Picture(body), pictures[2]);
+    EXPECT_TRUE(vt::SameImage(pictures[2], vt::TakeBodyImage(body)));
     Goto(sixth);
-    EXPECT_EQ(Picture(body), pictureSixth);
+    EXPECT_TRUE(vt::SameImage(pictureSixth, vt::TakeBodyImage(body)));
     Goto(seventh);
     EXPECT_TRUE(IsAlive(extra));
     PK_PMARK_delete(1, &sixth, nullptr, nullptr);  // a mark between others
     Goto(marks[2]);
-    EXPECT_EQ(Picture(body), pictures[2]);
+    EXPECT_TRUE(vt::SameImage(pictures[2], vt::TakeBodyImage(body)));
     Goto(seventh);
-    EXPECT_EQ(Picture(body), pictureSixth);
+    EXPECT_TRUE(vt::SameImage(pictureSixth, vt::TakeBodyImage(body)));
     EXPECT_EQ(PK_PMARK_goto(marks[1], 0, 0, 0, 0, 0, 0), PK_ERROR_bad_pmark);
     EXPECT_EQ(PK_PMARK_delete(1, &marks[1], nullptr, nullptr), PK_ERROR_bad_pmark);
 }
@@ -261,7 +260,7 @@ TEST_P(PmarkTest, PartitionsAreDeletedWithTheirMarksEvenWhenNotEmpty) {
     PK_PARTITION_t other = 0;
     ASSERT_EQ(PK_PARTITION_create_empty(&other), PK_ERROR_no_errors);
     ASSERT_EQ(PK_PARTITION_set_current(other), PK_ERROR_no_errors);
-    PK_BODY_t body = Block(1, 1, 1);
+    PK_BODY_t body = MakeBlock(1, 1, 1);
     PK_PMARK_t mark = 0;
     ASSERT_EQ(PK_PARTITION_make_pmark(other, &mark), PK_ERROR_no_errors);
     PK_PARTITION_delete_o_t options;
@@ -299,14 +298,14 @@ TEST_P(PmarkRebuildTest, GotoRebuildsMarksFromTheDeltasAlone) {
                                  : qzmodel::RecordVersionCache::kDefaultCapacityBytes);
         struct Stage {
             PK_PMARK_t mark;
-            std::vector<int> picture;
+            vt::Image picture;
             double volume;
         };
         std::vector<Stage> stages;
-        PK_BODY_t block = Block(2, 2, 2);
-        PK_BODY_t tool = Cylinder(0.5, 4, Basis(0, 0, -1));
+        PK_BODY_t block = MakeBlock(2, 2, 2);
+        PK_BODY_t tool = MakeCylinder(0.5, 4, Basis(0, 0, -1));
         auto markStage = [&] {
-            stages.push_back({Mark(), Picture(block), Amount(block)});
+            stages.push_back({Mark(), vt::TakeBodyImage(block), Amount(block)});
         };
         markStage();
         SetInt(AskList(PK_BODY_ask_faces, block)[2], attdef, 7);  // a face's record alone changes
@@ -317,7 +316,7 @@ TEST_P(PmarkRebuildTest, GotoRebuildsMarksFromTheDeltasAlone) {
         PK_MEMORY_free(bodies);
         SetInt(AskList(PK_BODY_ask_faces, block).back(), attdef, 9);
         markStage();
-        PK_BODY_t extra = Block(1, 1, 1, Basis(5, 0, 0));
+        PK_BODY_t extra = MakeBlock(1, 1, 1, Basis(5, 0, 0));
         PK_ENTITY_delete_attribs(AskList(PK_BODY_ask_faces, block)[2], attdef, nullptr);
         markStage();
         SetInt(block, attdef, 3);  // unmarked, lost by the first goto
@@ -327,7 +326,7 @@ TEST_P(PmarkRebuildTest, GotoRebuildsMarksFromTheDeltasAlone) {
             if (cache == Cache::DroppedBeforeEachGoto)
                 qzmodel::DropDeltaCaches();
             Goto(stages[i].mark);
-            EXPECT_EQ(Picture(block), stages[i].picture);
+            EXPECT_TRUE(vt::SameImage(stages[i].picture, vt::TakeBodyImage(block)));
             EXPECT_NEAR(Amount(block), stages[i].volume, 1e-6);
             EXPECT_EQ(IsAlive(tool), i < 2);
             EXPECT_EQ(IsAlive(extra), i == 3);
@@ -352,18 +351,18 @@ TEST_P(PmarkRebuildTest, GotoRebuildsMarksFromTheDeltasAlone) {
 // or newer mark, so marks come back to versions older deltas hold. Those are not written again,
 // and stay readable when the marks that wrote them go.
 TEST_P(PmarkRebuildTest, MarksBackAtOlderVersionsWriteNothingAgainAndSurviveTheirWritersGoing) {
-    PK_BODY_t block = Block(2, 2, 2);
+    PK_BODY_t block = MakeBlock(2, 2, 2);
     SetInt(block, attdef, 1);
     PK_PMARK_t made = Mark();
-    std::vector<int> pictureMade = Picture(block);
-    PK_BODY_t tool = Cylinder(0.5, 4, Basis(0, 0, -1));
+    const vt::Image pictureMade = vt::TakeBodyImage(block);
+    PK_BODY_t tool = MakeCylinder(0.5, 4, Basis(0, 0, -1));
     int n = 0;
     PK_BODY_t* bodies = nullptr;
     ASSERT_EQ(PK_BODY_subtract_bodies(block, 1, &tool, &n, &bodies), PK_ERROR_no_errors);
     PK_MEMORY_free(bodies);
     SetInt(AskList(PK_BODY_ask_faces, block).back(), attdef, 2);
     PK_PMARK_t cut = Mark();
-    std::vector<int> pictureCut = Picture(block);
+    const vt::Image pictureCut = vt::TakeBodyImage(block);
     double volumeCut = Amount(block);
 
     Goto(made);  // undo
@@ -379,33 +378,31 @@ TEST_P(PmarkRebuildTest, MarksBackAtOlderVersionsWriteNothingAgainAndSurviveThei
     for (PK_PMARK_t mark : {undone, redone, undone, redone}) {
         qzmodel::DropDeltaCaches();
         Goto(mark);
-        EXPECT_EQ(Picture(block), mark == undone ? pictureMade : pictureCut);
+        EXPECT_TRUE(
+            vt::SameImage(mark == undone ? pictureMade : pictureCut, vt::TakeBodyImage(block)));
         EXPECT_NEAR(Amount(block), mark == undone ? 8.0 : volumeCut, 1e-6);
         EXPECT_FALSE(IsAlive(tool)) << "made after the first mark, consumed before the second";
     }
 }
 
 TEST_P(PmarkRebuildTest, ARefusedReadFailsTheGotoAndChangesNothing) {
-    PK_BODY_t block = Block(1, 1, 1);
+    PK_BODY_t block = MakeBlock(1, 1, 1);
     PK_PMARK_t first = Mark();
-    std::vector<int> pictureFirst = Picture(block);
+    const vt::Image pictureFirst = vt::TakeBodyImage(block);
     SetInt(block, attdef, 5);
-    Block(1, 1, 1, Basis(3, 0, 0));
+    MakeBlock(1, 1, 1, Basis(3, 0, 0));
     PK_PMARK_t second = Mark();
-    std::vector<int> picture = Picture(block);
+    const vt::Image picture = vt::TakeBodyImage(block);
     qzmodel::DropDeltaCaches();
     g_store.refuseReads = true;
-    EXPECT_EQ(PK_PMARK_goto(first, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
-              PK_ERROR_delta_failed);
-    EXPECT_EQ(Picture(block), picture);
-    int n = 0;
-    PK_PARTITION_ask_bodies(partition, &n, nullptr);
-    EXPECT_EQ(n, 2);
+    EXPECT_PARTITION_UNCHANGED(partition, EXPECT_EQ(PK_PMARK_goto(first, nullptr, nullptr, nullptr,
+                                                                  nullptr, nullptr, nullptr),
+                                                    PK_ERROR_delta_failed));
     g_store.refuseReads = false;
     Goto(first);
-    EXPECT_EQ(Picture(block), pictureFirst);
+    EXPECT_TRUE(vt::SameImage(pictureFirst, vt::TakeBodyImage(block)));
     Goto(second);
-    EXPECT_EQ(Picture(block), picture);
+    EXPECT_TRUE(vt::SameImage(picture, vt::TakeBodyImage(block)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Store, PmarkRebuildTest, ::testing::Values(true),
@@ -422,9 +419,10 @@ TEST(PmarkDeltaFailure, ARefusedDeltaMakesNoMark) {
     ASSERT_EQ(PK_SESSION_start(nullptr), PK_ERROR_no_errors);
     PK_PARTITION_t partition = 0;
     PK_SESSION_ask_curr_partition(&partition);
-    Block(1, 1, 1);
+    MakeBlock(1, 1, 1);
     PK_PMARK_t mark = -1;
-    EXPECT_EQ(PK_PARTITION_make_pmark(partition, &mark), PK_ERROR_delta_failed);
+    EXPECT_PARTITION_UNCHANGED(
+        partition, EXPECT_EQ(PK_PARTITION_make_pmark(partition, &mark), PK_ERROR_delta_failed));
     int n = -1;
     PK_PARTITION_ask_pmarks(partition, &n, nullptr);
     EXPECT_EQ(n, 0);

@@ -1,6 +1,7 @@
 // Session start and stop, the error handler (including one that throws), kernel memory through
 // the registered allocator, flags, and the call journal.
-#include "QzModelFixture.h"
+#include "PKHelpers.h"
+#include "support/NothingChanged.h"
 
 #include "QzModel/QzModelLibrary.h"
 #include "support/TempDirectory.h"
@@ -10,7 +11,7 @@
 #include <stdexcept>
 #include <string>
 
-using namespace qztest;
+using namespace vt;
 
 namespace {
 
@@ -72,7 +73,7 @@ TEST(SessionLifecycle, StartsAgainAfterAStopWithAFreshPartition) {
         PK_ATTDEF_t name = 0;
         ASSERT_EQ(PK_ATTDEF_find("SDL/TYSA_NAME", &name), PK_ERROR_no_errors);
         EXPECT_NE(name, 0);
-        Block(1, 1, 1);
+        MakeBlock(1, 1, 1);
         ASSERT_EQ(PK_SESSION_stop(), PK_ERROR_no_errors);
     }
     EXPECT_EQ(g_starts, 2);
@@ -84,7 +85,7 @@ TEST(SessionLifecycle, FailingCallsReachTheHandlerWithTheirCode) {
     PK_ERROR_frustrum_t callbacks;
     callbacks.handler_fn = RecordingHandler;
     ASSERT_EQ(PK_ERROR_register_callbacks(callbacks), PK_ERROR_no_errors);
-    PK_BODY_t body = Block(1, 1, 1);
+    PK_BODY_t body = MakeBlock(1, 1, 1);
     PK_FACE_t face = AskList(PK_BODY_ask_faces, body)[0];
     struct Case {
         const char* function;
@@ -112,7 +113,7 @@ TEST(SessionLifecycle, FailingCallsReachTheHandlerWithTheirCode) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.function);
         g_seen = SeenError{};
-        EXPECT_EQ(c.call(c.argument), c.code);
+        EXPECT_PARTITION_UNCHANGED(vt::CurrentPartition(), EXPECT_EQ(c.call(c.argument), c.code));
         EXPECT_EQ(g_seen.calls, 1);
         EXPECT_EQ(g_seen.function, c.function);
         EXPECT_EQ(g_seen.code, c.code);
@@ -131,24 +132,23 @@ TEST(SessionLifecycle, AThrowingHandlerLeavesThePartitionAsItWas) {
     callbacks.handler_fn = RecordingHandler;
     PK_ERROR_register_callbacks(callbacks);
     PK_ATTDEF_t attdef = IntAttdef("Kept");
-    PK_BODY_t target = Block(2, 2, 2);
-    PK_BODY_t tool = Block(1, 1, 1, Basis(10, 0, 0));
+    PK_BODY_t target = MakeBlock(2, 2, 2);
+    PK_BODY_t tool = MakeBlock(1, 1, 1, Basis(10, 0, 0));
     SetInt(target, attdef, 3);
-    Tags faces = AskList(PK_BODY_ask_faces, target);
+    PK_PARTITION_t partition = vt::CurrentPartition();
     g_throw = true;
     // Two bad entries in a delete list, a boolean with a bad option version, an entity list with a
     // stale tag.
     PK_ENTITY_t doomed[] = {tool, 999999};
-    EXPECT_THROW(PK_ENTITY_delete(2, doomed), std::runtime_error);
     PK_BODY_boolean_o_t options;
     options.o_t_version = 3;
-    EXPECT_THROW(PK_BODY_boolean_2(target, 1, &tool, &options, nullptr, nullptr),
-                 std::runtime_error);
-    EXPECT_THROW(PK_ATTRIB_set_ints(999999, 0, 0, nullptr), std::runtime_error);
+    EXPECT_PARTITION_UNCHANGED(partition, {
+        EXPECT_THROW(PK_ENTITY_delete(2, doomed), std::runtime_error);
+        EXPECT_THROW(PK_BODY_boolean_2(target, 1, &tool, &options, nullptr, nullptr),
+                     std::runtime_error);
+        EXPECT_THROW(PK_ATTRIB_set_ints(999999, 0, 0, nullptr), std::runtime_error);
+    });
     g_throw = false;
-    EXPECT_TRUE(IsAlive(tool));
-    EXPECT_EQ(AskList(PK_BODY_ask_faces, target), faces);
-    EXPECT_EQ(FirstInt(target, attdef), 3);
     // The lock is not left held: the session still answers.
     EXPECT_NEAR(Amount(target), 8.0, 1e-9);
     PK_SESSION_stop();
@@ -166,7 +166,7 @@ TEST(SessionLifecycle, KernelMemoryGoesThroughTheRegisteredAllocator) {
     long total = 0, spare = -1;
     PK_SESSION_ask_memory_usage(&total, &spare);
     EXPECT_GE(total, 100);
-    PK_BODY_t body = Block(1, 1, 1);
+    PK_BODY_t body = MakeBlock(1, 1, 1);
     Tags faces =
         AskList(PK_BODY_ask_faces, body);  // an array from the allocator, freed by the helper
     EXPECT_EQ(PK_MEMORY_free(block), PK_ERROR_no_errors);
@@ -202,17 +202,17 @@ TEST(SessionLifecycle, FlagsAreKeptAndTidyAnswers) {
 }
 
 TEST(SessionLifecycle, TheJournalHasOneLinePerCallWithItsCode) {
-    vtest::TempDirectory folder;
+    vt::TempDirectory folder;
     std::string path = (folder / "calls.journal").string();
     std::u16string wide(path.begin(), path.end());
     ASSERT_NE(InitializeQzModelLog(wide.c_str()), 0);
     ASSERT_EQ(PK_SESSION_start(nullptr), PK_ERROR_no_errors);
-    PK_BODY_t body = Block(1, 1, 1);
+    PK_BODY_t body = MakeBlock(1, 1, 1);
     PK_BODY_type_t type;
     PK_BODY_ask_type(424242, &type);
     PK_SESSION_stop();
     CloseQzModelLog();
-    std::string text = vtest::TempDirectory::readFile(path);
+    std::string text = vt::TempDirectory::readFile(path);
     EXPECT_NE(text.find("PK_SESSION_start() -> 0\n"), std::string::npos) << text;
     EXPECT_NE(text.find("PK_BODY_create_solid_block() -> 0\n"), std::string::npos) << text;
     EXPECT_NE(text.find("PK_BODY_ask_type(424242) -> " + std::to_string(PK_ERROR_bad_tag) + "\n"),
@@ -244,7 +244,7 @@ namespace {
 // The journal buffers successful calls, but a failure's line and the stop's line must be on
 // disk while the journal is still open: they are what one reads after a failure or a crash.
 TEST(SessionLifecycle, TheJournalHasAFailureAndTheStopOnDiskBeforeItCloses) {
-    vtest::TempDirectory folder;
+    vt::TempDirectory folder;
     std::string path = (folder / "open.journal").string();
     std::u16string wide(path.begin(), path.end());
     ASSERT_NE(InitializeQzModelLog(wide.c_str()), 0);
@@ -253,9 +253,9 @@ TEST(SessionLifecycle, TheJournalHasAFailureAndTheStopOnDiskBeforeItCloses) {
     PK_BODY_ask_type(424242, &type);
     const std::string failure =
         "PK_BODY_ask_type(424242) -> " + std::to_string(PK_ERROR_bad_tag) + "\n";
-    EXPECT_NE(vtest::TempDirectory::readFile(path).find(failure), std::string::npos);
+    EXPECT_NE(vt::TempDirectory::readFile(path).find(failure), std::string::npos);
     PK_SESSION_stop();
-    EXPECT_NE(vtest::TempDirectory::readFile(path).find("PK_SESSION_stop() -> 0\n"),
+    EXPECT_NE(vt::TempDirectory::readFile(path).find("PK_SESSION_stop() -> 0\n"),
               std::string::npos);
     CloseQzModelLog();
 }

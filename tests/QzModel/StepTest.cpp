@@ -1,6 +1,7 @@
 // STEP export and import through the modelling library: a holed block keeps its volume, a failed
 // save leaves the target file as it was, unreadable files create nothing.
-#include "GeometryTestSession.h"
+#include "GeometryHelpers.h"
+#include "support/NothingChanged.h"
 
 #include "QzModel/QzModelStep.h"
 #include "support/ShapeChecks.h"
@@ -10,16 +11,16 @@
 #include <filesystem>
 #include <vector>
 
-using namespace geomtest;
+using namespace vt;
 
 namespace {
 
-class StepTest : public GeometrySession {
+class StepTest : public LayerSessionTest {
 protected:
     // A 4 x 4 x 2 block with a radius-1 hole through it: 32 - 2 pi.
     PK_BODY_t HoledBlock() {
-        PK_BODY_t block = qztest::Block(4, 4, 2);
-        PK_BODY_t cylinder = qztest::Cylinder(1, 4, qztest::Basis(0, 0, -1));
+        PK_BODY_t block = vt::MakeBlock(4, 4, 2);
+        PK_BODY_t cylinder = vt::MakeCylinder(1, 4, vt::Basis(0, 0, -1));
         int n = 0;
         PK_BODY_t* bodies = nullptr;
         EXPECT_EQ(PK_BODY_subtract_bodies(block, 1, &cylinder, &n, &bodies), PK_ERROR_no_errors);
@@ -27,7 +28,7 @@ protected:
         return block;
     }
 
-    vtest::TempDirectory folder;
+    vt::TempDirectory folder;
 };
 
 constexpr double kHoledVolume = 32.0 - 2.0 * M_PI;
@@ -36,7 +37,7 @@ constexpr double kHoledVolume = 32.0 - 2.0 * M_PI;
 
 TEST_F(StepTest, HoledBlockSurvivesExportAndImport) {
     PK_BODY_t block = HoledBlock();
-    ASSERT_TRUE(vtest::HasVolume(ShapeOfBody(block), kHoledVolume));
+    ASSERT_TRUE(vt::HasVolume(block, kHoledVolume));
     std::string path = (folder / "带孔块 holed block.step").string();  // UTF-8 names pass through
     ASSERT_EQ(CVGMSaveStepFile(path.c_str(), 1, &block), 1);
     ASSERT_TRUE(std::filesystem::exists(path));
@@ -53,9 +54,9 @@ TEST_F(StepTest, HoledBlockSurvivesExportAndImport) {
     ASSERT_EQ(PK_BODY_ask_type(tags[0], &type), PK_ERROR_no_errors);
     EXPECT_EQ(type, PK_BODY_type_solid_c);
     TopoDS_Shape imported = ShapeOfBody(tags[0]);
-    EXPECT_TRUE(vtest::IsValidShape(imported));
-    EXPECT_TRUE(vtest::HasVolume(imported, kHoledVolume, 1e-6));
-    EXPECT_TRUE(vtest::HasTopology(imported, vtest::CountTopology(ShapeOfBody(block))));
+    EXPECT_TRUE(vt::IsValidShape(imported));
+    EXPECT_TRUE(vt::HasVolume(imported, kHoledVolume, 1e-6));
+    EXPECT_TRUE(vt::HasTopology(imported, vt::CountTopology(ShapeOfBody(block))));
     PK_MEMORY_free(tags);
 }
 
@@ -71,8 +72,7 @@ TEST_F(StepTest, SeveralBodiesComeBackAsSeveralBodies) {
     int* tags = nullptr;
     ASSERT_EQ(CVGMImportStepFile(path.c_str(), &count, &tags), 1);
     ASSERT_EQ(count, 2);
-    double total =
-        vtest::ShapeVolume(ShapeOfBody(tags[0])) + vtest::ShapeVolume(ShapeOfBody(tags[1]));
+    double total = vt::ShapeVolume(ShapeOfBody(tags[0])) + vt::ShapeVolume(ShapeOfBody(tags[1]));
     EXPECT_NEAR(total, 6.0 + 32.0 * M_PI / 3.0, 1e-4);
     PK_MEMORY_free(tags);
 }
@@ -105,7 +105,7 @@ TEST_F(StepTest, AssemblyIsWrittenWithItsInstancesPlaced) {
         PK_BOX_t box{};
         ASSERT_EQ(PK_TOPOL_find_box(tags[i], &box), PK_ERROR_no_errors);
         centres.push_back(0.5 * (box.coord[0] + box.coord[3]));
-        EXPECT_TRUE(vtest::HasVolume(ShapeOfBody(tags[i]), 1.0));
+        EXPECT_TRUE(vt::HasVolume(tags[i], 1.0));
     }
     std::sort(centres.begin(), centres.end());
     EXPECT_NEAR(centres[0], 0.0, 1e-6);
@@ -126,7 +126,7 @@ TEST_F(StepTest, FailedSaveLeavesTheTargetUntouched) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(CVGMSaveStepFile(target.string().c_str(), c.count, c.tags), 0);
-        EXPECT_EQ(vtest::TempDirectory::readFile(target), "previous content");
+        EXPECT_EQ(vt::TempDirectory::readFile(target), "previous content");
     }
     PK_BODY_t block = HoledBlock();
     std::string unreachable = (folder / "missing folder" / "x.step").string();
@@ -140,9 +140,11 @@ TEST_F(StepTest, UnreadableFilesCreateNothing) {
         SCOPED_TRACE(path);
         int count = -1;
         int* tags = nullptr;
-        EXPECT_EQ(CVGMImportStepFile(path.c_str(), &count, &tags), 0);
+        EXPECT_PARTITION_UNCHANGED(partition_,
+                                   EXPECT_EQ(CVGMImportStepFile(path.c_str(), &count, &tags), 0));
         EXPECT_EQ(tags, nullptr);
     }
     int count = 0;
-    EXPECT_EQ(CVGMImportStepFile(nullptr, &count, nullptr), 0);
+    EXPECT_PARTITION_UNCHANGED(partition_,
+                               EXPECT_EQ(CVGMImportStepFile(nullptr, &count, nullptr), 0));
 }

@@ -1,18 +1,20 @@
 // Primitive bodies and the topology queries over them: counts, order, owners, fins and
 // amounts, and the refusals of bad tags and bad sizes.
-#include "QzModelFixture.h"
+#include "PKHelpers.h"
 
 #include "EntityTable.h"
+#include "support/NothingChanged.h"
+#include "support/ShapeChecks.h"
 
 #include <algorithm>
 #include <cmath>
 #include <set>
 
-using namespace qztest;
+using namespace vt;
 
 namespace {
 
-class TopologyTest : public SessionTest {};
+class TopologyTest : public LayerSessionTest {};
 
 struct PrimitiveCase {
     const char* name;
@@ -21,11 +23,11 @@ struct PrimitiveCase {
     double volume;
 };
 
-PK_BODY_t MakeBlock() {
-    return Block(1, 2, 3);
+PK_BODY_t BlockCase() {
+    return MakeBlock(1, 2, 3);
 }
-PK_BODY_t MakeCylinder() {
-    return Cylinder(1, 2);
+PK_BODY_t CylinderCase() {
+    return MakeCylinder(1, 2);
 }
 PK_BODY_t MakeSphere() {
     PK_AXIS2_sf_t basis = Basis();
@@ -36,16 +38,15 @@ PK_BODY_t MakeSphere() {
 
 TEST_F(TopologyTest, PrimitivesHaveTheirEntitiesWithoutSeamsOrPoles) {
     const PrimitiveCase cases[] = {
-        {"block", MakeBlock, 6, 12, 8, 6.0},
-        {"cylinder", MakeCylinder, 3, 2, 2, 2 * M_PI},
+        {"block", BlockCase, 6, 12, 8, 6.0},
+        {"cylinder", CylinderCase, 3, 2, 2, 2 * M_PI},
         {"sphere", MakeSphere, 1, 0, 0, 4.0 / 3.0 * M_PI * 8},
     };
     for (const PrimitiveCase& c : cases) {
         SCOPED_TRACE(c.name);
         PK_BODY_t body = c.make();
-        EXPECT_EQ(AskList(PK_BODY_ask_faces, body).size(), size_t(c.faces));
-        EXPECT_EQ(AskList(PK_BODY_ask_edges, body).size(), size_t(c.edges));
-        EXPECT_EQ(AskList(PK_BODY_ask_vertices, body).size(), size_t(c.vertices));
+        EXPECT_TRUE(HasTopology(body, c.faces, c.edges, c.vertices));
+        EXPECT_TRUE(IsValidBody(body));
         PK_BODY_type_t type = PK_BODY_type_empty_c;
         EXPECT_EQ(PK_BODY_ask_type(body, &type), PK_ERROR_no_errors);
         EXPECT_EQ(type, PK_BODY_type_solid_c);
@@ -59,7 +60,7 @@ TEST_F(TopologyTest, TagsAreUniqueAscendingAndNeverReused) {
     std::set<PK_ENTITY_t> seen;
     PK_ENTITY_t highest = 0;
     for (int round = 0; round < 3; ++round) {
-        PK_BODY_t body = Block(1, 1, 1);
+        PK_BODY_t body = MakeBlock(1, 1, 1);
         Tags all{body};
         for (auto ask : {PK_BODY_ask_faces, PK_BODY_ask_edges, PK_BODY_ask_vertices,
                          PK_BODY_ask_loops, PK_BODY_ask_fins}) {
@@ -78,11 +79,11 @@ TEST_F(TopologyTest, TagsAreUniqueAscendingAndNeverReused) {
     // A restarted session still does not hand out an old tag.
     PK_SESSION_stop();
     ASSERT_EQ(PK_SESSION_start(nullptr), PK_ERROR_no_errors);
-    EXPECT_GT(Block(1, 1, 1), highest);
+    EXPECT_GT(MakeBlock(1, 1, 1), highest);
 }
 
 TEST_F(TopologyTest, BlockQueriesAnswerOwnersNeighboursAndAmounts) {
-    PK_BODY_t body = Block(1, 1, 1);
+    PK_BODY_t body = MakeBlock(1, 1, 1);
     Tags faces = AskList(PK_BODY_ask_faces, body);
     Tags edges = AskList(PK_BODY_ask_edges, body);
     for (PK_FACE_t face : faces) {
@@ -132,7 +133,7 @@ TEST_F(TopologyTest, BlockQueriesAnswerOwnersNeighboursAndAmounts) {
 }
 
 TEST_F(TopologyTest, EdgeAndFaceGeometryAreEntitiesOfTheirClass) {
-    PK_BODY_t body = Cylinder(2, 5);
+    PK_BODY_t body = MakeCylinder(2, 5);
     PK_CLASS_t surfaceClasses[2] = {0, 0};
     int planes = 0, cylinders = 0;
     for (PK_FACE_t face : AskList(PK_BODY_ask_faces, body)) {
@@ -163,21 +164,23 @@ TEST_F(TopologyTest, EdgeAndFaceGeometryAreEntitiesOfTheirClass) {
 }
 
 TEST_F(TopologyTest, BadTagsAndBadSizesAreRefused) {
-    PK_BODY_t body = Block(1, 1, 1);
+    PK_BODY_t body = MakeBlock(1, 1, 1);
     PK_FACE_t face = AskList(PK_BODY_ask_faces, body)[0];
     int n = 0;
     PK_FACE_t* faces = nullptr;
-    EXPECT_EQ(PK_BODY_ask_faces(face, &n, &faces), PK_ERROR_wrong_class);
-    EXPECT_EQ(PK_BODY_ask_faces(999999, &n, &faces), PK_ERROR_bad_tag);
     PK_CLASS_t cls = PK_CLASS_null;
-    EXPECT_EQ(PK_ENTITY_ask_class(0, &cls), PK_ERROR_bad_tag);
-    EXPECT_EQ(cls, PK_CLASS_null);
-    PK_AXIS2_sf_t basis = Basis();
+    PK_AXIS2_sf_t basis = Basis(), parallel = Basis();
+    parallel.ref_direction = parallel.axis;
     PK_BODY_t made = 0;
-    EXPECT_EQ(PK_BODY_create_solid_block(0, 1, 1, &basis, &made), PK_ERROR_bad_value);
-    EXPECT_EQ(PK_BODY_create_solid_cyl(1, -1, &basis, &made), PK_ERROR_bad_value);
-    basis.ref_direction = basis.axis;
-    EXPECT_EQ(PK_BODY_create_solid_sphere(1, &basis, &made), PK_ERROR_bad_value);
+    EXPECT_PARTITION_UNCHANGED(partition_, {
+        EXPECT_EQ(PK_BODY_ask_faces(face, &n, &faces), PK_ERROR_wrong_class);
+        EXPECT_EQ(PK_BODY_ask_faces(999999, &n, &faces), PK_ERROR_bad_tag);
+        EXPECT_EQ(PK_ENTITY_ask_class(0, &cls), PK_ERROR_bad_tag);
+        EXPECT_EQ(PK_BODY_create_solid_block(0, 1, 1, &basis, &made), PK_ERROR_bad_value);
+        EXPECT_EQ(PK_BODY_create_solid_cyl(1, -1, &basis, &made), PK_ERROR_bad_value);
+        EXPECT_EQ(PK_BODY_create_solid_sphere(1, &parallel, &made), PK_ERROR_bad_value);
+    });
+    EXPECT_EQ(cls, PK_CLASS_null);
     EXPECT_EQ(made, 0);
     // The face's edges still answer after a refused call on it.
     EXPECT_EQ(AskList(PK_FACE_ask_edges, face).size(), 4u);
@@ -204,7 +207,7 @@ TEST_F(TopologyTest, PrimitivesRefuseNonFiniteCoordinatesAndSizes) {
 
 TEST_F(TopologyTest, CopyKeepsOrderAttributesAndGeometry) {
     PK_ATTDEF_t attdef = IntAttdef("Copied");
-    PK_BODY_t body = Block(2, 2, 2);
+    PK_BODY_t body = MakeBlock(2, 2, 2);
     Tags faces = AskList(PK_BODY_ask_faces, body);
     for (size_t i = 0; i < faces.size(); ++i)
         SetInt(faces[i], attdef, int(i) + 10);
@@ -222,7 +225,7 @@ TEST_F(TopologyTest, CopyKeepsOrderAttributesAndGeometry) {
 }
 
 TEST_F(TopologyTest, ChangePartitionMovesTheBodyWithItsEntities) {
-    PK_BODY_t body = Block(1, 1, 1);
+    PK_BODY_t body = MakeBlock(1, 1, 1);
     PK_PARTITION_t home = 0, other = 0;
     PK_SESSION_ask_curr_partition(&home);
     ASSERT_EQ(PK_PARTITION_create_empty(&other), PK_ERROR_no_errors);
@@ -238,8 +241,8 @@ TEST_F(TopologyTest, ChangePartitionMovesTheBodyWithItsEntities) {
 }
 
 TEST_F(TopologyTest, RangeUvBoxAndOrientedEdges) {
-    PK_BODY_t a = Block(1, 1, 1);
-    PK_BODY_t b = Block(1, 1, 1, Basis(3, 0, 0));
+    PK_BODY_t a = MakeBlock(1, 1, 1);
+    PK_BODY_t b = MakeBlock(1, 1, 1, Basis(3, 0, 0));
     int result = 0;
     PK_range_r_t range;
     PK_TOPOL_range_o_t options;
@@ -292,8 +295,8 @@ TEST_F(TopologyTest, RangeUvBoxAndOrientedEdges) {
 
 TEST_F(TopologyTest, CombiningBodiesKeepsEveryTag) {
     PK_ATTDEF_t attdef = IntAttdef("Kept");
-    PK_BODY_t a = Block(1, 1, 1);
-    PK_BODY_t b = Block(1, 1, 1, Basis(3, 0, 0));
+    PK_BODY_t a = MakeBlock(1, 1, 1);
+    PK_BODY_t b = MakeBlock(1, 1, 1, Basis(3, 0, 0));
     Tags faces = AskList(PK_BODY_ask_faces, a), other = AskList(PK_BODY_ask_faces, b);
     SetInt(other[2], attdef, 8);
     faces.insert(faces.end(), other.begin(), other.end());

@@ -13,7 +13,7 @@
 
 namespace {
 
-using QzConstraint3dTest = vtest::EngineObjectTest;
+using QzConstraint3dTest = vt::EngineObjectTest;
 
 TEST_F(QzConstraint3dTest, KindTextsRoundTripAndUnknownsAreEmptyOrZero) {
     const char* texts[] = {"Coincident",      "Concentric", "Tangent", "Parallel",

@@ -1,7 +1,10 @@
 // The model document: base planes and origin, identifiers, the body list over the kernel
 // (naming, refusal, indexes after kernel deletes, saved ids), child walks and indexes, the add
 // and remove families inside transactions, feature ordering, folders and the view-data cache.
-#include "document/DocumentFixture.h"
+#include "support/DocumentImage.h"
+#include "support/KernelSession.h"
+#include "support/ShapeChecks.h"
+#include "support/ShapeFactory.h"
 
 #include "assembly/QzAssembly.h"
 #include "assembly/QzConstraint3d.h"
@@ -24,7 +27,12 @@
 
 namespace {
 
-using vtest::DocumentTest;
+using vt::EngineSessionTest;
+
+bool IsBody(PK_ENTITY_t tag) {
+    PK_CLASS_t kernelClass = 0;
+    return PK_ENTITY_ask_class(tag, &kernelClass) == 0 && kernelClass == PK_CLASS_body;
+}
 
 // The default names as UTF-8 bytes, written out so that the test checks the encoding.
 const char* const kFrontName = "\xE5\x89\x8D\xE8\xA7\x86\xE5\x9B\xBE\xEF\xBC\x88XY\xEF\xBC\x89";
@@ -33,16 +41,16 @@ const char* const kTopName = "\xE4\xB8\x8A\xE8\xA7\x86\xE5\x9B\xBE\xEF\xBC\x88XZ
 const char* const kOriginName = "\xE5\x8E\x9F\xE7\x82\xB9";
 const std::string kBodyPrefix = "\xE8\xAE\xBE\xE8\xAE\xA1\xE4\xBD\x93_";
 
-class QzModelDocTest : public DocumentTest {
+class QzModelDocTest : public EngineSessionTest {
 protected:
     void SetUp() override {
-        DocumentTest::SetUp();
+        EngineSessionTest::SetUp();
         doc = std::make_unique<QzPart>();
     }
     void TearDown() override {
         doc.reset();
         QzEngineConfig::gsGMEngineTye = savedEngineType;
-        DocumentTest::TearDown();
+        EngineSessionTest::TearDown();
     }
 
     std::vector<std::string> FeatureNames() const {
@@ -154,8 +162,8 @@ TEST_F(QzModelDocTest, AddBodyNamesUnnamedBodiesPerModellerAndKeepsListedOnes) {
         SCOPED_TRACE(c.modeller);
         QzEngineConfig::gsGMEngineTye = c.modeller;
         QzPart part;
-        const PK_BODY_t first = MakeBlock();
-        const PK_BODY_t second = MakeBlock();
+        const PK_BODY_t first = vt::MakeBlock(1, 1, 1);
+        const PK_BODY_t second = vt::MakeBlock(1, 1, 1);
         ASSERT_TRUE(part.AddBody(first));
         ASSERT_TRUE(part.AddBody(second));
         EXPECT_EQ(GetNameAttribute(first), c.prefix + "1");
@@ -170,7 +178,7 @@ TEST_F(QzModelDocTest, AddBodyNamesUnnamedBodiesPerModellerAndKeepsListedOnes) {
 }
 
 TEST_F(QzModelDocTest, AddBodyKeepsAGivenNameAndMovesTheBodyIntoTheDocumentPartition) {
-    const PK_BODY_t body = MakeBlock();
+    const PK_BODY_t body = vt::MakeBlock(1, 1, 1);
     ASSERT_TRUE(SetStringAttribute(body, NameAttributeDefinition(), "Bracket"));
     ASSERT_TRUE(doc->AddBody(body));
     EXPECT_EQ(GetNameAttribute(body), "Bracket");
@@ -180,7 +188,7 @@ TEST_F(QzModelDocTest, AddBodyKeepsAGivenNameAndMovesTheBodyIntoTheDocumentParti
 }
 
 TEST_F(QzModelDocTest, AddBodyRefusesWhatIsNotABodyAndDeletesNothing) {
-    const PK_BODY_t body = MakeBlock();
+    const PK_BODY_t body = vt::MakeBlock(1, 1, 1);
     PK_FACE_t* faces = nullptr;
     int faceCount = 0;
     ASSERT_EQ(PK_BODY_ask_faces(body, &faceCount, &faces), 0);
@@ -188,21 +196,18 @@ TEST_F(QzModelDocTest, AddBodyRefusesWhatIsNotABodyAndDeletesNothing) {
     const PK_FACE_t face = faces[0];
     PK_MEMORY_free(faces);
 
-    EXPECT_FALSE(doc->AddBody(face));
-    EXPECT_FALSE(doc->AddBody(0));
-    EXPECT_FALSE(doc->AddBody(999999));
-    EXPECT_TRUE(doc->ListedBodies().empty());
-    EXPECT_TRUE(IsBody(body));
-    PK_CLASS_t faceClass = 0;
-    EXPECT_EQ(PK_ENTITY_ask_class(face, &faceClass), 0);
-    EXPECT_EQ(faceClass, PK_CLASS_face);
+    for (PK_ENTITY_t notABody : {face, 0, 999999}) {
+        SCOPED_TRACE(notABody);
+        EXPECT_PARTITION_UNCHANGED(
+            partition_, EXPECT_DOCUMENT_UNCHANGED(*doc, EXPECT_FALSE(doc->AddBody(notABody))));
+    }
     PK_ENTITY_delete(1, &body);
 }
 
 TEST_F(QzModelDocTest, IndexOfBodyAndAliveBodiesSkipBodiesTheKernelDeleted) {
     std::vector<PK_BODY_t> bodies;
     for (int i = 0; i < 3; ++i) {
-        bodies.push_back(MakeBlock());
+        bodies.push_back(vt::MakeBlock(1, 1, 1));
         ASSERT_TRUE(doc->AddBody(bodies.back()));
     }
     std::string name;
@@ -225,7 +230,7 @@ TEST_F(QzModelDocTest, IndexOfBodyAndAliveBodiesSkipBodiesTheKernelDeleted) {
 }
 
 TEST_F(QzModelDocTest, GetBodyBySavedIdFindsOnlyLiveBodies) {
-    const PK_BODY_t body = MakeBlock();
+    const PK_BODY_t body = vt::MakeBlock(1, 1, 1);
     // A body that carries id 5 from a file: it gets a new id and keeps 5 as its saved id.
     ASSERT_TRUE(SetStringAttribute(body, BodyIdAttributeDefinition(), "5"));
     ASSERT_TRUE(doc->AddBody(body));
@@ -270,7 +275,7 @@ TEST_F(QzModelDocTest, IndexOfChildNumbersOriginPartsAndIgnoresOthers) {
 }
 
 TEST_F(QzModelDocTest, EnumerateChildrenOffersGroupsInOrderAndNeverKernelTags) {
-    ASSERT_TRUE(doc->AddBody(MakeBlock()));
+    ASSERT_TRUE(doc->AddBody(vt::MakeBlock(1, 1, 1)));
     auto* connector = new QzMateEntity(nullptr, QzEntityRef_cvFace, 42);
     ASSERT_TRUE(doc->addMateConnector(connector, true));
     auto* constraint = new QzConstraint3d(QzConstraint3d_Coincident, {connector});
@@ -423,11 +428,10 @@ TEST_F(QzModelDocTest, FeatureOfAnotherDocumentIsRefusedAndDeletedOnRequest) {
     QzFeature* feature = NewFeature("elsewhere");
     ASSERT_TRUE(other.addFeature(feature, true));
     QzFeature* kept = feature;
-    EXPECT_FALSE(doc->addFeature(kept, false));
+    EXPECT_DOCUMENT_UNCHANGED(*doc, EXPECT_FALSE(doc->addFeature(kept, false)));
     EXPECT_EQ(kept, feature);
-    EXPECT_FALSE(doc->addFeature(kept, true));
+    EXPECT_DOCUMENT_UNCHANGED(*doc, EXPECT_FALSE(doc->addFeature(kept, true)));
     EXPECT_EQ(kept, nullptr);
-    EXPECT_TRUE(doc->getValidFeatures().empty());
     // The other document still lists the deleted feature; its record knows it is gone.
     EXPECT_TRUE(other.getValidFeatures().empty());
     EXPECT_EQ(other.IndexOfChild(doc->BaseRefFrame(), nullptr), 0);
@@ -482,8 +486,8 @@ TEST_F(QzModelDocTest, OrderFeatureMovesAmongValidFeatures) {
 }
 
 TEST_F(QzModelDocTest, TopologyProxiesServeOnlyItemsOfListedBodies) {
-    const PK_BODY_t listed = MakeBlock();
-    const PK_BODY_t loose = MakeBlock();
+    const PK_BODY_t listed = vt::MakeBlock(1, 1, 1);
+    const PK_BODY_t loose = vt::MakeBlock(1, 1, 1);
     ASSERT_TRUE(doc->AddBody(listed));
     auto firstFace = [](PK_BODY_t body) {
         PK_FACE_t* faces = nullptr;

@@ -1,6 +1,9 @@
 // The part document: its sketch map and the sketch environment over the transactions (a whole
 // sketch undoes as one step, an abandoned one is rolled back), and sketch walks and indexes.
-#include "document/DocumentFixture.h"
+#include "support/DocumentImage.h"
+#include "support/KernelSession.h"
+#include "support/ShapeChecks.h"
+#include "support/ShapeFactory.h"
 
 #include "document/QzPart.h"
 #include "sketch/QzSketchBase.h"
@@ -12,17 +15,17 @@
 
 namespace {
 
-using vtest::DocumentTest;
+using vt::EngineSessionTest;
 
-class QzPartTest : public DocumentTest {
+class QzPartTest : public EngineSessionTest {
 protected:
     void SetUp() override {
-        DocumentTest::SetUp();
+        EngineSessionTest::SetUp();
         part = std::make_unique<QzPart>();
     }
     void TearDown() override {
         part.reset();
-        DocumentTest::TearDown();
+        EngineSessionTest::TearDown();
     }
 
     // One editing step in a transaction of its own, as each sketch request makes: it adds a
@@ -123,8 +126,8 @@ TEST_F(QzPartTest, AbandonedSketchIsRemovedAndItsStepsAborted) {
 
 TEST_F(QzPartTest, ActivatingAnotherSketchClosesTheFirstAndTheActiveOneIsRefused) {
     QzSketch2d* first = BeginSketch();
-    EXPECT_FALSE(part->activateSketchEnv(first));
-    EXPECT_FALSE(part->activateSketchEnv(nullptr));
+    for (QzSketchBase* refused : std::initializer_list<QzSketchBase*>{first, nullptr})
+        EXPECT_DOCUMENT_UNCHANGED(*part, EXPECT_FALSE(part->activateSketchEnv(refused)));
     auto* second = new QzSketch3d();
     EXPECT_TRUE(part->activateSketchEnv(second));
     EXPECT_EQ(part->getActiveSketch(), second);

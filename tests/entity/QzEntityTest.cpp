@@ -9,7 +9,7 @@
 
 namespace {
 
-using vtest::EngineObjectTest;
+using vt::EngineObjectTest;
 using QzEntityTest = EngineObjectTest;
 
 TEST_F(QzEntityTest, ConsecutiveEntitiesGetConsecutiveIdsAndStartModifiedAtVersion001) {

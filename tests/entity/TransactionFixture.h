@@ -1,4 +1,4 @@
-// Shared pieces of the transaction tests: a running kernel session with an engine object, a
+// Shared pieces of the transaction tests: the shared kernel session with an engine object, a
 // document that owns its entities as the real documents do, and a small transactional entity.
 #pragma once
 
@@ -9,6 +9,7 @@
 #include "kernel/QzModeler.h"
 #include "kernel/QzPartition.h"
 #include "QzModel/PK.h"
+#include "support/KernelSession.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-namespace vtest {
+namespace vt {
 
 // A transactional entity with an int and a double property.
 class CounterEntity : public QzTransactionalEntity {
@@ -86,27 +87,26 @@ struct Tracked {
     std::int64_t id;
 };
 
-// A kernel session (roll-forward on, as the engine start sets it) with an engine object and its
-// dummy partition current. Documents made by a test must be gone before TearDown.
-class KernelSessionTest : public ::testing::Test {
+// The shared kernel session with an engine object and its dummy partition current, as the
+// engine start leaves it. Documents made by a test must be gone before TearDown.
+class TransactionSessionTest : public KernelSessionTest {
 protected:
+    KernelSessionOptions Options() const override {
+        KernelSessionOptions options;
+        options.deltas = Deltas::Layer;
+        options.engineObject = true;
+        return options;
+    }
     void SetUp() override {
-        BeforeSessionStart();
-        PK_SESSION_start_o_t options;
-        ASSERT_EQ(PK_SESSION_start(&options), PK_ERROR_no_errors);
-        ASSERT_EQ(PK_SESSION_set_roll_forward(PK_LOGICAL_true), PK_ERROR_no_errors);
-        ASSERT_TRUE(QzModeler::CreateEngineObject());
-        ASSERT_TRUE(QzEnginePartitions::SwitchToDummyPartition());
+        KernelSessionTest::SetUp();
+        if (!HasFatalFailure()) {
+            ASSERT_TRUE(QzEnginePartitions::SwitchToDummyPartition());
+        }
     }
     void TearDown() override {
         document.reset();
-        QzModeler::DestroyEngineObject();
-        PK_SESSION_stop();
-        AfterSessionStop();
+        KernelSessionTest::TearDown();
     }
-    // Registrations the engine start makes before the session starts, and their undoing.
-    virtual void BeforeSessionStart() {}
-    virtual void AfterSessionStop() {}
 
     TestDocument& Doc() {
         if (!document) {
@@ -118,4 +118,4 @@ protected:
     std::unique_ptr<TestDocument> document;
 };
 
-}  // namespace vtest
+}  // namespace vt

@@ -1,7 +1,7 @@
 // Transactions over a real kernel partition: undo and redo move the document's partition to
 // the transactions' marks, backward and forward, so bodies go and come back under their tags.
 #include "TransactionFixture.h"
-#include "kernel/QzDeltaStore.h"
+#include "support/NothingChanged.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 
 namespace {
 
-using vtest::CounterEntity;
-using vtest::KernelSessionTest;
+using vt::CounterEntity;
+using vt::TransactionSessionTest;
 
 PK_AXIS2_sf_t StandardBasis() {
     PK_AXIS2_sf_t basis;
@@ -45,19 +45,17 @@ int MarksOf(cvPartition partition) {
 
 // Run with the marks' deltas in the program's own delta store (the engine's configuration
 // under the Parasolid modeller) and with the kernel keeping them itself (Corvid).
-class TransactionKernelTest : public KernelSessionTest, public ::testing::WithParamInterface<bool> {
+class TransactionKernelTest : public TransactionSessionTest,
+                              public ::testing::WithParamInterface<bool> {
 protected:
-    void BeforeSessionStart() override {
-        if (GetParam()) {
-            QzDeltaStore::AllocateSlotTable();
-            ASSERT_EQ(PK_DELTA_register_callbacks(QzDeltaStore::MakeDeltaFrustrum()),
-                      PK_ERROR_no_errors);
-        }
+    vt::KernelSessionOptions Options() const override {
+        vt::KernelSessionOptions options = TransactionSessionTest::Options();
+        options.deltas = GetParam() ? vt::Deltas::Engine : vt::Deltas::Layer;
+        return options;
     }
-    void AfterSessionStop() override { PK_DELTA_register_callbacks(PK_DELTA_frustrum_t{}); }
 
     void SetUp() override {
-        KernelSessionTest::SetUp();
+        TransactionSessionTest::SetUp();
         PK_CLASS_t owners[] = {PK_CLASS_body};
         int fields[] = {PK_ATTRIB_field_string_c};
         PK_ATTDEF_sf_t definition;
@@ -148,10 +146,10 @@ TEST_P(TransactionKernelTest, FailedOperationRollsThePartitionBack) {
     auto& doc = Doc();
     const PK_BODY_t block = MakeBodyInTransaction("Make Block", "kept");
     PK_BODY_t lost = 0;
-    {
+    EXPECT_PARTITION_UNCHANGED(doc.Partition().Tag(), {
         QzAutoBeginEndTransaction guard(&doc, "Failing");
         lost = MakeBody("lost");
-    }
+    });
     EXPECT_FALSE(Alive(lost));
     EXPECT_TRUE(Alive(block));
     EXPECT_EQ(doc.NumberOfUndoTransactions(), 1u);

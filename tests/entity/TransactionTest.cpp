@@ -1,6 +1,7 @@
 // Transactions of a document: undo and redo with transparent chains, the 100-transaction cap,
 // aborts, the request guard, the name lists, and undo and redo that cannot be applied.
 #include "TransactionFixture.h"
+#include "support/NothingChanged.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +12,31 @@
 
 namespace {
 
-using vtest::CounterEntity;
-using vtest::KernelSessionTest;
-using vtest::Tracked;
+using vt::CounterEntity;
+using vt::Tracked;
+using vt::TransactionSessionTest;
 using Strings = std::vector<std::string>;
 
-using TransactionDocTest = KernelSessionTest;
+using TransactionDocTest = TransactionSessionTest;
+
+// Deletes the document's mark at `index` behind its transactions' backs, after checking that
+// the partition holds `count` marks; false when it does not or the kernel refuses.
+::testing::AssertionResult DeleteNthMark(const QzTransactionDoc& doc, int index, int count) {
+    PK_PMARK_t* marks = nullptr;
+    int n = 0;
+    if (PK_PARTITION_ask_pmarks(doc.Partition().Tag(), &n, &marks) != PK_ERROR_no_errors) {
+        return ::testing::AssertionFailure() << "the marks cannot be asked";
+    }
+    const PK_PMARK_t mark = index < n ? marks[index] : 0;
+    PK_MEMORY_free(marks);
+    if (n != count) {
+        return ::testing::AssertionFailure() << n << " marks, not " << count;
+    }
+    if (PK_PMARK_delete(1, &mark, nullptr, nullptr) != PK_ERROR_no_errors) {
+        return ::testing::AssertionFailure() << "the kernel kept the mark";
+    }
+    return ::testing::AssertionSuccess();
+}
 
 TEST_F(TransactionDocTest, NewDocumentOwnsALightPartitionAndNoTransactions) {
     auto& doc = Doc();
@@ -425,22 +445,17 @@ TEST_F(TransactionDocTest, UndoThatCannotReachItsMarkAnswersFalseAndChangesNothi
     CounterEntity* entity = doc.MakeInTransaction("Base", 1);
     doc.SetInTransaction(entity, 2, "Edit");
     // Take the mark away behind the transaction's back.
-    PK_PMARK_t* marks = nullptr;
-    int n = 0;
-    ASSERT_EQ(PK_PARTITION_ask_pmarks(doc.Partition().Tag(), &n, &marks), PK_ERROR_no_errors);
-    ASSERT_EQ(n, 2);
-    const PK_PMARK_t editMark = marks[1];
-    PK_MEMORY_free(marks);
-    ASSERT_EQ(PK_PMARK_delete(1, &editMark, nullptr, nullptr), PK_ERROR_no_errors);
+    ASSERT_TRUE(DeleteNthMark(doc, 1, 2));
 
-    EXPECT_FALSE(doc.Undo());
+    EXPECT_PARTITION_UNCHANGED(doc.Partition().Tag(), EXPECT_FALSE(doc.Undo()));
     EXPECT_FALSE(doc.InUndoRedo());
     EXPECT_EQ(entity->count.Value(), 2);
     EXPECT_EQ(doc.NumberOfUndoTransactions(), 2u);
     EXPECT_EQ(doc.NumberOfRedoTransactions(), 0u);
 
     const int edit = doc.RecentTransaction();
-    EXPECT_FALSE(doc.AbortTransactionsFrom(edit, false));
+    EXPECT_PARTITION_UNCHANGED(doc.Partition().Tag(),
+                               EXPECT_FALSE(doc.AbortTransactionsFrom(edit, false)));
     EXPECT_EQ(doc.NumberOfUndoTransactions(), 2u);
     EXPECT_EQ(entity->count.Value(), 2);
 }
@@ -461,7 +476,7 @@ TEST_F(TransactionDocTest, UndoThatFailsHalfWayPutsBackWhatItHadDone) {
     doc.EndTransaction();
 
     Brittle::failing = true;
-    EXPECT_FALSE(doc.Undo());
+    EXPECT_PARTITION_UNCHANGED(doc.Partition().Tag(), EXPECT_FALSE(doc.Undo()));
     Brittle::failing = false;
     EXPECT_EQ(other->count.Value(), 2);
     EXPECT_EQ(entity->count.Value(), 20);
@@ -479,3 +494,20 @@ TEST_F(TransactionDocTest, UndoThatFailsHalfWayPutsBackWhatItHadDone) {
 }
 
 }  // namespace
+
+TEST_F(TransactionDocTest, TransparentChainThatFailsMidwayRedoesWhatItUndid) {
+    auto& doc = Doc();
+    CounterEntity* entity = doc.MakeInTransaction("Base", 1);
+    doc.SetInTransaction(entity, 10, "A");
+    doc.SetInTransaction(entity, 20, "B", true);
+    doc.SetInTransaction(entity, 30, "C", true);
+    const Strings undoNames = doc.UndoTransNames();
+    // The chain undoes C and B, then cannot reach A's mark.
+    ASSERT_TRUE(DeleteNthMark(doc, 1, 4));
+
+    EXPECT_FALSE(doc.Undo());
+    EXPECT_FALSE(doc.InUndoRedo());
+    EXPECT_EQ(entity->count.Value(), 30);
+    EXPECT_EQ(doc.UndoTransNames(), undoNames);
+    EXPECT_EQ(doc.NumberOfRedoTransactions(), 0u);
+}

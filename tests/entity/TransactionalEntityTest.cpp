@@ -8,11 +8,11 @@
 
 namespace {
 
-using vtest::CounterEntity;
-using vtest::KernelSessionTest;
-using vtest::Tracked;
+using vt::CounterEntity;
+using vt::Tracked;
+using vt::TransactionSessionTest;
 
-using TransactionalEntityTest = KernelSessionTest;
+using TransactionalEntityTest = TransactionSessionTest;
 
 const QzSimpleProperty<int>* SavedInt(const QzTransactionEntry* entry, const QzProperty& property) {
     return dynamic_cast<const QzSimpleProperty<int>*>(entry->SavedValue(&property));
@@ -96,7 +96,7 @@ TEST_F(TransactionalEntityTest, EntityWithoutOwnerOrWithADeadOwnerRecordsNothing
     loose.count.SetValue(9);
     EXPECT_EQ(loose.count.Value(), 9);
 
-    auto doomedDoc = std::make_unique<vtest::TestDocument>();
+    auto doomedDoc = std::make_unique<vt::TestDocument>();
     CounterEntity orphan;
     doomedDoc->BeginTransaction("Open");
     doomedDoc->LogInsert(&orphan);

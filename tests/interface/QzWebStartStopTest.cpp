@@ -2,15 +2,11 @@
 // mutex, the catch-all answering false) and the engine-wide channel and load settings.
 #include <Varnholt/QzWeb.h>
 
-#include "kernel/QzInterfaceGuards.h"
+#include "interface/FrameTestSupport.h"
 #include "kernel/QzModeler.h"
 #include "kernel/QzUserManager.h"
-#include "support/EngineHome.h"
-#include "support/LogLines.h"
 
 #include <gtest/gtest.h>
-
-#include <future>
 
 namespace {
 
@@ -18,22 +14,12 @@ class QzWebStartStopTest : public ::testing::Test {
 protected:
     void TearDown() override { QzWeb_StopModeler(0, nullptr); }
 
-    static bool MutexFreeForOtherThreads() {
-        return std::async(std::launch::async,
-                          [] {
-                              if (!ApiMutex.try_lock())
-                                  return false;
-                              ApiMutex.unlock();
-                              return true;
-                          })
-            .get();
-    }
-
-    vtest::EngineHome home_;
+    vt::EngineHome home_;
 };
 
 TEST_F(QzWebStartStopTest, StartAndStopAnswerTrueInsideTheirFrames) {
-    vtest::LogCursor cursor;
+    vt::LogCursor cursor;
+    testing::internal::CaptureStdout();
     EXPECT_TRUE(QzWeb_StartModeler(1, nullptr));
     EXPECT_NE(QzModeler::ActiveModelDoc(1), nullptr);
     EXPECT_TRUE(QzWeb_StartModeler(2, nullptr));
@@ -41,9 +27,11 @@ TEST_F(QzWebStartStopTest, StartAndStopAnswerTrueInsideTheirFrames) {
     EXPECT_TRUE(QzWeb_StopModeler(1, nullptr));
     EXPECT_EQ(QzModeler::DefaultModeler(), nullptr);
     EXPECT_TRUE(QzWeb_StopModeler(1, nullptr));
-    EXPECT_TRUE(MutexFreeForOtherThreads());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "QzWeb_StartModeler\nQzWeb_StartModeler\nQzWeb_StopModeler\nQzWeb_StopModeler\n");
+    EXPECT_TRUE(vt::ApiMutexFreeForOtherThreads());
 
-    EXPECT_TRUE(vtest::InOrder(
+    EXPECT_TRUE(vt::InOrder(
         cursor.NewLines(),
         {"", "QzWeb_StartModeler", "QzWeb_StartModeler: Start ...", "\tMake new user: 1",
          "QzWeb_StartModeler: End.", "", "QzWeb_StartModeler", "QzWeb_StartModeler: Start ...",
@@ -52,31 +40,49 @@ TEST_F(QzWebStartStopTest, StartAndStopAnswerTrueInsideTheirFrames) {
 }
 
 TEST_F(QzWebStartStopTest, AStartThatFailsAnswersFalseAndLeavesTheMutexFree) {
-    vtest::LogCursor cursor;
+    vt::LogCursor cursor;
     QzTimer::FailNextStartForTesting();
     EXPECT_FALSE(QzWeb_StartModeler(1, nullptr));
     EXPECT_EQ(QzModeler::DefaultModeler(), nullptr);
-    EXPECT_TRUE(MutexFreeForOtherThreads());
+    EXPECT_TRUE(vt::ApiMutexFreeForOtherThreads());
     // The catch-all line follows the frame's end line, written once the mutex is free.
-    EXPECT_TRUE(vtest::InOrder(cursor.NewLines(),
-                               {"QzWeb_StartModeler: Start ...", "QzWeb_StartModeler: End.",
-                                "Unknown exception occurs."}));
+    EXPECT_TRUE(
+        vt::InOrder(cursor.NewLines(), {"QzWeb_StartModeler: Start ...", "QzWeb_StartModeler: End.",
+                                        "Unknown exception occurs."}));
 
     EXPECT_TRUE(QzWeb_StartModeler(1, nullptr));
     EXPECT_NE(QzModeler::ActiveModelDoc(1), nullptr);
 }
 
 TEST_F(QzWebStartStopTest, ChannelAndLoadFlagAreStoredWithoutTheFrame) {
-    vtest::LogCursor cursor;
+    vt::LogCursor cursor;
     QzWeb_SetChannelNo(3);
     EXPECT_EQ(KernelClientChannel.load(), 3);
+    EXPECT_EQ(QzWeb_GetChannelNo(), 3);
     EXPECT_TRUE(QzWeb_SetLoadByViZAD(true));
     EXPECT_TRUE(LoadByDesktopFlag.load());
     EXPECT_TRUE(QzWeb_SetLoadByViZAD(false));
     EXPECT_FALSE(LoadByDesktopFlag.load());
     QzWeb_SetChannelNo(0);
+    EXPECT_EQ(QzWeb_GetChannelNo(), 0);
     EXPECT_EQ(cursor.NewLines(), (std::vector<std::string>{"\tSet kernel client channel = 3",
                                                            "\tSet kernel client channel = 0"}));
+}
+
+TEST_F(QzWebStartStopTest, AUserStartingOnAChannelWorksOnTheChannelUsersDocument) {
+    QzWeb_SetChannelNo(3);
+    ASSERT_TRUE(QzWeb_StartModeler(3, nullptr));
+    QzModelDoc* shared = QzModeler::ActiveModelDoc(3);
+    ASSERT_NE(shared, nullptr);
+    vt::LogCursor cursor;
+    // The switch comes before the start, which then finds the user with a document.
+    EXPECT_TRUE(QzWeb_StartModeler(5, nullptr));
+    EXPECT_EQ(QzModeler::ActiveModelDoc(5), shared);
+    EXPECT_TRUE(vt::InOrder(cursor.NewLines(),
+                            {"QzWeb_StartModeler: Start ...",
+                             "\tSwitch user (5)'s active-doc to cooperating channel (3)'s doc!",
+                             "\tThe Brannock is already started.", "QzWeb_StartModeler: End."}));
+    QzWeb_SetChannelNo(0);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The in-memory delta store: slots and their growth, blocks, reading back, the state rules
 // and the memory callbacks; and a session's marks going back and forth through the store.
-#include "KernelSessionFixture.h"
+#include "kernel/pkMemory.h"
+#include "support/KernelSession.h"
+#include "support/ShapeFactory.h"
 
 #include "kernel/QzDeltaStore.h"
 #include "kernel/QzKernelErrors.h"
@@ -13,7 +15,7 @@
 namespace {
 
 namespace Store = QzDeltaStore;
-using vtest::KernelSessionTest;
+using vt::KernelSessionTest;
 
 std::vector<char> Pattern(int count) {
     std::vector<char> bytes(static_cast<std::size_t>(count));
@@ -137,7 +139,7 @@ TEST_F(KernelSessionTest, MarksGoBackAndForthThroughTheStore) {
     const int deltasBefore = Store::DeltasInUse();
     PK_PMARK_t empty = 0, withBody = 0;
     ASSERT_EQ(PK_PARTITION_make_pmark(partition_, &empty), PK_ERROR_no_errors);
-    const cvBody body = MakeBlock(2.0);
+    const cvBody body = vt::MakeBlock(2, 2, 2);
     ASSERT_TRUE(SetStringAttribute(body, BodyIdAttributeDefinition(), "31,7"));
     ASSERT_EQ(PK_PARTITION_make_pmark(partition_, &withBody), PK_ERROR_no_errors);
     EXPECT_GT(Store::DeltasInUse(), deltasBefore);
@@ -146,10 +148,10 @@ TEST_F(KernelSessionTest, MarksGoBackAndForthThroughTheStore) {
         SCOPED_TRACE(round);
         ASSERT_EQ(PK_PMARK_goto(empty, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
                   PK_ERROR_no_errors);
-        EXPECT_FALSE(IsAlive(body));
+        EXPECT_FALSE(vt::IsAlive(body));
         ASSERT_EQ(PK_PMARK_goto(withBody, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
                   PK_ERROR_no_errors);
-        EXPECT_TRUE(IsAlive(body));
+        EXPECT_TRUE(vt::IsAlive(body));
         EXPECT_EQ(GetBodyIdAttribute(body), "31,7");
     }
     pkMemory<PK_PMARK_t> deleted;

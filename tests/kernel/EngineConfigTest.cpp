@@ -38,9 +38,9 @@ protected:
         KernelClientChannel = 0;
         LoadByDesktopFlag = false;
     }
-    static std::string Log() { return vtest::EngineHome::logText(); }
+    static std::string Log() { return vt::EngineHome::logText(); }
 
-    vtest::EngineHome home_;
+    vt::EngineHome home_;
 };
 
 TEST(ChannelListTest, AcceptsListedChannelsAndRanges) {
@@ -157,7 +157,7 @@ TEST_F(EngineConfigTest, MissingFileIsWrittenFromTheTemplateAndReadOncePerProces
     ASSERT_EQ(Config::ConfigFilePath(), file.string());
     ConfigReader::Initialize();
 
-    EXPECT_EQ(vtest::TempDirectory::readFile(file), std::string(Config::ConfigTemplate()) + "\n");
+    EXPECT_EQ(vt::TempDirectory::readFile(file), std::string(Config::ConfigTemplate()) + "\n");
     EXPECT_EQ(QzModeler::gsGMEngineTye, Config::QZ_GM_Parasolid);
     EXPECT_EQ(QzModeler::gsGSEngineTye, Config::QZ_GS_DCM);
     EXPECT_STREQ(QzModeler::DefaultUnit().PostFix(), "mm");
@@ -220,7 +220,7 @@ TEST(ConfigPathTest, FileSitsBesideTheLibraryUnlessATestNamesAFolder) {
     EXPECT_EQ(Config::ConfigFilePath(),
               zRPahHelper::JoinPath(zRPahHelper::GetLibraryDirectory(), "Varnholt.ini"));
     {
-        vtest::EngineHome home;
+        vt::EngineHome home;
         EXPECT_EQ(Config::ConfigFilePath(), home.iniPath().string());
     }
     EXPECT_EQ(Config::ConfigFilePath(),
@@ -283,7 +283,7 @@ TEST_F(EngineConfigTest, TemplateIsNeverWrittenThroughALinkAndTakesTheNewFileMod
     struct stat status {};
     ASSERT_EQ(::stat(home_.iniPath().c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0666u);
-    EXPECT_EQ(vtest::TempDirectory::readFile(home_.iniPath()),
+    EXPECT_EQ(vt::TempDirectory::readFile(home_.iniPath()),
               std::string(Config::ConfigTemplate()) + "\n");
 }
 

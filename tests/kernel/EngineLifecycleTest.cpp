@@ -69,7 +69,7 @@ TEST_F(EngineLifecycleTest, TheFirstStartSetsUpTheEngineAndGivesTheUserAnEmptyPa
     if (!FreshProcess())
         GTEST_SKIP() << "needs a process in which the engine never started";
     // The configuration's folder and this test's current directory, where the log opens.
-    vtest::TempDirectory home;
+    vt::TempDirectory home;
     QzEngineConfig::SetConfigFolderForTesting(home.path().string());
     const auto previousDirectory = std::filesystem::current_path();
     std::filesystem::current_path(home.path());
@@ -78,19 +78,19 @@ TEST_F(EngineLifecycleTest, TheFirstStartSetsUpTheEngineAndGivesTheUserAnEmptyPa
     EXPECT_EQ(std::filesystem::current_path(), home.path());
     EXPECT_EQ(QzModeler::StartDirectory(), home.path().string() + "/");
 
-    EXPECT_EQ(vtest::TempDirectory::readFile(home / "Varnholt.ini"),
+    EXPECT_EQ(vt::TempDirectory::readFile(home / "Varnholt.ini"),
               std::string(QzEngineConfig::ConfigTemplate()) + "\n");
 
     const std::string logName = "Quillon_" + std::to_string(::getpid());
     EXPECT_EQ(QzLogName(), logName);
     EXPECT_EQ(zRLogger::ProcessLog().GetPath(), (home / (logName + ".log")).string());
-    const std::vector<std::string> lines = vtest::LogLinesOf(vtest::ProcessLogText());
+    const std::vector<std::string> lines = vt::LogLinesOf(vt::ProcessLogText());
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(),
               FormatString("Brannock Version: %d.%d.%d.%d ( PID = %d )", VARNHOLT_VERSION_MAJOR,
                            VARNHOLT_VERSION_MINOR, VARNHOLT_VERSION_PATCH, VARNHOLT_VERSION_BUILD,
                            static_cast<int>(::getpid())));
-    EXPECT_TRUE(vtest::InOrder(
+    EXPECT_TRUE(vt::InOrder(
         lines, {"Found Geometry-Modeler(1-Parasolid, 2-Corvid, 3-CorvidCloud) from ini-file : 1",
                 "\tMake new user: 1"}));
 
@@ -124,10 +124,10 @@ TEST_F(EngineLifecycleTest, TheFirstStartSetsUpTheEngineAndGivesTheUserAnEmptyPa
 }
 
 TEST_F(EngineLifecycleTest, EachUserGetsAPartOfItsOwn) {
-    vtest::EngineHome home;
+    vt::EngineHome home;
     ASSERT_TRUE(QzModeler::StartEngine(1, true));
     QzModelDoc* first = QzModeler::ActiveModelDoc(1);
-    vtest::LogCursor cursor;
+    vt::LogCursor cursor;
     ASSERT_TRUE(QzModeler::StartEngine(2, true));
     EXPECT_TRUE(cursor.Saw("\tThe Brannock is already started."));
     QzModelDoc* second = QzModeler::ActiveModelDoc(2);
@@ -142,7 +142,7 @@ TEST_F(EngineLifecycleTest, EachUserGetsAPartOfItsOwn) {
 }
 
 TEST_F(EngineLifecycleTest, WithoutAUserOrInDesktopModeNoDocumentIsMade) {
-    vtest::EngineHome home;
+    vt::EngineHome home;
     ASSERT_TRUE(QzModeler::StartEngine(-1, true));
     EXPECT_TRUE(QzModeler::UserManager()->Users().empty());
     EXPECT_TRUE(Documents().empty());
@@ -156,7 +156,7 @@ TEST_F(EngineLifecycleTest, WithoutAUserOrInDesktopModeNoDocumentIsMade) {
 }
 
 TEST_F(EngineLifecycleTest, StopDeletesEveryDocumentAndUserAndStopsTheSession) {
-    vtest::EngineHome home;
+    vt::EngineHome home;
     ASSERT_TRUE(QzModeler::StartEngine(1, true));
     bool activeDeleted = false;
     bool otherDeleted = false;
@@ -177,8 +177,8 @@ TEST_F(EngineLifecycleTest, StopDeletesEveryDocumentAndUserAndStopsTheSession) {
 }
 
 TEST_F(EngineLifecycleTest, AStartAfterAStopStartsTheSessionAgainAndReadsTheConfigurationOnce) {
-    vtest::EngineHome home;
-    vtest::LogCursor cursor;
+    vt::EngineHome home;
+    vt::LogCursor cursor;
     ASSERT_TRUE(QzModeler::StartEngine(1, true));
     const std::string unitBefore = QzModeler::DefaultUnit().PostFix();
     const std::string logPath = zRLogger::ProcessLog().GetPath();
@@ -203,7 +203,7 @@ TEST_F(EngineLifecycleTest, AStartAfterAStopStartsTheSessionAgainAndReadsTheConf
 TEST_F(EngineLifecycleTest, TheLoadByDesktopFlagStartsTheCorvidModellerWithoutDeltaCallbacks) {
     if (!FreshProcess())
         GTEST_SKIP() << "needs a process in which the engine never started";
-    vtest::EngineHome home;
+    vt::EngineHome home;
     LoadByDesktopFlag.store(true);
     ASSERT_TRUE(QzModeler::StartEngine(1, true));
     LoadByDesktopFlag.store(false);
@@ -218,7 +218,7 @@ TEST_F(EngineLifecycleTest, TheLoadByDesktopFlagStartsTheCorvidModellerWithoutDe
 }
 
 TEST_F(EngineLifecycleTest, AStartThatCannotMakeTheCleanUpThreadLeavesTheEngineStopped) {
-    vtest::EngineHome home;
+    vt::EngineHome home;
     QzTimer::FailNextStartForTesting();
     EXPECT_THROW(QzModeler::StartEngine(1, true), std::system_error);
     EXPECT_EQ(QzModeler::DefaultModeler(), nullptr);

@@ -2,7 +2,11 @@
 // of every interpolation degree, surfaces and transforms, and the refusals of unusable input.
 #include "kernel/QzGeometryConversion.h"
 
-#include "KernelSessionFixture.h"
+#include "kernel/QzEngineConfig.h"
+#include "kernel/QzKernelErrors.h"
+#include "kernel/pkMemory.h"
+#include "support/KernelSession.h"
+#include "support/ShapeFactory.h"
 #include "support/EngineHome.h"
 
 #include "QzModel/PK.h"
@@ -14,9 +18,10 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
-using vtest::KernelSessionTest;
+using vt::KernelSessionTest;
 
 namespace {
 
@@ -403,7 +408,7 @@ TEST_F(KernelSessionTest, ConeWithNegativeSemiAngleBecomesTheSameConeOnTheRevers
 }
 
 TEST_F(KernelSessionTest, ConeWithoutRadiusAtItsBasisGetsTheFloorRadiusAndALogLine) {
-    vtest::EngineHome home;
+    vt::EngineHome home;
     PK_CONE_sf_t sf{{{{0, 0, 0}}, {{0, 0, 1}}, {{1, 0, 0}}}, 0.0, 0.5};
     PK_CONE_t cone = 0;
     ASSERT_EQ(PK_CONE_create(&sf, &cone), PK_ERROR_no_errors);
@@ -471,8 +476,51 @@ TEST_F(KernelSessionTest, TransformsTheKernelCannotTakeAnswerFalseWithTagZero) {
     EXPECT_FALSE(PkTransformToXform(0, xform));
 }
 
+namespace {
+
+// The kernel function named by the last refusal the handler saw.
+std::string lastRefusedFunction;
+
+PK_ERROR_code_t RecordRefusedFunction(PK_ERROR_sf_t* error) {
+    lastRefusedFunction = error->function;
+    return error->code;
+}
+
+}  // namespace
+
+TEST_F(KernelSessionTest, TransformsComeFromTheRoutineOfTheConfiguredModeller) {
+    struct Case {
+        QzEngineConfig::QZ_GM_EngineType modeller;
+        const char* routine;
+    };
+    const Case cases[] = {{QzEngineConfig::QZ_GM_Parasolid, "CRETFM"},
+                          {QzEngineConfig::QZ_GM_Corvid, "PK_TRANSF_create"},
+                          {QzEngineConfig::QZ_GM_CorvidCloud, "PK_TRANSF_create"}};
+    const QzEngineConfig::QZ_GM_EngineType saved = QzEngineConfig::gsGMEngineTye;
+    PK_ERROR_frustrum_t recording;
+    recording.handler_fn = RecordRefusedFunction;
+    ASSERT_EQ(PK_ERROR_register_callbacks(recording), PK_ERROR_no_errors);
+    zRMatrix3 shear;
+    shear(0, 1) = 0.5;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.routine);
+        QzEngineConfig::gsGMEngineTye = c.modeller;
+        int transf = -1;
+        EXPECT_TRUE(XformToPkTransform(zRXform(), &transf));
+        EXPECT_NE(transf, 0);
+        lastRefusedFunction.clear();
+        EXPECT_FALSE(XformToPkTransform(zRXform(shear, zRVector3<double>(0, 0, 0)), &transf));
+        EXPECT_EQ(transf, 0);
+        EXPECT_EQ(lastRefusedFunction, c.routine);
+    }
+    QzEngineConfig::gsGMEngineTye = saved;
+    PK_ERROR_frustrum_t program;
+    program.handler_fn = PkErrorHandler;
+    PK_ERROR_register_callbacks(program);
+}
+
 TEST_F(KernelSessionTest, EdgesBecomeTrimmedCurvesAndFacesBoundedSurfaces) {
-    const cvBody block = MakeBlock(2.0);
+    const cvBody block = vt::MakeBlock(2, 2, 2);
     cvEntArray<cvEdge> edges;
     ASSERT_EQ(PK_BODY_ask_edges(block, edges.CountOut(), edges.DataOut()), PK_ERROR_no_errors);
     ASSERT_EQ(edges.Size(), 12);

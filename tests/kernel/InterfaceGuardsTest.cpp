@@ -3,7 +3,9 @@
 #include "kernel/QzInterfaceGuards.h"
 
 #include "document/QzPart.h"
-#include "kernel/KernelSessionFixture.h"
+#include "kernel/pkMemory.h"
+#include "support/KernelSession.h"
+#include "support/ShapeFactory.h"
 #include "kernel/QzLog.h"
 #include "kernel/QzModeler.h"
 #include "support/EngineHome.h"
@@ -31,12 +33,12 @@ bool FreeForOtherThreads(std::recursive_mutex& mutex) {
 
 class LockAndLogFunctionTest : public ::testing::Test {
 protected:
-    vtest::EngineHome home_;
+    vt::EngineHome home_;
     std::recursive_mutex mutex_;
 };
 
 TEST_F(LockAndLogFunctionTest, WithoutMutexOrLogDoesNothing) {
-    vtest::LogCursor cursor;
+    vt::LogCursor cursor;
     {
         LockAndLogFunction guard("QzWeb_Quiet", nullptr, false);
         EXPECT_FALSE(guard.Holds());
@@ -45,7 +47,7 @@ TEST_F(LockAndLogFunctionTest, WithoutMutexOrLogDoesNothing) {
 }
 
 TEST_F(LockAndLogFunctionTest, FramesTheRequestAndHoldsTheMutexForItsScope) {
-    vtest::LogCursor cursor;
+    vt::LogCursor cursor;
     {
         LockAndLogFunction guard("QzWeb_Extrude", &mutex_, true);
         EXPECT_TRUE(guard.Holds());
@@ -59,7 +61,7 @@ TEST_F(LockAndLogFunctionTest, FramesTheRequestAndHoldsTheMutexForItsScope) {
 }
 
 TEST_F(LockAndLogFunctionTest, NestedGuardsReenterTheMutexAndLogInsideTheOuterRequest) {
-    vtest::LogCursor cursor;
+    vt::LogCursor cursor;
     {
         LockAndLogFunction outer("QzWeb_Spin2", &mutex_, true);
         {
@@ -78,21 +80,21 @@ TEST_F(LockAndLogFunctionTest, NestedGuardsReenterTheMutexAndLogInsideTheOuterRe
 
 TEST_F(LockAndLogFunctionTest, AWaitingRequestShowsItsNameBeforeItsStart) {
     std::unique_lock<std::recursive_mutex> held(mutex_);
-    vtest::LogCursor cursor;
+    vt::LogCursor cursor;
     auto waiting = std::async(std::launch::async,
                               [&] { LockAndLogFunction guard("QzWeb_Waiting", &mutex_, true); });
-    ASSERT_TRUE(vtest::WaitUntil([&] { return cursor.Saw("QzWeb_Waiting"); }));
+    ASSERT_TRUE(vt::WaitUntil([&] { return cursor.Saw("QzWeb_Waiting"); }));
     EXPECT_FALSE(cursor.Saw("QzWeb_Waiting: Start ..."));
     held.unlock();
     waiting.get();
-    EXPECT_TRUE(vtest::InOrder(
-        cursor.NewLines(), {"QzWeb_Waiting", "QzWeb_Waiting: Start ...", "QzWeb_Waiting: End."}));
+    EXPECT_TRUE(vt::InOrder(cursor.NewLines(),
+                            {"QzWeb_Waiting", "QzWeb_Waiting: Start ...", "QzWeb_Waiting: End."}));
 }
 
 TEST_F(LockAndLogFunctionTest, AGuardThatMayGiveUpStopsWaitingWhenAsked) {
     std::unique_lock<std::recursive_mutex> held(mutex_);
     std::atomic<int> asked{0};
-    vtest::LogCursor cursor;
+    vt::LogCursor cursor;
     auto result = std::async(std::launch::async, [&] {
         LockAndLogFunction guard("QzWeb_CleanUp", &mutex_, true, [&] { return ++asked >= 3; });
         return guard.Holds();
@@ -113,18 +115,18 @@ TEST_F(LockAndLogFunctionTest, AGuardThatMayGiveUpTakesTheMutexOnceItIsFree) {
         });
         return guard.Holds();
     });
-    ASSERT_TRUE(vtest::WaitUntil([&] { return tried.load(); }));
+    ASSERT_TRUE(vt::WaitUntil([&] { return tried.load(); }));
     held.unlock();
     EXPECT_TRUE(result.get());
 }
 
 // ---- AutoDeleteCvEntity ----
 
-class AutoDeleteCvEntityTest : public vtest::KernelSessionTest {};
+class AutoDeleteCvEntityTest : public vt::KernelSessionTest {};
 
 TEST_F(AutoDeleteCvEntityTest, DeletesEachListedEntityOnceAndRefusesNull) {
-    const cvBody first = MakeBlock();
-    const cvBody second = MakeBlock(2.0);
+    const cvBody first = vt::MakeBlock(1, 1, 1);
+    const cvBody second = vt::MakeBlock(2, 2, 2);
     {
         AutoDeleteCvEntity temporaries;
         EXPECT_TRUE(temporaries.Add(first));
@@ -134,25 +136,25 @@ TEST_F(AutoDeleteCvEntityTest, DeletesEachListedEntityOnceAndRefusesNull) {
         EXPECT_EQ(std::vector<cvEnt>(temporaries.Entities().begin(), temporaries.Entities().end()),
                   (std::vector<cvEnt>{first, second}));
     }
-    EXPECT_FALSE(IsAlive(first));
-    EXPECT_FALSE(IsAlive(second));
+    EXPECT_FALSE(vt::IsAlive(first));
+    EXPECT_FALSE(vt::IsAlive(second));
 }
 
 TEST_F(AutoDeleteCvEntityTest, AfterClearNothingIsDeleted) {
-    const cvBody kept = MakeBlock();
+    const cvBody kept = vt::MakeBlock(1, 1, 1);
     {
         AutoDeleteCvEntity temporaries;
         temporaries.Add(kept);
         temporaries.Clear();
     }
-    EXPECT_TRUE(IsAlive(kept));
+    EXPECT_TRUE(vt::IsAlive(kept));
 }
 
 TEST_F(AutoDeleteCvEntityTest, BodiesOfADocumentGoThroughTheDocument) {
     ASSERT_TRUE(QzModeler::CreateEngineObject());
     {
         QzPart part;
-        const cvBody body = MakeBlock();
+        const cvBody body = vt::MakeBlock(1, 1, 1);
         ASSERT_TRUE(part.AddBody(body));
         const cvBody listed = part.AliveBodies().at(0);
         {
@@ -160,7 +162,7 @@ TEST_F(AutoDeleteCvEntityTest, BodiesOfADocumentGoThroughTheDocument) {
             temporaries.Add(listed);
         }
         EXPECT_TRUE(part.ListedBodies().empty());
-        EXPECT_FALSE(IsAlive(listed));
+        EXPECT_FALSE(vt::IsAlive(listed));
     }
     QzModeler::DestroyEngineObject();
 }

@@ -1,6 +1,8 @@
 // The kernel error policy (which errors throw, the logged line, the exception through a kernel
 // call) and the attribute definitions with the string-attribute helpers, on a real session.
-#include "KernelSessionFixture.h"
+#include "kernel/pkMemory.h"
+#include "support/KernelSession.h"
+#include "support/ShapeFactory.h"
 
 #include "kernel/QzKernelErrors.h"
 
@@ -14,7 +16,7 @@
 
 namespace {
 
-using vtest::KernelSessionTest;
+using vt::KernelSessionTest;
 
 PK_ERROR_sf_t ErrorRecord(int code, int severity) {
     PK_ERROR_sf_t error{};
@@ -26,11 +28,11 @@ PK_ERROR_sf_t ErrorRecord(int code, int severity) {
     return error;
 }
 
-std::string ProcessLogText(const vtest::TempDirectory& folder) {
+std::string ProcessLogText(const vt::TempDirectory& folder) {
     zRLogger& log = zRLogger::ProcessLog();
     if (!log.IsOpen())
         log.Open((folder.path() / "kernel.log").string());
-    return vtest::TempDirectory::readFile(log.GetPath());
+    return vt::TempDirectory::readFile(log.GetPath());
 }
 
 // Every error the kernel reports is taken as serious, as a broken session would report it.
@@ -64,7 +66,7 @@ TEST_F(KernelSessionTest, OnlySeriousErrorsThrowAndTheRestKeepTheirCode) {
 }
 
 TEST_F(KernelSessionTest, SeriousErrorIsLoggedTidiedAndThrownThroughTheKernelCall) {
-    vtest::TempDirectory folder;
+    vt::TempDirectory folder;
     ProcessLogText(folder);
     PK_ERROR_frustrum_t errors;
     errors.handler_fn = EscalatingHandler;
@@ -87,7 +89,7 @@ TEST_F(KernelSessionTest, SeriousErrorIsLoggedTidiedAndThrownThroughTheKernelCal
     EXPECT_NE(log.find("Start tidy..."), std::string::npos);
     EXPECT_NE(log.find("End tidy."), std::string::npos);
     // The session still works afterwards.
-    EXPECT_TRUE(IsAlive(MakeBlock()));
+    EXPECT_TRUE(vt::IsAlive(vt::MakeBlock(1, 1, 1)));
 }
 
 TEST_F(KernelSessionTest, MildErrorComesBackFromTheKernelCall) {
@@ -98,7 +100,7 @@ TEST_F(KernelSessionTest, MildErrorComesBackFromTheKernelCall) {
 TEST_F(KernelSessionTest, StringAttributesAreSetReplacedClearedAndRead) {
     ASSERT_NE(BodyIdAttributeDefinition(), 0);
     ASSERT_NE(NameAttributeDefinition(), 0);
-    const cvBody body = MakeBlock();
+    const cvBody body = vt::MakeBlock(1, 1, 1);
     EXPECT_EQ(GetBodyIdAttribute(body), "");
 
     EXPECT_TRUE(SetStringAttribute(body, BodyIdAttributeDefinition(), "12,7"));
@@ -143,13 +145,13 @@ TEST_F(KernelSessionTest, DefinitionsAreRegisteredAgainInANewSession) {
     PK_ATTDEF_find("ATTRIB_JVRPARASOLID_UUID", &found);
     EXPECT_NE(found, 0);
     EXPECT_EQ(BodyIdAttributeDefinition(), found);
-    const cvBody body = MakeBlock();
+    const cvBody body = vt::MakeBlock(1, 1, 1);
     EXPECT_TRUE(SetStringAttribute(body, BodyIdAttributeDefinition(), "5"));
     EXPECT_EQ(GetBodyIdAttribute(body), "5");
 }
 
 TEST_F(KernelSessionTest, SystemDefinitionsFollowTheEntityClass) {
-    const cvBody body = MakeBlock();
+    const cvBody body = vt::MakeBlock(1, 1, 1);
     cvEntArray<cvFace> faces;
     PK_BODY_ask_faces(body, faces.CountOut(), faces.DataOut());
     ASSERT_GT(faces.Size(), 0);
@@ -175,7 +177,7 @@ TEST_F(KernelSessionTest, VisibilityDefinitionIsMadeOnDemandOnly) {
 }
 
 TEST_F(KernelSessionTest, ComponentIndexIsReadFromTheTranslatorsAttribute) {
-    const cvBody body = MakeBlock();
+    const cvBody body = vt::MakeBlock(1, 1, 1);
     EXPECT_EQ(GetComponentDefinitionIndex(0), 0);
     EXPECT_EQ(GetComponentDefinitionIndex(body), 0);  // the session does not know the definition
     const int owners[] = {PK_CLASS_body};

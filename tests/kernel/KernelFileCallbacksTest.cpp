@@ -1,6 +1,9 @@
 // The kernel's file callbacks: opens, reads, writes and closes with their header lines and
 // failure codes, the 32 stream ids, schema lookup, the rollback file and the frustrum stop.
-#include "KernelSessionFixture.h"
+#include "kernel/QzKernelErrors.h"
+#include "kernel/pkMemory.h"
+#include "support/KernelSession.h"
+#include "support/ShapeFactory.h"
 
 #include "kernel/QzKernelFileCallbacks.h"
 
@@ -18,7 +21,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using vtest::KernelSessionTest;
+using vt::KernelSessionTest;
 
 const std::string kHeader =
     "**ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz**************************\n"
@@ -79,7 +82,7 @@ protected:
     }
     std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 
-    vtest::TempDirectory dir_;
+    vt::TempDirectory dir_;
 };
 
 TEST_F(FileCallbacksTest, WrittenPartGetsItsEndingAndHeaderAndReadsBackAfterTheHeader) {
@@ -88,7 +91,7 @@ TEST_F(FileCallbacksTest, WrittenPartGetsItsEndingAndHeaderAndReadsBackAfterTheH
     EXPECT_EQ(written.streamId, 1);
     EXPECT_EQ(Write(PK_guise_part, written.streamId, "first line\nsecond"), 0);
     ASSERT_EQ(Close(PK_guise_part, written.streamId), 0);
-    EXPECT_EQ(vtest::TempDirectory::readFile(Path("part.x_t")), kHeader + "first line\nsecond");
+    EXPECT_EQ(vt::TempDirectory::readFile(Path("part.x_t")), kHeader + "first line\nsecond");
 
     const Opened read = OpenRead(PK_guise_part, PK_format_text, Path("part.x_t"), 1);
     ASSERT_EQ(read.ifail, 0);
@@ -225,11 +228,11 @@ TEST_F(FileCallbacksTest, AWrittenFileReplacesItsTargetOnlyWhenKept) {
         ASSERT_EQ(opened.ifail, 0);
         EXPECT_EQ(Write(PK_guise_part, opened.streamId, "new part"), 0);
         // Until the close the bytes go to a temporary; the target holds what it held.
-        EXPECT_EQ(vtest::TempDirectory::readFile(Path("kept.x_b")), held);
+        EXPECT_EQ(vt::TempDirectory::readFile(Path("kept.x_b")), held);
         EXPECT_EQ(Close(PK_guise_part, opened.streamId, action), 0);
         if (action != PK_close_delete)
             held = kHeader + "new part";
-        EXPECT_EQ(vtest::TempDirectory::readFile(Path("kept.x_b")), held);
+        EXPECT_EQ(vt::TempDirectory::readFile(Path("kept.x_b")), held);
         EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 1)
             << "no temporary is left behind";
     }
@@ -353,8 +356,8 @@ TEST_F(FileCallbacksTest, StopDropsOpenFilesAndAStartBuildsTheTableAfresh) {
 // The kernel's part files go through these callbacks: the ending and header are added on the
 // way out and skipped on the way in, and every stream is closed again.
 TEST_F(KernelSessionTest, PartFilesTravelThroughTheFrustrum) {
-    vtest::TempDirectory dir;
-    const cvBody body = MakeBlock(3.0);
+    vt::TempDirectory dir;
+    const cvBody body = vt::MakeBlock(3, 3, 3);
     ASSERT_TRUE(SetStringAttribute(body, BodyIdAttributeDefinition(), "9"));
     for (int format : {int(PK_transmit_format_text_c), int(PK_transmit_format_binary_c)}) {
         SCOPED_TRACE(format);
@@ -364,7 +367,7 @@ TEST_F(KernelSessionTest, PartFilesTravelThroughTheFrustrum) {
         transmit.transmit_format = format;
         ASSERT_EQ(PK_PART_transmit(1, &body, key.c_str(), &transmit), PK_ERROR_no_errors);
         ASSERT_TRUE(fs::exists(file));
-        EXPECT_EQ(vtest::TempDirectory::readFile(file).substr(0, kHeader.size()), kHeader);
+        EXPECT_EQ(vt::TempDirectory::readFile(file).substr(0, kHeader.size()), kHeader);
 
         PK_PART_receive_o_t receive;
         receive.transmit_format = format;

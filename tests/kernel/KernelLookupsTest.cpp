@@ -3,7 +3,9 @@
 // by ending and one-line entity descriptions.
 #include "kernel/QzKernelLookups.h"
 
-#include "KernelSessionFixture.h"
+#include "kernel/pkMemory.h"
+#include "support/KernelSession.h"
+#include "support/ShapeFactory.h"
 #include "support/EngineHome.h"
 
 #include "document/QzModelDoc.h"
@@ -24,7 +26,7 @@
 
 namespace {
 
-class KernelLookupsTest : public vtest::KernelSessionTest {
+class KernelLookupsTest : public vt::KernelSessionTest {
 protected:
     void SetUp() override {
         ASSERT_TRUE(QzModeler::CreateEngineObject());
@@ -44,7 +46,7 @@ protected:
 }  // namespace
 
 TEST_F(KernelLookupsTest, BodyKeepsItsIdAndTheMapHoldsOneEntry) {
-    const cvBody body = MakeBlock();
+    const cvBody body = vt::MakeBlock(1, 1, 1);
     const std::size_t before = QzBodyIds::Entries().size();
     const std::int64_t id = QzModeler::UUID(body);
     ASSERT_GT(id, 0);
@@ -59,8 +61,8 @@ TEST_F(KernelLookupsTest, BodyKeepsItsIdAndTheMapHoldsOneEntry) {
 }
 
 TEST_F(KernelLookupsTest, BodyCarryingAnotherBodysIdGetsANewIdAndKeepsTheOldAsSavedId) {
-    const cvBody first = MakeBlock();
-    const cvBody second = MakeBlock(2.0);
+    const cvBody first = vt::MakeBlock(1, 1, 1);
+    const cvBody second = vt::MakeBlock(2, 2, 2);
     const std::int64_t taken = QzModeler::UUID(first);
     // As if read from a file in which it had the id that `first` holds here.
     SetBodyIdText(second, Text(taken));
@@ -76,7 +78,7 @@ TEST_F(KernelLookupsTest, BodyCarryingAnotherBodysIdGetsANewIdAndKeepsTheOldAsSa
 }
 
 TEST_F(KernelLookupsTest, BodyWhoseMapEntryIsItselfKeepsItsTextWithTheSavedId) {
-    const cvBody body = MakeBlock();
+    const cvBody body = vt::MakeBlock(1, 1, 1);
     const std::int64_t id = QzModeler::UUID(body);
     SetBodyIdText(body, Text(id) + ",5");
     EXPECT_EQ(QzModeler::UUID(body), id);
@@ -86,7 +88,7 @@ TEST_F(KernelLookupsTest, BodyWhoseMapEntryIsItselfKeepsItsTextWithTheSavedId) {
 }
 
 TEST_F(KernelLookupsTest, CopiedBodyGetsAFreshIdWithItsSourcesIdAsSavedId) {
-    const cvBody body = MakeBlock();
+    const cvBody body = vt::MakeBlock(1, 1, 1);
     const std::int64_t id = QzModeler::UUID(body);
     PK_ENTITY_t copy = 0;
     ASSERT_EQ(PK_ENTITY_copy(body, &copy), PK_ERROR_no_errors);
@@ -102,7 +104,7 @@ TEST_F(KernelLookupsTest, CopiedBodyGetsAFreshIdWithItsSourcesIdAsSavedId) {
 }
 
 TEST_F(KernelLookupsTest, IdsOfDeletedBodiesResolveToNothing) {
-    const cvBody body = MakeBlock();
+    const cvBody body = vt::MakeBlock(1, 1, 1);
     const std::int64_t id = QzModeler::UUID(body);
     SetBodyIdText(body, Text(id) + ",9");
     PK_ENTITY_t doomed = body;
@@ -111,14 +113,14 @@ TEST_F(KernelLookupsTest, IdsOfDeletedBodiesResolveToNothing) {
     EXPECT_EQ(QzModeler::GetBody(Text(id).c_str()), 0);
     EXPECT_EQ(QzModeler::GetBody(9, true), 0);
     // A tag that is alive but no body is refused as well.
-    const cvBody other = MakeBlock();
+    const cvBody other = vt::MakeBlock(1, 1, 1);
     PK_FACE_t face = 0;
     ASSERT_EQ(PK_BODY_ask_first_face(other, &face), PK_ERROR_no_errors);
     EXPECT_FALSE(QzBodyIds::IsAliveBody(face));
 }
 
 TEST_F(KernelLookupsTest, BodyTextsOutsideTheDrawnIdsNameNoBody) {
-    const cvBody body = MakeBlock();
+    const cvBody body = vt::MakeBlock(1, 1, 1);
     const std::int64_t id = QzModeler::UUID(body);
     const std::string beyond = Text(QzModeler::CurrentUuid() + 1);
     for (const char* text : {"0", "-1", "abc", "", beyond.c_str(), "99999999999999999999"}) {
@@ -130,7 +132,7 @@ TEST_F(KernelLookupsTest, BodyTextsOutsideTheDrawnIdsNameNoBody) {
 }
 
 TEST_F(KernelLookupsTest, FacesAndEdgesAreFoundByTheirNegatedTag) {
-    const cvBody body = MakeBlock();
+    const cvBody body = vt::MakeBlock(1, 1, 1);
     PK_FACE_t face = 0;
     PK_EDGE_t edge = 0;
     ASSERT_EQ(PK_BODY_ask_first_face(body, &face), PK_ERROR_no_errors);
@@ -172,7 +174,7 @@ TEST_F(KernelLookupsTest, DocumentsAreFoundByIdAndByIdentifierInCreationOrder) {
     // An entity id that is not a document's.
     EXPECT_EQ(QzModeler::GetModelDoc(Text(first.PmiUuid()).c_str()), nullptr);
 
-    vtest::EngineHome home;
+    vt::EngineHome home;
     const std::vector<const QzModelDoc*> all = QzModeler::AllDocuments();
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(all[0], &first);
@@ -181,7 +183,7 @@ TEST_F(KernelLookupsTest, DocumentsAreFoundByIdAndByIdentifierInCreationOrder) {
 }
 
 TEST_F(KernelLookupsTest, DocumentListWithoutEngineIsEmptyAndTheCloudModellerLogsNoMemory) {
-    vtest::EngineHome home;
+    vt::EngineHome home;
     {
         QzModelDoc document;
         const auto saved = QzModeler::gsGMEngineTye;
@@ -198,7 +200,7 @@ TEST_F(KernelLookupsTest, DocumentListWithoutEngineIsEmptyAndTheCloudModellerLog
 }
 
 TEST_F(KernelLookupsTest, BodyIdMapIsEmptiedWithTheEngineObject) {
-    const cvBody body = MakeBlock();
+    const cvBody body = vt::MakeBlock(1, 1, 1);
     const std::int64_t id = QzModeler::UUID(body);
     ASSERT_EQ(QzModeler::GetBody(id, false), body);
     ASSERT_TRUE(QzModeler::DestroyEngineObject());

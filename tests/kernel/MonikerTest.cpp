@@ -2,7 +2,9 @@
 // packets of index triples and the persistent-name base record.
 #include "kernel/QzMonikerAttribute.h"
 
-#include "KernelSessionFixture.h"
+#include "kernel/pkMemory.h"
+#include "support/KernelSession.h"
+#include "support/ShapeFactory.h"
 
 #include "QzModel/PK.h"
 
@@ -12,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-using vtest::KernelSessionTest;
+using vt::KernelSessionTest;
 
 namespace {
 
@@ -20,7 +22,7 @@ class MonikerTest : public KernelSessionTest {
 protected:
     void SetUp() override {
         KernelSessionTest::SetUp();
-        const cvBody block = MakeBlock();
+        const cvBody block = vt::MakeBlock(1, 1, 1);
         ASSERT_EQ(PK_BODY_ask_first_edge(block, &edge_), PK_ERROR_no_errors);
         ASSERT_EQ(PK_BODY_ask_first_face(block, &face_), PK_ERROR_no_errors);
     }
@@ -237,7 +239,7 @@ TEST_F(MonikerTest, DefinitionsAreMadeAgainInTheSessionOfANewEngineStart) {
 
     KernelSessionTest::TearDown();
     KernelSessionTest::SetUp();
-    const cvBody block = MakeBlock();
+    const cvBody block = vt::MakeBlock(1, 1, 1);
     ASSERT_EQ(PK_BODY_ask_first_edge(block, &edge_), PK_ERROR_no_errors);
     EXPECT_TRUE(QzMonikerAttribute::CreateMonikerSIDAttribute(edge_, 2));
     EXPECT_TRUE(QzMonikerAttribute::CreateMonikerAttribute(edge_, 4, 5, 6, nullptr));

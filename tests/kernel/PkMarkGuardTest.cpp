@@ -1,6 +1,9 @@
 // Kernel arrays, partition marks, the guarded-operation rollback, partitions and the dummy
 // partition, on a real kernel session.
-#include "KernelSessionFixture.h"
+#include "kernel/pkMemory.h"
+#include "support/KernelSession.h"
+#include "support/NothingChanged.h"
+#include "support/ShapeFactory.h"
 
 #include "kernel/PkMarkGuard.h"
 #include "kernel/QzKernelErrors.h"
@@ -12,7 +15,7 @@
 
 namespace {
 
-using vtest::KernelSessionTest;
+using vt::KernelSessionTest;
 
 // Turns the next kernel error into a serious one, as a broken session would report it.
 PK_ERROR_code_t EscalatingHandler(PK_ERROR_sf_t* error) {
@@ -51,7 +54,7 @@ TEST(PkMemoryTest, AllocateHoldsZeroedKernelMemoryAndEmptyCountsAreMinusOne) {
 }
 
 TEST_F(KernelSessionTest, KernelArraysTakeWhatTheKernelAllocates) {
-    const cvBody body = MakeBlock();
+    const cvBody body = vt::MakeBlock(1, 1, 1);
     cvEntArray<cvFace> faces;
     ASSERT_EQ(PK_BODY_ask_faces(body, faces.CountOut(), faces.DataOut()), PK_ERROR_no_errors);
     EXPECT_EQ(faces.Size(), 6);
@@ -70,16 +73,16 @@ TEST_F(KernelSessionTest, GuardRollsBackOnlyWhenAskedAndAlwaysDeletesItsMark) {
         PkMarkGuard guard;
         keptMark = guard.Mark();
         ASSERT_NE(keptMark, 0);
-        kept = MakeBlock();
+        kept = vt::MakeBlock(1, 1, 1);
     }
     {
         PkMarkGuard guard;
         droppedMark = guard.Mark();
-        dropped = MakeBlock();
+        dropped = vt::MakeBlock(1, 1, 1);
         guard.SetRollbackOnExit(true);
     }
-    EXPECT_TRUE(IsAlive(kept));
-    EXPECT_FALSE(IsAlive(dropped));
+    EXPECT_TRUE(vt::IsAlive(kept));
+    EXPECT_FALSE(vt::IsAlive(dropped));
     for (cvPMark mark : {keptMark, droppedMark}) {
         PK_LOGICAL_t isMark = PK_LOGICAL_true;
         PK_PMARK_is(mark, &isMark);
@@ -101,14 +104,18 @@ TEST_F(KernelSessionTest, FailedGuardedOperationRollsBack) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         cvBody body = 0;
+        const vt::PartitionImage before = vt::TakePartitionImage(partition_);
         const bool succeeded = RunUnderPMark(
             [&] {
-                body = MakeBlock();
+                body = vt::MakeBlock(1, 1, 1);
                 return c.answer;
             },
             c.rollbackOnFailure);
         EXPECT_EQ(succeeded, c.answer);
-        EXPECT_EQ(IsAlive(body), c.bodyStays);
+        EXPECT_EQ(vt::IsAlive(body), c.bodyStays);
+        if (!c.bodyStays) {
+            EXPECT_TRUE(vt::SameImage(before, vt::TakePartitionImage(partition_)));
+        }
     }
 }
 
@@ -116,18 +123,21 @@ TEST_F(KernelSessionTest, SeriousErrorInsideGuardedOperationRollsBackAndAnswersF
     cvBody body = 0;
     bool reachedAfterError = false;
     UseHandler(EscalatingHandler);
-    const bool succeeded = RunUnderPMark([&] {
-        body = MakeBlock();
-        PK_CLASS_t cls = 0;
-        PK_ENTITY_ask_class(987654, &cls);  // not an entity: the kernel raises an error
-        reachedAfterError = true;
-        return true;
-    });
+    bool succeeded = true;
+    EXPECT_PARTITION_UNCHANGED(partition_,
+                               succeeded = RunUnderPMark([&] {
+                                   body = vt::MakeBlock(1, 1, 1);
+                                   PK_CLASS_t cls = 0;
+                                   PK_ENTITY_ask_class(
+                                       987654, &cls);  // not an entity: the kernel raises an error
+                                   reachedAfterError = true;
+                                   return true;
+                               }));
     UseHandler(PkErrorHandler);
     EXPECT_FALSE(succeeded);
     EXPECT_FALSE(reachedAfterError);
     EXPECT_NE(body, 0);
-    EXPECT_FALSE(IsAlive(body));
+    EXPECT_FALSE(vt::IsAlive(body));
 }
 
 TEST_F(KernelSessionTest, GuardWhoseMarkWasRolledOverLeavesItAlone) {
@@ -136,10 +146,10 @@ TEST_F(KernelSessionTest, GuardWhoseMarkWasRolledOverLeavesItAlone) {
     UseHandler(CountingHandler);
     {
         PkMarkGuard outer;
-        MakeBlock();
+        vt::MakeBlock(1, 1, 1);
         {
             PkMarkGuard inner;
-            MakeBlock();
+            vt::MakeBlock(1, 1, 1);
             // Going back before the inner mark removes it without roll-forward.
             ASSERT_TRUE(outer.Rollback());
             PK_LOGICAL_t isMark = PK_LOGICAL_true;
@@ -155,13 +165,13 @@ TEST_F(KernelSessionTest, GotoPMarkMovesBackAndForwardAndDeletePMarkAnswersTheKe
     PK_SESSION_set_roll_forward(PK_LOGICAL_true);
     cvPMark before = 0, after = 0;
     ASSERT_EQ(PK_PARTITION_make_pmark(partition_, &before), PK_ERROR_no_errors);
-    const cvBody body = MakeBlock();
+    const cvBody body = vt::MakeBlock(1, 1, 1);
     ASSERT_EQ(PK_PARTITION_make_pmark(partition_, &after), PK_ERROR_no_errors);
 
     EXPECT_TRUE(GotoPMark(before));
-    EXPECT_FALSE(IsAlive(body));
+    EXPECT_FALSE(vt::IsAlive(body));
     EXPECT_TRUE(GotoPMark(after));
-    EXPECT_TRUE(IsAlive(body));
+    EXPECT_TRUE(vt::IsAlive(body));
 
     EXPECT_TRUE(DeletePMark(after));
     EXPECT_FALSE(DeletePMark(after));
@@ -169,8 +179,8 @@ TEST_F(KernelSessionTest, GotoPMarkMovesBackAndForwardAndDeletePMarkAnswersTheKe
 }
 
 TEST_F(KernelSessionTest, ResultGuardsFreeAndZeroTheRecordsOfAnOperation) {
-    const cvBody target = MakeBlock(2.0);
-    const cvBody tool = MakeBlock(1.0);
+    const cvBody target = vt::MakeBlock(2, 2, 2);
+    const cvBody tool = vt::MakeBlock(1, 1, 1);
     PK_TOPOL_track_r_t tracking;
     PK_boolean_r_t results;
     {
@@ -207,16 +217,16 @@ TEST_F(KernelSessionTest, MakeCurrentSwitchesAndPutsThePreviousPartitionBack) {
     QzPartition alreadyCurrent(partition_);
     {
         PartitionSwitch guard = document.MakeCurrent();
-        EXPECT_EQ(CurrentPartition(), other);
+        EXPECT_EQ(vt::CurrentPartition(), other);
         EXPECT_EQ(guard.Previous(), partition_);
     }
-    EXPECT_EQ(CurrentPartition(), partition_);
+    EXPECT_EQ(vt::CurrentPartition(), partition_);
     {
         PartitionSwitch guard = alreadyCurrent.MakeCurrent();
-        EXPECT_EQ(CurrentPartition(), partition_);
+        EXPECT_EQ(vt::CurrentPartition(), partition_);
         EXPECT_EQ(guard.Previous(), partition_);
     }
-    EXPECT_EQ(CurrentPartition(), partition_);
+    EXPECT_EQ(vt::CurrentPartition(), partition_);
     alreadyCurrent.Release();  // the fixture's partition goes with the session
 }
 
@@ -229,7 +239,7 @@ TEST_F(KernelSessionTest, DummyPartitionNeedsTheEngineAndIsReusedWhileItExists) 
     const cvPartition dummy = QzModeler::DummyPartition();
     EXPECT_NE(dummy, 0);
     EXPECT_NE(dummy, partition_);
-    EXPECT_EQ(CurrentPartition(), dummy);
+    EXPECT_EQ(vt::CurrentPartition(), dummy);
 
     PK_PARTITION_set_current(partition_);
     ASSERT_TRUE(QzModeler::SwitchToDummyPartition());
@@ -254,13 +264,13 @@ TEST_F(KernelSessionTest, DeletingADocumentPartitionLeavesTheDummyCurrent) {
         QzPartition document(made);
         tag = document.Tag();
         PK_PARTITION_set_current(tag);
-        body = MakeBlock();  // a partition that is not empty is deleted all the same
+        body = vt::MakeBlock(1, 1, 1);  // a partition that is not empty is deleted all the same
     }
     PK_LOGICAL_t isPartition = PK_LOGICAL_true;
     PK_PARTITION_is(tag, &isPartition);
     EXPECT_EQ(isPartition, PK_LOGICAL_false);
-    EXPECT_FALSE(IsAlive(body));
-    EXPECT_EQ(CurrentPartition(), QzModeler::DummyPartition());
+    EXPECT_FALSE(vt::IsAlive(body));
+    EXPECT_EQ(vt::CurrentPartition(), QzModeler::DummyPartition());
     QzModeler::DestroyEngineObject();
 }
 

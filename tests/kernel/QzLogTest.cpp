@@ -17,7 +17,7 @@ namespace {
 
 // The file's lines without the logger's entry headers.
 std::vector<std::string> LinesOf(const std::filesystem::path& file) {
-    std::istringstream text(vtest::TempDirectory::readFile(file));
+    std::istringstream text(vt::TempDirectory::readFile(file));
     std::vector<std::string> lines;
     for (std::string line; std::getline(text, line);) {
         // "[YYYY-MM-DD hh:mm:ss.mmm] " is 26 characters.
@@ -49,7 +49,7 @@ TEST(QzLogTest, OpeningWithoutANameAppendsTheProcessIdOnce) {
         GTEST_SKIP()
             << "the log name is set once per process; run this test in a process of its own";
     }
-    vtest::TempDirectory folder;
+    vt::TempDirectory folder;
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(folder.path());  // the bare log name is opened here
     EXPECT_EQ(QzLogName(), "Quillon");
@@ -65,7 +65,7 @@ TEST(QzLogTest, OpeningWithoutANameAppendsTheProcessIdOnce) {
 }
 
 TEST(QzLogTest, LinesHaveTheirShapes) {
-    vtest::TempDirectory folder;
+    vt::TempDirectory folder;
     const auto logPath = folder / "shapes";
     EXPECT_TRUE(gWriteLogLine("held before the open", true, true));
     ASSERT_TRUE(OpenLogger(logPath.c_str()));
@@ -84,6 +84,16 @@ TEST(QzLogTest, LinesHaveTheirShapes) {
     LogMessage(1, "warned");
     LogMessage(2, "failed");
     LogMessage(7, "unmarked");
+    LogMessage(5, "level five");
+    LogWarning("warned again");
+    LogError("failed again");
+    LogBlockBegin("QzWeb_CreatePoint2d");
+    LogBlockEnd();
+    LogBlockBegin(nullptr);
+    const char* ids[] = {"12", nullptr, "Body#1-Face#2"};
+    LogInputIds(3, ids, "faceIds");
+    LogInputIds(2, nullptr, "edgeIds");
+    LogInputIds(0, ids, nullptr);
     LogLine("Start tidy...");
     QzProcessLogger().Close();
 
@@ -98,6 +108,17 @@ TEST(QzLogTest, LinesHaveTheirShapes) {
         "\t[Warning] warned",
         "\t[Error] failed",
         "\tunmarked",
+        "\tlevel five",
+        "\t[Warning] warned again",
+        "\t[Error] failed again",
+        "QzWeb_CreatePoint2d",
+        "{",
+        "}",
+        "",
+        "{",
+        "\tCheck the input faceIds: n = 3: 12, , Body#1-Face#2, ",
+        "\tCheck the input edgeIds: n = 2: ",
+        "\tCheck the input : n = 0: ",
         "Start tidy...",
     };
     EXPECT_EQ(LinesOf(file), expected);

@@ -14,7 +14,7 @@
 
 namespace {
 
-using vtest::EngineObjectTest;
+using vt::EngineObjectTest;
 using QzModelerRegistryTest = EngineObjectTest;
 
 TEST(QzModelerEngineObjectTest, EntityMadeBeforeTheEngineNeverBecomesLive) {

@@ -3,7 +3,9 @@
 // answers for tags that name nothing.
 #include "kernel/QzTopologyQueries.h"
 
-#include "KernelSessionFixture.h"
+#include "kernel/pkMemory.h"
+#include "support/KernelSession.h"
+#include "support/ShapeFactory.h"
 
 #include "QzModel/PK.h"
 
@@ -11,7 +13,7 @@
 
 #include <cstring>
 
-using vtest::KernelSessionTest;
+using vt::KernelSessionTest;
 
 namespace {
 
@@ -38,7 +40,7 @@ cvEdge MakeStraightEdge() {
 }  // namespace
 
 TEST_F(KernelSessionTest, UnitCubeAmountsAreOneForBodyFaceAndEdge) {
-    const cvBody cube = MakeBlock(1.0);
+    const cvBody cube = vt::MakeBlock(1, 1, 1);
     cvEntArray<cvFace> faces;
     cvEntArray<cvEdge> edges;
     ASSERT_EQ(PK_BODY_ask_faces(cube, faces.CountOut(), faces.DataOut()), PK_ERROR_no_errors);
@@ -69,7 +71,7 @@ TEST_F(KernelSessionTest, StraightEdgeAnswersItsLengthMiddleCurveAndBody) {
 }
 
 TEST_F(KernelSessionTest, EdgeQueriesOfTagsThatAreNoEdgeGiveNeutralAnswers) {
-    const cvBody cube = MakeBlock(1.0);
+    const cvBody cube = vt::MakeBlock(1, 1, 1);
     PK_FACE_t face = 0;
     ASSERT_EQ(PK_BODY_ask_first_face(cube, &face), PK_ERROR_no_errors);
     for (int tag : {0, static_cast<int>(face)}) {
@@ -87,7 +89,7 @@ TEST_F(KernelSessionTest, EdgeQueriesOfTagsThatAreNoEdgeGiveNeutralAnswers) {
 }
 
 TEST_F(KernelSessionTest, FaceNormalsPointOutOfTheSolidAtTheFaceMiddles) {
-    const cvBody cube = MakeBlock(2.0);  // centred on x and y, standing on z = 0
+    const cvBody cube = vt::MakeBlock(2, 2, 2);  // centred on x and y, standing on z = 0
     const zRPoint3<double> centre(0, 0, 1);
     cvEntArray<cvFace> faces;
     ASSERT_EQ(PK_BODY_ask_faces(cube, faces.CountOut(), faces.DataOut()), PK_ERROR_no_errors);
@@ -118,7 +120,7 @@ TEST_F(KernelSessionTest, FaceNormalsPointOutOfTheSolidAtTheFaceMiddles) {
 }
 
 TEST_F(KernelSessionTest, FaceQueriesOfTagsThatAreNoFaceGiveNeutralAnswers) {
-    const cvBody cube = MakeBlock(1.0);
+    const cvBody cube = vt::MakeBlock(1, 1, 1);
     for (int tag : {0, static_cast<int>(cube)}) {
         SCOPED_TRACE(tag);
         EXPECT_EQ(GetFaceBody(tag), 0);
@@ -135,7 +137,7 @@ TEST_F(KernelSessionTest, FaceQueriesOfTagsThatAreNoFaceGiveNeutralAnswers) {
 }
 
 TEST_F(KernelSessionTest, ClassNamesFollowTheTokenTable) {
-    const cvBody cube = MakeBlock(1.0);
+    const cvBody cube = vt::MakeBlock(1, 1, 1);
     cvEntArray<PK_FIN_t> fins;
     ASSERT_EQ(PK_BODY_ask_fins(cube, fins.CountOut(), fins.DataOut()), PK_ERROR_no_errors);
     ASSERT_FALSE(fins.IsEmpty());
@@ -157,7 +159,7 @@ TEST_F(KernelSessionTest, ClassNamesFollowTheTokenTable) {
 }
 
 TEST_F(KernelSessionTest, LivenessAndCopiesOfEntities) {
-    const cvBody cube = MakeBlock(1.0);
+    const cvBody cube = vt::MakeBlock(1, 1, 1);
     EXPECT_FALSE(IsPkEntity(0));
     EXPECT_TRUE(IsPkEntity(cube));
     const int copy = CopyPkEntity(cube);

@@ -48,12 +48,12 @@ protected:
         return QzModeler::IsLiveEntity(document, id);
     }
 
-    vtest::EngineHome home_;
+    vt::EngineHome home_;
     std::unique_lock<std::recursive_mutex> api_{ApiMutex};
 };
 
 TEST_F(UserManagerTest, ANewUserIsMadeOnItsFirstSwitch) {
-    vtest::LogCursor cursor;
+    vt::LogCursor cursor;
     QzPart* part = NewPartFor(5);
     EXPECT_EQ(UserIds(), std::vector<int>{5});
     EXPECT_EQ(QzModeler::ActiveModelDoc(5), part);
@@ -94,13 +94,13 @@ TEST_F(UserManagerTest, LookupsRefuseUnknownUsersAndDocumentsThatAreGone) {
 TEST_F(UserManagerTest, TheLastUserStaysHoweverIdle) {
     NewPartFor(7);
     MakeIdle(7);
-    vtest::LogCursor cursor;
+    vt::LogCursor cursor;
     QzUserManager::QzWeb_CleanUp();
     EXPECT_EQ(UserIds(), std::vector<int>{7});
-    EXPECT_TRUE(vtest::InOrder(
-        cursor.NewLines(),
-        {"", "QzWeb_CleanUp", "QzWeb_CleanUp: Start ...", "\tUser: 7",
-         "\t Only 1 user(s) left, no need to clean anymore.", "QzWeb_CleanUp: End."}));
+    EXPECT_TRUE(
+        vt::InOrder(cursor.NewLines(),
+                    {"", "QzWeb_CleanUp", "QzWeb_CleanUp: Start ...", "\tUser: 7",
+                     "\t Only 1 user(s) left, no need to clean anymore.", "QzWeb_CleanUp: End."}));
 }
 
 TEST_F(UserManagerTest, IdleUsersGoWhileTwoRemainAndTheirIdleDocumentsAreClosed) {
@@ -112,7 +112,7 @@ TEST_F(UserManagerTest, IdleUsersGoWhileTwoRemainAndTheirIdleDocumentsAreClosed)
         MakeIdle(user);
     for (QzPart* part : {a, b, c})
         MakeIdle(*part);
-    vtest::LogCursor cursor;
+    vt::LogCursor cursor;
     QzUserManager::QzWeb_CleanUp();
 
     EXPECT_EQ(UserIds(), std::vector<int>{3});
@@ -120,7 +120,7 @@ TEST_F(UserManagerTest, IdleUsersGoWhileTwoRemainAndTheirIdleDocumentsAreClosed)
     EXPECT_FALSE(IsOpen(b, bId));
     EXPECT_TRUE(IsOpen(c, cId));  // still the remaining user's active document
     const std::string facts = " (" + std::to_string(aId) + "-R 0: " + QzPart::DefaultName() + "): ";
-    EXPECT_TRUE(vtest::InOrder(
+    EXPECT_TRUE(vt::InOrder(
         cursor.NewLines(),
         {"\tUser: 1", "\tRemove inactive user: 1", "\tUser: 2", "\tRemove inactive user: 2",
          "\tUser: 3", "\t Only 1 user(s) left, no need to clean anymore.", "\tDocument" + facts,
@@ -155,7 +155,7 @@ TEST_F(UserManagerTest, NoPassWhileADocumentIsBeingOpened) {
     NewPartFor(1);
     NewPartFor(2);
     MakeIdle(1);
-    vtest::LogCursor cursor;
+    vt::LogCursor cursor;
     {
         QzOpeningDocumentScope opening;
         QzUserManager::QzWeb_CleanUp();
@@ -168,9 +168,9 @@ TEST_F(UserManagerTest, APassOnAnotherThreadWaitsForTheMutexAndRunsAfterIt) {
     NewPartFor(1);
     NewPartFor(2);
     MakeIdle(1);
-    vtest::LogCursor cursor;
+    vt::LogCursor cursor;
     auto pass = std::async(std::launch::async, [] { QzUserManager::QzWeb_CleanUp(); });
-    ASSERT_TRUE(vtest::WaitUntil([&] { return cursor.Saw("QzWeb_CleanUp"); }));
+    ASSERT_TRUE(vt::WaitUntil([&] { return cursor.Saw("QzWeb_CleanUp"); }));
     EXPECT_EQ(UserIds(), (std::vector<int>{1, 2}));
     api_.unlock();
     pass.get();
@@ -211,7 +211,7 @@ TEST(QzTimerTest, CallsAtOnceAndThenEachPeriodUntilStopped) {
     timer.start(0.001, &CountCall);
     EXPECT_TRUE(timer.IsRunning());
     timer.start(0.001, &CountCall);  // running already: ignored
-    ASSERT_TRUE(vtest::WaitUntil([] { return timerCalls.load() >= 3; }));
+    ASSERT_TRUE(vt::WaitUntil([] { return timerCalls.load() >= 3; }));
     timer.stop();
     timer.join();
     const int calls = timerCalls.load();
@@ -227,7 +227,7 @@ TEST(QzTimerTest, StopWakesALongPeriodAndTellsTheTimersThreadOnly) {
     {
         QzTimer timer;
         timer.start(300.0, &WaitForStop);
-        ASSERT_TRUE(vtest::WaitUntil([] { return timerCalls.load() == 1; }));
+        ASSERT_TRUE(vt::WaitUntil([] { return timerCalls.load() == 1; }));
         EXPECT_FALSE(QzTimer::StopRequestedOnThisThread());
         // The destructor stops and joins: the callback sees the stop, the 300 s wait is cut short.
     }
@@ -238,14 +238,14 @@ TEST(QzTimerTest, StopWakesALongPeriodAndTellsTheTimersThreadOnly) {
 // ---- The stop and a pass that waits for the mutex ----
 
 TEST(EngineStopTest, StopDoesNotWaitForAPassBlockedOnTheMutex) {
-    vtest::EngineHome home;
-    vtest::LogCursor cursor;
+    vt::EngineHome home;
+    vt::LogCursor cursor;
     // The host's thread: it holds ApiMutex over the start and the stop, as the requests do.
     // The timer's first pass starts at once and waits for the mutex meanwhile.
     auto host = std::async(std::launch::async, [&] {
         std::lock_guard<std::recursive_mutex> api(ApiMutex);
         if (!QzModeler::StartEngine(1, true) ||
-            !vtest::WaitUntil([&] { return cursor.Saw("QzWeb_CleanUp"); }))
+            !vt::WaitUntil([&] { return cursor.Saw("QzWeb_CleanUp"); }))
             return false;
         return QzModeler::StopEngine(1);
     });
@@ -262,8 +262,8 @@ TEST(EngineStopTest, StopDoesNotWaitForAPassBlockedOnTheMutex) {
 }
 
 TEST(EngineStopTest, APassAfterTheStopDoesNothing) {
-    vtest::EngineHome home;
-    vtest::LogCursor cursor;
+    vt::EngineHome home;
+    vt::LogCursor cursor;
     QzUserManager::QzWeb_CleanUp();
     EXPECT_EQ(cursor.NewLines(),
               (std::vector<std::string>{"", "QzWeb_CleanUp", "QzWeb_CleanUp: Start ...",

@@ -8,7 +8,8 @@
 #include "sketch/QzSketchBase.h"
 
 #include "QzModel/PK_session.h"
-#include "support/EngineObjectFixture.h"
+#include "support/DocumentImage.h"
+#include "support/KernelSession.h"
 
 #include <gtest/gtest.h>
 
@@ -16,18 +17,15 @@
 
 namespace {
 
-class QzSketchModelTest : public vtest::EngineObjectTest {
+class QzSketchModelTest : public vt::EngineSessionTest {
 protected:
     void SetUp() override {
-        EngineObjectTest::SetUp();
-        PK_SESSION_start_o_t options;
-        ASSERT_EQ(PK_SESSION_start(&options), 0);
+        EngineSessionTest::SetUp();
         part = std::make_unique<QzPart>();
     }
     void TearDown() override {
         part.reset();
-        PK_SESSION_stop();
-        EngineObjectTest::TearDown();
+        EngineSessionTest::TearDown();
     }
 
     // A 2D sketch that belongs to the part.
@@ -47,18 +45,18 @@ TEST_F(QzSketchModelTest, CurvesKeepAbsoluteRadiiAndArcAnglesAndOtherValuesAsGiv
     QzArc2d arc(centre, -1.5, 0.25, -0.5, false);
     QzEllipse2d ellipse(centre, 0.3, -4.0, -1.0);
     QzEllipticalArc2d ellipticalArc(centre, 0.3, -4.0, -1.0, -0.2, -1.25, true);
-    EXPECT_EQ(circle.Radius(), 2.0);
-    EXPECT_EQ(circle.Centre(), centre);
-    EXPECT_EQ(arc.Radius(), 1.5);
-    EXPECT_EQ(arc.StartAngle(), 0.25);
-    EXPECT_EQ(arc.EndAngle(), -0.5);
-    EXPECT_FALSE(arc.IsCounterClockwise());
-    EXPECT_EQ(ellipse.PrimaryRadius(), -4.0);
-    EXPECT_EQ(ellipse.SecondaryRadius(), -1.0);
-    EXPECT_EQ(ellipticalArc.PrimaryRadius(), 4.0);
-    EXPECT_EQ(ellipticalArc.SecondaryRadius(), 1.0);
-    EXPECT_EQ(ellipticalArc.StartAngle(), -0.2);
-    EXPECT_EQ(ellipticalArc.ArcAngle(), 1.25);
+    EXPECT_EQ(circle.getRadius(), 2.0);
+    EXPECT_EQ(circle.getCenter(), centre);
+    EXPECT_EQ(arc.getRadius(), 1.5);
+    EXPECT_EQ(arc.getStartAngle(), 0.25);
+    EXPECT_EQ(arc.getEndAngle(), -0.5);
+    EXPECT_FALSE(arc.isCouterClockwise());
+    EXPECT_EQ(ellipse.getPrimaryRadius(), 4.0);
+    EXPECT_EQ(ellipse.getSecondaryRadius(), 1.0);
+    EXPECT_EQ(ellipticalArc.getPrimaryRadius(), 4.0);
+    EXPECT_EQ(ellipticalArc.getSecondaryRadius(), 1.0);
+    EXPECT_EQ(ellipticalArc.getStartAngle(), -0.2);
+    EXPECT_EQ(ellipticalArc.getAngle(), 1.25);
 
     const zRcbFrame frame(zRPoint3<double>(0, 0, 3), zRVector3<double>(0, 0, 1), true);
     QzCircle3d circle3d(frame, -3.0);
@@ -110,7 +108,7 @@ TEST_F(QzSketchModelTest, KindsAndTextsOfPointsAndConstraints) {
     EXPECT_EQ(point.RefCurve(), nullptr);
     EXPECT_STREQ(point.GetRefTypeString(), "Simple");
     EXPECT_TRUE(point.IsKindOf(QzEntityType_Geom2d));
-    EXPECT_FALSE(QzArc2d(point.getPosition(), 1, 0, 1, true).IsKindOf(QzEntityType_Circle2d));
+    EXPECT_FALSE(QzArc2d(point.getPosition(true), 1, 0, 1, true).IsKindOf(QzEntityType_Circle2d));
 }
 
 TEST_F(QzSketchModelTest, NewProfilesGetSystemAxisLinesScaledToTheDocumentUnit) {
@@ -134,10 +132,10 @@ TEST_F(QzSketchModelTest, NewProfilesGetSystemAxisLinesScaledToTheDocumentUnit) 
         const auto* y = dynamic_cast<const QzLine2d*>(axes[1]);
         ASSERT_NE(x, nullptr);
         ASSERT_NE(y, nullptr);
-        EXPECT_EQ(x->StartPoint(), zRPoint2<double>(-c.halfLength, 0));
-        EXPECT_EQ(x->EndPoint(), zRPoint2<double>(c.halfLength, 0));
-        EXPECT_EQ(y->StartPoint(), zRPoint2<double>(0, -c.halfLength));
-        EXPECT_EQ(y->EndPoint(), zRPoint2<double>(0, c.halfLength));
+        EXPECT_EQ(x->getStartPoint(), zRPoint2<double>(-c.halfLength, 0));
+        EXPECT_EQ(x->getEndPoint(), zRPoint2<double>(c.halfLength, 0));
+        EXPECT_EQ(y->getStartPoint(), zRPoint2<double>(0, -c.halfLength));
+        EXPECT_EQ(y->getEndPoint(), zRPoint2<double>(0, c.halfLength));
         for (const QzGeom2d* axis : axes) {
             EXPECT_TRUE(axis->getIsSysDefined());
             EXPECT_TRUE(axis->getIsConstruction());
@@ -245,7 +243,11 @@ TEST_F(QzSketchModelTest, SketchRefusesForeignAndDuplicateConstraints) {
     for (const Case& c : cases) {
         SCOPED_TRACE(QzConstraint2d::GetTypeString(c.kind));
         auto* constraint = new QzConstraint2d(c.kind, c.geometries, QzConstraint2dParam(2.0));
-        EXPECT_EQ(sketch->addConstraint(constraint, true), c.added);
+        if (c.added) {
+            EXPECT_TRUE(sketch->addConstraint(constraint, true));
+        } else {
+            EXPECT_DOCUMENT_UNCHANGED(*part, EXPECT_FALSE(sketch->addConstraint(constraint, true)));
+        }
         EXPECT_EQ(constraint != nullptr, c.added);
     }
     EXPECT_EQ(sketch->getValidConstraints().size(), 4u);
@@ -255,7 +257,7 @@ TEST_F(QzSketchModelTest, SketchRefusesForeignAndDuplicateConstraints) {
     auto* foreign = new QzConstraint2d(QzConstraint2d_Vertical, {line});
     ASSERT_TRUE(other->addConstraint(foreign, true));
     QzConstraint2d* kept = foreign;
-    EXPECT_FALSE(sketch->addConstraint(kept, false));
+    EXPECT_DOCUMENT_UNCHANGED(*part, EXPECT_FALSE(sketch->addConstraint(kept, false)));
     EXPECT_EQ(kept, foreign);
     EXPECT_TRUE(other->removeConstraint(foreign, true));
 

@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <string>
 
-namespace vtest {
+namespace vt {
 
 class EngineHome {
 public:
@@ -58,4 +58,4 @@ private:
     TempDirectory folder_;
 };
 
-}  // namespace vtest
+}  // namespace vt

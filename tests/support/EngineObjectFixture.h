@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace vtest {
+namespace vt {
 
 class EngineObjectTest : public ::testing::Test {
 protected:
@@ -14,4 +14,4 @@ protected:
     void TearDown() override { QzModeler::DestroyEngineObject(); }
 };
 
-}  // namespace vtest
+}  // namespace vt

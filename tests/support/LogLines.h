@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace vtest {
+namespace vt {
 
 // The lines of a log text; "[YYYY-MM-DD hh:mm:ss.mmm] " entry headers (26 characters) removed.
 inline std::vector<std::string> LogLinesOf(const std::string& text) {
@@ -83,4 +83,4 @@ inline bool WaitUntil(const std::function<bool()>& condition,
     return true;
 }
 
-}  // namespace vtest
+}  // namespace vt

@@ -1,6 +1,9 @@
-// Geometry checks over OpenCASCADE shapes; each answers an AssertionResult naming what differed.
-// A null shape fails every check instead of crashing.
+// Geometry checks over kernel bodies and OpenCASCADE shapes; each answers an AssertionResult
+// naming what differed. A dead body or a null shape fails every check instead of crashing.
 #include "support/ShapeChecks.h"
+
+#include "EntityTable.h"
+#include "QzModel/PK.h"
 
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
@@ -16,7 +19,7 @@
 #include <cmath>
 #include <ostream>
 
-namespace vtest {
+namespace vt {
 
 namespace {
 
@@ -38,7 +41,56 @@ bool IsSeamOrDegenerate(const TopoDS_Edge& edge, const TopoDS_Shape& shape) {
     return ::testing::AssertionFailure() << what << " is " << actual << ", expected " << expected;
 }
 
+int CountOf(PK_ERROR_code_t (*ask)(PK_BODY_t, int*, PK_ENTITY_t**), PK_BODY_t body) {
+    int n = -1;
+    return ask(body, &n, nullptr) == PK_ERROR_no_errors ? n : -1;
+}
+
+::testing::AssertionResult NotABody(PK_BODY_t body) {
+    return ::testing::AssertionFailure() << "tag " << body << " is not an alive body";
+}
+
 }  // namespace
+
+TopoDS_Shape ShapeOfBody(PK_BODY_t body) {
+    // Read from the layer's table under its lock, so that a check makes no PK call of its own.
+    std::lock_guard<std::recursive_mutex> lock(qzmodel::ApiLock());
+    try {
+        return qzmodel::SessionRunning() ? qzmodel::BodyOf(body).shape : TopoDS_Shape();
+    } catch (const qzmodel::PkFailure&) {
+        return TopoDS_Shape();
+    }
+}
+
+TopologyCounts BodyTopology(PK_BODY_t body) {
+    return {CountOf(PK_BODY_ask_faces, body), CountOf(PK_BODY_ask_edges, body),
+            CountOf(PK_BODY_ask_vertices, body)};
+}
+
+::testing::AssertionResult IsValidBody(PK_BODY_t body) {
+    TopoDS_Shape shape = ShapeOfBody(body);
+    return shape.IsNull() ? NotABody(body) : IsValidShape(shape);
+}
+
+::testing::AssertionResult HasVolume(PK_BODY_t body, double expected, double relativeTolerance) {
+    TopoDS_Shape shape = ShapeOfBody(body);
+    return shape.IsNull() ? NotABody(body) : HasVolume(shape, expected, relativeTolerance);
+}
+
+::testing::AssertionResult HasArea(PK_BODY_t body, double expected, double relativeTolerance) {
+    TopoDS_Shape shape = ShapeOfBody(body);
+    return shape.IsNull() ? NotABody(body) : HasArea(shape, expected, relativeTolerance);
+}
+
+::testing::AssertionResult HasTopology(PK_BODY_t body, int faces, int edges, int vertices) {
+    if (ShapeOfBody(body).IsNull())
+        return NotABody(body);
+    const TopologyCounts actual = BodyTopology(body), expected{faces, edges, vertices};
+    if (actual == expected)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "body " << body << " has topology " << actual << ", expected " << expected;
+}
 
 TopologyCounts CountTopology(const TopoDS_Shape& shape) {
     TopologyCounts counts;
@@ -118,4 +170,4 @@ std::ostream& operator<<(std::ostream& out, const TopologyCounts& counts) {
                << counts.vertices << "}";
 }
 
-}  // namespace vtest
+}  // namespace vt

@@ -8,7 +8,7 @@
 #include <system_error>
 #include <vector>
 
-namespace vtest {
+namespace vt {
 
 TempDirectory::TempDirectory() {
     std::string pattern =
@@ -42,4 +42,4 @@ std::string TempDirectory::readFile(const std::filesystem::path& file) {
     return text.str();
 }
 
-}  // namespace vtest
+}  // namespace vt

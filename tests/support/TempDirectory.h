@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-namespace vtest {
+namespace vt {
 
 class TempDirectory {
 public:
@@ -25,4 +25,4 @@ private:
     std::filesystem::path root_;
 };
 
-}  // namespace vtest
+}  // namespace vt

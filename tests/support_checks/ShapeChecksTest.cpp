@@ -1,7 +1,11 @@
-// The shared geometry checks themselves: they must pass on known solids and fail on wrong claims,
-// or every test built on them proves nothing.
+// The shared geometry checks and shape factory themselves: the checks must pass on known solids
+// and fail on wrong claims, or every test built on them proves nothing.
+#include "support/KernelSession.h"
 #include "support/ShapeChecks.h"
+#include "support/ShapeFactory.h"
 #include "support/TempDirectory.h"
+
+#include <gmock/gmock.h>
 
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
@@ -19,7 +23,7 @@ struct KnownSolid {
     std::function<TopoDS_Shape()> make;
     double volume;
     double area;
-    vtest::TopologyCounts counts;
+    vt::TopologyCounts counts;
 };
 
 const double pi = std::acos(-1.0);
@@ -46,10 +50,10 @@ class KnownSolidTest : public ::testing::TestWithParam<KnownSolid> {};
 
 TEST_P(KnownSolidTest, ChecksAgreeWithClosedForms) {
     TopoDS_Shape shape = GetParam().make();
-    EXPECT_TRUE(vtest::IsValidShape(shape));
-    EXPECT_TRUE(vtest::HasVolume(shape, GetParam().volume));
-    EXPECT_TRUE(vtest::HasArea(shape, GetParam().area));
-    EXPECT_TRUE(vtest::HasTopology(shape, GetParam().counts));
+    EXPECT_TRUE(vt::IsValidShape(shape));
+    EXPECT_TRUE(vt::HasVolume(shape, GetParam().volume));
+    EXPECT_TRUE(vt::HasArea(shape, GetParam().area));
+    EXPECT_TRUE(vt::HasTopology(shape, GetParam().counts));
 }
 
 INSTANTIATE_TEST_SUITE_P(Solids, KnownSolidTest, ::testing::ValuesIn(knownSolids),
@@ -57,21 +61,82 @@ INSTANTIATE_TEST_SUITE_P(Solids, KnownSolidTest, ::testing::ValuesIn(knownSolids
 
 TEST(ShapeChecks, WrongClaimsAndNullShapesFail) {
     TopoDS_Shape box = BRepPrimAPI_MakeBox(1.0, 1.0, 1.0).Shape();
-    EXPECT_FALSE(vtest::HasVolume(box, 2.0));
-    EXPECT_FALSE(vtest::HasTopology(box, {6, 12, 9}));
-    EXPECT_FALSE(vtest::IsValidShape(TopoDS_Shape()));
-    EXPECT_FALSE(vtest::HasArea(TopoDS_Shape(), 0.0));
+    EXPECT_FALSE(vt::HasVolume(box, 2.0));
+    EXPECT_FALSE(vt::HasTopology(box, {6, 12, 9}));
+    EXPECT_FALSE(vt::IsValidShape(TopoDS_Shape()));
+    EXPECT_FALSE(vt::HasArea(TopoDS_Shape(), 0.0));
 }
 
 TEST(TempDirectory, IsPrivateAndRemovedWithItsContent) {
     std::filesystem::path kept;
     {
-        vtest::TempDirectory dir;
+        vt::TempDirectory dir;
         kept = dir.path();
         auto file = dir.writeFile("a/b.txt", "text");
-        EXPECT_EQ(vtest::TempDirectory::readFile(file), "text");
+        EXPECT_EQ(vt::TempDirectory::readFile(file), "text");
     }
     EXPECT_FALSE(std::filesystem::exists(kept));
+}
+
+}  // namespace
+
+namespace {
+
+// The shape factory's bodies, checked through the body forms of the checks: one row each.
+struct FactoryBody {
+    const char* name;
+    std::function<PK_BODY_t()> make;
+    double volume;
+    vt::TopologyCounts counts;
+};
+
+const FactoryBody factoryBodies[] = {
+    {"block", [] { return vt::MakeBlock(1, 2, 3); }, 6.0, {6, 12, 8}},
+    {"cylinder", [] { return vt::MakeCylinder(1, 2); }, 2.0 * pi, {3, 2, 2}},
+    {"block_minus_cylinder",
+     [] { return vt::MakeBlockMinusCylinder(); },
+     1000.0 - 40.0 * pi,
+     {7, 14, 10}},
+    {"plate_100",
+     [] { return vt::MakePlate(100); },
+     10 * 10 * 25 * 2 - 94 * 2 * pi,
+     {100, 200, 196}},
+};
+
+void PrintTo(const FactoryBody& body, std::ostream* out) {
+    *out << body.name;
+}
+
+class FactoryBodyTest : public vt::KernelSessionTest,
+                        public ::testing::WithParamInterface<FactoryBody> {};
+
+TEST_P(FactoryBodyTest, IsValidWithItsVolumeAndTopology) {
+    const PK_BODY_t body = GetParam().make();
+    EXPECT_TRUE(vt::IsValidBody(body));
+    EXPECT_TRUE(vt::HasVolume(body, GetParam().volume));
+    const vt::TopologyCounts counts = GetParam().counts;
+    EXPECT_TRUE(vt::HasTopology(body, counts.faces, counts.edges, counts.vertices));
+}
+
+INSTANTIATE_TEST_SUITE_P(Factory, FactoryBodyTest, ::testing::ValuesIn(factoryBodies),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class BodyChecksTest : public vt::KernelSessionTest {};
+
+TEST_F(BodyChecksTest, FailOnWrongClaimsAndDeadTags) {
+    const PK_BODY_t block = vt::MakeBlock(1, 1, 1);
+    EXPECT_FALSE(vt::HasVolume(block, 2.0));
+    EXPECT_FALSE(vt::HasArea(block, 5.0));
+    const auto wrong = vt::HasTopology(block, 6, 12, 9);
+    EXPECT_FALSE(wrong);
+    EXPECT_STREQ(wrong.message(), ("body " + std::to_string(block) +
+                                   " has topology {faces 6, edges 12, vertices 8}, expected "
+                                   "{faces 6, edges 12, vertices 9}")
+                                      .c_str());
+    ASSERT_EQ(PK_ENTITY_delete(1, &block), PK_ERROR_no_errors);
+    for (const auto& check :
+         {vt::IsValidBody(block), vt::HasVolume(block, 1.0), vt::HasTopology(block, 6, 12, 8)})
+        EXPECT_THAT(check.message(), ::testing::HasSubstr("is not an alive body"));
 }
 
 }  // namespace

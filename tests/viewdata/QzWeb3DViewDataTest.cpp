@@ -11,7 +11,7 @@
 namespace {
 
 TEST(CreateDirectoryPathTest, MakesNestedFoldersWithEitherSeparator) {
-    vtest::TempDirectory root;
+    vt::TempDirectory root;
     const std::string slashes = (root.path() / "a/b/c").string();
     EXPECT_TRUE(CreateDirectoryPath(slashes));
     EXPECT_TRUE(std::filesystem::is_directory(root.path() / "a/b/c"));
@@ -23,7 +23,7 @@ TEST(CreateDirectoryPathTest, MakesNestedFoldersWithEitherSeparator) {
 }
 
 TEST(CreateDirectoryPathTest, RefusesEmptyPathsAndPathsThroughFiles) {
-    vtest::TempDirectory root;
+    vt::TempDirectory root;
     root.writeFile("file", "x");
     EXPECT_FALSE(CreateDirectoryPath(""));
     EXPECT_FALSE(CreateDirectoryPath((root.path() / "file").string()));

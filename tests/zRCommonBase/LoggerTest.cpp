@@ -40,7 +40,7 @@ std::string WithoutHeader(const std::string& line) {
 }
 
 TEST(zRLoggerTest, EntriesPiecesAndEmptyLines) {
-    vtest::TempDirectory dir;
+    vt::TempDirectory dir;
     const std::string path = (dir / "run.log").string();
     zRLogger log;
     ASSERT_TRUE(log.Open(path));
@@ -55,7 +55,7 @@ TEST(zRLoggerTest, EntriesPiecesAndEmptyLines) {
     EXPECT_TRUE(log.WriteLine("\tdetail", false, true));
     // The file holds every finished line at once: a crash loses only the line in progress.
     EXPECT_TRUE(log.WriteLine("unfinished", true, false));
-    const auto lines = Lines(vtest::TempDirectory::readFile(path));
+    const auto lines = Lines(vt::TempDirectory::readFile(path));
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], "");
     EXPECT_TRUE(HasHeader(lines[1])) << lines[1];
@@ -67,33 +67,33 @@ TEST(zRLoggerTest, EntriesPiecesAndEmptyLines) {
     // Close writes the open piece as a line of its own.
     log.Close();
     EXPECT_FALSE(log.IsOpen());
-    const auto after = Lines(vtest::TempDirectory::readFile(path));
+    const auto after = Lines(vt::TempDirectory::readFile(path));
     ASSERT_EQ(after.size(), 5u);
     EXPECT_EQ(WithoutHeader(after[4]), "unfinished");
 }
 
 TEST(zRLoggerTest, NewEntryEndsAnOpenLineWithoutLosingIt) {
-    vtest::TempDirectory dir;
+    vt::TempDirectory dir;
     zRLogger log;
     ASSERT_TRUE(log.Open((dir / "a.log").string()));
     log.WriteLine("first", true, false);
     log.WriteLine("second", true, true);
     log.Close();
-    const auto lines = Lines(vtest::TempDirectory::readFile(dir / "a.log"));
+    const auto lines = Lines(vt::TempDirectory::readFile(dir / "a.log"));
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(WithoutHeader(lines[0]), "first");
     EXPECT_EQ(WithoutHeader(lines[1]), "second");
 }
 
 TEST(zRLoggerTest, LinesBeforeOpenAreHeldAndWrittenFirst) {
-    vtest::TempDirectory dir;
+    vt::TempDirectory dir;
     zRLogger log;
     EXPECT_FALSE(log.IsOpen());
     EXPECT_TRUE(log.WriteLine("Found Geometry-Modeler from ini-file : 1"));
     ASSERT_TRUE(log.Open((dir / "held.log").string()));
     EXPECT_TRUE(log.WriteLine("after open"));
     log.Close();
-    const auto lines = Lines(vtest::TempDirectory::readFile(dir / "held.log"));
+    const auto lines = Lines(vt::TempDirectory::readFile(dir / "held.log"));
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(WithoutHeader(lines[0]), "Found Geometry-Modeler from ini-file : 1");
     EXPECT_EQ(WithoutHeader(lines[1]), "after open");
@@ -106,7 +106,7 @@ TEST(zRLoggerTest, LinesBeforeOpenAreHeldAndWrittenFirst) {
 }
 
 TEST(zRLoggerTest, OpenRulesForNamesPathsAndReopening) {
-    vtest::TempDirectory dir;
+    vt::TempDirectory dir;
     const std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());
     EXPECT_EQ(zRLogger::ResolvePath("Quillon_42"), (dir / "Quillon_42.log").string());
@@ -128,35 +128,35 @@ TEST(zRLoggerTest, OpenRulesForNamesPathsAndReopening) {
 }
 
 TEST(zRLoggerTest, AppendKeepsAndTruncateReplacesContent) {
-    vtest::TempDirectory dir;
+    vt::TempDirectory dir;
     const auto path = dir.writeFile("Varnholt.ini", "old\n");
     {
         zRLogger log;
         ASSERT_TRUE(log.Open(path.string(), true));
         log.WriteLine("new", false, true);
     }
-    EXPECT_EQ(vtest::TempDirectory::readFile(path), "old\nnew\n");
+    EXPECT_EQ(vt::TempDirectory::readFile(path), "old\nnew\n");
     {
         zRLogger log;
         ASSERT_TRUE(log.Open(path.string(), false, true));
         log.WriteLine("// template\nGeometryModeler = Parasolid", false, true);
     }
-    EXPECT_EQ(vtest::TempDirectory::readFile(path), "// template\nGeometryModeler = Parasolid\n");
+    EXPECT_EQ(vt::TempDirectory::readFile(path), "// template\nGeometryModeler = Parasolid\n");
 }
 
 TEST(zRLoggerTest, WideTextIsWrittenAsUtf8) {
-    vtest::TempDirectory dir;
+    vt::TempDirectory dir;
     zRLogger log;
     ASSERT_TRUE(log.Open((dir / "w.log").string()));
     log.WriteLine(u"参考", false, false);
     log.WriteLine(L"平面", false, true);
     log.WriteLine(static_cast<const char*>(nullptr), false, true);
     log.Close();
-    EXPECT_EQ(vtest::TempDirectory::readFile(dir / "w.log"), "参考平面\n\n");
+    EXPECT_EQ(vt::TempDirectory::readFile(dir / "w.log"), "参考平面\n\n");
 }
 
 TEST(zRLoggerTest, PiecesOfConcurrentLinesNeverInterleave) {
-    vtest::TempDirectory dir;
+    vt::TempDirectory dir;
     zRLogger log;
     ASSERT_TRUE(log.Open((dir / "threads.log").string()));
     constexpr int kThreads = 8, kLines = 300;
@@ -174,7 +174,7 @@ TEST(zRLoggerTest, PiecesOfConcurrentLinesNeverInterleave) {
     for (auto& thread : threads)
         thread.join();
     log.Close();
-    const auto lines = Lines(vtest::TempDirectory::readFile(dir / "threads.log"));
+    const auto lines = Lines(vt::TempDirectory::readFile(dir / "threads.log"));
     ASSERT_EQ(lines.size(), static_cast<size_t>(kThreads * kLines));
     // Each line must read "T<t>:<t>:<i>." with the same thread number twice.
     std::vector<int> next(kThreads, 0);

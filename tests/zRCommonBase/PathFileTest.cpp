@@ -30,7 +30,7 @@ TEST(zRPahHelperTest, ProgramFolders) {
 }
 
 TEST(zRPahHelperTest, DirectoriesAndFiles) {
-    vtest::TempDirectory dir;
+    vt::TempDirectory dir;
     const std::string nested = dir.path().string() + "\\one\\two/three";
     EXPECT_FALSE(PH::IsDirectoryExist(nested));
     EXPECT_TRUE(PH::CreateDirectoryPath(nested));
@@ -73,7 +73,7 @@ TEST(zRPahHelperTest, SplittingAtBothSeparators) {
 }
 
 TEST(zRFileReaderTest, ReadsLinesOfAnyLineEnd) {
-    vtest::TempDirectory dir;
+    vt::TempDirectory dir;
     const auto file = dir.writeFile(
         "Varnholt.ini", "\xEF\xBB\xBF// comment\r\nGeometryModeler = Parasolid\n\nlast");
     std::vector<std::string> lines;

@@ -34,7 +34,7 @@ struct Umask {
 };
 
 TEST(SafeFilesTest, AReplacementKeepsTheModeOfTheFileItReplaces) {
-    vtest::TempDirectory folder;
+    vt::TempDirectory folder;
     const fs::path target = folder / "part.x_t";
     folder.writeFile("part.x_t", "old");
     ::chmod(target.c_str(), 0600);
@@ -43,13 +43,13 @@ TEST(SafeFilesTest, AReplacementKeepsTheModeOfTheFileItReplaces) {
     EXPECT_NE(file.TemporaryPath().find(folder.path().string()), std::string::npos);
     std::fputs("new", file.File());
     ASSERT_TRUE(file.Commit());
-    EXPECT_EQ(vtest::TempDirectory::readFile(target), "new");
+    EXPECT_EQ(vt::TempDirectory::readFile(target), "new");
     EXPECT_EQ(ModeOf(target), 0600u);
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
 }
 
 TEST(SafeFilesTest, ANewFileGetsTheUmaskModeAndADiscardedOneLeavesNothing) {
-    vtest::TempDirectory folder;
+    vt::TempDirectory folder;
     Umask mask(022);
     {
         AtomicFileWrite file;
@@ -63,26 +63,26 @@ TEST(SafeFilesTest, ANewFileGetsTheUmaskModeAndADiscardedOneLeavesNothing) {
         ASSERT_TRUE(file.Open((folder / "new").string()));
         std::fputs("half", file.File());
     }  // never committed
-    EXPECT_EQ(vtest::TempDirectory::readFile(folder / "new"), "bytes");
+    EXPECT_EQ(vt::TempDirectory::readFile(folder / "new"), "bytes");
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
 }
 
 // A link planted at the target is replaced by the new file; the file it points at is untouched.
 TEST(SafeFilesTest, AReplacementNeverWritesThroughALink) {
-    vtest::TempDirectory folder;
+    vt::TempDirectory folder;
     folder.writeFile("victim", "precious");
     fs::create_symlink(folder / "victim", folder / "target");
     AtomicFileWrite file;
     ASSERT_TRUE(file.Open((folder / "target").string()));
     std::fputs("saved", file.File());
     ASSERT_TRUE(file.Commit());
-    EXPECT_EQ(vtest::TempDirectory::readFile(folder / "victim"), "precious");
+    EXPECT_EQ(vt::TempDirectory::readFile(folder / "victim"), "precious");
     EXPECT_FALSE(fs::is_symlink(folder / "target"));
-    EXPECT_EQ(vtest::TempDirectory::readFile(folder / "target"), "saved");
+    EXPECT_EQ(vt::TempDirectory::readFile(folder / "target"), "saved");
 }
 
 TEST(SafeFilesTest, OnlyRegularFilesAreRead) {
-    vtest::TempDirectory folder;
+    vt::TempDirectory folder;
     ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
     for (const fs::path& path : {folder / "fifo", fs::path("/dev/zero"), folder.path()}) {
         SCOPED_TRACE(path);
@@ -104,7 +104,7 @@ TEST(SafeFilesTest, OnlyRegularFilesAreRead) {
 // Under umask 000 the log gets 0640 and a folder made for journals 0750; a link planted at the
 // log's predictable name is refused and the file it points at keeps its bytes.
 TEST(SafeFilesTest, LogAndFolderModesHoldUnderAnOpenUmaskAndLinksAreRefused) {
-    vtest::TempDirectory folder;
+    vt::TempDirectory folder;
     Umask mask(0);
     {
         zRLogger log;
@@ -119,7 +119,7 @@ TEST(SafeFilesTest, LogAndFolderModesHoldUnderAnOpenUmaskAndLinksAreRefused) {
     fs::create_symlink(folder / "victim", folder / "Quillon_2.log");
     zRLogger planted;
     EXPECT_FALSE(planted.Open((folder / "Quillon_2.log").string(), false, false));
-    EXPECT_EQ(vtest::TempDirectory::readFile(folder / "victim"), "precious");
+    EXPECT_EQ(vt::TempDirectory::readFile(folder / "victim"), "precious");
     EXPECT_LT(zRSafeFiles::OpenNoFollow((folder / "Quillon_2.log").string(), O_APPEND, 0640), 0);
 }
 

@@ -33,32 +33,54 @@ typedef struct PK_ATTDEF_callback_s {
     PK_ATTDEF_callback_f callback[6] = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 } PK_ATTDEF_callback_t;
 
+// Answers attdef_exists, bad_value, null_argument; a refusal leaves the session as it was.
 PK_ERROR_code_t PK_ATTDEF_create(const PK_ATTDEF_sf_t* definition, PK_ATTDEF_t* attdef);
 // Answers 0 and no error when no definition of that name exists.
+// Answers null_argument; a refusal leaves the session as it was.
 PK_ERROR_code_t PK_ATTDEF_find(const char* name, PK_ATTDEF_t* attdef);
+// Answers bad_tag, null_argument; a refusal leaves the session as it was.
 PK_ERROR_code_t PK_ATTDEF_ask_name(PK_ATTDEF_t attdef, char** name);
+// Answers bad_tag; a refusal leaves the session as it was.
 PK_ERROR_code_t PK_ATTDEF_register_callbacks(PK_ATTDEF_t attdef, PK_ATTDEF_callback_t callbacks);
 
+// Answers bad_tag, null_argument, wrong_class; a refusal leaves the partition as it was.
 PK_ERROR_code_t PK_ATTRIB_create_empty(PK_ENTITY_t owner, PK_ATTDEF_t attdef, PK_ATTRIB_t* attrib);
+// Answers bad_tag, null_argument, wrong_class; a refusal leaves the partition as it was.
 PK_ERROR_code_t PK_ATTRIB_ask_owner(PK_ATTRIB_t attrib, PK_ENTITY_t* owner);
+// Answers bad_tag, null_argument, wrong_class; a refusal leaves the partition as it was.
 PK_ERROR_code_t PK_ATTRIB_ask_attdef(PK_ATTRIB_t attrib, PK_ATTDEF_t* attdef);
+// Answers bad_field, bad_tag, bad_value, null_argument, wrong_class.
+// A refusal leaves the partition as it was.
 PK_ERROR_code_t PK_ATTRIB_set_ints(PK_ATTRIB_t attrib, int field, int n_values, const int* values);
+// Answers bad_field, bad_tag, wrong_class; a refusal leaves the partition as it was.
 PK_ERROR_code_t PK_ATTRIB_ask_ints(PK_ATTRIB_t attrib, int field, int* n_values, int** values);
+// Answers bad_field, bad_tag, bad_value, null_argument, wrong_class.
+// A refusal leaves the partition as it was.
 PK_ERROR_code_t PK_ATTRIB_ask_nth_int(PK_ATTRIB_t attrib, int field, int n, int* value);
+// Answers bad_field, bad_tag, bad_value, null_argument, wrong_class.
+// A refusal leaves the partition as it was.
 PK_ERROR_code_t PK_ATTRIB_set_doubles(PK_ATTRIB_t attrib, int field, int n_values,
                                       const double* values);
+// Answers bad_field, bad_tag, wrong_class; a refusal leaves the partition as it was.
 PK_ERROR_code_t PK_ATTRIB_ask_doubles(PK_ATTRIB_t attrib, int field, int* n_values,
                                       double** values);
+// Answers bad_field, bad_tag, bad_value, null_argument, wrong_class.
+// A refusal leaves the partition as it was.
 PK_ERROR_code_t PK_ATTRIB_ask_nth_double(PK_ATTRIB_t attrib, int field, int n, double* value);
+// Answers bad_field, bad_tag, null_argument, wrong_class; a refusal leaves the partition as it was.
 PK_ERROR_code_t PK_ATTRIB_set_string(PK_ATTRIB_t attrib, int field, const char* string);
 // The text is kernel memory (free it with PK_MEMORY_free); null when the field holds none.
+// Answers bad_field, bad_tag, null_argument, wrong_class; a refusal leaves the partition as it was.
 PK_ERROR_code_t PK_ATTRIB_ask_string(PK_ATTRIB_t attrib, int field, char** string);
 
 // attdef 0 stands for every definition.
+// Answers bad_tag, null_argument, wrong_class; a refusal leaves the partition as it was.
 PK_ERROR_code_t PK_ENTITY_ask_first_attrib(PK_ENTITY_t entity, PK_ATTDEF_t attdef,
                                            PK_ATTRIB_t* attrib);
+// Answers bad_tag, wrong_class; a refusal leaves the partition as it was.
 PK_ERROR_code_t PK_ENTITY_ask_attribs(PK_ENTITY_t entity, PK_ATTDEF_t attdef, int* n_attribs,
                                       PK_ATTRIB_t** attribs);
+// Answers bad_tag, wrong_class; a refusal leaves the partition as it was.
 PK_ERROR_code_t PK_ENTITY_delete_attribs(PK_ENTITY_t entity, PK_ATTDEF_t attdef, int* n_deleted);
 
 }  // extern "C"

@@ -48,19 +48,29 @@ typedef struct PK_boolean_r_s {
     int n_fault_topols = 0;
     PK_TOPOL_t* fault_topols = nullptr;
 } PK_boolean_r_t;
+// Frees what the result holds and empties it; answers nothing and never fails.
 void PK_boolean_r_f(PK_boolean_r_t* result);
 
 // Moves the other bodies' contents into the body of the region, without a boolean: their faces,
 // edges and vertices keep their tags and attributes, and the other bodies are deleted.
+// Answers bad_tag, bad_value, wrong_class; a refusal leaves the partition as it was.
 PK_ERROR_code_t PK_REGION_combine_bodies(PK_REGION_t region, PK_BODY_t other);
 
+// Answers bad_option_version, bad_tag, bad_value, boolean_failed, null_argument, wrong_class.
+// A refusal leaves the partition as it was.
 PK_ERROR_code_t PK_BODY_boolean_2(PK_BODY_t target, int n_tools, const PK_BODY_t* tools,
                                   const PK_BODY_boolean_o_t* options, PK_TOPOL_track_r_t* tracking,
                                   PK_boolean_r_t* results);
+// Answers bad_tag, bad_value, boolean_failed, null_argument, wrong_class.
+// A refusal leaves the partition as it was.
 PK_ERROR_code_t PK_BODY_unite_bodies(PK_BODY_t target, int n_tools, const PK_BODY_t* tools,
                                      int* n_bodies, PK_BODY_t** bodies);
+// Answers bad_tag, bad_value, boolean_failed, null_argument, wrong_class.
+// A refusal leaves the partition as it was.
 PK_ERROR_code_t PK_BODY_subtract_bodies(PK_BODY_t target, int n_tools, const PK_BODY_t* tools,
                                         int* n_bodies, PK_BODY_t** bodies);
+// Answers bad_tag, bad_value, boolean_failed, null_argument, wrong_class.
+// A refusal leaves the partition as it was.
 PK_ERROR_code_t PK_BODY_intersect_bodies(PK_BODY_t target, int n_tools, const PK_BODY_t* tools,
                                          int* n_bodies, PK_BODY_t** bodies);
 

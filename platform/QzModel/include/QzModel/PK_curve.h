@@ -59,24 +59,35 @@ typedef struct PK_BCURVE_sf_s {
     PK_self_intersect_t self_intersecting;
 } PK_BCURVE_sf_t;
 
+// Answers bad_value, null_argument; a refusal leaves the partition as it was.
 PK_ERROR_code_t PK_LINE_create(const PK_LINE_sf_t* line_sf, PK_LINE_t* line);
+// Answers bad_tag, null_argument, wrong_class; a refusal leaves the partition as it was.
 PK_ERROR_code_t PK_LINE_ask(PK_LINE_t line, PK_LINE_sf_t* line_sf);
+// Answers bad_value, null_argument; a refusal leaves the partition as it was.
 PK_ERROR_code_t PK_CIRCLE_create(const PK_CIRCLE_sf_t* circle_sf, PK_CIRCLE_t* circle);
+// Answers bad_tag, null_argument, wrong_class; a refusal leaves the partition as it was.
 PK_ERROR_code_t PK_CIRCLE_ask(PK_CIRCLE_t circle, PK_CIRCLE_sf_t* circle_sf);
+// Answers bad_value, null_argument; a refusal leaves the partition as it was.
 PK_ERROR_code_t PK_ELLIPSE_create(const PK_ELLIPSE_sf_t* ellipse_sf, PK_ELLIPSE_t* ellipse);
+// Answers bad_tag, null_argument, wrong_class; a refusal leaves the partition as it was.
 PK_ERROR_code_t PK_ELLIPSE_ask(PK_ELLIPSE_t ellipse, PK_ELLIPSE_sf_t* ellipse_sf);
+// Answers bad_value, cant_be_periodic, null_argument; a refusal leaves the partition as it was.
 PK_ERROR_code_t PK_BCURVE_create(const PK_BCURVE_sf_t* bcurve_sf, PK_BCURVE_t* bcurve);
+// Answers bad_tag, null_argument, wrong_class; a refusal leaves the partition as it was.
 PK_ERROR_code_t PK_BCURVE_ask(PK_BCURVE_t bcurve, PK_BCURVE_sf_t* bcurve_sf);
 
 typedef struct PK_BCURVE_reparameterise_o_s {
     int o_t_version = 1;
 } PK_BCURVE_reparameterise_o_t;
 // Maps the knots linearly so that the curve runs over the interval; the shape is unchanged.
+// Answers bad_tag, bad_value, wrong_class; a refusal leaves the partition as it was.
 PK_ERROR_code_t PK_BCURVE_reparameterise(PK_BCURVE_t bcurve, PK_INTERVAL_t interval,
                                          const PK_BCURVE_reparameterise_o_t* options);
 
 // A B-curve equal to the curve over the interval (exact for lines, conics and B-curves, else
 // within tolerance). exact (may be null) answers whether no approximation was needed.
+// Answers bad_tag, bad_value, modelling_failed, null_argument, wrong_class.
+// A refusal leaves the partition as it was.
 PK_ERROR_code_t PK_CURVE_make_bcurve(PK_CURVE_t curve, PK_INTERVAL_t interval,
                                      PK_LOGICAL_t force_cubic, PK_LOGICAL_t force_non_rational,
                                      double tolerance, PK_BCURVE_t* bcurve, PK_LOGICAL_t* exact);
@@ -88,22 +99,30 @@ typedef struct PK_PARAM_sf_s {
     double period;  // 0 when not periodic
     PK_LOGICAL_t is_closed;
 } PK_PARAM_sf_t;
+// Answers bad_tag, null_argument, wrong_class; a refusal leaves the partition as it was.
 PK_ERROR_code_t PK_CURVE_ask_interval(PK_CURVE_t curve, PK_INTERVAL_t* interval);
+// Answers bad_tag, null_argument, wrong_class; a refusal leaves the partition as it was.
 PK_ERROR_code_t PK_CURVE_ask_param(PK_CURVE_t curve, PK_PARAM_sf_t* param);
 
 // ---- Evaluation ----
 // p[0] is the position at t, p[i] the i-th derivative, for i up to n_derivs (at most 10).
+// Answers bad_tag, bad_value, null_argument, wrong_class; a refusal leaves the partition as it was.
 PK_ERROR_code_t PK_CURVE_eval(PK_CURVE_t curve, double t, int n_derivs, PK_VECTOR_t* p);
 // As PK_CURVE_eval, with the unit tangent; a curve without a tangent there answers bad_value.
+// Answers bad_tag, bad_value, null_argument, wrong_class; a refusal leaves the partition as it was.
 PK_ERROR_code_t PK_CURVE_eval_with_tangent(PK_CURVE_t curve, double t, int n_derivs, PK_VECTOR_t* p,
                                            PK_VECTOR_t* tangent);
 // The parameter of the point of the curve nearest to the position.
+// Answers bad_tag, bad_value, modelling_failed, null_argument, wrong_class.
+// A refusal leaves the partition as it was.
 PK_ERROR_code_t PK_CURVE_parameterise_vector(PK_CURVE_t curve, PK_VECTOR_t position, double* t);
 
 // ---- Measures ----
+// Answers bad_tag, bad_value, null_argument, wrong_class; a refusal leaves the partition as it was.
 PK_ERROR_code_t PK_CURVE_find_length(PK_CURVE_t curve, PK_INTERVAL_t interval, double* length);
 // n_radii answers 0 when the curve is straight over the interval, else 1 with the smallest
 // radius of curvature and where it is reached (param and position may be null).
+// Answers bad_tag, bad_value, null_argument, wrong_class; a refusal leaves the partition as it was.
 PK_ERROR_code_t PK_CURVE_find_min_radius(PK_CURVE_t curve, PK_INTERVAL_t interval, int* n_radii,
                                          double* radius, double* param, PK_VECTOR_t* position);
 
@@ -112,6 +131,8 @@ typedef struct PK_CURVE_find_box_o_s {
     PK_LOGICAL_t tight =
         PK_LOGICAL_false;  // true: the smallest axis-aligned box, not a quick enclosure
 } PK_CURVE_find_box_o_t;
+// Answers bad_tag, bad_value, modelling_failed, null_argument, wrong_class.
+// A refusal leaves the partition as it was.
 PK_ERROR_code_t PK_CURVE_find_box(PK_CURVE_t curve, PK_INTERVAL_t interval,
                                   const PK_CURVE_find_box_o_t* options, PK_BOX_t* box);
 
@@ -128,6 +149,8 @@ typedef struct PK_CURVE_intersect_curve_o_s {
 } PK_CURVE_intersect_curve_o_t;
 // Points where the curves meet within their intervals, ordered along the first curve. Every
 // array is kernel memory (null when there is none).
+// Answers bad_tag, bad_value, modelling_failed, null_argument, wrong_class.
+// A refusal leaves the partition as it was.
 PK_ERROR_code_t PK_CURVE_intersect_curve(PK_CURVE_t curve_1, PK_INTERVAL_t interval_1,
                                          PK_CURVE_t curve_2, PK_INTERVAL_t interval_2,
                                          const PK_CURVE_intersect_curve_o_t* options,
@@ -151,6 +174,8 @@ typedef struct PK_CURVE_make_wire_body_o_s {
 // One edge per curve over its interval (low < high, within the curve's range); ends within the
 // tolerance share a vertex. new_edges (in the body's edge order) and edge_index (the index of
 // each new edge's curve) are kernel memory, given only when the options ask for them.
+// Answers bad_tag, bad_value, modelling_failed, null_argument, wrong_class.
+// A refusal leaves the partition as it was.
 PK_ERROR_code_t PK_CURVE_make_wire_body_2(int n_curves, const PK_CURVE_t* curves,
                                           const PK_INTERVAL_t* intervals,
                                           const PK_CURVE_make_wire_body_o_t* options,

@@ -30,9 +30,13 @@ typedef struct PK_PART_receive_o_s {
 
 // key: the file name without its ending; the file callbacks add ".x_t" or ".x_b". With no file
 // callbacks registered the layer reads and writes the files itself, adding the same ending.
+// Answers bad_option_version, bad_tag, bad_value, file_access, null_argument, wrong_class.
+// A refusal leaves the partition as it was.
 PK_ERROR_code_t PK_PART_transmit(int n_parts, const PK_PART_t* parts, const char* key,
                                  const PK_PART_transmit_o_t* options);
 // key: the file name as it is on disk. Parts come back in the order they were written.
+// Answers attdef_exists, bad_option_version, bad_value, corrupt_file, file_access, null_argument.
+// A refusal leaves the partition as it was.
 PK_ERROR_code_t PK_PART_receive(const char* key, const PK_PART_receive_o_t* options, int* n_parts,
                                 PK_PART_t** parts);
 

@@ -113,35 +113,61 @@ typedef struct PK_SESSION_start_o_s {
     int journal_version = 1;
 } PK_SESSION_start_o_t;
 
+// Needs no session; answers null_argument; a refusal leaves the session as it was.
 PK_ERROR_code_t PK_SESSION_register_frustrum(const PK_SESSION_frustrum_t* frustrum);
+// Needs no session; answers null_argument; a refusal leaves the session as it was.
 PK_ERROR_code_t PK_SESSION_ask_frustrum(PK_SESSION_frustrum_t* frustrum);
+// Needs no session; answers only the common codes; a refusal leaves the session as it was.
 PK_ERROR_code_t PK_ERROR_register_callbacks(PK_ERROR_frustrum_t callbacks);
+// Needs no session; answers null_argument; a refusal leaves the session as it was.
 PK_ERROR_code_t PK_ERROR_ask_callbacks(PK_ERROR_frustrum_t* callbacks);
+// Needs no session; answers bad_pmark, bad_value; a refusal leaves the session as it was.
 PK_ERROR_code_t PK_DELTA_register_callbacks(PK_DELTA_frustrum_t callbacks);
+// Needs no session; answers null_argument; a refusal leaves the session as it was.
 PK_ERROR_code_t PK_DELTA_ask_callbacks(PK_DELTA_frustrum_t* callbacks);
 
+// Needs no session; answers already_started, attdef_exists, bad_option_version, file_access.
+// A refusal leaves the session as it was.
 PK_ERROR_code_t PK_SESSION_start(const PK_SESSION_start_o_t* options);
+// Answers only the common codes; a refusal leaves the session as it was.
 PK_ERROR_code_t PK_SESSION_stop();
+// Needs no session; answers null_argument; a refusal leaves the session as it was.
 PK_ERROR_code_t PK_SESSION_is_running(PK_LOGICAL_t* running);
 // in_kernel: a PK function is running (the caller is inside a callback); must_abort: the
 // session cannot be tidied and needs PK_SESSION_abort.
+// Needs no session; answers only the common codes; a refusal leaves the session as it was.
 PK_ERROR_code_t PK_SESSION_is_in_kernel(PK_LOGICAL_t* in_kernel, PK_LOGICAL_t* must_abort);
+// Answers only the common codes; a refusal leaves the session as it was.
 PK_ERROR_code_t PK_SESSION_tidy();
+// Answers only the common codes; a refusal leaves the session as it was.
 PK_ERROR_code_t PK_SESSION_abort(int level);
+// Answers only the common codes; a refusal leaves the session as it was.
 PK_ERROR_code_t PK_SESSION_set_roll_forward(PK_LOGICAL_t roll_forward);
+// Answers null_argument; a refusal leaves the session as it was.
 PK_ERROR_code_t PK_SESSION_ask_roll_forward(PK_LOGICAL_t* roll_forward);
+// Answers null_argument; a refusal leaves the session as it was.
 PK_ERROR_code_t PK_SESSION_ask_curr_partition(PK_PARTITION_t* partition);
+// Answers only the common codes; a refusal leaves the session as it was.
 PK_ERROR_code_t PK_SESSION_ask_partitions(int* n_partitions, PK_PARTITION_t** partitions);
+// Answers only the common codes; a refusal leaves the session as it was.
 PK_ERROR_code_t PK_SESSION_set_general_topology(PK_LOGICAL_t general_topology);
+// Answers null_argument; a refusal leaves the session as it was.
 PK_ERROR_code_t PK_SESSION_ask_general_topology(PK_LOGICAL_t* general_topology);
+// Answers only the common codes; a refusal leaves the session as it was.
 PK_ERROR_code_t PK_SESSION_set_check_self_int(PK_LOGICAL_t check);
+// Answers null_argument; a refusal leaves the session as it was.
 PK_ERROR_code_t PK_SESSION_ask_check_self_int(PK_LOGICAL_t* check);
+// Answers only the common codes; a refusal leaves the session as it was.
 PK_ERROR_code_t PK_SESSION_set_check_continuity(PK_LOGICAL_t check);
+// Answers null_argument; a refusal leaves the session as it was.
 PK_ERROR_code_t PK_SESSION_ask_check_continuity(PK_LOGICAL_t* check);
 // Bytes of kernel memory: handed out and not freed, and held in reserve (always 0 here).
+// Answers only the common codes; a refusal leaves the session as it was.
 PK_ERROR_code_t PK_SESSION_ask_memory_usage(long* total, long* free_bytes);
 
+// Answers null_argument; a refusal leaves the session as it was.
 PK_ERROR_code_t PK_MEMORY_alloc(size_t n_bytes, void** pointer);
+// Needs no session; answers bad_value; a refusal leaves the session as it was.
 PK_ERROR_code_t PK_MEMORY_free(void* pointer);
 
 }  // extern "C"

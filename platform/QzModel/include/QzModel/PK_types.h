@@ -121,6 +121,10 @@ enum PK_BODY_type_e {
 
 // ---- Error codes and severities ----
 // Codes the program tests by value keep those values (506, 5030); the rest are this layer's own.
+// Besides the codes its own comment names, every PK function may answer PK_ERROR_not_started
+// (no session; not the functions that need none), PK_ERROR_memory_full (the allocator refused)
+// and PK_ERROR_internal (an unexpected fault): the common codes. Comments name codes without the
+// PK_ERROR_ prefix.
 enum PK_ERROR_code_e {
     PK_ERROR_no_errors = 0,
     PK_ERROR_bad_tag = 2,             // not a live entity

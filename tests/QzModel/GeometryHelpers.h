@@ -1,10 +1,10 @@
-// The geometry tests' session (the shared one with a fresh current partition) and small builders
-// for the records they pass. Setup failures fail the test that asked for the fixture.
+// Small builders of the records the geometry tests pass (vectors, axes, bases) and their
+// comparisons, each an assertion result naming the member that differs.
 #pragma once
 
-#include "EntityTable.h"
 #include "QzModel/PK.h"
-#include "QzModelFixture.h"
+#include "PKHelpers.h"
+#include "support/ShapeChecks.h"
 
 #include <gp_Pnt.hxx>
 #include <gp_Vec.hxx>
@@ -13,21 +13,7 @@
 #include <cmath>
 #include <tuple>
 
-namespace geomtest {
-
-// The shared session fixture, with a fresh partition of the test's own made current.
-class GeometrySession : public qztest::SessionTest {
-protected:
-    void SetUp() override {
-        qztest::SessionTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_EQ(PK_PARTITION_create_empty(&partition_), PK_ERROR_no_errors);
-        ASSERT_EQ(PK_PARTITION_set_current(partition_), PK_ERROR_no_errors);
-    }
-
-    PK_PARTITION_t partition_ = 0;
-};
+namespace vt {
 
 inline PK_VECTOR_t Vec(double x, double y, double z) {
     return PK_VECTOR_t{{x, y, z}};
@@ -80,8 +66,4 @@ inline ::testing::AssertionResult SameBasis(const PK_AXIS2_sf_t& actual,
     return ::testing::AssertionSuccess();
 }
 
-inline TopoDS_Shape ShapeOfBody(PK_BODY_t body) {
-    return qzmodel::BodyOf(body).shape;
-}
-
-}  // namespace geomtest
+}  // namespace vt

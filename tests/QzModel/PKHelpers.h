@@ -1,14 +1,16 @@
-// A started modelling session for one test, and small helpers that turn PK answers into
-// vectors. A PK call that fails inside a helper fails the test.
+// Small helpers of the modelling layer's tests: PK answers as vectors, masses, integer
+// attributes. A PK call that fails inside a helper fails the test.
 #pragma once
 
 #include "QzModel/PK.h"
+#include "support/KernelSession.h"
+#include "support/ShapeFactory.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-namespace qztest {
+namespace vt {
 
 using Tags = std::vector<PK_ENTITY_t>;
 
@@ -27,34 +29,12 @@ Tags AskList(Ask ask, PK_ENTITY_t owner) {
     return TakeArray(n, array);
 }
 
-inline PK_AXIS2_sf_t Basis(double x = 0, double y = 0, double z = 0) {
-    return PK_AXIS2_sf_t{{{x, y, z}}, {{0, 0, 1}}, {{1, 0, 0}}};
-}
-
-inline PK_BODY_t Block(double x, double y, double z, PK_AXIS2_sf_t basis = Basis()) {
-    PK_BODY_t body = 0;
-    EXPECT_EQ(PK_BODY_create_solid_block(x, y, z, &basis, &body), PK_ERROR_no_errors);
-    return body;
-}
-
-inline PK_BODY_t Cylinder(double radius, double height, PK_AXIS2_sf_t basis = Basis()) {
-    PK_BODY_t body = 0;
-    EXPECT_EQ(PK_BODY_create_solid_cyl(radius, height, &basis, &body), PK_ERROR_no_errors);
-    return body;
-}
-
 inline double Amount(PK_TOPOL_t topol) {
     double amount = -1;
     EXPECT_EQ(PK_TOPOL_eval_mass_props(1, &topol, 0.9999, nullptr, &amount, nullptr, nullptr,
                                        nullptr, nullptr),
               PK_ERROR_no_errors);
     return amount;
-}
-
-inline bool IsAlive(PK_ENTITY_t entity) {
-    PK_LOGICAL_t alive = PK_LOGICAL_false;
-    EXPECT_EQ(PK_ENTITY_is(entity, &alive), PK_ERROR_no_errors);
-    return alive == PK_LOGICAL_true;
 }
 
 // An attribute definition with one integer field owned by faces, edges and bodies.
@@ -90,10 +70,4 @@ inline int FirstInt(PK_ENTITY_t owner, PK_ATTDEF_t attdef) {
     return value;
 }
 
-class SessionTest : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_EQ(PK_SESSION_start(nullptr), PK_ERROR_no_errors); }
-    void TearDown() override { PK_SESSION_stop(); }
-};
-
-}  // namespace qztest
+}  // namespace vt

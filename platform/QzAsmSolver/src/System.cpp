@@ -1,0 +1,300 @@
+// The system: parameters, constraints, the split into components, the records that let the
+// next system skip what did not change, and the solve that ties them together. A refused
+// constraint changes nothing; a failed solve restores the values and hands back none.
+#include "QzAsmSolver/System.h"
+
+#include "ComponentProblem.h"
+#include "Jet.h"
+#include "SolveRecords.h"
+
+#include "zRCommonBase/zRTimer.h"
+
+#include <algorithm>
+#include <numeric>
+#include <set>
+
+namespace QzAsmSolver {
+
+System::System() : records_(std::make_unique<SolveRecords>()) {}
+System::~System() = default;
+System::System(System&&) noexcept = default;
+System& System::operator=(System&&) noexcept = default;
+
+ParameterId System::AddParameter(double value, GroupId group, bool fixed, double scale) {
+    const ParameterId id = ParameterCount();
+    int slot = 0;
+    if (group != kNoGroup) {
+        auto& members = groups_[group];
+        slot = static_cast<int>(members.size());
+        members.push_back(id);
+    }
+    values_.push_back(value);
+    params_.push_back({fixed, group, slot, scale > 0.0 ? scale : 1.0, 0, false});
+    return id;
+}
+
+int System::AddConstraint(ConstraintId id, std::unique_ptr<Equation> equation) {
+    if (!equation || constraintIndex_.count(id))
+        return -1;
+    for (ParameterId p : equation->Parameters())
+        if (p < 0 || p >= ParameterCount())
+            return -1;
+    const ParameterId first = ParameterCount();
+    std::vector<double> internal(equation->InternalCount(), 0.0);
+    equation->Prepare(values_.data(), internal.data());
+    equation->BindInternal(first);
+    for (int i = 0; i < equation->InternalCount(); ++i) {
+        values_.push_back(internal[i]);
+        params_.push_back({false, kNoGroup, i, 1.0, id, true});
+    }
+    for (int i = 0; i < equation->InternalCount(); ++i)
+        params_[first + i].scale = equation->InternalScale(i, values_.data());
+    const int index = ConstraintCount();
+    constraints_.push_back({id, std::move(equation)});
+    constraintIndex_[id] = index;
+    ApplyRecord(constraints_.back());
+    return index;
+}
+
+void System::ApplyRecord(Constraint& constraint) {
+    const auto it = records_->constraints.find(constraint.id);
+    Equation& e = *constraint.equation;
+    if (it == records_->constraints.end() || it->second.kind != e.Kind() ||
+        it->second.internal.size() != static_cast<size_t>(e.InternalCount()))
+        return;
+    e.RestoreKeptState(it->second.kept);
+    const auto& ids = e.Parameters();
+    const size_t base = ids.size() - e.InternalCount();
+    for (int i = 0; i < e.InternalCount(); ++i)
+        values_[ids[base + i]] = it->second.internal[i];
+}
+
+void System::TakeOverRecords(const System& previous) {
+    *records_ = *previous.records_;
+    for (Constraint& c : constraints_)
+        ApplyRecord(c);
+}
+
+// The solve of one System, kept apart so that System's header shows only its contract.
+class SystemSolve {
+public:
+    SystemSolve(System& system, const SolveOptions& options)
+        : s_(system), options_(options), clock_(true) {}
+
+    SolveReport Run();
+
+private:
+    struct Component {
+        std::vector<int> constraints;  // indices into the system, ascending id
+        detail::ComponentProblem problem;
+        std::vector<double> signature;
+        const ComponentRecord* record = nullptr;
+        detail::AnalysisResult analysis;
+        ComponentReport report;
+    };
+
+    void Split();
+    void BuildProblem(Component& c);
+    std::vector<double> Signature(const Component& c) const;
+    void SolveComponent(Component& c, std::vector<double>& values);
+    void Report(SolveReport& report, const std::vector<double>& values) const;
+    void Remember();
+
+    System& s_;
+    SolveOptions options_;
+    zRTimer clock_;
+    std::vector<Component> components_;
+    std::vector<int> componentOf_;  // per parameter, -1 when no row reads it or it is fixed
+    std::vector<int> columnOf_;     // per parameter, its unknown index in its component
+    double analysisSeconds_ = 0.0;
+};
+
+void SystemSolve::Split() {
+    const int n = s_.ParameterCount();
+    std::vector<int> parent(n + s_.ConstraintCount());
+    std::iota(parent.begin(), parent.end(), 0);
+    auto find = [&](int x) {
+        while (parent[x] != x)
+            x = parent[x] = parent[parent[x]];
+        return x;
+    };
+    // Constraint k is node n + k; it joins every free parameter it reads.
+    for (int k = 0; k < s_.ConstraintCount(); ++k)
+        for (ParameterId p : s_.constraints_[k].equation->Parameters())
+            if (!s_.params_[p].fixed)
+                parent[find(p)] = find(n + k);
+    std::vector<int> order(s_.ConstraintCount());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(),
+              [&](int a, int b) { return s_.constraints_[a].id < s_.constraints_[b].id; });
+    std::vector<int> componentOfRoot(parent.size(), -1);
+    for (int k : order) {
+        int& index = componentOfRoot[find(n + k)];
+        if (index < 0) {
+            index = static_cast<int>(components_.size());
+            components_.emplace_back();
+        }
+        components_[index].constraints.push_back(k);
+    }
+    componentOf_.assign(n, -1);
+    columnOf_.assign(n, -1);
+    for (auto& c : components_)
+        BuildProblem(c);
+}
+
+void SystemSolve::BuildProblem(Component& c) {
+    auto& problem = c.problem;
+    const int index = static_cast<int>(&c - components_.data());
+    for (int k : c.constraints) {
+        const Equation& e = *s_.constraints_[k].equation;
+        problem.equations.push_back(&e);
+        for (ParameterId p : e.Parameters()) {
+            if (s_.params_[p].fixed || componentOf_[p] >= 0)
+                continue;
+            componentOf_[p] = index;
+            columnOf_[p] = static_cast<int>(problem.unknowns.size());
+            problem.unknowns.push_back(p);
+            problem.scales.push_back(s_.params_[p].scale);
+        }
+    }
+    problem.Build(columnOf_);
+    for (int k : c.constraints)
+        c.report.constraints.push_back(s_.constraints_[k].id);
+    c.signature = Signature(c);
+}
+
+// What a component is made of and where it stands: ids, kinds, constants, kept state, and per
+// parameter its key (group and slot, or owner and slot), fixed flag and value.
+std::vector<double> SystemSolve::Signature(const Component& c) const {
+    std::vector<double> out;
+    for (int k : c.constraints) {
+        const auto& constraint = s_.constraints_[k];
+        const Equation& e = *constraint.equation;
+        out.push_back(double(constraint.id));
+        out.push_back(double(static_cast<int>(e.Kind())));
+        out.push_back(double(e.Parameters().size()));
+        out.insert(out.end(), e.Constants().begin(), e.Constants().end());
+        out.insert(out.end(), e.KeptState().begin(), e.KeptState().end());
+        for (ParameterId p : e.Parameters()) {
+            const auto& param = s_.params_[p];
+            out.push_back(param.internal ? double(param.owner) : double(param.group));
+            out.push_back(double(param.slot) + (param.internal ? 0.5 : 0.0));
+            out.push_back(param.fixed ? 1.0 : 0.0);
+            out.push_back(s_.values_[p]);
+        }
+    }
+    return out;
+}
+
+void SystemSolve::SolveComponent(Component& c, std::vector<double>& values) {
+    if (!options_.fullCalculation)
+        c.record = s_.records_->Find(c.signature);
+    if (c.record) {
+        c.report = c.record->report;
+        c.report.iterated = false;
+        c.report.iterations = 0;
+        c.analysis = c.record->analysis;
+        return;
+    }
+    const auto iteration =
+        detail::Iterate(c.problem, values, options_, clock_, options_.timeBudgetSeconds);
+    c.report.iterated = true;
+    c.report.iterations = iteration.iterations;
+    c.report.converged = iteration.converged;
+    c.report.residual = iteration.maxResidual;
+    const double before = clock_.ElapsedSeconds();
+    c.analysis = detail::Analyse(c.problem, values, iteration.converged, options_);
+    analysisSeconds_ += clock_.ElapsedSeconds() - before;
+    c.report.rank = c.analysis.rank;
+    c.report.degreesOfFreedom = c.analysis.degreesOfFreedom;
+}
+
+SolveReport SystemSolve::Run() {
+    SolveReport report;
+    Split();
+    std::vector<double> values = s_.values_;
+    for (auto& c : components_) {
+        SolveComponent(c, values);
+        report.components.push_back(c.report);
+        (c.report.iterated ? report.componentsIterated : report.componentsSkipped) += 1;
+    }
+    report.success = std::all_of(components_.begin(), components_.end(),
+                                 [](const Component& c) { return c.report.converged; });
+    Report(report, values);
+    if (report.success) {
+        s_.values_ = values;
+        Remember();
+    }
+    report.seconds = clock_.ElapsedSeconds();
+    return report;
+}
+
+void SystemSolve::Report(SolveReport& report, const std::vector<double>& values) const {
+    std::set<ConstraintId> redundant, conflicting;
+    std::vector<char> paramFree(s_.ParameterCount(), 0), paramOver(s_.ParameterCount(), 0);
+    for (ParameterId p = 0; p < s_.ParameterCount(); ++p)
+        paramFree[p] = !s_.params_[p].fixed && componentOf_[p] < 0;
+    for (const auto& c : components_) {
+        const auto& a = c.analysis;
+        for (size_t i = 0; i < a.unknownFree.size() && i < c.problem.unknowns.size(); ++i)
+            paramFree[c.problem.unknowns[i]] = a.unknownFree[i];
+        std::set<int> conflictingHere(a.conflicting.begin(), a.conflicting.end());
+        for (int k : a.conflicting)
+            conflicting.insert(s_.constraints_[c.constraints[k]].id);
+        for (int k : a.redundant)
+            if (!conflictingHere.count(k))
+                redundant.insert(s_.constraints_[c.constraints[k]].id);
+        for (int k : a.redundant)
+            for (ParameterId p : c.problem.equations[k]->Parameters())
+                paramOver[p] = 1;
+        report.degreesOfFreedom += c.report.degreesOfFreedom;
+    }
+    for (ParameterId p = 0; p < s_.ParameterCount(); ++p)
+        if (!s_.params_[p].fixed && componentOf_[p] < 0 && !s_.params_[p].internal)
+            ++report.degreesOfFreedom;
+    report.redundant.assign(redundant.begin(), redundant.end());
+    report.conflicting.assign(conflicting.begin(), conflicting.end());
+    for (const auto& [group, members] : s_.groups_) {
+        GroupResult g;
+        g.group = group;
+        bool free = false, over = false;
+        for (ParameterId p : members) {
+            free = free || paramFree[p];
+            over = over || paramOver[p];
+            const int c = componentOf_[p];
+            g.changed = g.changed || (c >= 0 && components_[c].report.iterated);
+        }
+        g.status = free ? GroupStatus::Under : over ? GroupStatus::Over : GroupStatus::Well;
+        if (report.success && g.changed)
+            for (ParameterId p : members)
+                g.values.push_back(values[p]);
+        report.groups.push_back(std::move(g));
+    }
+    report.analysisSeconds = analysisSeconds_;
+}
+
+void SystemSolve::Remember() {
+    SolveRecords next;
+    for (const auto& c : components_) {
+        ComponentRecord record;
+        record.signature = Signature(c);
+        record.report = c.report;
+        record.analysis = c.analysis;
+        next.Add(std::move(record));
+    }
+    for (const auto& constraint : s_.constraints_) {
+        const Equation& e = *constraint.equation;
+        ConstraintRecord record{e.Kind(), e.KeptState(), {}};
+        const auto& ids = e.Parameters();
+        for (size_t i = ids.size() - e.InternalCount(); i < ids.size(); ++i)
+            record.internal.push_back(s_.values_[ids[i]]);
+        next.constraints[constraint.id] = std::move(record);
+    }
+    *s_.records_ = std::move(next);
+}
+
+SolveReport System::Solve(const SolveOptions& options) {
+    return SystemSolve(*this, options).Run();
+}
+
+}  // namespace QzAsmSolver

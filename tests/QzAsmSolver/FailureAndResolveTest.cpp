@@ -1,0 +1,173 @@
+// Failing systems answer false within the budget, hand back nothing and name the conflicting
+// constraints; re-solving iterates only the components that changed, unless a full
+// calculation is asked for.
+#include "QzAsmSolver/QzSolver3DBase.h"
+#include "SolverTestGeometry.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using namespace QzAsmSolver;
+
+void ExpectNothingHandedBack(const System& system, const std::vector<double>& before,
+                             const SolveReport& report) {
+    EXPECT_FALSE(report.success);
+    EXPECT_LT(report.seconds, 2.0);
+    EXPECT_EQ(system.Values(), before);
+    for (const GroupResult& g : report.groups)
+        EXPECT_TRUE(g.values.empty());
+}
+
+TEST(FailureTest, ImpossibleTriangleNamesItsThreeDistances) {
+    for (int limit : {120, 0}) {
+        System system;
+        vt::SolverGeometry g(system);
+        const PointRef a = g.Point(0, 0), b = g.Point(1, 0.2), c = g.Point(0.4, 1);
+        system.AddConstraint(7, MakeDistance(a, b, 1));
+        system.AddConstraint(8, MakeDistance(b, c, 1));
+        system.AddConstraint(9, MakeDistance(c, a, 3));
+        const std::vector<double> before = system.Values();
+        SolveOptions options;
+        options.denseRowLimit = limit;
+        const SolveReport report = system.Solve(options);
+        ExpectNothingHandedBack(system, before, report);
+        EXPECT_EQ(report.conflicting, (std::vector<ConstraintId>{7, 8, 9}));
+    }
+}
+
+TEST(FailureTest, ConflictingPairAmongFiftyGoodConstraintsIsNamedAlone) {
+    System system;
+    vt::SolverGeometry g(system);
+    std::vector<PointRef> chain{g.Point(0, 0, true)};
+    ConstraintId id = 100;
+    for (int i = 1; i <= 25; ++i) {
+        chain.push_back(g.Point(i + 0.05 * (i % 3), 0.1 * (i % 4)));
+        system.AddConstraint(id++, MakeDistance(chain[i - 1], chain[i], 1.0));
+        system.AddConstraint(id++, i % 2 ? MakeSameCoordinate(chain[i - 1], chain[i], 1)
+                                         : MakeAxisDistance(chain[i - 1], chain[i], 1, 0.5));
+    }
+    system.AddConstraint(1, MakeDistance(chain[10], chain[20], 3));
+    system.AddConstraint(2, MakeDistance(chain[20], chain[10], 4));
+    const std::vector<double> before = system.Values();
+    const SolveReport report = system.Solve();
+    ExpectNothingHandedBack(system, before, report);
+    EXPECT_EQ(report.conflicting, (std::vector<ConstraintId>{1, 2}));
+}
+
+TEST(FailureTest, ConstraintOnFixedGeometryAloneIsItsOwnComponent) {
+    System system;
+    vt::SolverGeometry g(system);
+    const PointRef a = g.Point(0, 0, true), b = g.Point(1, 0, true);
+    system.AddConstraint(1, MakeDistance(a, b, 1));  // holds: redundant, accepted
+    SolveReport report = system.Solve();
+    EXPECT_TRUE(report.success);
+    EXPECT_EQ(report.redundant, std::vector<ConstraintId>{1});
+    system.AddConstraint(2, MakeDistance(a, b, 2));  // cannot hold
+    report = system.Solve();
+    EXPECT_FALSE(report.success);
+    EXPECT_EQ(report.conflicting, std::vector<ConstraintId>{2});
+}
+
+// A model of 100 independent triangles, each hanging from a fixed point; the solver is made
+// anew for every solve, as the sketches do.
+struct TriangleModel {
+    std::vector<std::vector<double>> points;  // per group: x, y
+
+    TriangleModel() {
+        for (int t = 0; t < 100; ++t)
+            for (int k = 0; k < 3; ++k)
+                points.push_back({10.0 * t + k * 1.1, k == 2 ? 0.9 : 0.05 * k});
+    }
+    System Build() const {
+        System system;
+        for (size_t i = 0; i < points.size(); ++i) {
+            const bool fixed = i % 3 == 0;
+            const ParameterId x = system.AddParameter(points[i][0], GroupId(i), fixed);
+            system.AddParameter(points[i][1], GroupId(i), fixed);
+            (void)x;
+        }
+        for (int t = 0; t < 100; ++t) {
+            auto p = [&](int k) {
+                return PointRef::Of(2 * (3 * t + k), 2 * (3 * t + k) + 1);
+            };
+            system.AddConstraint(10 * t + 1, MakeDistance(p(0), p(1), 1));
+            system.AddConstraint(10 * t + 2, MakeDistance(p(1), p(2), 1));
+            system.AddConstraint(10 * t + 3, MakeDistance(p(2), p(0), 1));
+            system.AddConstraint(10 * t + 4, MakeSameCoordinate(p(0), p(1), 1));
+        }
+        return system;
+    }
+    void WriteBack(const SolveReport& report) {
+        for (const GroupResult& g : report.groups)
+            if (!g.values.empty())
+                points[g.group] = g.values;
+    }
+};
+
+class Resolver : public QzSolver3DBase {
+public:
+    SolveReport Solve(System&& system) { return SolveSystem(std::move(system)); }
+};
+
+TEST(ResolveTest, OneChangedComponentOfHundredIsTheOnlyOneIterated) {
+    TriangleModel model;
+    Resolver solver;
+    SolveReport report = solver.Solve(model.Build());
+    ASSERT_TRUE(report.success);
+    EXPECT_EQ(report.componentsIterated, 100);
+    model.WriteBack(report);
+
+    // Nothing changed: nothing is iterated and no group is reported changed.
+    report = solver.Solve(model.Build());
+    ASSERT_TRUE(report.success);
+    EXPECT_EQ(report.componentsIterated, 0);
+    EXPECT_EQ(report.componentsSkipped, 100);
+    EXPECT_EQ(report.degreesOfFreedom, 0);
+
+    // A drag moves one point of triangle 42.
+    model.points[3 * 42 + 2][0] += 0.3;
+    report = solver.Solve(model.Build());
+    ASSERT_TRUE(report.success);
+    EXPECT_EQ(report.componentsIterated, 1);
+    for (const GroupResult& g : report.groups) {
+        const bool inTriangle = g.group / 3 == 42;
+        EXPECT_EQ(g.changed, inTriangle && g.group % 3 != 0) << g.group;
+        EXPECT_EQ(g.status, GroupStatus::Well) << g.group;
+    }
+    model.WriteBack(report);
+
+    solver.SetNeedFullCalculate(true);
+    report = solver.Solve(model.Build());
+    ASSERT_TRUE(report.success);
+    EXPECT_EQ(report.componentsIterated, 100);
+    EXPECT_FALSE(solver.NeedFullCalculate());
+    report = solver.Solve(model.Build());
+    EXPECT_EQ(report.componentsIterated, 0);
+}
+
+TEST(ResolveTest, TakenOverTangencyKeepsItsContactAndSide) {
+    auto build = [](double lineY) {
+        System system;
+        vt::SolverGeometry g(system);
+        const CurveRef ellipse = CurveRef::Ellipse(g.Point(0, 0, true), g.Scalar(2, true),
+                                                   g.Scalar(1, true), g.Scalar(0, true));
+        const LineRef l{g.Point(-3, lineY), g.Point(3, lineY)};
+        system.AddConstraint(1, MakeHorizontal(l));
+        system.AddConstraint(2, MakeTangent(CurveRef::Line(l), ellipse));
+        return system;
+    };
+    System first = build(-1.3);
+    ASSERT_TRUE(first.Solve().success);
+    // The next system starts from a line moved up past the centre; the records keep the
+    // contact found below, so it settles below again.
+    System second = build(0.2);
+    second.TakeOverRecords(first);
+    const SolveReport report = second.Solve();
+    ASSERT_TRUE(report.success);
+    EXPECT_NEAR(second.Value(second.ParameterCount() - 6 + 1), -1.0, 1e-8);
+}
+
+}  // namespace

@@ -1,0 +1,55 @@
+// Checks shared by the interface tests: an engine started for user 1 in a home of its own, the
+// log lines it writes from then on, and whether another thread could take ApiMutex now.
+#pragma once
+
+#include "document/QzModelDoc.h"
+#include "kernel/QzEngineConfig.h"
+#include "kernel/QzInterfaceGuards.h"
+#include "kernel/QzModeler.h"
+#include "support/EngineHome.h"
+#include "support/LogLines.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <string>
+
+namespace vt {
+
+// Whether a thread other than this one could take ApiMutex at once.
+inline bool ApiMutexFreeForOtherThreads() {
+    return std::async(std::launch::async,
+                      [] {
+                          if (!ApiMutex.try_lock())
+                              return false;
+                          ApiMutex.unlock();
+                          return true;
+                      })
+        .get();
+}
+
+// The engine runs with user 1 and its first part; the clean-up pass of the start has ended,
+// so the log holds only what the test writes.
+class StartedEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        LogCursor cursor;
+        ASSERT_TRUE(QzModeler::StartEngine(1, true));
+        ASSERT_TRUE(WaitUntil([&] { return cursor.Saw("QzWeb_CleanUp: End."); }));
+        ASSERT_NE(QzModeler::ActiveModelDoc(1), nullptr);
+    }
+    void TearDown() override {
+        QzModeler::StopEngine(0);
+        KernelClientChannel.store(0);
+    }
+
+    // The line the active-document lookup writes.
+    static std::string CurrentDocLine(int user, const QzEntity* document) {
+        return "\tCurrent active doc is: user = " + std::to_string(user) +
+               ", doc = " + std::to_string(document->UUID()) + " ";
+    }
+
+    EngineHome home_;
+};
+
+}  // namespace vt

@@ -1,0 +1,152 @@
+// The canonical image of a model document, read through the document's and entities' own
+// accessors. Dead or undone entries are shown as such; taking an image changes nothing.
+#include "support/DocumentImage.h"
+
+#include "document/QzModelDoc.h"
+#include "assembly/QzConstraint3d.h"
+#include "assembly/QzMateEntity.h"
+#include "document/QzRefGeometry.h"
+#include "entity/QzEntityMixins.h"
+#include "entity/QzTransactionalEntity.h"
+#include "interface/QzFeature.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+
+namespace vt {
+
+namespace {
+
+template <class Vector>
+std::string Coordinates(const Vector& v) {
+    char buffer[96];
+    std::snprintf(buffer, sizeof buffer, "(%.17g %.17g %.17g)", v.X(), v.Y(), v.Z());
+    return buffer;
+}
+
+std::string Names(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names)
+        text += (text.empty() ? "\"" : " \"") + name + "\"";
+    return "[" + text + "]";
+}
+
+// The reference geometry an entity carries, when it is reference geometry.
+std::string Geometry(const QzEntity& entity) {
+    if (const auto* point = dynamic_cast<const QzRefPoint*>(&entity))
+        return ", point " + Coordinates(point->Point());
+    if (const auto* axis = dynamic_cast<const QzRefAxis*>(&entity))
+        return ", axis " + Coordinates(axis->Axis().Origin()) + " " +
+               Coordinates(axis->Axis().Direction());
+    if (const auto* plane = dynamic_cast<const QzRefPlane*>(&entity))
+        return ", plane " + Coordinates(plane->getGeometry().Origin()) + " " +
+               Coordinates(plane->getGeometry().DirX()) + " " +
+               Coordinates(plane->getGeometry().Direction()) +
+               (plane->isBaseRefPlane() ? ", base" : "");
+    if (const auto* frame = dynamic_cast<const QzRefFrame*>(&entity))
+        return ", frame " + Coordinates(frame->Frame().Origin()) + " " +
+               Coordinates(frame->Frame().DirX()) + " " + Coordinates(frame->Frame().DirZ());
+    return "";
+}
+
+std::string Aspects(const QzEntity& entity) {
+    std::ostringstream out;
+    out << "type " << entity.GetEntityType();
+    if (const auto* named = dynamic_cast<const QzHasName*>(&entity))
+        out << ", name \"" << named->Name() << "\"";
+    if (const auto* shown = dynamic_cast<const QzHasVisibility*>(&entity))
+        out << ", visible " << shown->Visible();
+    const QzEntityVersion& version = entity.Version();
+    out << ", version " << version.MajorVersion() << "." << version.MiddleVersion() << "."
+        << version.MinorVersion() << ", modified " << entity.Modified();
+    if (const auto* transactional = dynamic_cast<const QzTransactionalEntity*>(&entity))
+        out << ", undone " << transactional->Undone();
+    return out.str();
+}
+
+ImageEntry DocumentEntry(const QzModelDoc& document) {
+    std::ostringstream out;
+    out << Aspects(document) << ", doc type " << document.DocType() << ", identifier \""
+        << document.Identifier() << "\", unit \"" << document.LengthUnit().PostFix()
+        << "\", saved \"" << document.SavedFilePathName() << "\" version \""
+        << document.SavedVersion() << "\", partition " << document.Partition().Tag() << "\n";
+    out << "undo " << Names(document.UndoTransNames()) << "\nredo "
+        << Names(document.RedoTransNames()) << "\nopen transaction "
+        << (document.OpenTransaction() != nullptr) << "\nbodies";
+    for (cvBody body : document.ListedBodies())
+        out << " " << body;
+    out << "\nalive bodies";
+    for (cvBody body : document.AliveBodies())
+        out << " " << body;
+    return {"document", out.str()};
+}
+
+template <class Entity>
+void AddOnce(std::vector<const QzEntity*>& children, const std::vector<Entity*>& listed) {
+    for (const QzEntity* entity : listed)
+        if (entity && std::find(children.begin(), children.end(), entity) == children.end())
+            children.push_back(entity);
+}
+
+std::vector<QzEntity*> EnumeratedChildren(const QzHasChildren& parent) {
+    std::vector<QzEntity*> children;
+    parent.EnumerateChildren(
+        QzEntityType_Entity,
+        [&](QzEntity* child) {
+            children.push_back(child);
+            return false;
+        },
+        nullptr);
+    return children;
+}
+
+// Adds the entities below `entity` depth first, each once (geometry also offers the constraints
+// of its sketch, so the walk meets entities more than once).
+void AddDescendants(std::vector<const QzEntity*>& entities, const QzEntity* entity) {
+    const auto* parent = dynamic_cast<const QzHasChildren*>(entity);
+    if (!parent)
+        return;
+    for (const QzEntity* child : EnumeratedChildren(*parent))
+        if (child && std::find(entities.begin(), entities.end(), child) == entities.end()) {
+            entities.push_back(child);
+            AddDescendants(entities, child);
+        }
+}
+
+// The document's entities: its children as it enumerates them with their own children, then the
+// members of its lists that the enumeration leaves out (the base planes, topology proxies).
+std::vector<const QzEntity*> Children(const QzModelDoc& document) {
+    std::vector<const QzEntity*> children;
+    AddDescendants(children, &document);
+    children.erase(std::remove(children.begin(), children.end(), &document), children.end());
+    AddOnce(children, document.getBaseRefPlanes());
+    AddOnce(children, document.getValidMateConnectors());
+    AddOnce(children, document.getValid3dConstraints());
+    AddOnce(children, document.getValidFeatures());
+    AddOnce(children, document.getValidTopoProxies());
+    return children;
+}
+
+}  // namespace
+
+DocumentImage TakeDocumentImage(const QzModelDoc& document) {
+    DocumentImage image;
+    image.entries.push_back(DocumentEntry(document));
+    for (const QzEntity* child : Children(document))
+        image.entries.push_back(
+            {"entity " + std::to_string(child->UUID()), Aspects(*child) + Geometry(*child)});
+    std::vector<ImageEntry> kernel;
+    if (!document.Partition().IsNull()) {
+        kernel = TakePartitionImage(document.Partition().Tag()).entries;
+    } else {
+        for (cvBody body : document.ListedBodies())
+            for (ImageEntry& entry : TakeBodyImage(body).entries)
+                kernel.push_back(std::move(entry));
+    }
+    for (ImageEntry& entry : kernel)
+        image.entries.push_back({"kernel " + entry.name, std::move(entry.text)});
+    return image;
+}
+
+}  // namespace vt

@@ -1,0 +1,211 @@
+// The nothing-changed checks themselves: an image is the same after a true refusal, and a
+// refusal broken on purpose (one attribute changed behind it) fails with a difference that names
+// the entity and the line, not a byte dump. Also the other kinds of difference: new, gone, moved.
+#include "document/QzModelDoc.h"
+#include "support/DocumentImage.h"
+#include "support/KernelSession.h"
+#include "support/NothingChanged.h"
+#include "support/ShapeFactory.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ::testing::HasSubstr;
+
+// The failure messages the work reports, intercepted so that the test itself does not fail.
+std::vector<std::string> FailuresOf(const std::function<void()>& work) {
+    ::testing::TestPartResultArray results;
+    {
+        ::testing::ScopedFakeTestPartResultReporter reporter(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+        work();
+    }
+    std::vector<std::string> messages;
+    for (int i = 0; i < results.size(); ++i)
+        messages.push_back(results.GetTestPartResult(i).message());
+    return messages;
+}
+
+// A refusal broken on purpose, for the checks' own tests only: while it lives, every refused PK
+// call also sets one attribute's first integer, from the error handler, which a failing call
+// reaches before it returns its code. The handler it replaced comes back afterwards.
+class BrokenRefusal {
+public:
+    BrokenRefusal(PK_ATTRIB_t attrib, int value) {
+        target_ = attrib;
+        value_ = value;
+        PK_ERROR_ask_callbacks(&previous_);
+        PK_ERROR_frustrum_t hook;
+        hook.handler_fn = ChangeTheAttribute;
+        PK_ERROR_register_callbacks(hook);
+    }
+    ~BrokenRefusal() { PK_ERROR_register_callbacks(previous_); }
+    BrokenRefusal(const BrokenRefusal&) = delete;
+    BrokenRefusal& operator=(const BrokenRefusal&) = delete;
+
+private:
+    static PK_ERROR_code_t ChangeTheAttribute(PK_ERROR_sf_t* error) {
+        PK_ATTRIB_set_ints(target_, 0, 1, &value_);
+        return error->code;
+    }
+    static inline PK_ATTRIB_t target_ = 0;
+    static inline int value_ = 0;
+    PK_ERROR_frustrum_t previous_;
+};
+
+class NothingChangedTest : public vt::KernelSessionTest {
+protected:
+    void SetUp() override {
+        vt::KernelSessionTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        block_ = vt::MakeBlockMinusCylinder();
+        PK_CLASS_t owners[] = {PK_CLASS_body, PK_CLASS_face};
+        int fields[] = {PK_ATTRIB_field_integer_c};
+        PK_ATTDEF_sf_t definition;
+        definition.name = "VT_CHECK";
+        definition.n_owner_types = 2;
+        definition.owner_types = owners;
+        definition.n_field_types = 1;
+        definition.field_types = fields;
+        ASSERT_EQ(PK_ATTDEF_create(&definition, &attdef_), PK_ERROR_no_errors);
+        ASSERT_EQ(PK_ATTRIB_create_empty(block_, attdef_, &attrib_), PK_ERROR_no_errors);
+        const int one = 1;
+        ASSERT_EQ(PK_ATTRIB_set_ints(attrib_, 0, 1, &one), PK_ERROR_no_errors);
+    }
+
+    // A call the layer refuses: a subtract with a tool that is no body.
+    PK_ERROR_code_t RefusedSubtract() const {
+        const PK_BODY_t notABody = attrib_;
+        int n = 0;
+        PK_BODY_t* bodies = nullptr;
+        return PK_BODY_subtract_bodies(block_, 1, &notABody, &n, &bodies);
+    }
+
+    PK_BODY_t block_ = 0;
+    PK_ATTDEF_t attdef_ = 0;
+    PK_ATTRIB_t attrib_ = 0;
+};
+
+TEST_F(NothingChangedTest, ARefusalLeavesTheSameImage) {
+    EXPECT_PARTITION_UNCHANGED(partition_, EXPECT_NE(RefusedSubtract(), PK_ERROR_no_errors));
+    const vt::PartitionImage image = vt::TakePartitionImage(partition_);
+    EXPECT_EQ(image.LiveTags().front(), block_);
+    EXPECT_EQ(image, vt::TakePartitionImage(partition_)) << "taking an image changes nothing";
+}
+
+TEST_F(NothingChangedTest, ABrokenRefusalFailsNamingTheAttributeAndItsLine) {
+    const std::vector<std::string> failures = FailuresOf([&] {
+        BrokenRefusal broken(attrib_, 2);
+        EXPECT_PARTITION_UNCHANGED(partition_, RefusedSubtract());
+    });
+    ASSERT_EQ(failures.size(), 1u);
+    const std::string tag = std::to_string(attrib_), body = std::to_string(block_);
+    EXPECT_THAT(failures[0], HasSubstr("partition " + std::to_string(partition_) +
+                                       " after `RefusedSubtract()` changed:"));
+    EXPECT_THAT(failures[0],
+                HasSubstr("tag " + tag + " changed, line 1: `attribute \"VT_CHECK\" on " + body +
+                          "; field 0: ints [1]` -> `attribute \"VT_CHECK\" on " + body +
+                          "; field 0: ints [2]`"));
+    EXPECT_EQ(failures[0].find("tag " + body), std::string::npos) << "only the attribute differs:\n"
+                                                                  << failures[0];
+}
+
+TEST_F(NothingChangedTest, NewGoneAndChangedEntitiesAreEachNamed) {
+    PK_BODY_t extra = 0;
+    PK_FACE_t face = 0;
+    const std::vector<std::string> failures = FailuresOf([&] {
+        EXPECT_PARTITION_UNCHANGED(partition_, extra = vt::MakeBlock(1, 1, 1, vt::Basis(20, 0, 0)));
+        EXPECT_PARTITION_UNCHANGED(partition_, PK_ENTITY_delete(1, &extra));
+        EXPECT_PARTITION_UNCHANGED(partition_, PK_BODY_ask_first_face(block_, &face);
+                                   PK_ATTRIB_t added = 0;
+                                   PK_ATTRIB_create_empty(face, attdef_, &added));
+    });
+    ASSERT_EQ(failures.size(), 3u);
+    EXPECT_THAT(failures[0], HasSubstr("tag " + std::to_string(extra) + " is new: body type"));
+    EXPECT_THAT(failures[1], HasSubstr("tag " + std::to_string(extra) + " is gone: body type"));
+    EXPECT_THAT(failures[2], HasSubstr("tag " + std::to_string(face) + " changed, line 1:"));
+    EXPECT_THAT(failures[2], HasSubstr("attribute \"VT_CHECK\" on " + std::to_string(face)));
+}
+
+TEST_F(NothingChangedTest, ShapeChangesShowTheFirstDifferingLineOfTheBody) {
+    const std::vector<std::string> failures = FailuresOf([&] {
+        PK_TRANSF_t move = 0;
+        PK_TRANSF_sf_t shift{};
+        for (int i = 0; i < 4; ++i)
+            shift.matrix[i][i] = 1;
+        shift.matrix[0][3] = 5;
+        ASSERT_EQ(PK_TRANSF_create(&shift, &move), PK_ERROR_no_errors);
+        EXPECT_PARTITION_UNCHANGED(
+            partition_, PK_BODY_transform_2(block_, move, 1e-6, nullptr, nullptr, nullptr));
+    });
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_THAT(failures[0], HasSubstr("tag " + std::to_string(block_) + " changed, line "));
+}
+
+TEST_F(NothingChangedTest, ManyDifferencesAreCutShort) {
+    vt::Image before, after;
+    for (int i = 0; i < 30; ++i)
+        after.entries.push_back({"entry " + std::to_string(i), "text"});
+    const std::string difference = vt::DescribeDifference(before, after, 5);
+    EXPECT_THAT(difference, HasSubstr("entry 4 is new: text"));
+    EXPECT_THAT(difference, HasSubstr("... and 25 more"));
+    EXPECT_EQ(difference.find("entry 5 "), std::string::npos);
+}
+
+TEST_F(NothingChangedTest, APartitionThatIsNotAliveImagesAsSuch) {
+    const vt::PartitionImage image = vt::TakePartitionImage(999999);
+    ASSERT_EQ(image.entries.size(), 1u);
+    EXPECT_EQ(image.entries[0].text, "not alive");
+}
+
+// The document image over the engine object's registry of live entities.
+class DocumentImageTest : public vt::KernelSessionTest {
+protected:
+    vt::KernelSessionOptions Options() const override {
+        vt::KernelSessionOptions options;
+        options.engineObject = true;
+        return options;
+    }
+    // Made once the engine object exists, so that its entities are registered.
+    void SetUp() override {
+        vt::KernelSessionTest::SetUp();
+        document_ = std::make_unique<QzModelDoc>();
+    }
+    void TearDown() override {
+        document_.reset();
+        vt::KernelSessionTest::TearDown();
+    }
+    std::unique_ptr<QzModelDoc> document_;
+};
+
+TEST_F(DocumentImageTest, ARefusedAddLeavesTheSameImageAndARenameIsNamed) {
+    QzRefPlane* none = nullptr;
+    EXPECT_DOCUMENT_UNCHANGED(*document_, EXPECT_FALSE(document_->AddRefPlane(none)));
+
+    auto* front = const_cast<QzRefPlane*>(document_->getBaseRefPlanes().at(0));
+    const std::vector<std::string> failures =
+        FailuresOf([&] { EXPECT_DOCUMENT_UNCHANGED(*document_, front->SetName("Renamed")); });
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_THAT(failures[0], HasSubstr("entity " + std::to_string(front->UUID()) + " changed"));
+    EXPECT_THAT(failures[0], HasSubstr("name \"Renamed\""));
+}
+
+TEST_F(DocumentImageTest, KernelBodiesOfTheDocumentAreInItsImage) {
+    const vt::DocumentImage before = vt::TakeDocumentImage(*document_);
+    PK_BODY_t body = vt::MakeBlock(1, 1, 1);
+    ASSERT_TRUE(document_->AddBody(body));
+    const std::string difference =
+        vt::DescribeDifference(before, vt::TakeDocumentImage(*document_));
+    EXPECT_THAT(difference, HasSubstr("document changed"));
+    EXPECT_THAT(difference, HasSubstr("kernel tag "));
+}
+
+}  // namespace

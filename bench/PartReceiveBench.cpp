@@ -3,13 +3,12 @@
 // the receive without them is the difference and the ratio of the two is their cost.
 #include "QzModel/PK.h"
 
+#include "RecordCodec.h"
 #include "ShapeDataScan.h"
 
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
-#include <BRepTools.hxx>
-#include <BinTools.hxx>
 #include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <benchmark/benchmark.h>
@@ -19,51 +18,19 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
-
-constexpr int kHoles = 394;  // a plate of 6 + 394 faces
-
-PK_AXIS2_sf_t Basis(double x, double y, double z) {
-    return PK_AXIS2_sf_t{{{x, y, z}}, {{0, 0, 1}}, {{1, 0, 0}}};
-}
-
-double HoleX(int i) {
-    return -47.5 + 5.0 * (i % 20);
-}
-double HoleY(int i) {
-    return -47.5 + 5.0 * (i / 20);
-}
-
-PK_BODY_t PlateBody() {
-    PK_AXIS2_sf_t basis = Basis(0, 0, 0);
-    PK_BODY_t plate = 0;
-    PK_BODY_create_solid_block(100, 100, 2, &basis, &plate);
-    std::vector<PK_BODY_t> tools;
-    for (int i = 0; i < kHoles; ++i) {
-        PK_AXIS2_sf_t at = Basis(HoleX(i), HoleY(i), -1);
-        PK_BODY_t tool = 0;
-        PK_BODY_create_solid_cyl(1.0, 4, &at, &tool);
-        tools.push_back(tool);
-    }
-    int n = 0;
-    PK_BODY_t* bodies = nullptr;
-    PK_BODY_subtract_bodies(plate, static_cast<int>(tools.size()), tools.data(), &n, &bodies);
-    PK_MEMORY_free(bodies);
-    return plate;
-}
 
 // The same plate made with OpenCASCADE, for the scan and the check on their own.
 TopoDS_Shape PlateShape() {
     TopoDS_Shape plate = BRepPrimAPI_MakeBox(gp_Pnt(-50, -50, 0), 100, 100, 2).Shape();
     TopTools_ListOfShape arguments, tools;
     arguments.Append(plate);
-    for (int i = 0; i < kHoles; ++i)
+    for (int i = 0; i < kPlateHoles; ++i)
         tools.Append(BRepPrimAPI_MakeCylinder(
-                         gp_Ax2(gp_Pnt(HoleX(i), HoleY(i), -1), gp_Dir(0, 0, 1)), 1.0, 4)
+                         gp_Ax2(gp_Pnt(PlateHoleX(i), PlateHoleY(i), -1), gp_Dir(0, 0, 1)), 1.0, 4)
                          .Shape());
     BRepAlgoAPI_Cut cut;
     cut.SetArguments(arguments);
@@ -78,7 +45,7 @@ int FormOf(const benchmark::State& state) {
 
 void BM_PartReceive(benchmark::State& state) {
     BenchSession session;
-    PK_BODY_t body = PlateBody();
+    PK_BODY_t body = FourHundredFaceBody();
     const bool text = FormOf(state) == PK_transmit_format_text_c;
     const std::string key = "/tmp/varnholt-bench-receive-" + std::to_string(::getpid());
     PK_PART_transmit_o_t transmit;
@@ -109,17 +76,10 @@ BENCHMARK(BM_PartReceive)->Arg(0)->Arg(1)->ArgName("text")->Unit(benchmark::kMil
 void BM_ScanAndCheckAlone(benchmark::State& state) {
     const TopoDS_Shape plate = PlateShape();
     const bool text = FormOf(state) == PK_transmit_format_text_c;
-    std::ostringstream stream;
-    if (text)
-        BRepTools::Write(plate, stream, Standard_False, Standard_False,
-                         TopTools_FormatVersion_CURRENT);
-    else
-        BinTools::Write(plate, stream, Standard_False, Standard_False,
-                        BinTools_FormatVersion_CURRENT);
-    const std::string bytes = stream.str();
+    const std::string bytes = qzmodel::ShapeData(plate, text);
     TopTools_IndexedMapOfShape faces;
     TopExp::MapShapes(plate, TopAbs_FACE, faces);
-    if (faces.Extent() != 6 + kHoles)
+    if (faces.Extent() != 6 + kPlateHoles)
         state.SkipWithError("the plate has not 400 faces");
     for (auto _ : state) {
         qzmodel::ScanShapeData(bytes, text);

@@ -60,25 +60,6 @@ PK_AXIS2_sf_t Basis(double x, double y, double z) {
     return PK_AXIS2_sf_t{{{x, y, z}}, {{0, 0, 1}}, {{1, 0, 0}}};
 }
 
-// A plate with 394 holes: 6 + 394 faces.
-PK_BODY_t FourHundredFaceBody() {
-    PK_AXIS2_sf_t basis = Basis(0, 0, 0);
-    PK_BODY_t plate = 0;
-    PK_BODY_create_solid_block(100, 100, 2, &basis, &plate);
-    std::vector<PK_BODY_t> tools;
-    for (int i = 0; i < 394; ++i) {
-        PK_AXIS2_sf_t at = Basis(-47.5 + 5.0 * (i % 20), -47.5 + 5.0 * (i / 20), -1);
-        PK_BODY_t tool = 0;
-        PK_BODY_create_solid_cyl(1.0, 4, &at, &tool);
-        tools.push_back(tool);
-    }
-    int n = 0;
-    PK_BODY_t* bodies = nullptr;
-    PK_BODY_subtract_bodies(plate, static_cast<int>(tools.size()), tools.data(), &n, &bodies);
-    PK_MEMORY_free(bodies);
-    return plate;
-}
-
 void StartSession(bool deltaCallbacks) {
     PK_DELTA_frustrum_t callbacks;
     if (deltaCallbacks)

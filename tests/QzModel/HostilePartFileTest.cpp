@@ -1,6 +1,6 @@
 // Hand-made hostile part files, each with a correct checksum: shape data that would crash,
 // stall or exhaust OpenCASCADE's readers, shapes that are invalid once read, and paths that are
-// not regular files. Each is refused, adds nothing, and the next receive works.
+// not regular files. Each is refused, adds nothing, prints nothing, and the next receive works.
 #include "PKHelpers.h"
 #include "support/NothingChanged.h"
 #include "support/ShapeFactory.h"
@@ -92,14 +92,7 @@ std::string InvalidEdge(bool text) {
     builder.Add(bad, start.Oriented(TopAbs_FORWARD));
     builder.Add(bad, end.Oriented(TopAbs_REVERSED));
     builder.Range(bad, 0, 10);
-    std::ostringstream stream;
-    if (text)
-        BRepTools::Write(bad, stream, Standard_False, Standard_False,
-                         TopTools_FormatVersion_CURRENT);
-    else
-        BinTools::Write(bad, stream, Standard_False, Standard_False,
-                        BinTools_FormatVersion_CURRENT);
-    return stream.str();
+    return qzmodel::ShapeData(bad, text);
 }
 
 // A part file holding one body record (tag 1) with the given shape data and a point record
@@ -247,8 +240,10 @@ protected:
 TEST_P(HostilePartFileTest, IsRefusedAsCorruptAddingNothing) {
     const HostileCase& hostile = GetParam();
     std::string path = Write("hostile", PartWithShape(hostile.shape, hostile.text, hostile.part));
+    ::testing::internal::CaptureStdout();
     EXPECT_PARTITION_UNCHANGED(Partition(),
                                EXPECT_EQ(Receive(path, hostile.text), PK_ERROR_corrupt_file));
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << "OpenCASCADE printed to stdout";
     ExpectNextReceiveWorks(hostile.text);
 }
 

@@ -118,15 +118,19 @@ void Encoder::Bytes(const std::string& bytes) {
         out_ += '\n';
 }
 
-void Encoder::Shape(const TopoDS_Shape& shape) {
+std::string ShapeData(const TopoDS_Shape& shape, bool text) {
     std::ostringstream stream;
-    if (text_)
+    if (text)
         BRepTools::Write(shape, stream, Standard_False, Standard_False,
                          TopTools_FormatVersion_CURRENT);
     else
         BinTools::Write(shape, stream, Standard_False, Standard_False,
                         BinTools_FormatVersion_CURRENT);
-    Bytes(stream.str());
+    return stream.str();
+}
+
+void Encoder::Shape(const TopoDS_Shape& shape) {
+    Bytes(ShapeData(shape, text_));
 }
 
 void Encoder::Curve(const Handle(Geom_Curve) & curve) {

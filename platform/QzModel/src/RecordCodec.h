@@ -78,6 +78,9 @@ void EncodeRecord(Encoder& out, PK_ENTITY_t tag, const Record& record,
                   const std::function<const Record*(PK_ENTITY_t)>& find);
 DecodedRecord DecodeRecord(Decoder& in);
 
+// A shape as BRepTools (text) or BinTools (binary) writes it, without triangles.
+std::string ShapeData(const TopoDS_Shape& shape, bool text);
+
 // A part file around its content: the magic word, the format version, the content and its
 // checksum (PartFile.cpp).
 std::string FramePartFile(const std::string& content, bool text);

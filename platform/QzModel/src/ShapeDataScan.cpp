@@ -3,11 +3,9 @@
 #include "ShapeDataScan.h"
 
 #include "Guarded.h"
+#include "RecordCodec.h"
 
 #include <BRepCheck_Analyzer.hxx>
-#include <BRepTools.hxx>
-#include <BRep_Builder.hxx>
-#include <BinTools.hxx>
 #include <GeomTools_Curve2dSet.hxx>
 #include <GeomTools_CurveSet.hxx>
 #include <GeomTools_SurfaceSet.hxx>
@@ -707,27 +705,15 @@ void CheckReceivedShape(const TopoDS_Shape& shape, bool text) {
     try {
         if (shape.IsNull() || !BRepCheck_Analyzer(shape).IsValid())
             Corrupt();
-        std::stringstream stream;
-        if (text)
-            BRepTools::Write(shape, stream, Standard_False, Standard_False,
-                             TopTools_FormatVersion_CURRENT);
-        else
-            BinTools::Write(shape, stream, Standard_False, Standard_False,
-                            BinTools_FormatVersion_CURRENT);
-        std::string written = stream.str();
-        ScanShapeData(written, text);
-        std::istringstream again(written);
-        TopoDS_Shape received;
-        if (text) {
-            BRep_Builder builder;
-            BRepTools::Read(received, again, builder);
-        } else {
-            BinTools::Read(received, again);
-        }
+        // Transmitted and received again as a save and an open would, scan included.
+        Encoder out(text);
+        out.Shape(shape);
+        Decoder in(out.bytes(), text, Decoder::kUntrusted);
+        TopoDS_Shape received = in.Shape();
         TopTools_IndexedMapOfShape before, after;
         TopExp::MapShapes(shape, before);
         TopExp::MapShapes(received, after);
-        if (received.IsNull() || before.Extent() != after.Extent())
+        if (before.Extent() != after.Extent())
             Corrupt();
     } catch (const PkFailure&) {
         throw;

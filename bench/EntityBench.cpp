@@ -1,5 +1,6 @@
 // Entity creation and registry lookups with many live entities: construct and destroy (which
-// registers and unregisters), the validity test of a live entity, and the lookup by id.
+// registers and unregisters), the validity tests of a live entity (by pointer and recorded id, by
+// pointer alone), and the lookup by id.
 #include "kernel/QzModeler.h"
 
 #include <benchmark/benchmark.h>
@@ -60,6 +61,17 @@ void BM_ValidEntity(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ValidEntity)->Arg(1000)->Arg(100000);
+
+// The pointer-only form, which callers without a recorded id use: one lookup by address.
+void BM_ValidEntityByPointer(benchmark::State& state) {
+    LiveEntities live(state.range(0));
+    std::size_t i = 0;
+    for (auto _ : state) {
+        i += 7919;
+        benchmark::DoNotOptimize(QzModeler::ValidEntity(live.At(i)));
+    }
+}
+BENCHMARK(BM_ValidEntityByPointer)->Arg(1000)->Arg(100000);
 
 void BM_GetQzEntityById(benchmark::State& state) {
     LiveEntities live(state.range(0));

@@ -105,12 +105,17 @@ void BM_SquareWireThroughLayer(benchmark::State& state) {
 }
 BENCHMARK(BM_SquareWireThroughLayer);
 
+// The same wire from the same four lines and intervals; the layer adds the checks of the curves,
+// the body's entities and their registration.
 void BM_SquareWireDirect(benchmark::State& state) {
-    gp_Pnt corners[4] = {gp_Pnt(0, 0, 0), gp_Pnt(1, 0, 0), gp_Pnt(1, 1, 0), gp_Pnt(0, 1, 0)};
+    Handle(Geom_Line) lines[4] = {new Geom_Line(gp_Pnt(0, 0, 0), gp_Dir(1, 0, 0)),
+                                  new Geom_Line(gp_Pnt(1, 0, 0), gp_Dir(0, 1, 0)),
+                                  new Geom_Line(gp_Pnt(1, 1, 0), gp_Dir(-1, 0, 0)),
+                                  new Geom_Line(gp_Pnt(0, 1, 0), gp_Dir(0, -1, 0))};
     for (auto _ : state) {
         BRepBuilderAPI_MakeWire wire;
         for (int i = 0; i < 4; ++i)
-            wire.Add(BRepBuilderAPI_MakeEdge(corners[i], corners[(i + 1) % 4]).Edge());
+            wire.Add(BRepBuilderAPI_MakeEdge(lines[i], 0, 1).Edge());
         TopoDS_Wire made = wire.Wire();
         benchmark::DoNotOptimize(made);
     }

@@ -1,6 +1,7 @@
-// Cost of converting geometry between the base library and the kernel against the same
-// OpenCASCADE work done directly: a B-curve of degree 5 through 40 points made in the kernel and
-// read back, and a circle the same way.
+// Cost of converting geometry between the base library and the kernel: a B-curve of degree 5
+// through 40 points made in the kernel and read back, and a circle the same way. Beside each, the
+// OpenCASCADE part of that work alone; the difference is the conversion layer's own cost (entity
+// registration, copies, checks of the lengths), not an overhead ratio of the same work.
 #include "kernel/QzGeometryConversion.h"
 
 #include "QzModel/PK.h"
@@ -47,7 +48,7 @@ BENCHMARK(BM_BCurveRoundTripThroughConversion);
 
 // The least OpenCASCADE work of the same round trip: the curve made from the poles and knots,
 // and its poles and knots read back.
-void BM_BCurveRoundTripDirect(benchmark::State& state) {
+void BM_BCurveRoundTripOpenCascadePart(benchmark::State& state) {
     const zRPtrWrapper<zRcbBCurve*> curve = WavyCurve();
     zRBSplineData data;
     curve->GetBSplineData(data);
@@ -77,7 +78,7 @@ void BM_BCurveRoundTripDirect(benchmark::State& state) {
         benchmark::DoNotOptimize(readPoles.Value(1));
     }
 }
-BENCHMARK(BM_BCurveRoundTripDirect);
+BENCHMARK(BM_BCurveRoundTripOpenCascadePart);
 
 void BM_CircleRoundTripThroughConversion(benchmark::State& state) {
     BenchSession session;
@@ -91,13 +92,13 @@ void BM_CircleRoundTripThroughConversion(benchmark::State& state) {
 }
 BENCHMARK(BM_CircleRoundTripThroughConversion);
 
-void BM_CircleRoundTripDirect(benchmark::State& state) {
+void BM_CircleRoundTripOpenCascadePart(benchmark::State& state) {
     for (auto _ : state) {
         Handle(Geom_Circle) made = new Geom_Circle(gp_Ax2(), 2.0);
         zRPtrWrapper<zRcbCurve*> back(new zRcbCircle(zRcbFrame(), made->Radius()));
         benchmark::DoNotOptimize(back.Get());
     }
 }
-BENCHMARK(BM_CircleRoundTripDirect);
+BENCHMARK(BM_CircleRoundTripOpenCascadePart);
 
 }  // namespace

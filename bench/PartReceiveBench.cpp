@@ -6,38 +6,21 @@
 #include "RecordCodec.h"
 #include "ShapeDataScan.h"
 
-#include <BRepAlgoAPI_Cut.hxx>
-#include <BRepPrimAPI_MakeBox.hxx>
-#include <BRepPrimAPI_MakeCylinder.hxx>
 #include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <benchmark/benchmark.h>
 
+#include "BenchPlates.h"
 #include "BenchSession.h"
 
 #include <unistd.h>
 
 #include <cstdio>
 #include <string>
-#include <vector>
 
 namespace {
 
-// The same plate made with OpenCASCADE, for the scan and the check on their own.
-TopoDS_Shape PlateShape() {
-    TopoDS_Shape plate = BRepPrimAPI_MakeBox(gp_Pnt(-50, -50, 0), 100, 100, 2).Shape();
-    TopTools_ListOfShape arguments, tools;
-    arguments.Append(plate);
-    for (int i = 0; i < kPlateHoles; ++i)
-        tools.Append(BRepPrimAPI_MakeCylinder(
-                         gp_Ax2(gp_Pnt(PlateHoleX(i), PlateHoleY(i), -1), gp_Dir(0, 0, 1)), 1.0, 4)
-                         .Shape());
-    BRepAlgoAPI_Cut cut;
-    cut.SetArguments(arguments);
-    cut.SetTools(tools);
-    cut.Build();
-    return cut.Shape();
-}
+constexpr int kFaces = 400;
 
 int FormOf(const benchmark::State& state) {
     return state.range(0) != 0 ? PK_transmit_format_text_c : PK_transmit_format_binary_c;
@@ -45,7 +28,7 @@ int FormOf(const benchmark::State& state) {
 
 void BM_PartReceive(benchmark::State& state) {
     BenchSession session;
-    PK_BODY_t body = FourHundredFaceBody();
+    PK_BODY_t body = bench::MakePlate(kFaces);
     const bool text = FormOf(state) == PK_transmit_format_text_c;
     const std::string key = "/tmp/varnholt-bench-receive-" + std::to_string(::getpid());
     PK_PART_transmit_o_t transmit;
@@ -74,12 +57,12 @@ BENCHMARK(BM_PartReceive)->Arg(0)->Arg(1)->ArgName("text")->Unit(benchmark::kMil
 // What the receive adds for hostile files: the scan of the shape data and the received-shape
 // check (BRepCheck_Analyzer with a transmit and receive in memory).
 void BM_ScanAndCheckAlone(benchmark::State& state) {
-    const TopoDS_Shape plate = PlateShape();
+    const TopoDS_Shape& plate = bench::PlateShape(kFaces);
     const bool text = FormOf(state) == PK_transmit_format_text_c;
     const std::string bytes = qzmodel::ShapeData(plate, text);
     TopTools_IndexedMapOfShape faces;
     TopExp::MapShapes(plate, TopAbs_FACE, faces);
-    if (faces.Extent() != 6 + kPlateHoles)
+    if (faces.Extent() != kFaces)
         state.SkipWithError("the plate has not 400 faces");
     for (auto _ : state) {
         qzmodel::ScanShapeData(bytes, text);

@@ -4,13 +4,13 @@
 #include "sketch/QzGeom2d.h"
 
 #include "document/QzEntityParser.h"
+#include "entity/QzKindTexts.h"
 #include "kernel/QzModeler.h"
 #include "sketch/QzConstraint2d.h"
 #include "sketch/QzSketchBase.h"
 
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <numbers>
 #include <set>
 
@@ -126,21 +126,12 @@ Kind* AsKind(QzEntity* entity) {
 // ---- Helpers ----
 
 const char* QzPointKindText(std::int32_t kind) {
-    return kind >= 0 && kind < static_cast<std::int32_t>(kPointKindTexts.size())
-               ? kPointKindTexts[kind]
-               : "";
+    // Unlike other kind tables, kind 0 has a name of its own.
+    return kind == QzPoint2d_Simple ? kPointKindTexts[0] : QzKindText(kPointKindTexts, kind);
 }
 
 std::int32_t QzPointKindFromText(const char* text) {
-    if (text == nullptr) {
-        return QzPoint2d_Simple;
-    }
-    for (std::size_t kind = 0; kind < kPointKindTexts.size(); ++kind) {
-        if (std::strcmp(kPointKindTexts[kind], text) == 0) {
-            return static_cast<std::int32_t>(kind);
-        }
-    }
-    return QzPoint2d_Simple;
+    return QzKindOfText<std::int32_t>(kPointKindTexts, text);
 }
 
 zRVector2<double> UnitVector2d(const zRVector2<double>& v) {

@@ -144,7 +144,6 @@ protected:
     void DeleteKeyPoints();
     // The key points as they are, none made.
     std::vector<QzPoint2d*>& KeyPointsAsMade() { return keyPoints_; }
-    const std::vector<QzPoint2d*>& KeyPointsAsMade() const { return keyPoints_; }
     // The common automatic constraints: each key point of the kinds offered to the sketch's
     // coincidence snapping with this geometry excluded, then a Radius dimension on this
     // geometry when asked.

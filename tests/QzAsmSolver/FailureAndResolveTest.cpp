@@ -57,6 +57,39 @@ TEST(FailureTest, ConflictingPairAmongFiftyGoodConstraintsIsNamedAlone) {
     EXPECT_EQ(report.conflicting, (std::vector<ConstraintId>{1, 2}));
 }
 
+TEST(FailureTest, CoincidenceSolvedBySubstitutionIsStillNamedInAConflict) {
+    System system;
+    vt::SolverGeometry g(system);
+    const PointRef a = g.Point(0, 0, true), b = g.Point(1, 0), c = g.Point(1.1, 0.2);
+    system.AddConstraint(1, MakeDistance(a, b, 1));
+    system.AddConstraint(2, MakeCoincident(b, c));
+    system.AddConstraint(3, MakeDistance(a, c, 2));
+    system.AddConstraint(4, MakeCoincident(c, b));  // redundant, not part of the conflict
+    const std::vector<double> before = system.Values();
+    const SolveReport report = system.Solve();
+    ExpectNothingHandedBack(system, before, report);
+    ASSERT_EQ(report.conflicting.size(), 3u);
+    EXPECT_EQ(report.conflicting[0], 1);
+    EXPECT_EQ(report.conflicting[2], 3);
+    EXPECT_TRUE(report.conflicting[1] == 2 || report.conflicting[1] == 4);
+}
+
+TEST(FailureTest, ValueThatIsNotANumberFailsAndChangesNothing) {
+    System system;
+    vt::SolverGeometry g(system);
+    const PointRef a = g.Point(0, 0, true), b = g.Point(std::nan(""), 1);
+    const PointRef c = g.Point(3, 0), d = g.Point(4.2, 0);
+    system.AddConstraint(1, MakeDistance(a, b, 1));
+    system.AddConstraint(2, MakeDistance(c, d, 1));
+    const SolveReport report = system.Solve();
+    EXPECT_FALSE(report.success);
+    EXPECT_EQ(report.conflicting, std::vector<ConstraintId>{1});
+    for (const GroupResult& group : report.groups)
+        EXPECT_TRUE(group.values.empty());
+    EXPECT_TRUE(std::isnan(system.Value(b.c[0])));
+    EXPECT_EQ(system.Value(d.c[0]), 4.2);
+}
+
 TEST(FailureTest, ConstraintOnFixedGeometryAloneIsItsOwnComponent) {
     System system;
     vt::SolverGeometry g(system);

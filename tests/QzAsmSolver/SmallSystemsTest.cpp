@@ -17,6 +17,7 @@ constexpr double kPi = 3.14159265358979323846;
 
 struct Expected {
     int dof = 0;
+    int rank = -1;  // checked when set
     std::map<GroupId, GroupStatus> status;
     int redundantCount = 0;
     std::function<void(const System&)> check;
@@ -35,9 +36,6 @@ double Dist(const System& s, const PointRef& a, const PointRef& b) {
     for (int i = 0; i < a.dim; ++i)
         d2 += std::pow(X(s, a.c[i]) - X(s, b.c[i]), 2);
     return std::sqrt(d2);
-}
-GroupId GroupOf(const PointRef& p, const System&) {
-    return p.c[0] / p.dim + 1;
 }
 
 // Lines made of two points each; groups are numbered in creation order from 1.
@@ -82,6 +80,7 @@ std::vector<Case> Cases() {
         e.redundantCount = 1;
         if (!dimensioned) {
             e.dof = 4;
+            e.rank = 12;  // 16 coordinates, four left free
             for (GroupId id = 1; id <= 8; ++id)
                 e.status[id] = GroupStatus::Under;
         } else {
@@ -97,8 +96,9 @@ std::vector<Case> Cases() {
         e.check = [=](const System& s) {
             EXPECT_NEAR(X(s, lines[0].start.c[1]), X(s, lines[0].end.c[1]), 1e-9);
             EXPECT_NEAR(X(s, lines[3].end.c[0]), X(s, lines[0].start.c[0]), 1e-9);
-            if (dimensioned)
+            if (dimensioned) {
                 EXPECT_NEAR(Dist(s, lines[1].start, lines[1].end), 1, 1e-9);
+            }
         };
     };
     cases.push_back({"rectangle with a doubled corner", [=](System& s, Expected& e) {
@@ -194,8 +194,9 @@ std::vector<Case> Cases() {
                          EXPECT_NEAR(std::hypot(x1, y1), 1, 1e-9);
                          EXPECT_NEAR(std::hypot(x2, y2), 1, 1e-9);
                      }
-                     if (kind != SetKind::PerAxis)
+                     if (kind != SetKind::PerAxis) {
                          EXPECT_NEAR(std::hypot(x1, y1), std::hypot(x2, y2), 1e-9);
+                     }
                      if (kind == SetKind::Uniform || kind == SetKind::PerAxis) {
                          EXPECT_NEAR(y1, 0, 1e-9);
                          EXPECT_NEAR(x2, 0, 1e-9);
@@ -260,6 +261,9 @@ TEST_P(SmallSystemsTest, SolveToTheExpectedConfiguration) {
         ASSERT_TRUE(report.success) << c.name;
         EXPECT_EQ(report.degreesOfFreedom, expected.dof) << c.name;
         EXPECT_EQ(static_cast<int>(report.redundant.size()), expected.redundantCount) << c.name;
+        if (expected.rank >= 0) {
+            EXPECT_EQ(report.components.front().rank, expected.rank) << c.name;
+        }
         EXPECT_TRUE(report.conflicting.empty()) << c.name;
         for (const auto& [group, status] : expected.status) {
             const auto it = std::find_if(report.groups.begin(), report.groups.end(),

@@ -189,12 +189,6 @@ TEST_F(PKCurveTest, InvalidFormsAreRefusedWithoutAnEntity) {
              return PK_CIRCLE_create(&f, t);
          },
          PK_ERROR_bad_value},
-        {"minor above major",
-         [](PK_CURVE_t* t) {
-             PK_ELLIPSE_sf_t f{WorldBasis(), 1.0, 2.0};
-             return PK_ELLIPSE_create(&f, t);
-         },
-         PK_ERROR_bad_value},
         {"null form", [](PK_CURVE_t* t) { return PK_LINE_create(nullptr, t); },
          PK_ERROR_null_argument},
     };

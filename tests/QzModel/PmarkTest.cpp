@@ -4,7 +4,6 @@
 #include "MarkDeltas.h"
 #include "PKHelpers.h"
 #include "support/NothingChanged.h"
-#include "SessionState.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,7 @@
 // Lookups asked about an entity that was destroyed, and about a new entity of the same class made
 // at the same address. The storage is poisoned for ASan while it holds no entity, so a lookup
 // that follows a dead pointer is a sanitizer report, not a silent read.
+#include "support/DocumentImage.h"
 #include "support/KernelSession.h"
 
 #include "assembly/QzConstraint3d.h"
@@ -257,7 +258,10 @@ TEST_P(StaleEntityLookupTest, AnswersForTheDestroyedEntityAndForANewOneAtItsAddr
 
     slot->Destroy();
     if (row.whenDestroyed) {
-        EXPECT_EQ(lookup(), *row.whenDestroyed) << "destroyed entity";
+        // Every answer about a destroyed entity is a refusal, which changes nothing.
+        bool answer = !*row.whenDestroyed;
+        EXPECT_DOCUMENT_UNCHANGED(scene.part, answer = lookup());
+        EXPECT_EQ(answer, *row.whenDestroyed) << "destroyed entity";
     }
 
     ASSERT_EQ(slot->Reuse(), slot->Address());

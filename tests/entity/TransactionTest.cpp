@@ -505,7 +505,7 @@ TEST_F(TransactionDocTest, TransparentChainThatFailsMidwayRedoesWhatItUndid) {
     // The chain undoes C and B, then cannot reach A's mark.
     ASSERT_TRUE(DeleteNthMark(doc, 1, 4));
 
-    EXPECT_FALSE(doc.Undo());
+    EXPECT_PARTITION_UNCHANGED(doc.Partition().Tag(), EXPECT_FALSE(doc.Undo()));
     EXPECT_FALSE(doc.InUndoRedo());
     EXPECT_EQ(entity->count.Value(), 30);
     EXPECT_EQ(doc.UndoTransNames(), undoNames);

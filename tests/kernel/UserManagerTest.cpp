@@ -58,7 +58,13 @@ TEST_F(UserManagerTest, ANewUserIsMadeOnItsFirstSwitch) {
     EXPECT_EQ(UserIds(), std::vector<int>{5});
     EXPECT_EQ(QzModeler::ActiveModelDoc(5), part);
     const std::string doc = std::to_string(part->UUID());
-    EXPECT_EQ(cursor.NewLines(),
+    // The clean-up timer's first pass may write its opening lines before it waits for the
+    // mutex this test holds; only the switch's own detail lines are compared.
+    std::vector<std::string> details;
+    for (const std::string& line : cursor.NewLines())
+        if (!line.empty() && line[0] == '\t')
+            details.push_back(line);
+    EXPECT_EQ(details,
               (std::vector<std::string>{"\tMake new user: 5",
                                         "\tSwitch active doc: user = 5, doc = " + doc + " ",
                                         "\tCurrent active doc is: user = 5, doc = " + doc + " "}));
@@ -89,6 +95,8 @@ TEST_F(UserManagerTest, LookupsRefuseUnknownUsersAndDocumentsThatAreGone) {
     EXPECT_EQ(QzModeler::ActiveModelDoc(3), nullptr);
     // The user's own lookup still answers the stored pointer, but never follows it.
     EXPECT_FALSE(Users().FindUser(3)->HasValidDocument());
+    // Nor does the switch: the freed document is looked up by address, never read.
+    EXPECT_FALSE(QzModeler::SwitchActiveModelDoc(3, part));
 }
 
 TEST_F(UserManagerTest, TheLastUserStaysHoweverIdle) {

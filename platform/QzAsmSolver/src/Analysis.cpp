@@ -1,11 +1,10 @@
-// Rank analysis at the solution: a rank-revealing QR of J^T (dense ColPivHouseholderQR, sparse
-// SparseQR with COLAMD ordering) gives the rank, the independent rows (so the redundant
-// equations) and the null space of J (so which unknowns keep some freedom). For a component
-// that did not converge, the unsatisfied rows are narrowed to the smallest dependent set.
+// Rank analysis at the solution: a rank-revealing factorisation (dense: ColPivHouseholderQR of
+// J^T; sparse: the pivots of LDL^T of J J^T) gives the rank, the independent rows (so the
+// redundant equations) and the null space of J (so which unknowns keep some freedom). For a
+// component that did not converge, the unsatisfied rows are narrowed to the smallest dependent set.
 #include "ComponentProblem.h"
 
-#include <Eigen/OrderingMethods>
-#include <Eigen/SparseQR>
+#include <Eigen/SparseCholesky>
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +15,13 @@ namespace {
 
 constexpr double kRankThreshold = 1e-9;
 constexpr double kFreedomThreshold = 1e-7;
+// Pivots of J J^T below kPivotRank times its largest diagonal mark dependent rows; the shift
+// keeps the factorisation defined on them.
+constexpr double kPivotRank = 1e-11;
+constexpr double kPivotShift = 1e-14;
+// A failing solve ends near, not at, its least-squares point (Gauss-Newton converges slowly on
+// large residuals), so the rows of a conflict are dependent only to about this share.
+constexpr double kConflictRankThreshold = 1e-4;
 // Beyond this many unsatisfied equations the set is reported as found, not narrowed.
 constexpr int kConflictNarrowLimit = 64;
 
@@ -52,27 +58,35 @@ RankFacts DenseFacts(const SparseRows& jacobian) {
     return facts;
 }
 
-RankFacts SparseFacts(const SparseRows& jacobian) {
-    Eigen::SparseMatrix<double> jt = jacobian.transpose();
-    jt.makeCompressed();
-    Eigen::SparseQR<Eigen::SparseMatrix<double>, Eigen::COLAMDOrdering<int>> qr;
+// Large components: the LDL^T factorisation of J J^T + delta I that the iteration uses, with a
+// fill-reducing ordering and no pivoting. A row that depends on rows eliminated before it
+// leaves a zero Schur complement, so its pivot falls to delta: the pivots reveal the rank in
+// elimination order. (SparseQR of J^T with COLAMD answered the same facts but took 0.3 s for
+// 1,000 constraints and minutes for 10,000.)
+RankFacts PivotFacts(const SparseRows& jacobian) {
+    Eigen::SparseMatrix<double> gram = jacobian * jacobian.transpose();
     double largest = 0.0;
-    for (int c = 0; c < jt.outerSize(); ++c)
-        largest = std::max(largest, jt.col(c).norm());
-    qr.setPivotThreshold(kRankThreshold * std::max(largest, 1e-300));
-    qr.compute(jt);
+    for (int k = 0; k < gram.outerSize(); ++k)
+        largest = std::max(largest, gram.coeff(k, k));
+    largest = std::max(largest, 1e-300);
+    Eigen::SparseMatrix<double> shift(gram.rows(), gram.cols());
+    shift.setIdentity();
+    const double delta = kPivotShift * largest;
+    gram += delta * shift;
+    Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>> ldlt(gram);
     RankFacts facts;
-    facts.rank = static_cast<int>(qr.rank());
-    const auto& perm = qr.colsPermutation().indices();
-    facts.independentRows.assign(perm.data(), perm.data() + facts.rank);
-    const Eigen::MatrixXd z = Probes(static_cast<int>(jt.rows()));
+    const Eigen::VectorXd pivots = ldlt.vectorD();
+    const auto& perm = ldlt.permutationP().indices();
+    for (int row = 0; row < gram.rows(); ++row)
+        if (pivots[perm[row]] > kPivotRank * largest)
+            facts.independentRows.push_back(row);
+    facts.rank = static_cast<int>(facts.independentRows.size());
+    const Eigen::MatrixXd z = Probes(static_cast<int>(jacobian.cols()));
     facts.nullProjection.resize(z.rows(), z.cols());
     for (int c = 0; c < z.cols(); ++c) {
         const Eigen::VectorXd probe = z.col(c);
-        Eigen::VectorXd w = qr.matrixQ().transpose() * probe;
-        w.head(facts.rank).setZero();
-        const Eigen::VectorXd projected = qr.matrixQ() * w;
-        facts.nullProjection.col(c) = projected;
+        const Eigen::VectorXd y = ldlt.solve(jacobian * probe);
+        facts.nullProjection.col(c) = probe - jacobian.transpose() * y;
     }
     return facts;
 }
@@ -80,16 +94,30 @@ RankFacts SparseFacts(const SparseRows& jacobian) {
 // Whether rows of the Jacobian cannot absorb their residuals (a linearised inconsistency).
 bool Inconsistent(const SparseRows& jacobian, const Eigen::VectorXd& r,
                   const std::vector<int>& rows, double tolerance) {
-    Eigen::MatrixXd j(rows.size(), jacobian.cols());
+    // Only the columns these rows touch.
+    std::vector<int> columns;
+    for (int row : rows)
+        for (SparseRows::InnerIterator it(jacobian, row); it; ++it)
+            columns.push_back(static_cast<int>(it.col()));
+    std::sort(columns.begin(), columns.end());
+    columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
+    Eigen::MatrixXd j = Eigen::MatrixXd::Zero(rows.size(), columns.size());
     Eigen::VectorXd rr(rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
-        j.row(i) = Eigen::RowVectorXd(jacobian.row(rows[i]));
+        for (SparseRows::InnerIterator it(jacobian, rows[i]); it; ++it) {
+            const auto at = std::lower_bound(columns.begin(), columns.end(), int(it.col()));
+            j(i, at - columns.begin()) = it.value();
+        }
         rr[i] = r[rows[i]];
     }
-    Eigen::ColPivHouseholderQR<Eigen::MatrixXd> qr(j);
-    qr.setThreshold(kRankThreshold);
-    const Eigen::VectorXd delta = qr.solve(rr);
-    return (j * delta - rr).norm() > std::max(tolerance, 1e-6 * rr.norm());
+    Eigen::ColPivHouseholderQR<Eigen::MatrixXd> qr(j.rows(), j.cols());
+    qr.setThreshold(kConflictRankThreshold);
+    qr.compute(j);
+    // The part of the residuals outside the span of the rank-revealed columns (solve() would
+    // ignore the threshold).
+    const Eigen::VectorXd outside = qr.householderQ().adjoint() * rr;
+    const double miss = outside.tail(outside.size() - qr.rank()).norm();
+    return miss > std::max(tolerance, 1e-6 * rr.norm());
 }
 
 std::vector<int> RowsOf(const ComponentProblem& problem, const std::vector<int>& equations) {
@@ -123,19 +151,28 @@ std::vector<int> ConflictingSet(const ComponentProblem& problem, const SparseRow
 
 }  // namespace
 
-AnalysisResult Analyse(const ComponentProblem& problem, const std::vector<double>& values,
-                       bool converged, const SolveOptions& options) {
+AnalysisResult Analyse(const ComponentProblem& problem, const IterationResult& iteration,
+                       const SolveOptions& options) {
     AnalysisResult result;
     const int n = static_cast<int>(problem.unknowns.size());
-    Eigen::VectorXd r;
-    SparseRows jacobian;
-    problem.Linearise(values.data(), r, jacobian);
+    const Eigen::VectorXd& r = iteration.residuals;
+    const SparseRows& jacobian = iteration.jacobian;
+    const bool converged = iteration.converged;
     RankFacts facts;
-    if (n > 0 && problem.rows > 0)
-        facts =
-            problem.rows <= options.denseRowLimit ? DenseFacts(jacobian) : SparseFacts(jacobian);
+    const bool finite =
+        r.allFinite() && Eigen::VectorXd::Map(jacobian.valuePtr(), jacobian.nonZeros()).allFinite();
+    if (n > 0 && problem.rows > 0 && finite)
+        facts = problem.rows <= options.denseRowLimit ? DenseFacts(jacobian) : PivotFacts(jacobian);
     result.rank = facts.rank;
     result.degreesOfFreedom = n - facts.rank;
+    if (!finite) {
+        // Nothing can be said of a linearisation that is not a number; its equations are
+        // what failed.
+        result.unknownFree.assign(n, 1);
+        for (size_t k = 0; k < problem.equations.size(); ++k)
+            result.conflicting.push_back(static_cast<int>(k));
+        return result;
+    }
     result.unknownFree.assign(n, problem.rows == 0 ? 1 : 0);
     if (facts.nullProjection.rows() == n)
         for (int i = 0; i < n; ++i)

@@ -28,6 +28,15 @@ struct ComponentProblem {
     // array of the fixed pattern, row by row (-1 for a fixed parameter).
     std::vector<std::vector<int>> slots;
     SparseRows pattern;  // rows x unknowns
+    // Parameters merged into another by a coincidence: (follower, representative). A follower
+    // reads its representative's column and takes its value after every step.
+    std::vector<std::pair<ParameterId, ParameterId>> followers;
+
+    // Gives every follower its representative's value.
+    void Sync(std::vector<double>& values) const {
+        for (const auto& [follower, representative] : followers)
+            values[follower] = values[representative];
+    }
 
     // Builds the pattern; column maps ParameterId to the unknown's index or -1.
     void Build(const std::vector<int>& column);
@@ -41,6 +50,9 @@ struct IterationResult {
     bool converged = false;
     int iterations = 0;
     double maxResidual = 0.0;
+    // Residuals and scaled Jacobian at the values the iteration ended on.
+    Eigen::VectorXd residuals;
+    SparseRows jacobian;
 };
 
 // Damped Gauss-Newton with minimum-norm steps (J^T (J J^T + lambda I)^-1 r), dense or sparse
@@ -57,9 +69,10 @@ struct AnalysisResult {
     std::vector<int> conflicting;   // equation indices; only for an unconverged problem
 };
 
-// Rank-revealing QR of J^T at values: rank, freedom per unknown, redundant equations, and for
-// an unconverged problem the smallest dependent set of unsatisfied equations.
-AnalysisResult Analyse(const ComponentProblem& problem, const std::vector<double>& values,
-                       bool converged, const SolveOptions& options);
+// Rank analysis of the linearisation the iteration ended on: rank, freedom per unknown,
+// redundant equations, and for an unconverged problem the smallest dependent set of
+// unsatisfied equations.
+AnalysisResult Analyse(const ComponentProblem& problem, const IterationResult& iteration,
+                       const SolveOptions& options);
 
 }  // namespace QzAsmSolver::detail

@@ -90,6 +90,14 @@ T WrapAngle(const T& a) {
     return a + shift;
 }
 
+// Signed distance of p from the line through a along d (left positive); the distance from a
+// when the line has no direction.
+template <class T>
+T SignedDistanceToLine(const Vec<T>& a, const Vec<T>& d, const Vec<T>& p) {
+    const T length = Norm(d);
+    return ValueOf(length) > 0.0 ? Cross2(d, p - a) / length : Norm(p - a);
+}
+
 template <class E>
 class CurveEquation : public JetEquation<E> {
 public:
@@ -125,8 +133,7 @@ public:
     void Compute(const T* x, T* r) const {
         const Vec<T> a = Read(a_, x), d = Read(b_, x) - a, p = Read(p_, x);
         if (p_.dim == 2) {
-            const T length = Norm(d);
-            r[0] = ValueOf(length) > 0.0 ? Cross2(d, p - a) / length : Norm(p - a);
+            r[0] = SignedDistanceToLine(a, d, p);
             return;
         }
         const Vec<T> e = p - (a + x[InternalBase()] * d);
@@ -259,10 +266,7 @@ public:
     T SignedDistance(const T* x) const {
         LocalPoint a{2, {line_.p[0], line_.p[1], -1}}, b{2, {line_.p[2], line_.p[3], -1}};
         LocalPoint c{2, {circle_.p[0], circle_.p[1], -1}};
-        const Vec<T> d = Read(b, x) - Read(a, x);
-        const T length = Norm(d);
-        const Vec<T> w = Read(c, x) - Read(a, x);
-        return ValueOf(length) > 0.0 ? Cross2(d, w) / length : Norm(w);
+        return SignedDistanceToLine(Read(a, x), Read(b, x) - Read(a, x), Read(c, x));
     }
     template <class T>
     void Compute(const T* x, T* r) const {

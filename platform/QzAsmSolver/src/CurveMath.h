@@ -3,6 +3,7 @@
 // evaluates the end span's polynomial.
 #pragma once
 
+#include "BSplineMath.h"  // the base library's spline basis
 #include "Jet.h"
 #include "QzAsmSolver/SolverTypes.h"
 
@@ -123,12 +124,6 @@ struct LocalCurve {
     int refAxis = 0;
 };
 
-// Spline basis functions and their derivatives up to order at t (Piegl and Tiller, A2.2/A2.3):
-// span is the knot span, ders[k][j] the k-th derivative of basis span - degree + j.
-int FindSpan(int poleCount, int degree, const std::vector<double>& knots, double t);
-void BasisDerivatives(int span, double t, int degree, int order, const std::vector<double>& knots,
-                      std::vector<std::vector<double>>& ders);
-
 // A frame of unit vectors X, Y perpendicular to the normal n (3D circles and ellipses).
 template <class T>
 void CircleFrame(const Vec<T>& n, int refAxis, Vec<T>& x, Vec<T>& y) {
@@ -211,9 +206,10 @@ void CurveDerivatives(const LocalCurve& curve, const T* x, const T& t, int order
         case CurveKind::Spline: {
             const int poles = static_cast<int>(curve.p.size()) / dim;
             const double tv = ValueOf(t);
-            const int span = FindSpan(poles, curve.degree, curve.knots, tv);
-            std::vector<std::vector<double>> ders;
-            BasisDerivatives(span, tv, curve.degree, order + 1, curve.knots, ders);
+            const int span = zRcbBSplineMath::FindSpan(curve.degree, curve.knots, poles, tv);
+            // Orders above the degree are not written: they vanish.
+            zRcbBSplineMath::BasisTable ders{};
+            zRcbBSplineMath::BasisDerivatives(span, tv, curve.degree, order + 1, curve.knots, ders);
             for (int k = 0; k <= order; ++k) {
                 for (int i = 0; i < dim; ++i) {
                     T sum(0.0);

@@ -1,7 +1,7 @@
 // Damped Gauss-Newton / Levenberg-Marquardt in its minimum-norm form: the step is
-// -J^T (J J^T + lambda I)^-1 r, so redundant rows and free directions need no special case and
-// an under-constrained geometry moves as little as possible. It ends without converging at a
-// stationary point, at the iteration cap or past the deadline.
+// -J^T (J J^T + lambda I)^-1 r (or the same step from J^T J), so redundant rows and free directions
+// need no special case and an under-constrained geometry moves as little as possible. It ends
+// without converging at a stationary point, at the iteration cap or past the deadline.
 #include "ComponentProblem.h"
 
 #include "zRCommonBase/zRTimer.h"
@@ -10,44 +10,88 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace QzAsmSolver::detail {
 namespace {
 
-// Solves (J J^T + lambda I) y = r, dense or sparse; the sparse pattern is analysed once.
+// Pivots of J J^T + lambda I within this share of its largest diagonal above lambda belong to
+// rows that depend on rows eliminated before them.
+constexpr double kDependentPivot = 1e-11;
+
+// The damped normal equations of the step, in the smaller of their two forms: by rows,
+// (J J^T + lambda I) y = r and the step -J^T y; by columns, (J^T J + lambda I) d = J^T r and
+// the step -d. They are the same step for every lambda > 0, so the form is chosen by size
+// alone. Dense or sparse; the sparse pattern is analysed once.
 class NormalSolver {
 public:
-    explicit NormalSolver(bool dense) : dense_(dense) {}
+    NormalSolver(bool dense, bool byColumns) : dense_(dense), byColumns_(byColumns) {}
 
-    // J J^T for a new Jacobian; answers its largest diagonal entry.
+    // The Gram matrix of a new Jacobian; answers its largest diagonal entry.
     double SetJacobian(const SparseRows& jacobian) {
-        if (dense_) {
-            const Eigen::MatrixXd j(jacobian);
-            gram_.resize(j.rows(), j.rows());
-            gram_.setZero();
-            gram_.selfadjointView<Eigen::Lower>().rankUpdate(j);
-            gram_ = gram_.selfadjointView<Eigen::Lower>();
-            return gram_.rows() ? gram_.diagonal().maxCoeff() : 0.0;
-        }
-        colGram_ = jacobian * jacobian.transpose();
-        if (identity_.rows() != colGram_.rows()) {
-            identity_.resize(colGram_.rows(), colGram_.cols());
-            identity_.setIdentity();
-        }
-        return colGram_.rows() ? Eigen::VectorXd(colGram_.diagonal()).maxCoeff() : 0.0;
+        size_ = std::max(dense_ ? DenseGram(jacobian) : SparseGram(jacobian), 1e-300);
+        return size_;
     }
 
-    bool Solve(double lambda, const Eigen::VectorXd& r, Eigen::VectorXd& y) {
-        if (dense_) {
-            Eigen::MatrixXd a = gram_;
-            a.diagonal().array() += lambda;
-            ldlt_.compute(a);
-            if (ldlt_.info() != Eigen::Success)
-                return false;
-            y = ldlt_.solve(r);
-            return y.allFinite();
+    // The step at damping lambda. Pivots no larger than lambda plus rounding belong to
+    // dependent rows (or, by columns, to free directions); they are dropped, so that neither
+    // blows the step up nor leaks rounding into it.
+    bool Step(double lambda, const SparseRows& jacobian, const Eigen::VectorXd& r,
+              Eigen::VectorXd& delta) {
+        const Eigen::VectorXd rhs = byColumns_ ? Eigen::VectorXd(jacobian.transpose() * r) : r;
+        Eigen::VectorXd y;
+        if (!(dense_ ? DenseSolve(lambda, rhs, y) : SparseSolve(lambda, rhs, y)))
+            return false;
+        delta = byColumns_ ? Eigen::VectorXd(-y) : Eigen::VectorXd(-(jacobian.transpose() * y));
+        return delta.allFinite();
+    }
+
+private:
+    static void DividePivots(const Eigen::VectorXd& pivots, double cut, Eigen::VectorXd& t) {
+        for (Eigen::Index k = 0; k < t.size(); ++k)
+            t[k] = pivots[k] > cut ? t[k] / pivots[k] : 0.0;
+    }
+
+    double DenseGram(const SparseRows& jacobian) {
+        const Eigen::MatrixXd j(jacobian);
+        const Eigen::Index size = byColumns_ ? j.cols() : j.rows();
+        gram_.setZero(size, size);
+        if (byColumns_)
+            gram_.selfadjointView<Eigen::Lower>().rankUpdate(j.transpose());
+        else
+            gram_.selfadjointView<Eigen::Lower>().rankUpdate(j);
+        gram_ = gram_.selfadjointView<Eigen::Lower>();
+        return size ? gram_.diagonal().maxCoeff() : 0.0;
+    }
+
+    double SparseGram(const SparseRows& jacobian) {
+        if (byColumns_)
+            sparseGram_ = jacobian.transpose() * jacobian;
+        else
+            sparseGram_ = jacobian * jacobian.transpose();
+        if (identity_.rows() != sparseGram_.rows()) {
+            identity_.resize(sparseGram_.rows(), sparseGram_.cols());
+            identity_.setIdentity();
         }
-        const Eigen::SparseMatrix<double> a = colGram_ + lambda * identity_;
+        return sparseGram_.rows() ? Eigen::VectorXd(sparseGram_.diagonal()).maxCoeff() : 0.0;
+    }
+
+    bool DenseSolve(double lambda, const Eigen::VectorXd& rhs, Eigen::VectorXd& y) {
+        Eigen::MatrixXd a = gram_;
+        a.diagonal().array() += lambda;
+        ldlt_.compute(a);
+        if (ldlt_.info() != Eigen::Success)
+            return false;
+        Eigen::VectorXd t = ldlt_.transpositionsP() * rhs;
+        ldlt_.matrixL().solveInPlace(t);
+        DividePivots(ldlt_.vectorD(), lambda + kDependentPivot * size_, t);
+        ldlt_.matrixU().solveInPlace(t);
+        y = ldlt_.transpositionsP().transpose() * t;
+        return true;
+    }
+
+    bool SparseSolve(double lambda, const Eigen::VectorXd& rhs, Eigen::VectorXd& y) {
+        const Eigen::SparseMatrix<double> a = sparseGram_ + lambda * identity_;
         if (!analysed_) {
             sparseLdlt_.analyzePattern(a);
             analysed_ = true;
@@ -55,15 +99,20 @@ public:
         sparseLdlt_.factorize(a);
         if (sparseLdlt_.info() != Eigen::Success)
             return false;
-        y = sparseLdlt_.solve(r);
-        return y.allFinite();
+        Eigen::VectorXd t = sparseLdlt_.permutationP() * rhs;
+        sparseLdlt_.matrixL().solveInPlace(t);
+        DividePivots(sparseLdlt_.vectorD(), lambda + kDependentPivot * size_, t);
+        sparseLdlt_.matrixU().solveInPlace(t);
+        y = sparseLdlt_.permutationPinv() * t;
+        return true;
     }
 
-private:
     bool dense_;
+    bool byColumns_;
+    double size_ = 0.0;
     Eigen::MatrixXd gram_;
     Eigen::LDLT<Eigen::MatrixXd> ldlt_;
-    Eigen::SparseMatrix<double> colGram_, identity_;
+    Eigen::SparseMatrix<double> sparseGram_, identity_;
     Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>> sparseLdlt_;
     bool analysed_ = false;
 };
@@ -77,6 +126,14 @@ void Step(const ComponentProblem& problem, const std::vector<double>& from,
     to = from;
     for (size_t i = 0; i < problem.unknowns.size(); ++i)
         to[problem.unknowns[i]] += problem.scales[i] * delta[i];
+    problem.Sync(to);
+}
+
+// The gradient J^T r vanishes against the sizes of J and r: a least-squares point that is not
+// a solution.
+bool Stationary(const SparseRows& jacobian, const Eigen::VectorXd& r) {
+    const double gradient = (jacobian.transpose() * r).norm();
+    return gradient <= 1e-12 * jacobian.norm() * r.norm();
 }
 
 }  // namespace
@@ -84,30 +141,38 @@ void Step(const ComponentProblem& problem, const std::vector<double>& from,
 IterationResult Iterate(const ComponentProblem& problem, std::vector<double>& values,
                         const SolveOptions& options, const zRTimer& clock, double deadline) {
     IterationResult result;
-    Eigen::VectorXd r, trialR, y;
-    SparseRows jacobian;
+    Eigen::VectorXd& r = result.residuals;
+    SparseRows& jacobian = result.jacobian;
+    Eigen::VectorXd trialR;
     problem.Linearise(values.data(), r, jacobian);
     result.maxResidual = MaxAbs(r);
+    // Values that are not numbers cannot be solved from.
+    if (!r.allFinite() ||
+        !Eigen::VectorXd::Map(jacobian.valuePtr(), jacobian.nonZeros()).allFinite()) {
+        result.maxResidual = std::numeric_limits<double>::infinity();
+        return result;
+    }
     if (result.maxResidual <= options.residualTolerance || problem.unknowns.empty()) {
         result.converged = result.maxResidual <= options.residualTolerance;
         return result;
     }
-    NormalSolver normal(problem.rows <= options.denseRowLimit);
-    const double size = std::max(normal.SetJacobian(jacobian), 1e-300);
+    NormalSolver normal(problem.rows <= options.denseRowLimit,
+                        problem.unknowns.size() < static_cast<size_t>(problem.rows));
+    const double size = normal.SetJacobian(jacobian);
     const double lambdaMin = 1e-12 * size, lambdaMax = 1e8 * size;
     double lambda = 1e-10 * size;
     double cost = r.squaredNorm();
     int slowSteps = 0;
     std::vector<double> trial;
+    Eigen::VectorXd delta;
     while (result.iterations < options.iterationCap && clock.ElapsedSeconds() < deadline) {
         ++result.iterations;
-        if (!normal.Solve(lambda, r, y)) {
+        if (!normal.Step(lambda, jacobian, r, delta)) {
             lambda *= 10.0;
             if (lambda > lambdaMax)
                 break;
             continue;
         }
-        const Eigen::VectorXd delta = -(jacobian.transpose() * y);
         Step(problem, values, delta, trial);
         problem.Residuals(trial.data(), trialR);
         const double trialCost = trialR.squaredNorm();
@@ -128,7 +193,7 @@ IterationResult Iterate(const ComponentProblem& problem, std::vector<double>& va
             result.converged = true;
             break;
         }
-        if (slowSteps >= 4)
+        if (slowSteps >= 4 || Stationary(jacobian, r))
             break;
         normal.SetJacobian(jacobian);
     }

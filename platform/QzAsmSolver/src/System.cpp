@@ -10,6 +10,7 @@
 #include "zRCommonBase/zRTimer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 #include <set>
 
@@ -76,6 +77,25 @@ void System::TakeOverRecords(const System& previous) {
 }
 
 // The solve of one System, kept apart so that System's header shows only its contract.
+// Failed components solved again for their conflicting sets share this long after the budget.
+constexpr double kConflictSeconds = 0.25;
+
+// Merged coordinates start at the mean of their values (a fixed class at its fixed value).
+void StartMerged(const detail::ComponentProblem& problem, const std::vector<char>& fixed,
+                 std::vector<double>& values) {
+    std::map<ParameterId, std::pair<double, int>> sums;
+    for (const auto& [follower, lead] : problem.followers) {
+        if (fixed[lead])
+            continue;
+        auto& sum = sums.try_emplace(lead, values[lead], 1).first->second;
+        sum.first += values[follower];
+        ++sum.second;
+    }
+    for (const auto& [lead, sum] : sums)
+        values[lead] = sum.first / sum.second;
+    problem.Sync(values);
+}
+
 class SystemSolve {
 public:
     SystemSolve(System& system, const SolveOptions& options)
@@ -85,7 +105,9 @@ public:
 
 private:
     struct Component {
-        std::vector<int> constraints;  // indices into the system, ascending id
+        std::vector<int> constraints;      // indices into the system, ascending id
+        std::vector<int> rowConstraints;   // the constraint of each of the problem's equations
+        std::vector<int> mergedRedundant;  // coincidences implied by earlier merges
         detail::ComponentProblem problem;
         std::vector<double> signature;
         const ComponentRecord* record = nullptr;
@@ -94,9 +116,12 @@ private:
     };
 
     void Split();
-    void BuildProblem(Component& c);
+    void MergeCoincidences();
+    int Representative(int p);
+    void BuildProblem(Component& c, bool merge);
     std::vector<double> Signature(const Component& c) const;
     void SolveComponent(Component& c, std::vector<double>& values);
+    detail::IterationResult IterateComponent(Component& c, std::vector<double>& values);
     void Report(SolveReport& report, const std::vector<double>& values) const;
     void Remember();
 
@@ -104,8 +129,12 @@ private:
     SolveOptions options_;
     zRTimer clock_;
     std::vector<Component> components_;
-    std::vector<int> componentOf_;  // per parameter, -1 when no row reads it or it is fixed
-    std::vector<int> columnOf_;     // per parameter, its unknown index in its component
+    std::vector<int> componentOf_;      // per parameter, -1 when no row reads it or it is fixed
+    std::vector<int> columnOf_;         // per parameter, its unknown index in its component
+    std::vector<int> representative_;   // per parameter, the one a coincidence merged it into
+    std::vector<char> fixed_;           // per parameter
+    std::vector<char> merged_;          // per constraint, a coincidence solved by merging
+    std::vector<char> mergeRedundant_;  // per constraint, merging found nothing left to join
     double analysisSeconds_ = 0.0;
 };
 
@@ -136,31 +165,117 @@ void SystemSolve::Split() {
         }
         components_[index].constraints.push_back(k);
     }
+    MergeCoincidences();
     componentOf_.assign(n, -1);
     columnOf_.assign(n, -1);
     for (auto& c : components_)
-        BuildProblem(c);
+        BuildProblem(c, true);
 }
 
-void SystemSolve::BuildProblem(Component& c) {
+int SystemSolve::Representative(int p) {
+    while (representative_[p] != p)
+        p = representative_[p] = representative_[representative_[p]];
+    return p;
+}
+
+// Coincidences of free points are solved by substitution: their coordinates share one unknown,
+// which takes the mean of their values, and the coincidence leaves no row. A coincidence whose
+// points are already one is redundant; one joining two fixed classes stays an equation.
+void SystemSolve::MergeCoincidences() {
+    const int n = s_.ParameterCount();
+    fixed_.resize(n);
+    for (int p = 0; p < n; ++p)
+        fixed_[p] = s_.params_[p].fixed;
+    representative_.resize(n);
+    std::iota(representative_.begin(), representative_.end(), 0);
+    merged_.assign(s_.ConstraintCount(), 0);
+    mergeRedundant_.assign(s_.ConstraintCount(), 0);
+    auto fixedClass = [&](int root) {
+        return s_.params_[root].fixed;
+    };
+    for (const auto& c : components_)
+        for (int k : c.constraints) {
+            const Equation& e = *s_.constraints_[k].equation;
+            const auto& ids = e.Parameters();
+            const int dim = e.Rows();
+            if (e.Kind() != EquationKind::Coincident || static_cast<int>(ids.size()) != 2 * dim)
+                continue;
+            bool joinsFixed = false, joinsAny = false;
+            for (int i = 0; i < dim; ++i) {
+                const int a = Representative(ids[i]), b = Representative(ids[dim + i]);
+                joinsAny = joinsAny || a != b;
+                joinsFixed = joinsFixed || (a != b && fixedClass(a) && fixedClass(b));
+            }
+            if (joinsFixed)
+                continue;
+            merged_[k] = 1;
+            mergeRedundant_[k] = !joinsAny;
+            for (int i = 0; i < dim; ++i) {
+                int a = Representative(ids[i]), b = Representative(ids[dim + i]);
+                if (a == b)
+                    continue;
+                // A fixed class keeps its fixed representative; otherwise the lower id leads.
+                if (fixedClass(b) || (!fixedClass(a) && b < a))
+                    std::swap(a, b);
+                representative_[b] = a;
+            }
+        }
+}
+
+void SystemSolve::BuildProblem(Component& c, bool merge) {
+    c.problem = detail::ComponentProblem();
+    c.rowConstraints.clear();
+    c.mergedRedundant.clear();
     auto& problem = c.problem;
     const int index = static_cast<int>(&c - components_.data());
+    auto lead = [&](ParameterId p) {
+        return merge ? Representative(p) : p;
+    };
+    std::vector<int> classSize;
     for (int k : c.constraints) {
         const Equation& e = *s_.constraints_[k].equation;
-        problem.equations.push_back(&e);
         for (ParameterId p : e.Parameters()) {
-            if (s_.params_[p].fixed || componentOf_[p] >= 0)
+            const ParameterId r = lead(p);
+            if (componentOf_[p] == index || (p == r && s_.params_[p].fixed))
                 continue;
             componentOf_[p] = index;
-            columnOf_[p] = static_cast<int>(problem.unknowns.size());
-            problem.unknowns.push_back(p);
-            problem.scales.push_back(s_.params_[p].scale);
+            if (s_.params_[r].fixed) {
+                // Merged into a fixed class: it takes the fixed value and has no column.
+                problem.followers.emplace_back(p, r);
+                continue;
+            }
+            if (componentOf_[r] != index || columnOf_[r] < 0) {
+                componentOf_[r] = index;
+                columnOf_[r] = static_cast<int>(problem.unknowns.size());
+                problem.unknowns.push_back(r);
+                problem.scales.push_back(s_.params_[r].scale);
+                classSize.push_back(0);
+            }
+            if (p != r) {
+                columnOf_[p] = columnOf_[r];
+                problem.followers.emplace_back(p, r);
+            }
+            ++classSize[columnOf_[r]];
         }
+        if (merge && merged_[k]) {
+            if (mergeRedundant_[k])
+                c.mergedRedundant.push_back(k);
+            continue;
+        }
+        problem.equations.push_back(&e);
+        c.rowConstraints.push_back(k);
     }
+    // The merged coordinates move together: weigh the shared unknown by its class size so that
+    // the minimum-norm step still measures every coordinate it moves.
+    for (size_t i = 0; i < problem.unknowns.size(); ++i)
+        problem.scales[i] /= std::sqrt(double(std::max(classSize[i], 1)));
     problem.Build(columnOf_);
+    c.report.constraints.clear();
     for (int k : c.constraints)
         c.report.constraints.push_back(s_.constraints_[k].id);
-    c.signature = Signature(c);
+    // Only a lookup needs the signature before the solve.
+    if (!options_.fullCalculation && !s_.records_->components.empty())
+        c.signature = Signature(c);
 }
 
 // What a component is made of and where it stands: ids, kinds, constants, kept state, and per
@@ -196,17 +311,37 @@ void SystemSolve::SolveComponent(Component& c, std::vector<double>& values) {
         c.analysis = c.record->analysis;
         return;
     }
-    const auto iteration =
-        detail::Iterate(c.problem, values, options_, clock_, options_.timeBudgetSeconds);
+    const auto iteration = IterateComponent(c, values);
     c.report.iterated = true;
     c.report.iterations = iteration.iterations;
     c.report.converged = iteration.converged;
     c.report.residual = iteration.maxResidual;
     const double before = clock_.ElapsedSeconds();
-    c.analysis = detail::Analyse(c.problem, values, iteration.converged, options_);
+    c.analysis = detail::Analyse(c.problem, iteration, options_);
     analysisSeconds_ += clock_.ElapsedSeconds() - before;
-    c.report.rank = c.analysis.rank;
+    // In the terms of the whole Jacobian: every merged coordinate is one more independent row.
+    c.report.rank = c.analysis.rank + static_cast<int>(c.problem.followers.size());
     c.report.degreesOfFreedom = c.analysis.degreesOfFreedom;
+}
+
+detail::IterationResult SystemSolve::IterateComponent(Component& c, std::vector<double>& values) {
+    StartMerged(c.problem, fixed_, values);
+    auto iteration =
+        detail::Iterate(c.problem, values, options_, clock_, options_.timeBudgetSeconds);
+    // The second solve shares one bounded allowance after the iterations' budget.
+    const double conflictDeadline = options_.timeBudgetSeconds + kConflictSeconds;
+    if (iteration.converged || c.problem.followers.empty() ||
+        clock_.ElapsedSeconds() >= conflictDeadline)
+        return iteration;
+    // Named conflicts must include the coincidences: the failed component is solved again with
+    // every coincidence as rows, from where it started.
+    for (int k : c.constraints)
+        for (ParameterId p : s_.constraints_[k].equation->Parameters()) {
+            values[p] = s_.values_[p];
+            componentOf_[p] = columnOf_[p] = -1;
+        }
+    BuildProblem(c, false);
+    return detail::Iterate(c.problem, values, options_, clock_, conflictDeadline);
 }
 
 SolveReport SystemSolve::Run() {
@@ -232,21 +367,32 @@ SolveReport SystemSolve::Run() {
 void SystemSolve::Report(SolveReport& report, const std::vector<double>& values) const {
     std::set<ConstraintId> redundant, conflicting;
     std::vector<char> paramFree(s_.ParameterCount(), 0), paramOver(s_.ParameterCount(), 0);
-    for (ParameterId p = 0; p < s_.ParameterCount(); ++p)
-        paramFree[p] = !s_.params_[p].fixed && componentOf_[p] < 0;
+    for (ParameterId p = 0; p < s_.ParameterCount(); ++p) {
+        const int c = componentOf_[p], column = columnOf_[p];
+        if (c < 0)
+            paramFree[p] = !s_.params_[p].fixed;
+        else if (column >= 0 &&
+                 column < static_cast<int>(components_[c].analysis.unknownFree.size()))
+            paramFree[p] = components_[c].analysis.unknownFree[column];
+    }
+    auto markOver = [&](int k) {
+        for (ParameterId p : s_.constraints_[k].equation->Parameters())
+            paramOver[p] = 1;
+    };
     for (const auto& c : components_) {
         const auto& a = c.analysis;
-        for (size_t i = 0; i < a.unknownFree.size() && i < c.problem.unknowns.size(); ++i)
-            paramFree[c.problem.unknowns[i]] = a.unknownFree[i];
         std::set<int> conflictingHere(a.conflicting.begin(), a.conflicting.end());
         for (int k : a.conflicting)
-            conflicting.insert(s_.constraints_[c.constraints[k]].id);
-        for (int k : a.redundant)
+            conflicting.insert(s_.constraints_[c.rowConstraints[k]].id);
+        for (int k : a.redundant) {
+            markOver(c.rowConstraints[k]);
             if (!conflictingHere.count(k))
-                redundant.insert(s_.constraints_[c.constraints[k]].id);
-        for (int k : a.redundant)
-            for (ParameterId p : c.problem.equations[k]->Parameters())
-                paramOver[p] = 1;
+                redundant.insert(s_.constraints_[c.rowConstraints[k]].id);
+        }
+        for (int k : c.mergedRedundant) {
+            markOver(k);
+            redundant.insert(s_.constraints_[k].id);
+        }
         report.degreesOfFreedom += c.report.degreesOfFreedom;
     }
     for (ParameterId p = 0; p < s_.ParameterCount(); ++p)

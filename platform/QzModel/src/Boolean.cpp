@@ -3,6 +3,7 @@
 #include "QzModel/PK_boolean.h"
 
 #include "EntityTable.h"
+#include "ModellingResult.h"
 #include "SessionState.h"
 
 #include <BRepAlgoAPI_Common.hxx>
@@ -17,7 +18,6 @@
 #include <cstddef>
 #include <cmath>
 #include <memory>
-#include <set>
 
 using namespace qzmodel;
 
@@ -47,63 +47,6 @@ std::unique_ptr<BRepAlgoAPI_BooleanOperation> OperationFor(int function) {
     }
 }
 
-// The algorithms answer a compound; a compound of one shape is that shape.
-TopoDS_Shape Unwrapped(const TopoDS_Shape& shape) {
-    if (shape.IsNull() || shape.ShapeType() != TopAbs_COMPOUND)
-        return shape;
-    TopoDS_Iterator child(shape);
-    if (!child.More())
-        return TopoDS_Shape();
-    TopoDS_Shape only = child.Value();
-    child.Next();
-    return child.More() ? shape : Unwrapped(only);
-}
-
-bool IsEmpty(const TopoDS_Shape& shape) {
-    return shape.IsNull() || !TopoDS_Iterator(shape).More();
-}
-
-struct TrackEntry {
-    int track;
-    std::vector<PK_TOPOL_t> originals, products;
-};
-
-// What happened to the faces, edges and vertices of the inputs.
-std::vector<TrackEntry> Track(const std::vector<std::pair<PK_ENTITY_t, TopoDS_Shape>>& before,
-                              const BodyData& after) {
-    std::vector<TrackEntry> entries;
-    std::set<PK_ENTITY_t> old;
-    for (const auto& [tag, shape] : before) {
-        old.insert(tag);
-        const Record* now = FindRecord(tag);
-        if (!now || now->body == 0)
-            entries.push_back({PK_TOPOL_track_delete_c, {tag}, {}});
-        else if (!now->As<TopolData>()->shape.IsEqual(shape))
-            entries.push_back({PK_TOPOL_track_modify_c, {tag}, {tag}});
-    }
-    for (const auto* list : {&after.faces, &after.edges, &after.vertices})
-        for (PK_ENTITY_t tag : *list)
-            if (!old.count(tag))
-                entries.push_back({PK_TOPOL_track_create_c, {}, {tag}});
-    return entries;
-}
-
-void OutputTracking(const std::vector<TrackEntry>& entries, PK_TOPOL_track_r_t* tracking) {
-    *tracking = PK_TOPOL_track_r_t{};
-    if (entries.empty())
-        return;
-    auto* records = static_cast<PK_TOPOL_track_record_t*>(
-        AllocateKernel(sizeof(PK_TOPOL_track_record_t) * entries.size()));
-    tracking->track_records = records;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        records[i] = PK_TOPOL_track_record_t{entries[i].track, 0, nullptr, 0, nullptr};
-        tracking->n_track_records = static_cast<int>(i + 1);
-        OutputArray(entries[i].originals, &records[i].n_original_topols,
-                    &records[i].original_topols);
-        OutputArray(entries[i].products, &records[i].n_product_topols, &records[i].product_topols);
-    }
-}
-
 // Runs the boolean and commits it; answers the result bodies.
 std::vector<PK_BODY_t> RunBoolean(PK_BODY_t target, int n_tools, const PK_BODY_t* tools,
                                   int function, double fuzzy, PK_TOPOL_track_r_t* tracking) {
@@ -120,36 +63,14 @@ std::vector<PK_BODY_t> RunBoolean(PK_BODY_t target, int n_tools, const PK_BODY_t
         Require(record.partition == targetRecord.partition, PK_ERROR_bad_value, tool);
         toolShapes.Append(record.As<BodyData>()->shape);
     }
-    std::unique_ptr<BRepAlgoAPI_BooleanOperation> operation = OperationFor(function);
-    operation->SetArguments(arguments);
-    operation->SetTools(toolShapes);
-    operation->SetNonDestructive(Standard_True);  // the inputs are shared with marks
-    operation->SetRunParallel(Standard_False);
-    if (fuzzy > 0)
-        operation->SetFuzzyValue(fuzzy);
-    operation->Build();
-    Require(operation->IsDone() && !operation->HasErrors(), PK_ERROR_boolean_failed, target);
-    // Coplanar pieces of one face are merged again, so a unite leaves no redundant faces;
-    // the history follows the merge.
-    operation->SimplifyResult(Standard_True, Standard_True);
-    Require(!operation->HasErrors(), PK_ERROR_boolean_failed, target);
-    TopoDS_Shape result = Unwrapped(operation->Shape());
-    Require(!IsEmpty(result), PK_ERROR_boolean_failed, target);
-
-    std::vector<std::pair<PK_ENTITY_t, TopoDS_Shape>> before;
+    ShapeBoolean made = BooleanOfShapes(function, arguments, toolShapes, fuzzy, target);
     std::vector<PK_BODY_t> inputs{target};
     inputs.insert(inputs.end(), toolTags.begin(), toolTags.end());
-    for (PK_BODY_t body : inputs) {
-        const BodyData& data = BodyOf(body);
-        for (const auto* list : {&data.faces, &data.edges, &data.vertices})
-            for (PK_ENTITY_t tag : *list)
-                before.emplace_back(tag, TopolOf(tag).shape);
-    }
+    TopologyImage before = TopologyOfBodies(inputs);
     Edit edit(targetRecord.partition);
-    ReplaceBodyShape(edit, target, result, operation->History(), toolTags);
+    ReplaceBodyShape(edit, target, made.shape, made.history, toolTags);
     edit.Commit();
-    if (tracking)
-        OutputTracking(Track(before, BodyOf(target)), tracking);
+    OutputTracking(before, {target}, tracking);
     return {target};
 }
 
@@ -166,6 +87,35 @@ PK_ERROR_code_t SimpleBoolean(const char* function, int kind, PK_BODY_t target, 
 
 }  // namespace
 
+namespace qzmodel {
+
+ShapeBoolean BooleanOfShapes(int function, const TopTools_ListOfShape& arguments,
+                             const TopTools_ListOfShape& tools, double fuzzy, PK_ENTITY_t blame) {
+    std::unique_ptr<BRepAlgoAPI_BooleanOperation> operation = OperationFor(function);
+    TopTools_ListOfShape ownArguments, ownTools;
+    for (const TopoDS_Shape& shape : arguments)
+        ownArguments.Append(Unshared(shape));
+    for (const TopoDS_Shape& shape : tools)
+        ownTools.Append(Unshared(shape));
+    operation->SetArguments(ownArguments);
+    operation->SetTools(ownTools);
+    operation->SetNonDestructive(Standard_True);  // the inputs are shared with marks
+    operation->SetRunParallel(Standard_False);
+    if (fuzzy > 0)
+        operation->SetFuzzyValue(fuzzy);
+    operation->Build();
+    Require(operation->IsDone() && !operation->HasErrors(), PK_ERROR_boolean_failed, blame);
+    // Coplanar pieces of one face are merged again, so a unite leaves no redundant faces;
+    // the history follows the merge.
+    operation->SimplifyResult(Standard_True, Standard_True);
+    Require(!operation->HasErrors(), PK_ERROR_boolean_failed, blame);
+    TopoDS_Shape result = Unwrapped(operation->Shape());
+    Require(!IsEmpty(result), PK_ERROR_boolean_failed, blame);
+    return {result, operation->History()};
+}
+
+}  // namespace qzmodel
+
 extern "C" {
 
 PK_ERROR_code_t PK_BODY_boolean_2(PK_BODY_t target, int n_tools, const PK_BODY_t* tools,
@@ -175,11 +125,13 @@ PK_ERROR_code_t PK_BODY_boolean_2(PK_BODY_t target, int n_tools, const PK_BODY_t
         *tracking = PK_TOPOL_track_r_t{};
     if (results)
         *results = PK_boolean_r_t{};
+    const PK_BODY_boolean_o_t defaults;
+    const PK_BODY_boolean_o_t& o = options ? *options : defaults;
+    // The journal line names the function, both sides and the flags, so a failed boolean of
+    // the program's driver can be told apart from its other attempts.
     return Guarded(
         "PK_BODY_boolean_2",
         [&] {
-            PK_BODY_boolean_o_t defaults;
-            const PK_BODY_boolean_o_t& o = options ? *options : defaults;
             Require(o.o_t_version == 19, PK_ERROR_bad_option_version);
             Require(std::isfinite(o.tolerance) && o.tolerance >= 0, PK_ERROR_bad_value);
             std::vector<PK_BODY_t> made =
@@ -189,7 +141,8 @@ PK_ERROR_code_t PK_BODY_boolean_2(PK_BODY_t target, int n_tools, const PK_BODY_t
                 OutputArray(made, &results->bodies.length, &results->bodies.array);
             }
         },
-        target, n_tools, n_tools > 0 && tools ? tools[0] : 0, options ? options->function : 0);
+        target, n_tools, n_tools > 0 && tools ? tools[0] : 0, o.function, o.target_side,
+        o.tool_side, int(o.flag32), int(o.flag33), int(o.flag40));
 }
 
 PK_ERROR_code_t PK_BODY_unite_bodies(PK_BODY_t target, int n_tools, const PK_BODY_t* tools,

@@ -33,9 +33,27 @@ constexpr int kMaxCurveDerivatives = 10;
 void EvaluateCurve(const Handle(Geom_Curve) & curve, double t, int n_derivs, PK_VECTOR_t* p) {
     Require(n_derivs >= 0 && n_derivs <= kMaxCurveDerivatives, PK_ERROR_bad_value);
     Require(std::isfinite(t), PK_ERROR_bad_value);
-    p[0] = VectorOf(curve->Value(t));
+    // One call for the position and up to three derivatives; higher ones one by one.
+    gp_Pnt point;
+    gp_Vec d1, d2, d3;
+    switch (std::min(n_derivs, 3)) {
+        case 0:
+            curve->D0(t, point);
+            break;
+        case 1:
+            curve->D1(t, point, d1);
+            break;
+        case 2:
+            curve->D2(t, point, d1, d2);
+            break;
+        default:
+            curve->D3(t, point, d1, d2, d3);
+            break;
+    }
+    p[0] = VectorOf(point);
+    const gp_Vec* low[] = {&d1, &d2, &d3};
     for (int k = 1; k <= n_derivs; ++k)
-        p[k] = VectorOf(curve->DN(t, k));
+        p[k] = VectorOf(k <= 3 ? *low[k - 1] : curve->DN(t, k));
 }
 
 // A periodic curve takes any interval one period long or less; others must stay in range.
@@ -199,7 +217,33 @@ extern "C" {
 
 QZ_CURVE_FAMILY(PK_LINE, PK_LINE_sf_t, PK_CLASS_line, Geom_Line, LineFromForm)
 QZ_CURVE_FAMILY(PK_CIRCLE, PK_CIRCLE_sf_t, PK_CLASS_circle, Geom_Circle, CircleFromForm)
-QZ_CURVE_FAMILY(PK_ELLIPSE, PK_ELLIPSE_sf_t, PK_CLASS_ellipse, Geom_Ellipse, EllipseFromForm)
+
+// An ellipse whose second radius is the larger is held with its axes swapped; its entity keeps
+// the parameter shift, which every curve query below applies.
+PK_ERROR_code_t PK_ELLIPSE_create(const PK_ELLIPSE_sf_t* ellipse_sf, PK_ELLIPSE_t* ellipse) {
+    return Guarded("PK_ELLIPSE_create", [&] {
+        RequireArgument(ellipse_sf);
+        RequireArgument(ellipse);
+        HeldEllipse held = EllipseFromForm(*ellipse_sf);
+        GeometryData data;
+        data.curve = held.curve;
+        data.parameterShift = held.shift;
+        Edit edit;
+        *ellipse = AddGeometry(edit, PK_CLASS_ellipse, std::move(data));
+        edit.Commit();
+    });
+}
+
+PK_ERROR_code_t PK_ELLIPSE_ask(PK_ELLIPSE_t ellipse, PK_ELLIPSE_sf_t* ellipse_sf) {
+    return Guarded(
+        "PK_ELLIPSE_ask",
+        [&] {
+            RequireArgument(ellipse_sf);
+            Handle(Geom_Ellipse) held = CurveAs<Geom_Ellipse>(ellipse, PK_CLASS_ellipse);
+            *ellipse_sf = FormOf(*held, CurveShiftOf(ellipse));
+        },
+        ellipse);
+}
 #undef QZ_CURVE_FAMILY
 
 PK_ERROR_code_t PK_BCURVE_create(const PK_BCURVE_sf_t* bcurve_sf, PK_BCURVE_t* bcurve) {
@@ -268,6 +312,7 @@ PK_ERROR_code_t PK_CURVE_make_bcurve(PK_CURVE_t curve, PK_INTERVAL_t interval,
             RequireArgument(bcurve);
             Require(std::isfinite(tolerance) && tolerance > 0.0, PK_ERROR_bad_value);
             Handle(Geom_Curve) source = Unwrapped(CurveOf(curve));
+            interval = Shifted(interval, -CurveShiftOf(curve));
             RequireWithinRange(source, interval);
             Handle(Geom_TrimmedCurve) trimmed =
                 new Geom_TrimmedCurve(source, interval.value[0], interval.value[1]);
@@ -309,7 +354,7 @@ PK_ERROR_code_t PK_CURVE_make_bcurve(PK_CURVE_t curve, PK_INTERVAL_t interval,
 // ---------------------------------------------------------------- parameterisation and evaluation
 PK_ERROR_code_t PK_CURVE_ask_interval(PK_CURVE_t curve, PK_INTERVAL_t* interval) {
     return ValueQuery("PK_CURVE_ask_interval", curve, interval,
-                      [&] { return IntervalOf(CurveOf(curve)); });
+                      [&] { return Shifted(IntervalOf(CurveOf(curve)), CurveShiftOf(curve)); });
 }
 
 PK_ERROR_code_t PK_CURVE_ask_param(PK_CURVE_t curve, PK_PARAM_sf_t* param) {
@@ -318,7 +363,7 @@ PK_ERROR_code_t PK_CURVE_ask_param(PK_CURVE_t curve, PK_PARAM_sf_t* param) {
         [&] {
             RequireArgument(param);
             Handle(Geom_Curve) c = CurveOf(curve);
-            param->range = IntervalOf(c);
+            param->range = Shifted(IntervalOf(c), CurveShiftOf(curve));
             param->is_periodic = c->IsPeriodic() ? PK_LOGICAL_true : PK_LOGICAL_false;
             param->period = c->IsPeriodic() ? c->Period() : 0.0;
             param->is_closed = c->IsClosed() ? PK_LOGICAL_true : PK_LOGICAL_false;
@@ -331,7 +376,9 @@ PK_ERROR_code_t PK_CURVE_eval(PK_CURVE_t curve, double t, int n_derivs, PK_VECTO
         "PK_CURVE_eval",
         [&] {
             RequireArgument(p);
-            EvaluateCurve(CurveOf(curve), t, n_derivs, p);
+            const GeometryData& held = GeometryOf(curve);
+            Require(!held.curve.IsNull(), PK_ERROR_wrong_class, curve);
+            EvaluateCurve(held.curve, t - held.parameterShift, n_derivs, p);
         },
         curve, t, n_derivs);
 }
@@ -346,6 +393,7 @@ PK_ERROR_code_t PK_CURVE_eval_with_tangent(PK_CURVE_t curve, double t, int n_der
             Handle(Geom_Curve) c = CurveOf(curve);
             Require(n_derivs >= 0 && n_derivs <= kMaxCurveDerivatives, PK_ERROR_bad_value);
             Require(std::isfinite(t), PK_ERROR_bad_value);
+            t -= CurveShiftOf(curve);
             GeomLProp_CLProps props(c, t, 1, Precision::Confusion());
             Require(props.IsTangentDefined(), PK_ERROR_bad_value);
             gp_Dir direction;
@@ -365,7 +413,7 @@ PK_ERROR_code_t PK_CURVE_parameterise_vector(PK_CURVE_t curve, PK_VECTOR_t posit
             RequireArgument(t);
             Nearest nearest = NearestOnCurve(CurveOf(curve), PntOf(position));
             Require(!Precision::IsInfinite(nearest.distance), PK_ERROR_modelling_failed);
-            *t = nearest.parameter;
+            *t = nearest.parameter + CurveShiftOf(curve);
         },
         curve);
 }
@@ -378,6 +426,7 @@ PK_ERROR_code_t PK_CURVE_find_length(PK_CURVE_t curve, PK_INTERVAL_t interval, d
             RequireArgument(length);
             Handle(Geom_Curve) c = CurveOf(curve);
             RequireInterval(interval);
+            interval = Shifted(interval, -CurveShiftOf(curve));
             GeomAdaptor_Curve adaptor(c);
             *length =
                 GCPnts_AbscissaPoint::Length(adaptor, interval.value[0], interval.value[1], 1e-10);
@@ -394,6 +443,8 @@ PK_ERROR_code_t PK_CURVE_find_min_radius(PK_CURVE_t curve, PK_INTERVAL_t interva
             RequireArgument(radius);
             Handle(Geom_Curve) c = CurveOf(curve);
             RequireInterval(interval);
+            double shift = CurveShiftOf(curve);
+            interval = Shifted(interval, -shift);
             double where = interval.value[0];
             double curvature = MinimumRadiusSearch(c, interval, where);
             if (curvature <= 1e-12) {
@@ -403,7 +454,7 @@ PK_ERROR_code_t PK_CURVE_find_min_radius(PK_CURVE_t curve, PK_INTERVAL_t interva
             *n_radii = 1;
             *radius = 1.0 / curvature;
             if (param)
-                *param = where;
+                *param = where + shift;
             if (position)
                 *position = VectorOf(c->Value(where));
         },
@@ -418,6 +469,7 @@ PK_ERROR_code_t PK_CURVE_find_box(PK_CURVE_t curve, PK_INTERVAL_t interval,
             RequireArgument(box);
             Handle(Geom_Curve) c = CurveOf(curve);
             RequireInterval(interval);
+            interval = Shifted(interval, -CurveShiftOf(curve));
             GeomAdaptor_Curve adaptor(c);
             Bnd_Box bounds;
             if (options && options->tight != PK_LOGICAL_false)
@@ -446,15 +498,17 @@ PK_ERROR_code_t PK_CURVE_intersect_curve(PK_CURVE_t curve_1, PK_INTERVAL_t inter
             Handle(Geom_Curve) c2 = CurveOf(curve_2);
             RequireInterval(interval_1);
             RequireInterval(interval_2);
-            std::vector<Crossing> crossings = Intersect(c1, interval_1, c2, interval_2);
+            double shift1 = CurveShiftOf(curve_1), shift2 = CurveShiftOf(curve_2);
+            std::vector<Crossing> crossings =
+                Intersect(c1, Shifted(interval_1, -shift1), c2, Shifted(interval_2, -shift2));
 
             std::vector<PK_VECTOR_t> points;
             std::vector<double> t1, t2;
             std::vector<PK_intersect_vector_t> kinds;
             for (const Crossing& crossing : crossings) {
                 points.push_back(VectorOf(c1->Value(crossing.t1)));
-                t1.push_back(crossing.t1);
-                t2.push_back(crossing.t2);
+                t1.push_back(crossing.t1 + shift1);
+                t2.push_back(crossing.t2 + shift2);
                 kinds.push_back(crossing.type);
             }
             KernelArrays arrays;

@@ -3,6 +3,7 @@
 #include "EntityRecords.h"
 
 #include "SessionState.h"
+#include "TopologyBinding.h"
 
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
@@ -41,6 +42,9 @@ const Record* FindRecord(PK_ENTITY_t tag) {
     if (tag <= 0)
         return nullptr;
     Session& session = CurrentSession();
+    if (session.currentPartition)
+        if (const RecordPtr* found = session.currentPartition->state->records.Find(tag))
+            return found->get();
     auto home = session.homeOf.find(tag);
     if (home != session.homeOf.end()) {
         auto partition = session.partitions.find(home->second);
@@ -74,6 +78,41 @@ PK_PARTITION_t CurrentPartition() {
 }
 
 // ---------------------------------------------------------------- edits
+namespace {
+
+bool SameTopology(const TopolData& a, const TopolData& b) {
+    return a.shape.IsEqual(b.shape) && a.face.IsEqual(b.face) && a.geometry == b.geometry;
+}
+
+bool SameAttribute(const AttribData& a, const AttribData& b) {
+    if (a.definition != b.definition || a.owner != b.owner || a.fields.size() != b.fields.size())
+        return false;
+    for (size_t i = 0; i < a.fields.size(); ++i) {
+        const AttribField &x = a.fields[i], &y = b.fields[i];
+        if (x.ints != y.ints || x.doubles != y.doubles || x.hasText != y.hasText ||
+            x.text != y.text)
+            return false;
+    }
+    return true;
+}
+
+// Whether two records hold the same: the same payload object, or topology bound to the same
+// sub-shapes, or equal attributes. Other payloads are compared by identity only.
+bool SameRecord(const Record& held, const Record& next) {
+    if (held.cls != next.cls || held.partition != next.partition || held.body != next.body ||
+        held.attribs != next.attribs || held.payload.index() != next.payload.index())
+        return false;
+    if (held.payload == next.payload)
+        return true;
+    if (const TopolData* a = held.As<TopolData>())
+        return SameTopology(*a, *next.As<TopolData>());
+    if (const AttribData* a = held.As<AttribData>())
+        return SameAttribute(*a, *next.As<AttribData>());
+    return false;
+}
+
+}  // namespace
+
 Edit::Edit(PK_PARTITION_t partition) : partition_(partition) {
     PartitionOf(partition);
 }
@@ -118,10 +157,15 @@ void Edit::Commit() {
             homeOf[tag] = partition_;
     }
     for (auto& [tag, record] : changes_) {
-        if (record)
-            next->records.Set(tag, std::move(record));
-        else
+        if (!record) {
             next->records.Erase(tag);
+            continue;
+        }
+        // An operation puts every record of a body it changed; the ones that came out the same
+        // keep the record held, so marks and gotos see only what the operation changed.
+        const RecordPtr* held = next->records.Find(tag);
+        if (!held || !SameRecord(**held, *record))
+            next->records.Set(tag, std::move(record));
     }
     partition.state = std::move(next);
     changes_.clear();

@@ -49,6 +49,9 @@ struct GeometryData {
     Handle(Geom2d_Curve) curve2d;  // parameter-space curves, when a family needs them
     gp_Pnt point;                  // points (2501)
     gp_Trsf transform;             // transforms (2004)
+    // A curve's PK parameter minus its OpenCASCADE parameter: pi/2 for an ellipse whose second
+    // radius is the larger, held with its axes swapped (OpenCASCADE puts the major radius first).
+    double parameterShift = 0.0;
 };
 
 struct AssemblyData {

@@ -111,6 +111,7 @@ PK_ERROR_code_t PK_GEOM_range_vector(PK_GEOM_t geom, PK_VECTOR_t vector,
             bool ok = false;
             if (IsCurveClass(record.cls)) {
                 ok = RangeToCurve(CurveOf(geom), point, found);
+                found.parameters[0] += CurveShiftOf(geom);
             } else if (IsSurfaceClass(record.cls)) {
                 ok = RangeToSurface(SurfaceOf(geom), point, found);
             } else {

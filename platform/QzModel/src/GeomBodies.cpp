@@ -180,8 +180,9 @@ std::vector<CurvePiece> PiecesOf(int n, const PK_CURVE_t* curves, const PK_INTER
     std::vector<CurvePiece> pieces;
     for (int i = 0; i < n; ++i) {
         Handle(Geom_Curve) curve = CurveOf(curves[i]);
-        const PK_INTERVAL_t& interval = intervals[i];
-        RequireInterval(interval);
+        RequireInterval(intervals[i]);
+        // The edge runs over the held curve's own parameters.
+        const PK_INTERVAL_t interval = Shifted(intervals[i], -CurveShiftOf(curves[i]));
         if (!curve->IsPeriodic())
             Require(interval.value[0] >= curve->FirstParameter() - Precision::PConfusion() &&
                         interval.value[1] <= curve->LastParameter() + Precision::PConfusion(),

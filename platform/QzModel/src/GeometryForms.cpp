@@ -116,18 +116,28 @@ PK_CIRCLE_sf_t FormOf(const Geom_Circle& circle) {
     return PK_CIRCLE_sf_t{BasisOf(circle.Position()), circle.Radius()};
 }
 
-Handle(Geom_Ellipse) EllipseFromForm(const PK_ELLIPSE_sf_t& form) {
+HeldEllipse EllipseFromForm(const PK_ELLIPSE_sf_t& form) {
     RequirePositive(form.R1);
     RequirePositive(form.R2);
-    // Swapping the radii would turn the parameterisation by a quarter turn under the caller's
-    // intervals, so a minor radius above the major one is refused rather than "fixed".
-    Require(form.R2 <= form.R1, PK_ERROR_bad_value);
-    return new Geom_Ellipse(FrameOf(form.basis_set), form.R1, form.R2);
+    gp_Ax2 frame = FrameOf(form.basis_set);
+    if (form.R2 <= form.R1)
+        return {new Geom_Ellipse(frame, form.R1, form.R2), 0.0};
+    // The major axis along the second direction: held(s) = form(s + pi/2).
+    gp_Ax2 swapped(frame.Location(), frame.Direction(), frame.YDirection());
+    return {new Geom_Ellipse(swapped, form.R2, form.R1), M_PI / 2};
 }
 
-PK_ELLIPSE_sf_t FormOf(const Geom_Ellipse& ellipse) {
-    return PK_ELLIPSE_sf_t{BasisOf(ellipse.Position()), ellipse.MajorRadius(),
-                           ellipse.MinorRadius()};
+PK_ELLIPSE_sf_t FormOf(const Geom_Ellipse& ellipse, double shift) {
+    if (shift == 0.0)
+        return PK_ELLIPSE_sf_t{BasisOf(ellipse.Position()), ellipse.MajorRadius(),
+                               ellipse.MinorRadius()};
+    const gp_Ax2& held = ellipse.Position();
+    gp_Ax2 frame(held.Location(), held.Direction(), held.YDirection().Reversed());
+    return PK_ELLIPSE_sf_t{BasisOf(frame), ellipse.MinorRadius(), ellipse.MajorRadius()};
+}
+
+double CurveShiftOf(PK_CURVE_t curve) {
+    return GeometryOf(curve).parameterShift;
 }
 
 // ---------------------------------------------------------------- B-curves

@@ -49,8 +49,19 @@ Handle(Geom_Line) LineFromForm(const PK_LINE_sf_t& form);
 PK_LINE_sf_t FormOf(const Geom_Line& line);
 Handle(Geom_Circle) CircleFromForm(const PK_CIRCLE_sf_t& form);
 PK_CIRCLE_sf_t FormOf(const Geom_Circle& circle);
-Handle(Geom_Ellipse) EllipseFromForm(const PK_ELLIPSE_sf_t& form);
-PK_ELLIPSE_sf_t FormOf(const Geom_Ellipse& ellipse);
+// An ellipse as OpenCASCADE holds it (major radius first) and the PK parameter's shift against
+// the held one's: pi/2 when R2 is the larger radius, whose axes are then swapped.
+struct HeldEllipse {
+    Handle(Geom_Ellipse) curve;
+    double shift = 0.0;
+};
+HeldEllipse EllipseFromForm(const PK_ELLIPSE_sf_t& form);
+PK_ELLIPSE_sf_t FormOf(const Geom_Ellipse& ellipse, double shift = 0.0);
+// A curve entity's PK parameter minus its OpenCASCADE curve's.
+double CurveShiftOf(PK_CURVE_t curve);
+inline PK_INTERVAL_t Shifted(const PK_INTERVAL_t& interval, double shift) {
+    return PK_INTERVAL_t{{interval.value[0] + shift, interval.value[1] + shift}};
+}
 
 // A B-curve's content with the layer's own arrays (a record hands out kernel copies).
 struct BCurveData {

@@ -3,6 +3,14 @@
 // written again); a goto changes only the records that differ from a state held in memory,
 // taking them from the cache of record versions or reading them back from the deltas that
 // hold them. A callback's refusal fails the PK call with delta_failed, changing nothing.
+//
+// What a delta holds is never re-encoded when marks go: each version counts the runs of links
+// that use it, a version no link uses is dropped, a delta none of whose versions is used is
+// deleted, and one with most of them unused is rewritten with the rest. So deleting the oldest
+// mark costs what differs between it and its neighbours, not the model it holds. A new body
+// version is not encoded at its mark: it stays pinned in the version cache and is written with
+// others when they weigh a quarter of the cache, when every cache is dropped, or never, when
+// no mark uses it any more before then (an undone or superseded operation).
 #include "MarkDeltas.h"
 
 #include "EntityTable.h"
@@ -129,137 +137,287 @@ DeltaImage ReadImage(PK_DELTA_t delta) {
     return image;
 }
 
+size_t LinkIndex(const Partition& partition, int version) {
+    auto found = std::lower_bound(partition.chain.begin(), partition.chain.end(), version,
+                                  [](const MarkDelta& link, int v) { return link.version < v; });
+    if (found == partition.chain.end() || found->version != version)
+        Fail(PK_ERROR_delta_failed);
+    return static_cast<size_t>(found - partition.chain.begin());
+}
+
 size_t LinkOf(const Partition& partition, PK_PMARK_t pmark) {
-    for (size_t i = 0; i < partition.chain.size(); ++i)
-        if (partition.chain[i].mark == pmark)
-            return i;
-    Fail(PK_ERROR_bad_pmark, pmark);
+    auto found = partition.linkOfMark.find(pmark);
+    if (found == partition.linkOfMark.end())
+        Fail(PK_ERROR_bad_pmark, pmark);
+    return LinkIndex(partition, found->second);
 }
 
-// Whether a record version is still wanted after link i: by a later mark (which may use an
-// older version again, after a goto back), or by the partition's current state, which the next
-// mark will most likely keep.
-bool UsedAfter(const Partition& partition, size_t i, PK_ENTITY_t tag, int version) {
-    for (size_t k = i + 1; k < partition.chain.size(); ++k) {
-        const int* used = partition.chain[k].versions.Find(tag);
-        if (used && *used == version)
-            return true;
-    }
-    const RecordPtr* current = partition.state->records.Find(tag);
-    return current && *current == CurrentSession().recordVersions.Find(tag, version);
+// A body's encoded size, estimated without encoding it.
+size_t EstimatedWeight(const Record& record) {
+    const BodyData* body = record.As<BodyData>();
+    return 1024 + (body ? 256 * body->bindings.size() : 0);
 }
 
-// Folds link i into link i + 1: the record versions of i still wanted, and the
-// tags gone at either that are not alive at i + 1. Versions no mark uses go, from the cache too.
-void MergeIntoNext(Partition& partition, size_t i) {
-    MarkDelta& next = partition.chain[i + 1];
-    DeltaImage older = ReadImage(partition.chain[i].delta);
-    DeltaImage newer = ReadImage(next.delta);
-    std::vector<std::pair<PK_ENTITY_t, int>> dropped;
-    for (StoredRecord& record : older.records) {
-        if (UsedAfter(partition, i, record.tag, record.version))
-            newer.records.push_back(std::move(record));
-        else
-            dropped.emplace_back(record.tag, record.version);
+PK_PMARK_t NewestMark(const Partition& partition) {
+    return partition.chain.empty() ? 0 : partition.chain.back().mark;
+}
+
+// Writes the versions of `keys` (held in the cache) into one new delta.
+PK_DELTA_t WriteVersions(Partition& partition, const std::vector<uint64_t>& keys,
+                         std::vector<size_t>& weights) {
+    Session& session = CurrentSession();
+    DeltaImage image;
+    for (uint64_t key : keys) {
+        RecordPtr record = session.recordVersions.Find(TagOfKey(key), VersionOfKey(key));
+        if (!record)
+            Fail(PK_ERROR_delta_failed, TagOfKey(key));
+        Encoder blob(false);
+        EncodeRecord(blob, TagOfKey(key), *record, nullptr);
+        weights.push_back(blob.bytes().size());
+        image.records.push_back({TagOfKey(key), VersionOfKey(key), blob.bytes()});
     }
-    std::set<PK_ENTITY_t> removed(newer.removed.begin(), newer.removed.end());
-    removed.insert(older.removed.begin(), older.removed.end());
-    newer.removed.clear();
-    for (PK_ENTITY_t tag : removed)
-        if (!next.versions.Find(tag))
-            newer.removed.push_back(tag);
-    PK_DELTA_t merged = WriteDelta(next.mark, EncodeImage(newer));
-    Callbacks().delete_fn(next.delta);
-    Callbacks().delete_fn(partition.chain[i].delta);
-    next.delta = merged;
+    PK_DELTA_t delta = WriteDelta(NewestMark(partition), EncodeImage(image));
+    partition.deltas[delta] = {static_cast<int>(keys.size()), static_cast<int>(keys.size())};
+    return delta;
+}
+
+// Writes every version held in memory only, so that the deltas alone describe every mark.
+void WriteUnwritten(Partition& partition) {
+    std::vector<uint64_t> keys;
+    for (uint64_t key : partition.unwritten) {
+        auto found = partition.stored.find(key);
+        if (found != partition.stored.end() && found->second.delta == 0)
+            keys.push_back(key);
+    }
+    if (!keys.empty()) {
+        std::vector<size_t> weights;
+        PK_DELTA_t delta = WriteVersions(partition, keys, weights);
+        for (size_t i = 0; i < keys.size(); ++i) {
+            partition.stored[keys[i]].delta = delta;
+            CurrentSession().recordVersions.Unpin(TagOfKey(keys[i]), VersionOfKey(keys[i]),
+                                                  weights[i]);
+        }
+    }
+    partition.unwritten.clear();
+    partition.unwrittenWeight = 0;
+}
+
+// Rewrites a delta with only the versions still used in it. A refusal leaves it as it was: it
+// still holds every version it is asked for.
+void Compact(Partition& partition, PK_DELTA_t delta) {
+    std::vector<uint64_t> keys;
+    for (const auto& [key, stored] : partition.stored)
+        if (stored.delta == delta)
+            keys.push_back(key);
+    std::sort(keys.begin(), keys.end());
+    try {
+        DeltaImage image = ReadImage(delta);
+        DeltaImage kept;
+        for (StoredRecord& record : image.records)
+            if (std::binary_search(keys.begin(), keys.end(),
+                                   VersionKey(record.tag, record.version)))
+                kept.records.push_back(std::move(record));
+        PK_DELTA_t rewritten = WriteDelta(NewestMark(partition), EncodeImage(kept));
+        for (uint64_t key : keys)
+            partition.stored[key].delta = rewritten;
+        partition.deltas[rewritten] = {static_cast<int>(keys.size()),
+                                       static_cast<int>(keys.size())};
+        partition.deltas.erase(delta);
+        Callbacks().delete_fn(delta);
+    } catch (const PkFailure&) {
+        // Kept whole: it costs space only.
+    }
+}
+
+// One link fewer uses the version.
+void ReleaseVersion(Partition& partition, uint64_t key, std::vector<PK_DELTA_t>& thinned) {
+    auto found = partition.stored.find(key);
+    if (found == partition.stored.end() || --found->second.runs > 0)
+        return;
+    const StoredVersion gone = found->second;
+    partition.stored.erase(found);
+    CurrentSession().recordVersions.Erase(TagOfKey(key), VersionOfKey(key));
+    if (gone.delta == 0) {
+        partition.unwrittenWeight -= std::min(partition.unwrittenWeight, gone.weight);
+        return;
+    }
+    auto delta = partition.deltas.find(gone.delta);
+    if (delta == partition.deltas.end())
+        return;
+    if (--delta->second.used == 0) {
+        Callbacks().delete_fn(gone.delta);
+        partition.deltas.erase(delta);
+    } else if (delta->second.used * 2 < delta->second.records && delta->second.records >= 16) {
+        thinned.push_back(gone.delta);
+    }
+}
+
+// Takes link i out of the chain. The runs of versions change only for the tags whose versions
+// differ between link i and its neighbours: a run starting at i ends, one starting at i + 1
+// may join the run before i.
+void RemoveLink(Partition& partition, size_t i) {
+    const MarkDelta* before = i > 0 ? &partition.chain[i - 1] : nullptr;
+    const MarkDelta& link = partition.chain[i];
+    const MarkDelta* after = i + 1 < partition.chain.size() ? &partition.chain[i + 1] : nullptr;
+    std::vector<PK_ENTITY_t> tags;
+    auto collect = [&](PK_ENTITY_t tag, int, int) {
+        tags.push_back(tag);
+    };
+    static const VersionTable none;
+    link.versions.ForEachDifference(after ? after->versions : none, collect);
+    if (before)
+        link.versions.ForEachDifference(before->versions, collect);
+    std::sort(tags.begin(), tags.end());
+    tags.erase(std::unique(tags.begin(), tags.end()), tags.end());
+    auto versionIn = [](const MarkDelta* of, PK_ENTITY_t tag) {
+        const int* version = of ? of->versions.Find(tag) : nullptr;
+        return version ? *version : 0;
+    };
+    std::vector<uint64_t> released;
+    for (PK_ENTITY_t tag : tags) {
+        int a = before ? versionIn(before, tag) : -1, b = versionIn(&link, tag),
+            c = versionIn(after, tag);
+        if (b != 0 && b != a)
+            released.push_back(VersionKey(tag, b));
+        if (c != 0 && c != b)
+            released.push_back(VersionKey(tag, c));
+        if (c != 0 && c != a)
+            ++partition.stored[VersionKey(tag, c)].runs;
+    }
     partition.chain.erase(partition.chain.begin() + static_cast<long>(i));
-    // A dropped version is in no delta any more, so no later mark may use it from the cache.
-    for (const auto& [tag, version] : dropped)
-        CurrentSession().recordVersions.Erase(tag, version);
+    std::vector<PK_DELTA_t> thinned;
+    for (uint64_t key : released)
+        ReleaseVersion(partition, key, thinned);
+    std::sort(thinned.begin(), thinned.end());
+    thinned.erase(std::unique(thinned.begin(), thinned.end()), thinned.end());
+    for (PK_DELTA_t delta : thinned)
+        if (partition.deltas.count(delta))
+            Compact(partition, delta);
+}
+
+// The records of a new mark that differ from the previous one: those to encode now, and the
+// new body versions to keep in memory until they are written.
+struct MarkChanges {
+    DeltaImage image;
+    std::vector<RecordPtr> encoded;
+    std::vector<std::pair<PK_ENTITY_t, RecordPtr>> held;
+};
+
+MarkChanges ChangesSinceLastMark(const Partition& partition, MarkDelta& link) {
+    Session& session = CurrentSession();
+    static const PartitionState empty;
+    const PartitionState& before = partition.lastMarked ? *partition.lastMarked : empty;
+    MarkChanges changes;
+    partition.state->records.ForEachDifference(
+        before.records, [&](PK_ENTITY_t tag, const RecordPtr& record, const RecordPtr&) {
+            if (!record) {
+                changes.image.removed.push_back(tag);
+                link.versions.Erase(tag);
+                return;
+            }
+            // A version the deltas hold (back after a goto): used again, not written again.
+            int version = 0;
+            if (session.recordVersions.VersionOf(tag, record, &version) &&
+                partition.stored.count(VersionKey(tag, version))) {
+                link.versions.Set(tag, version);
+                return;
+            }
+            link.versions.Set(tag, link.version);
+            if (record->As<BodyData>()) {
+                changes.held.emplace_back(tag, record);
+                return;
+            }
+            Encoder blob(false);
+            EncodeRecord(blob, tag, *record, nullptr);
+            changes.image.records.push_back({tag, link.version, blob.bytes()});
+            changes.encoded.push_back(record);
+        });
+    return changes;
+}
+
+// Every version that starts a run at the newest link counts it.
+void CountNewRuns(Partition& partition) {
+    static const VersionTable none;
+    const MarkDelta& link = partition.chain.back();
+    const VersionTable& previous =
+        partition.chain.size() >= 2 ? partition.chain[partition.chain.size() - 2].versions : none;
+    link.versions.ForEachDifference(previous, [&](PK_ENTITY_t tag, int version, int) {
+        if (version != 0)
+            ++partition.stored[VersionKey(tag, version)].runs;
+    });
 }
 
 }  // namespace
 
 void WriteMarkDelta(PK_PMARK_t pmark, Partition& partition) {
-    // Nothing changed since a deleted newest mark: its delta describes this mark exactly.
+    // Nothing changed since a deleted newest mark: its link describes this mark exactly.
     if (!partition.chain.empty() && partition.chain.back().mark == 0 &&
         partition.state == partition.lastMarked) {
         partition.chain.back().mark = pmark;
+        partition.linkOfMark[pmark] = partition.chain.back().version;
         return;
     }
     Session& session = CurrentSession();
-    const PartitionState& now = *partition.state;
-    static const PartitionState empty;
-    const PartitionState& before = partition.lastMarked ? *partition.lastMarked : empty;
-    auto find = [&](PK_ENTITY_t tag) -> const Record* {
-        const RecordPtr* found = now.records.Find(tag);
-        return found ? found->get() : nullptr;
-    };
+    if (partition.unwrittenWeight > session.recordVersions.Capacity() / 4)
+        WriteUnwritten(partition);
     MarkDelta link;
     link.mark = pmark;
     link.version = session.deltaVersion + 1;
     // Only the records that differ from the previous mark are visited (shared chunks are
-    // skipped) and encoded; the versions start as the previous mark's.
+    // skipped); the versions start as the previous mark's.
     if (!partition.chain.empty())
         link.versions = partition.chain.back().versions;
-    DeltaImage image;
-    std::vector<RecordPtr> written;
-    now.records.ForEachDifference(before.records,
-                                  [&](PK_ENTITY_t tag, const RecordPtr& record, const RecordPtr&) {
-                                      if (!record) {
-                                          image.removed.push_back(tag);
-                                          link.versions.Erase(tag);
-                                          return;
-                                      }
-                                      // A version an older delta holds (back after a goto): used
-                                      // again, not written again.
-                                      int version = 0;
-                                      if (session.recordVersions.VersionOf(tag, record, &version)) {
-                                          link.versions.Set(tag, version);
-                                          return;
-                                      }
-                                      Encoder blob(false);
-                                      EncodeRecord(blob, tag, *record, find);
-                                      image.records.push_back({tag, link.version, blob.bytes()});
-                                      written.push_back(record);
-                                      link.versions.Set(tag, link.version);
-                                  });
-    link.delta = WriteDelta(pmark, EncodeImage(image));
+    MarkChanges changes = ChangesSinceLastMark(partition, link);
+    PK_DELTA_t delta = 0;
+    if (!changes.image.records.empty())
+        delta = WriteDelta(pmark, EncodeImage(changes.image));
+    // Nothing can fail from here on.
     session.deltaVersion = link.version;
-    for (size_t i = 0; i < written.size(); ++i)
-        session.recordVersions.Put(image.records[i].tag, link.version, written[i],
-                                   image.records[i].blob.size());
+    if (delta != 0)
+        partition.deltas[delta] = {static_cast<int>(changes.encoded.size()),
+                                   static_cast<int>(changes.encoded.size())};
+    for (size_t i = 0; i < changes.encoded.size(); ++i) {
+        const StoredRecord& written = changes.image.records[i];
+        partition.stored[VersionKey(written.tag, link.version)].delta = delta;
+        session.recordVersions.Put(written.tag, link.version, changes.encoded[i],
+                                   written.blob.size());
+    }
+    for (auto& [tag, record] : changes.held) {
+        const uint64_t key = VersionKey(tag, link.version);
+        StoredVersion& stored = partition.stored[key];
+        stored.weight = EstimatedWeight(*record);
+        partition.unwritten.push_back(key);
+        partition.unwrittenWeight += stored.weight;
+        session.recordVersions.PutPinned(tag, link.version, std::move(record));
+    }
+    partition.linkOfMark[pmark] = link.version;
     partition.chain.push_back(std::move(link));
+    CountNewRuns(partition);
     partition.lastMarked = partition.state;
-    // Links of deleted marks waiting for a successor hand their records on now.
+    // The link of a deleted newest mark waited for this one: it goes now.
     while (partition.chain.size() >= 2 && partition.chain[partition.chain.size() - 2].mark == 0)
-        MergeIntoNext(partition, partition.chain.size() - 2);
+        RemoveLink(partition, partition.chain.size() - 2);
 }
 
 namespace {
 
 constexpr size_t kRebuiltStatesHeld = 4;
 
-// The link whose delta holds a record version: the first one numbered at or above it.
-size_t LinkOfVersion(const Partition& partition, int version, PK_ENTITY_t tag) {
-    auto found = std::lower_bound(partition.chain.begin(), partition.chain.end(), version,
-                                  [](const MarkDelta& link, int v) { return link.version < v; });
-    if (found == partition.chain.end())
-        Fail(PK_ERROR_delta_failed, tag);
-    return static_cast<size_t>(found - partition.chain.begin());
-}
-
 // Reads the missing record versions back from the deltas that hold them and puts them into
 // `state` (which holds every other record of the target already) and into the cache.
 void DecodeMissing(const Partition& partition, PK_PARTITION_t owner,
                    const std::vector<std::pair<PK_ENTITY_t, int>>& missing, PartitionState& state) {
-    std::map<size_t, std::map<PK_ENTITY_t, int>> byLink;
-    for (const auto& [tag, version] : missing)
-        byLink[LinkOfVersion(partition, version, tag)].emplace(tag, version);
+    std::map<PK_DELTA_t, std::map<PK_ENTITY_t, int>> byDelta;
+    for (const auto& [tag, version] : missing) {
+        auto stored = partition.stored.find(VersionKey(tag, version));
+        if (stored == partition.stored.end() || stored->second.delta == 0)
+            Fail(PK_ERROR_delta_failed, tag);
+        byDelta[stored->second.delta].emplace(tag, version);
+    }
     std::vector<DecodedRecord> decoded;
     std::vector<std::pair<int, size_t>> versionAndWeight;
-    for (auto& [link, wanted] : byLink) {
-        DeltaImage image = ReadImage(partition.chain[link].delta);
+    for (auto& [delta, wanted] : byDelta) {
+        DeltaImage image = ReadImage(delta);
         for (const auto& [tag, version, blob] : image.records) {
             auto want = wanted.find(tag);
             if (want == wanted.end() || want->second != version)
@@ -356,6 +514,8 @@ std::shared_ptr<const PartitionState> ReadMarkState(Partition& partition, PK_PMA
 }
 
 void DropDeltaCaches() {
+    for (auto& [tag, partition] : CurrentSession().partitions)
+        WriteUnwritten(partition);
     CurrentSession().recordVersions.Clear();
     for (auto& [tag, partition] : CurrentSession().partitions)
         partition.rebuiltStates.clear();
@@ -367,17 +527,24 @@ void ReleaseMarkDelta(Partition& partition, PK_PMARK_t pmark) {
     rebuilt.erase(std::remove_if(rebuilt.begin(), rebuilt.end(),
                                  [&](const auto& held) { return held.first == pmark; }),
                   rebuilt.end());
-    if (link + 1 < partition.chain.size()) {
-        MergeIntoNext(partition, link);
-    } else {
+    partition.linkOfMark.erase(pmark);
+    if (link + 1 < partition.chain.size())
+        RemoveLink(partition, link);
+    else
         partition.chain[link].mark = 0;  // the next mark's delta is written against it
-    }
 }
 
 void DeleteAllDeltas(Partition& partition) {
-    for (const MarkDelta& link : partition.chain)
-        Callbacks().delete_fn(link.delta);
+    for (const auto& [delta, content] : partition.deltas)
+        Callbacks().delete_fn(delta);
+    for (uint64_t key : partition.unwritten)
+        CurrentSession().recordVersions.Erase(TagOfKey(key), VersionOfKey(key));
+    partition.deltas.clear();
+    partition.stored.clear();
+    partition.unwritten.clear();
+    partition.unwrittenWeight = 0;
     partition.chain.clear();
+    partition.linkOfMark.clear();
     partition.lastMarked.reset();
     partition.rebuiltStates.clear();
 }

@@ -227,10 +227,12 @@ std::vector<PK_PART_t> Receive(const std::string& bytes, bool text) {
     if (!in.AtEnd())
         Fail(PK_ERROR_corrupt_file);
 
-    // Every reference must name a record of the file before anything is entered.
+    // Records are resolved once, under their new tags: a reference to no record of the file
+    // fails the resolution before anything is entered (a tag drawn and unused is never reused,
+    // so the failed receive changes nothing). Definitions are entered only after it.
     std::map<PK_ENTITY_t, PK_ENTITY_t> renumbered;
     for (PK_ENTITY_t old : oldTags)
-        renumbered[old] = 0;
+        renumbered[old] = NewTag();  // ascending old order: order survives
     auto renumber = [&](PK_ENTITY_t old) {
         auto found = renumbered.find(old);
         if (found == renumbered.end())
@@ -241,16 +243,19 @@ std::vector<PK_PART_t> Receive(const std::string& bytes, bool text) {
         if (const AttribData* a = d.record.As<AttribData>())
             if (!definitions.count(a->definition))
                 Fail(PK_ERROR_corrupt_file);
-    std::vector<std::pair<PK_ENTITY_t, Record>> dryRun = ResolveRecords(decoded, renumber, nullptr);
-    (void)dryRun;
+    std::vector<std::pair<PK_ENTITY_t, Record>> resolved =
+        ResolveRecords(std::move(decoded), renumber, nullptr);
     std::map<PK_ATTDEF_t, PK_ATTDEF_t> attdefs;
     for (const auto& [old, data] : definitions)
         attdefs[old] = FindOrDefineAttdef(data);
-    for (auto& [old, now] : renumbered)
-        now = NewTag();  // ascending old order: order survives
     Edit edit;
-    for (auto& [tag, record] : ResolveRecords(std::move(decoded), renumber, &attdefs))
+    for (auto& [tag, record] : resolved) {
+        // ResolveRecords made each attribute's data anew: it is this record's own.
+        if (auto* held = std::get_if<std::shared_ptr<const AttribData>>(&record.payload))
+            std::const_pointer_cast<AttribData>(*held)->definition =
+                attdefs.at((*held)->definition);
         edit.Put(tag, std::move(record));
+    }
     edit.Commit();
     std::vector<PK_PART_t> parts;
     for (PK_ENTITY_t old : oldParts)

@@ -100,8 +100,9 @@ PK_ERROR_code_t PK_PARTITION_set_current(PK_PARTITION_t partition) {
     return Guarded(
         "PK_PARTITION_set_current",
         [&] {
-            PartitionOf(partition);
+            Partition& made = PartitionOf(partition);
             CurrentSession().current = partition;
+            CurrentSession().currentPartition = &made;
         },
         partition);
 }

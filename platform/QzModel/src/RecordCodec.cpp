@@ -17,6 +17,7 @@
 #include <TopTools_IndexedMapOfShape.hxx>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,7 +36,8 @@ enum PayloadKind {
     kTopol = 3,
     kAttrib = 4,
     kAssembly = 5,
-    kInstance = 6
+    kInstance = 6,
+    kShiftedGeometry = 7  // geometry followed by its curve's parameter shift
 };
 
 [[noreturn]] void Corrupt() {
@@ -320,7 +322,7 @@ void EncodeRecord(Encoder& out, PK_ENTITY_t tag, const Record& record,
     out.Int(record.body);
     EncodeTags(out, record.attribs);
     if (const GeometryData* g = record.As<GeometryData>()) {
-        out.Int(kGeometry);
+        out.Int(g->parameterShift != 0.0 ? kShiftedGeometry : kGeometry);
         out.Int(!g->curve.IsNull());
         if (!g->curve.IsNull())
             out.Curve(g->curve);
@@ -334,6 +336,8 @@ void EncodeRecord(Encoder& out, PK_ENTITY_t tag, const Record& record,
         out.Double(g->point.Y());
         out.Double(g->point.Z());
         EncodeTransform(out, g->transform);
+        if (g->parameterShift != 0.0)
+            out.Double(g->parameterShift);
     } else if (const BodyData* b = record.As<BodyData>()) {
         out.Int(kBody);
         EncodeBody(out, *b);
@@ -373,10 +377,13 @@ DecodedRecord DecodeRecord(Decoder& in) {
     d.record.cls = in.Int32();
     d.record.body = in.Int32();
     d.record.attribs = DecodeTags(in);
-    switch (in.Int()) {
+    int kind = in.Int();
+    switch (kind) {
         case kNone:
             break;
-        case kGeometry: {
+        case kGeometry:
+        case kShiftedGeometry: {
+            bool shifted = kind == kShiftedGeometry;
             auto g = std::make_shared<GeometryData>();
             if (in.Int())
                 g->curve = in.Curve();
@@ -387,6 +394,11 @@ DecodedRecord DecodeRecord(Decoder& in) {
             double x = in.Double(), y = in.Double(), z = in.Double();
             g->point = gp_Pnt(x, y, z);
             g->transform = DecodeTransform(in);
+            if (shifted) {
+                g->parameterShift = in.Double();
+                if (!std::isfinite(g->parameterShift) || g->curve.IsNull())
+                    Corrupt();
+            }
             d.record.payload = std::shared_ptr<const GeometryData>(std::move(g));
             break;
         }

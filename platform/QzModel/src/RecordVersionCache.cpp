@@ -7,10 +7,8 @@
 namespace qzmodel {
 
 void RecordVersionCache::Put(PK_ENTITY_t tag, int version, RecordPtr record, size_t weight) {
-    uint64_t key = KeyOf(tag, version);
-    auto found = index_.find(key);
-    if (found != index_.end())
-        Drop(found->second);
+    uint64_t key = VersionKey(tag, version);
+    Erase(tag, version);
     keyOfRecord_[record.get()] = key;
     recent_.push_front(Entry{key, std::move(record), weight});
     index_.emplace(key, recent_.begin());
@@ -18,10 +16,29 @@ void RecordVersionCache::Put(PK_ENTITY_t tag, int version, RecordPtr record, siz
     Trim();
 }
 
+void RecordVersionCache::PutPinned(PK_ENTITY_t tag, int version, RecordPtr record) {
+    uint64_t key = VersionKey(tag, version);
+    Erase(tag, version);
+    keyOfRecord_[record.get()] = key;
+    pinned_[key] = std::move(record);
+}
+
+void RecordVersionCache::Unpin(PK_ENTITY_t tag, int version, size_t weight) {
+    auto found = pinned_.find(VersionKey(tag, version));
+    if (found == pinned_.end())
+        return;
+    RecordPtr record = std::move(found->second);
+    pinned_.erase(found);
+    Put(tag, version, std::move(record), weight);
+}
+
 RecordPtr RecordVersionCache::Find(PK_ENTITY_t tag, int version) {
-    auto found = index_.find(KeyOf(tag, version));
-    if (found == index_.end())
-        return nullptr;
+    const uint64_t key = VersionKey(tag, version);
+    auto found = index_.find(key);
+    if (found == index_.end()) {
+        auto pinned = pinned_.find(key);
+        return pinned == pinned_.end() ? nullptr : pinned->second;
+    }
     recent_.splice(recent_.begin(), recent_, found->second);
     return found->second->record;
 }
@@ -35,9 +52,17 @@ bool RecordVersionCache::VersionOf(PK_ENTITY_t tag, const RecordPtr& record, int
 }
 
 void RecordVersionCache::Erase(PK_ENTITY_t tag, int version) {
-    auto found = index_.find(KeyOf(tag, version));
+    const uint64_t key = VersionKey(tag, version);
+    auto found = index_.find(key);
     if (found != index_.end())
         Drop(found->second);
+    auto pinned = pinned_.find(key);
+    if (pinned == pinned_.end())
+        return;
+    auto reverse = keyOfRecord_.find(pinned->second.get());
+    if (reverse != keyOfRecord_.end() && reverse->second == key)
+        keyOfRecord_.erase(reverse);
+    pinned_.erase(pinned);
 }
 
 void RecordVersionCache::Drop(std::list<Entry>::iterator entry) {
@@ -52,6 +77,7 @@ void RecordVersionCache::Drop(std::list<Entry>::iterator entry) {
 void RecordVersionCache::Clear() {
     recent_.clear();
     index_.clear();
+    pinned_.clear();
     keyOfRecord_.clear();
     bytes_ = 0;
 }

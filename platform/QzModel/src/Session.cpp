@@ -99,8 +99,9 @@ PK_ERROR_code_t PK_SESSION_start(const PK_SESSION_start_o_t* options) {
         PK_PARTITION_t initial = NewTag();
         Partition partition;
         partition.state = std::make_shared<const PartitionState>();
-        session.partitions.emplace(initial, std::move(partition));
         session.current = initial;
+        session.currentPartition =
+            &session.partitions.emplace(initial, std::move(partition)).first->second;
         DefineSystemAttributes();
         session.running = true;
     });

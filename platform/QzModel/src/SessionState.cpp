@@ -20,6 +20,7 @@ bool SessionRunning() {
 void Session::ResetModel() {
     running = false;
     current = 0;
+    currentPartition = nullptr;
     partitions.clear();
     pmarks.clear();
     recordVersions.Clear();

@@ -8,6 +8,7 @@
 #include "QzModel/PK_attrib.h"
 #include "QzModel/PK_session.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -30,24 +31,44 @@ struct Pmark {
     std::shared_ptr<const PartitionState> state;  // the partition as it stood (no deltas)
 };
 
-// One link of a partition's delta chain; a deleted mark stays as a link (mark 0) until the
-// next mark takes its records. Each record a delta holds carries a version: the number of the
-// link that first wrote it (links are numbered in ascending order, and a merged link's records
-// keep theirs, so a version lives in the first link numbered at or above it).
+// One link of a partition's delta chain: a mark and the versions of the records that make up
+// the partition at it. A record version is numbered by the link that first held it; a deleted
+// mark's link goes at once, or (the newest) when the next mark is made.
 struct MarkDelta {
     PK_PMARK_t mark = 0;
-    PK_DELTA_t delta = 0;
     int version = 0;
-    // The tags alive at the mark with the versions of their records, kept beside the delta so
-    // that a goto finds what differs without reading the deltas; shares chunks with its neighbours.
+    // The tags alive at the mark with the versions of their records, kept beside the deltas so
+    // that a goto finds what differs without reading them; shares chunks with its neighbours.
     VersionTable versions;
+};
+
+// A record version the deltas hold: the delta it is written in (0 while it is held in memory
+// only, see MarkDeltas.cpp) and the number of runs of consecutive links that use it. It goes
+// when no link uses it any more.
+struct StoredVersion {
+    PK_DELTA_t delta = 0;
+    int runs = 0;
+    size_t weight = 0;  // of a version not written yet: its estimated encoded size
+};
+
+// A delta written through the callbacks: how many record versions it holds, and how many of
+// them are still used. It is deleted when none is, and rewritten when most are not.
+struct DeltaContent {
+    int records = 0;
+    int used = 0;
 };
 
 struct Partition {
     int type = 0;
     std::shared_ptr<const PartitionState> state;
-    std::vector<PK_PMARK_t> marks;                     // in creation order
-    std::vector<MarkDelta> chain;                      // with delta callbacks only
+    std::vector<PK_PMARK_t> marks;  // in creation order
+    // With delta callbacks only:
+    std::vector<MarkDelta> chain;                        // ascending version
+    std::unordered_map<PK_PMARK_t, int> linkOfMark;      // a mark's link, by its version
+    std::unordered_map<uint64_t, StoredVersion> stored;  // by VersionKey(tag, version)
+    std::map<PK_DELTA_t, DeltaContent> deltas;           // every delta written and not deleted
+    std::vector<uint64_t> unwritten;                     // keys of versions not written yet
+    size_t unwrittenWeight = 0;
     std::shared_ptr<const PartitionState> lastMarked;  // the state at the newest link
     // The states last rebuilt for marks (most recent last, a few only): an undo and redo between
     // the same marks swap them in without rebuilding.
@@ -68,6 +89,7 @@ struct Session {
     int callDepth = 0;  // PK functions running on the stack (callbacks may re-enter)
 
     PK_PARTITION_t current = 0;
+    Partition* currentPartition = nullptr;  // of `current`: lookups try it first
     std::map<PK_PARTITION_t, Partition> partitions;
     std::map<PK_PMARK_t, Pmark> pmarks;
     long markSequence = 0;

@@ -45,6 +45,35 @@ gp_Dir NormalAt(const Handle(Geom_Surface) & surface, double u, double v) {
     return normal;
 }
 
+// The position and the asked derivatives, u fastest: those of order two or less from one call,
+// higher ones one by one.
+void EvaluateSurface(const Handle(Geom_Surface) & s, double u, double v, int n_u, int n_v,
+                     PK_VECTOR_t* values) {
+    gp_Pnt point;
+    gp_Vec du, dv, duu, dvv, duv;
+    const int order = std::min(n_u + n_v, 2);
+    if (order == 0)
+        s->D0(u, v, point);
+    else if (order == 1)
+        s->D1(u, v, point, du, dv);
+    else
+        s->D2(u, v, point, du, dv, duu, dvv, duv);
+    for (int j = 0; j <= n_v; ++j)
+        for (int i = 0; i <= n_u; ++i) {
+            PK_VECTOR_t& value = values[i + (n_u + 1) * j];
+            if (i + j == 0)
+                value = VectorOf(point);
+            else if (i + j > 2)
+                value = VectorOf(s->DN(u, v, i, j));
+            else
+                value = VectorOf(i == 1 && j == 0   ? du
+                                 : i == 0 && j == 1 ? dv
+                                 : i == 2           ? duu
+                                 : j == 2           ? dvv
+                                                    : duv);
+        }
+}
+
 }  // namespace
 
 extern "C" {
@@ -193,10 +222,7 @@ PK_ERROR_code_t PK_SURF_eval_with_normal(PK_SURF_t surf, PK_UV_t uv, int n_u_der
             Require(std::isfinite(u) && std::isfinite(v), PK_ERROR_bad_value);
             gp_Dir n = NormalAt(s, u, v);
             PK_VECTOR_t values[(kMaxSurfaceDerivatives + 1) * (kMaxSurfaceDerivatives + 1)];
-            for (int j = 0; j <= n_v_derivs; ++j)
-                for (int i = 0; i <= n_u_derivs; ++i)
-                    values[i + (n_u_derivs + 1) * j] =
-                        i + j == 0 ? VectorOf(s->Value(u, v)) : VectorOf(s->DN(u, v, i, j));
+            EvaluateSurface(s, u, v, n_u_derivs, n_v_derivs, values);
             std::copy(values, values + (n_u_derivs + 1) * (n_v_derivs + 1), p);
             *normal = VectorOf(n);
         },

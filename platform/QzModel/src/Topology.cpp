@@ -91,8 +91,8 @@ std::vector<PK_FIN_t> FinsOfLoop(const BodyData& body, const TopoDS_Shape& wire,
     PK_FACE_t faceTag = body.TagOf(face);
     for (TopoDS_Iterator edge(wire); edge.More(); edge.Next()) {
         auto fin =
-            body.finOfUse.find({body.TagOf(edge.Value()), faceTag, FinOrientation(edge.Value())});
-        if (fin != body.finOfUse.end())
+            body.FinOfUse().find({body.TagOf(edge.Value()), faceTag, FinOrientation(edge.Value())});
+        if (fin != body.FinOfUse().end())
             fins.push_back(fin->second);
     }
     return fins;
@@ -100,10 +100,10 @@ std::vector<PK_FIN_t> FinsOfLoop(const BodyData& body, const TopoDS_Shape& wire,
 
 std::vector<PK_FIN_t> FinsOfEdge(const BodyData& body, PK_EDGE_t edge) {
     std::vector<PK_FIN_t> fins;
-    for (PK_FACE_t face : TagsOfList(body, body.facesOfEdge.Seek(ShapeOf(edge))))
+    for (PK_FACE_t face : TagsOfList(body, body.FacesOfEdge().Seek(ShapeOf(edge))))
         for (int orientation : {0, 1}) {
-            auto fin = body.finOfUse.find({edge, face, orientation});
-            if (fin != body.finOfUse.end())
+            auto fin = body.FinOfUse().find({edge, face, orientation});
+            if (fin != body.FinOfUse().end())
                 fins.push_back(fin->second);
         }
     return Sorted(std::move(fins));
@@ -467,7 +467,7 @@ PK_ERROR_code_t PK_EDGE_ask_vertices(PK_EDGE_t edge, PK_VERTEX_t vertices[2]) {
 PK_ERROR_code_t PK_EDGE_ask_faces(PK_EDGE_t edge, int* n, PK_FACE_t** faces) {
     return ListQuery("PK_EDGE_ask_faces", edge, n, faces, [&] {
         Topol topol = TopolOfClass(edge, PK_CLASS_edge);
-        return TagsOfList(topol.body, topol.body.facesOfEdge.Seek(topol.data.shape));
+        return TagsOfList(topol.body, topol.body.FacesOfEdge().Seek(topol.data.shape));
     });
 }
 
@@ -544,7 +544,7 @@ PK_ERROR_code_t PK_VERTEX_ask_point(PK_VERTEX_t vertex, PK_POINT_t* point) {
 PK_ERROR_code_t PK_VERTEX_ask_edges(PK_VERTEX_t vertex, int* n, PK_EDGE_t** edges) {
     return ListQuery("PK_VERTEX_ask_edges", vertex, n, edges, [&] {
         Topol topol = TopolOfClass(vertex, PK_CLASS_vertex);
-        return TagsOfList(topol.body, topol.body.edgesOfVertex.Seek(topol.data.shape));
+        return TagsOfList(topol.body, topol.body.EdgesOfVertex().Seek(topol.data.shape));
     });
 }
 
@@ -555,7 +555,7 @@ PK_ERROR_code_t PK_VERTEX_ask_oriented_edges(PK_VERTEX_t vertex, int* n_edges, P
         [&] {
             Topol topol = TopolOfClass(vertex, PK_CLASS_vertex);
             std::vector<PK_EDGE_t> found =
-                TagsOfList(topol.body, topol.body.edgesOfVertex.Seek(topol.data.shape));
+                TagsOfList(topol.body, topol.body.EdgesOfVertex().Seek(topol.data.shape));
             std::vector<PK_LOGICAL_t> starts;
             for (PK_EDGE_t edge : found) {
                 TopoDS_Vertex first =

@@ -35,6 +35,39 @@ PK_ENTITY_t BodyData::TagOf(const TopoDS_Shape& shape) const {
 }
 
 namespace {
+int FinOrientation(const TopoDS_Shape& fin) {
+    return fin.Orientation() == TopAbs_REVERSED ? 1 : 0;
+}
+}  // namespace
+
+const std::map<BodyData::FinKey, PK_FIN_t>& BodyData::FinOfUse() const {
+    if (!finsMapped_) {
+        for (const Binding& binding : bindings)
+            if (binding.cls == PK_CLASS_fin)
+                finOfUse_[{TagOf(binding.shape), TagOf(binding.face),
+                           FinOrientation(binding.shape)}] = binding.tag;
+        finsMapped_ = true;
+    }
+    return finOfUse_;
+}
+
+const TopTools_IndexedDataMapOfShapeListOfShape& BodyData::FacesOfEdge() const {
+    if (!facesMapped_) {
+        TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, facesOfEdge_);
+        facesMapped_ = true;
+    }
+    return facesOfEdge_;
+}
+
+const TopTools_IndexedDataMapOfShapeListOfShape& BodyData::EdgesOfVertex() const {
+    if (!edgesMapped_) {
+        TopExp::MapShapesAndAncestors(shape, TopAbs_VERTEX, TopAbs_EDGE, edgesOfVertex_);
+        edgesMapped_ = true;
+    }
+    return edgesOfVertex_;
+}
+
+namespace {
 
 struct Slot {
     PK_CLASS_t cls = PK_CLASS_null;
@@ -133,11 +166,7 @@ void AssignNewTags(std::vector<Slot>& slots) {
         slot->tag = NewTag();
 }
 
-int FinOrientation(const TopoDS_Shape& fin) {
-    return fin.Orientation() == TopAbs_REVERSED ? 1 : 0;
-}
-
-using FinKey = std::tuple<PK_EDGE_t, PK_FACE_t, int>;
+using FinKey = BodyData::FinKey;
 
 // Writes the body and its entities into the edit. Slots with a tag keep it (and its
 // attributes); the others get new tags. Fins are matched to `oldFins` by their use.
@@ -232,8 +261,6 @@ std::shared_ptr<BodyData> BodyDataFromBindings(const TopoDS_Shape& shape, PK_BOD
     data->shape = shape;
     data->type = type;
     data->bindings = bindings;
-    TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, data->facesOfEdge);
-    TopExp::MapShapesAndAncestors(shape, TopAbs_VERTEX, TopAbs_EDGE, data->edgesOfVertex);
     for (const Binding& binding : bindings)
         if (binding.cls != PK_CLASS_fin)
             data->tagOfShape.Bind(binding.shape, binding.tag);
@@ -247,9 +274,6 @@ std::shared_ptr<BodyData> BodyDataFromBindings(const TopoDS_Shape& shape, PK_BOD
         if (list == lists.end())
             Fail(PK_ERROR_corrupt_file, binding.tag);
         list->second->push_back(binding.tag);
-        if (binding.cls == PK_CLASS_fin)
-            data->finOfUse[{data->TagOf(binding.shape), data->TagOf(binding.face),
-                            FinOrientation(binding.shape)}] = binding.tag;
     }
     for (auto& [cls, list] : lists)
         std::sort(list->begin(), list->end());
@@ -322,13 +346,13 @@ PK_BODY_t CopyBody(Edit& edit, PK_BODY_t source, const TopoDS_Shape& copy,
             if (slot.attribSource)
                 copyOf[slot.attribSource] = slot.tag;
     const BodyData& made = BodyInEdit(edit, body);
-    for (const auto& [key, oldFin] : old->finOfUse) {
+    for (const auto& [key, oldFin] : old->FinOfUse()) {
         const Record* oldRecord = edit.Find(oldFin);
         if (!oldRecord || oldRecord->attribs.empty())
             continue;
-        auto fin = made.finOfUse.find(
+        auto fin = made.FinOfUse().find(
             {copyOf[std::get<0>(key)], copyOf[std::get<1>(key)], std::get<2>(key)});
-        if (fin == made.finOfUse.end())
+        if (fin == made.FinOfUse().end())
             continue;
         Record finRecord = *edit.Find(fin->second);
         CopyAttributes(edit, *oldRecord, fin->second, finRecord);
@@ -413,7 +437,7 @@ void ReplaceBodyShape(Edit& edit, PK_BODY_t body, const TopoDS_Shape& shape,
     byPosition(e.shells, olds.front()->shells);
     std::map<FinKey, PK_FIN_t> oldFins;
     for (const auto& old : olds)
-        oldFins.insert(old->finOfUse.begin(), old->finOfUse.end());
+        oldFins.insert(old->FinOfUse().begin(), old->FinOfUse().end());
     Record bodyRecord = *edit.Find(body);
     CommitBody(edit, body, shape, type, e, oldFins, std::move(bodyRecord));
     const BodyData& made = BodyInEdit(edit, body);

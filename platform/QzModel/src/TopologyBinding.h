@@ -36,14 +36,23 @@ struct BodyData {
     std::vector<PK_EDGE_t> edges;
     std::vector<PK_VERTEX_t> vertices;
     std::vector<Binding> bindings;  // every entity above with its sub-shape
-    // Lookups built with the body: sub-shape (same TShape and location) to tag, the use of an
-    // edge by a face {edge, face, orientation} to its fin, and the ancestors of edges and vertices.
+    // Built with the body: sub-shape (same TShape and location) to tag.
     TopTools_DataMapOfShapeInteger tagOfShape;
-    std::map<std::tuple<PK_EDGE_t, PK_FACE_t, int>, PK_FIN_t> finOfUse;
-    TopTools_IndexedDataMapOfShapeListOfShape facesOfEdge;
-    TopTools_IndexedDataMapOfShapeListOfShape edgesOfVertex;
     std::vector<PK_ENTITY_t> AllTopology() const;
     PK_ENTITY_t TagOf(const TopoDS_Shape& shape) const;  // 0 when the shape is no entity
+    // Built on first use (inside a PK call, under the API lock), since many bodies are made or
+    // read and never asked: the use of an edge by a face {edge, face, orientation} to its fin,
+    // and the ancestors of edges and vertices.
+    using FinKey = std::tuple<PK_EDGE_t, PK_FACE_t, int>;
+    const std::map<FinKey, PK_FIN_t>& FinOfUse() const;
+    const TopTools_IndexedDataMapOfShapeListOfShape& FacesOfEdge() const;
+    const TopTools_IndexedDataMapOfShapeListOfShape& EdgesOfVertex() const;
+
+private:
+    mutable bool finsMapped_ = false, facesMapped_ = false, edgesMapped_ = false;
+    mutable std::map<FinKey, PK_FIN_t> finOfUse_;
+    mutable TopTools_IndexedDataMapOfShapeListOfShape facesOfEdge_;
+    mutable TopTools_IndexedDataMapOfShapeListOfShape edgesOfVertex_;
 };
 
 // One topological entity of a body: the sub-shape it is bound to (oriented as in the body).

@@ -17,9 +17,9 @@ typedef struct PK_CIRCLE_sf_s {
 } PK_CIRCLE_sf_t;
 
 typedef struct PK_ELLIPSE_sf_s {
-    PK_AXIS2_sf_t basis_set;  // centre, normal, direction of the major axis
-    double R1;                // major radius, along ref_direction
-    double R2;                // minor radius, R2 <= R1
+    PK_AXIS2_sf_t basis_set;  // centre, normal, direction of parameter 0
+    double R1;                // radius along ref_direction
+    double R2;                // radius along axis x ref_direction; either may be the larger
 } PK_ELLIPSE_sf_t;
 
 // Tokens the B-curve record carries for properties the caller leaves to the layer.

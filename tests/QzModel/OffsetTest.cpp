@@ -1,0 +1,164 @@
+// Hollow, face offset and taper of solids: volumes, validity and which tags survive; refusals
+// reach the error handler and leave the partitions as they were.
+#include "ModellingFixture.h"
+
+#include <cmath>
+#include <cstddef>
+
+using namespace vt;
+
+namespace {
+
+class OffsetTest : public ModellingTest {};
+
+TEST_F(OffsetTest, PiercedCubeHollowedToAWallOfOne) {
+    PK_BODY_t cube = MakeBlock(10, 10, 10);
+    Tags faces = AskList(PK_BODY_ask_faces, cube);
+    PK_FACE_t top = FaceNear(cube, 0, 0, 10);
+    PK_BODY_hollow_o_t options;
+    options.n_pierce_faces = 1;
+    options.pierce_faces = &top;
+    PK_TOPOL_track_r_t tracking;
+    PK_TOPOL_local_r_t local;
+    ASSERT_EQ(PK_BODY_hollow_2(cube, 1.0, 1e-6, &options, &tracking, &local), PK_ERROR_no_errors);
+    EXPECT_EQ(local.status, PK_local_status_ok_c);
+    EXPECT_GT(tracking.n_track_records, 0);
+    PK_TOPOL_track_r_f(&tracking);
+    PK_TOPOL_local_r_f(&local);
+    Tags after = AskList(PK_BODY_ask_faces, cube);
+    int kept = 0, added = 0;
+    for (PK_FACE_t face : after)
+        Contains(faces, face) ? ++kept : ++added;
+    EXPECT_EQ(kept, 5) << "the outer faces keep their tags";
+    EXPECT_FALSE(Contains(after, top)) << "the pierced face goes";
+    EXPECT_FALSE(IsAlive(top));
+    EXPECT_EQ(added, 6) << "five inner faces and the rim are new";
+    EXPECT_TRUE(vt::IsValidBody(cube));
+    EXPECT_TRUE(vt::HasVolume(cube, 1000 - 8 * 8 * 9));
+}
+
+TEST_F(OffsetTest, OnlyTheListedFaceMoves) {
+    struct Case {
+        const char* name;
+        double offset, height;
+    } cases[] = {{"outwards", 5, 15}, {"inwards", -4, 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PK_BODY_t cube = MakeBlock(10, 10, 10);
+        Tags faces = AskList(PK_BODY_ask_faces, cube);
+        PK_FACE_t top = FaceNear(cube, 0, 0, 10);
+        PK_FACE_t bottom = FaceNear(cube, 0, 0, 0);
+        PK_BODY_offset_o_t options;
+        options.n_offset_faces = 1;
+        options.offset_faces = &top;
+        options.offsets = &c.offset;
+        PK_TOPOL_local_r_t local;
+        ASSERT_EQ(PK_BODY_offset_2(cube, c.offset, 1e-6, &options, nullptr, &local),
+                  PK_ERROR_no_errors);
+        EXPECT_EQ(local.status, PK_local_status_ok_c);
+        EXPECT_EQ(AskList(PK_BODY_ask_faces, cube), faces) << "moved faces and neighbours kept";
+        EXPECT_EQ(FaceNear(cube, 0, 0, c.height), top);
+        PK_BOX_t box;
+        ASSERT_EQ(PK_TOPOL_find_box(bottom, &box), PK_ERROR_no_errors);
+        EXPECT_NEAR(box.coord[2], 0, 1e-7) << "the bottom stays";
+        EXPECT_NEAR(box.coord[5], 0, 1e-7);
+        EXPECT_TRUE(vt::IsValidBody(cube));
+        EXPECT_TRUE(vt::HasVolume(cube, 10 * 10 * c.height));
+    }
+}
+
+TEST_F(OffsetTest, SidesTaperedByFiveDegreesAboutTheBase) {
+    PK_BODY_t cube = MakeBlock(10, 10, 10);
+    Tags faces = AskList(PK_BODY_ask_faces, cube);
+    PK_FACE_t bottom = FaceNear(cube, 0, 0, 0);
+    Tags sides;
+    for (PK_FACE_t face : faces)
+        if (face != bottom && face != FaceNear(cube, 0, 0, 10))
+            sides.push_back(face);
+    double angle = 5 * M_PI / 180;
+    PK_TOPOL_local_r_t local;
+    ASSERT_EQ(PK_BODY_taper(cube, int(sides.size()), sides.data(), 0, nullptr, bottom,
+                            PK_VECTOR_t{{0, 0, 1}}, angle, 0.0, nullptr, nullptr, &local),
+              PK_ERROR_no_errors);
+    EXPECT_EQ(local.status, PK_local_status_ok_c);
+    EXPECT_EQ(AskList(PK_BODY_ask_faces, cube), faces);
+    // A frustum of a square pyramid: base 10, top 10 - 2·10·tan 5°, height 10.
+    double a = 10, b = 10 - 2 * 10 * std::tan(angle), h = 10;
+    EXPECT_TRUE(vt::IsValidBody(cube));
+    EXPECT_TRUE(vt::HasVolume(cube, h / 3 * (a * a + a * b + b * b)));
+}
+
+TEST_F(OffsetTest, RefusedLocalOperationsChangeNothing) {
+    PK_BODY_t cube = MakeBlock(10, 10, 10);
+    PK_FACE_t top = FaceNear(cube, 0, 0, 10);
+    PK_BODY_t other = MakeBlock(1, 1, 1, Basis(20, 0, 0));
+    PK_FACE_t foreign = FaceNear(other, 20, 0, 1);
+    PK_BODY_t sheet = SquareSheet(1);
+    PK_BODY_hollow_o_t hollow;
+    hollow.n_pierce_faces = 1;
+    hollow.pierce_faces = &top;
+    PK_BODY_hollow_o_t oldHollow = hollow;
+    oldHollow.o_t_version = 10;
+    PK_BODY_hollow_o_t foreignHollow = hollow;
+    foreignHollow.pierce_faces = &foreign;
+    PK_TOPOL_local_r_t local;
+    const char* hollow2 = "PK_BODY_hollow_2";
+    EXPECT_REFUSED(PK_ERROR_bad_tag, hollow2,
+                   PK_BODY_hollow_2(999999, 1, 1e-6, &hollow, nullptr, &local));
+    EXPECT_REFUSED(PK_ERROR_wrong_class, hollow2,
+                   PK_BODY_hollow_2(top, 1, 1e-6, &hollow, nullptr, &local));
+    EXPECT_REFUSED(PK_ERROR_bad_value, hollow2,
+                   PK_BODY_hollow_2(sheet, 1, 1e-6, nullptr, nullptr, &local));
+    EXPECT_REFUSED(PK_ERROR_bad_value, hollow2,
+                   PK_BODY_hollow_2(cube, 1, 1e-6, &foreignHollow, nullptr, &local));
+    EXPECT_REFUSED(PK_ERROR_bad_value, hollow2,
+                   PK_BODY_hollow_2(cube, NAN, 1e-6, &hollow, nullptr, &local));
+    EXPECT_REFUSED(PK_ERROR_bad_option_version, hollow2,
+                   PK_BODY_hollow_2(cube, 1, 1e-6, &oldHollow, nullptr, &local));
+    // A wall thicker than half the cube leaves nothing to hollow.
+    EXPECT_REFUSED(PK_ERROR_modelling_failed, hollow2,
+                   PK_BODY_hollow_2(cube, 6, 1e-6, &hollow, nullptr, &local));
+
+    double offset = 5;
+    PK_BODY_offset_o_t offsets;
+    offsets.n_offset_faces = 1;
+    offsets.offset_faces = &top;
+    PK_BODY_offset_o_t noValues = offsets;
+    PK_BODY_offset_o_t oldOffsets = offsets;
+    offsets.offsets = &offset;
+    oldOffsets.o_t_version = 11;
+    const char* offset2 = "PK_BODY_offset_2";
+    EXPECT_REFUSED(PK_ERROR_null_argument, offset2,
+                   PK_BODY_offset_2(cube, 5, 1e-6, &noValues, nullptr, &local));
+    EXPECT_REFUSED(PK_ERROR_bad_option_version, offset2,
+                   PK_BODY_offset_2(cube, 5, 1e-6, &oldOffsets, nullptr, &local));
+    EXPECT_REFUSED(PK_ERROR_wrong_class, offset2,
+                   PK_BODY_offset_2(top, 5, 1e-6, &offsets, nullptr, &local));
+    EXPECT_REFUSED(PK_ERROR_bad_value, offset2,
+                   PK_BODY_offset_2(cube, INFINITY, 1e-6, &offsets, nullptr, &local));
+
+    PK_BODY_taper_o_t taper;
+    PK_BODY_taper_o_t oldTaper;
+    oldTaper.o_t_version = 10;
+    PK_FACE_t side = FaceNear(cube, 5, 0, 5);
+    PK_VECTOR_t up{{0, 0, 1}};
+    const char* taperName = "PK_BODY_taper";
+    EXPECT_REFUSED(
+        PK_ERROR_bad_option_version, taperName,
+        PK_BODY_taper(cube, 1, &side, 0, nullptr, top, up, 0.1, 0, &oldTaper, nullptr, &local));
+    EXPECT_REFUSED(
+        PK_ERROR_bad_tag, taperName,
+        PK_BODY_taper(cube, 1, &side, 0, nullptr, 999999, up, 0.1, 0, &taper, nullptr, &local));
+    EXPECT_REFUSED(
+        PK_ERROR_wrong_class, taperName,
+        PK_BODY_taper(cube, 1, &side, 0, nullptr, other, up, 0.1, 0, &taper, nullptr, &local));
+    EXPECT_REFUSED(PK_ERROR_bad_value, taperName,
+                   PK_BODY_taper(cube, 1, &side, 0, nullptr, top, PK_VECTOR_t{{0, 0, 0}}, 0.1, 0,
+                                 &taper, nullptr, &local));
+    // A face drafted about the plane it lies in has no line to turn about.
+    EXPECT_REFUSED(
+        PK_ERROR_modelling_failed, taperName,
+        PK_BODY_taper(cube, 1, &top, 0, nullptr, top, up, 0.1, 0, &taper, nullptr, &local));
+}
+
+}  // namespace

@@ -202,14 +202,24 @@ std::vector<PK_PART_t> Receive(const std::string& bytes, bool text) {
     if (n_records < 0)
         Fail(PK_ERROR_corrupt_file);
     std::vector<DecodedRecord> decoded;
-    std::set<PK_ENTITY_t> oldTags;
+    std::vector<PK_ENTITY_t> oldTags;  // ascending once every record is read
     for (long long i = 0; i < n_records; ++i) {
         decoded.push_back(DecodeRecord(in));
         if (!decoded.back().shape.IsNull())
             CheckReceivedShape(decoded.back().shape, text);
-        if (!oldTags.insert(decoded.back().tag).second || decoded.back().tag <= 0)
+        if (decoded.back().tag <= 0)
             Fail(PK_ERROR_corrupt_file);
+        oldTags.push_back(decoded.back().tag);
     }
+    std::sort(oldTags.begin(), oldTags.end());
+    if (std::adjacent_find(oldTags.begin(), oldTags.end()) != oldTags.end())
+        Fail(PK_ERROR_corrupt_file);
+    auto indexOf = [&](PK_ENTITY_t old) {
+        auto found = std::lower_bound(oldTags.begin(), oldTags.end(), old);
+        if (found == oldTags.end() || *found != old)
+            Fail(PK_ERROR_corrupt_file);
+        return static_cast<size_t>(found - oldTags.begin());
+    };
     long long n_parts = in.Int();
     if (n_parts < 0 || n_parts > n_records)
         Fail(PK_ERROR_corrupt_file);
@@ -230,14 +240,12 @@ std::vector<PK_PART_t> Receive(const std::string& bytes, bool text) {
     // Records are resolved once, under their new tags: a reference to no record of the file
     // fails the resolution before anything is entered (a tag drawn and unused is never reused,
     // so the failed receive changes nothing). Definitions are entered only after it.
-    std::map<PK_ENTITY_t, PK_ENTITY_t> renumbered;
-    for (PK_ENTITY_t old : oldTags)
-        renumbered[old] = NewTag();  // ascending old order: order survives
+    std::vector<PK_ENTITY_t> renumbered;  // beside oldTags
+    renumbered.reserve(oldTags.size());
+    for (size_t i = 0; i < oldTags.size(); ++i)
+        renumbered.push_back(NewTag());  // ascending old order: order survives
     auto renumber = [&](PK_ENTITY_t old) {
-        auto found = renumbered.find(old);
-        if (found == renumbered.end())
-            Fail(PK_ERROR_corrupt_file);
-        return found->second;
+        return renumbered[indexOf(old)];
     };
     for (const DecodedRecord& d : decoded)
         if (const AttribData* a = d.record.As<AttribData>())
@@ -259,7 +267,7 @@ std::vector<PK_PART_t> Receive(const std::string& bytes, bool text) {
     edit.Commit();
     std::vector<PK_PART_t> parts;
     for (PK_ENTITY_t old : oldParts)
-        parts.push_back(renumbered[old]);
+        parts.push_back(renumber(old));
     return parts;
 }
 

@@ -17,9 +17,11 @@
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <BRepTools.hxx>
+#include <BRep_Builder.hxx>
 #include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Shell.hxx>
 #include <benchmark/benchmark.h>
 #include <gp_Circ.hxx>
 #include <gp_Pln.hxx>
@@ -107,6 +109,15 @@ TopoDS_Shape SectionSheet() {
 
 TopoDS_Shape UnitSquare() {
     return BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), 0, 1, 0, 1).Face();
+}
+
+// The unit square as a sheet body holds it: a shell of the one face.
+TopoDS_Shape UnitSquareSheet() {
+    TopoDS_Shell shell;
+    BRep_Builder builder;
+    builder.MakeShell(shell);
+    builder.Add(shell, UnitSquare());
+    return shell;
 }
 
 TopoDS_Shape QuarterArc() {
@@ -345,7 +356,7 @@ void BM_ExtrudeThroughLayer(benchmark::State& state) {
 BENCHMARK(BM_ExtrudeThroughLayer)->Unit(benchmark::kMicrosecond);
 
 void BM_ExtrudeDirect(benchmark::State& state) {
-    TopoDS_Shape square = UnitSquare();
+    TopoDS_Shape square = UnitSquareSheet();
     for (auto _ : state) {
         gp_Trsf down;
         down.SetTranslation(gp_Vec(0, 0, -5));

@@ -248,7 +248,8 @@ ResultCheck CommitInPlace(PK_BODY_t body, const TopoDS_Shape& built,
     std::vector<TopoDS_Shape> shapes;
     for (PK_BODY_t input : inputs)
         shapes.push_back(BodyOf(input).shape);
-    TopologyImage before = TopologyOfBodies(inputs);
+    // The image before is only needed for tracking records.
+    TopologyImage before = tracking ? TopologyOfBodies(inputs) : TopologyImage{};
     Edit edit(RecordOf(body).partition);
     ReplaceBodyShape(edit, body, checked.shape, ChainedHistory(shapes, steps), consumed);
     edit.Commit();

@@ -9,6 +9,7 @@
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopTools_ListOfShape.hxx>
+#include <TopTools_MapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
@@ -81,7 +82,8 @@ struct Slot {
 
 struct Enumeration {
     std::vector<Slot> regions, shells, faces, loops, edges, vertices, fins;
-    TopTools_IndexedDataMapOfShapeListOfShape facesOfEdge, edgesOfVertex;
+    TopTools_IndexedDataMapOfShapeListOfShape facesOfEdge;
+    TopTools_MapOfShape skippedEdges;  // seams and degenerate edges: no entity, no fins
     std::vector<std::vector<Slot>*> Kinds() {
         return {&regions, &shells, &faces, &loops, &edges, &vertices};
     }
@@ -111,7 +113,6 @@ void AddSlots(std::vector<Slot>& slots, PK_CLASS_t cls, const TopoDS_Shape& shap
 Enumeration Enumerate(const TopoDS_Shape& shape) {
     Enumeration e;
     TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, e.facesOfEdge);
-    TopExp::MapShapesAndAncestors(shape, TopAbs_VERTEX, TopAbs_EDGE, e.edgesOfVertex);
     AddSlots(e.regions, PK_CLASS_region, shape, TopAbs_SOLID);
     AddSlots(e.shells, PK_CLASS_shell, shape, TopAbs_SHELL);
     AddSlots(e.faces, PK_CLASS_face, shape, TopAbs_FACE);
@@ -127,8 +128,10 @@ Enumeration Enumerate(const TopoDS_Shape& shape) {
     TopTools_IndexedMapOfShape usedVertices;
     for (int i = 1; i <= edges.Extent(); ++i) {
         const TopoDS_Edge& edge = TopoDS::Edge(edges(i));
-        if (IsSeamOrDegenerate(edge, e.facesOfEdge))
+        if (IsSeamOrDegenerate(edge, e.facesOfEdge)) {
+            e.skippedEdges.Add(edge);
             continue;
+        }
         e.edges.push_back({PK_CLASS_edge, edge, {}, 0, static_cast<long>(e.edges.size())});
         for (TopoDS_Iterator vertex(edge); vertex.More(); vertex.Next())
             usedVertices.Add(vertex.Value());
@@ -148,7 +151,7 @@ void EnumerateFins(Enumeration& e) {
         for (TopoDS_Iterator edge(loop.shape); edge.More(); edge.Next()) {
             if (edge.Value().ShapeType() != TopAbs_EDGE)
                 continue;
-            if (IsSeamOrDegenerate(TopoDS::Edge(edge.Value()), e.facesOfEdge))
+            if (e.skippedEdges.Contains(edge.Value()))
                 continue;
             e.fins.push_back(
                 {PK_CLASS_fin, edge.Value(), loop.face, 0, static_cast<long>(e.fins.size())});

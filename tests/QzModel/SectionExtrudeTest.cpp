@@ -158,6 +158,66 @@ TEST_F(SectionExtrudeTest, UnitSquareExtrudedBetweenItsBounds) {
     }
 }
 
+// Both bounds on entities: a frame from z = 5 to 15 over the square and a floor from -6 to -4
+// under it; bounds behind the profile have forward false.
+TEST_F(SectionExtrudeTest, UnitSquareExtrudedBetweenTwoEntityBounds) {
+    PK_BODY_t frame = MakeBlock(20, 20, 10, Basis(0, 0, 5));
+    PK_BODY_t floor = MakeBlock(20, 20, 2, Basis(0, 0, -6));
+    PK_BODY_t aside = MakeBlock(2, 2, 2, Basis(10, 0, 5));
+    auto behind = [](PK_bound_def_t bound) {
+        bound.forward = PK_LOGICAL_false;
+        return bound;
+    };
+    struct Case {
+        const char* name;
+        PK_bound_def_t start, end;
+        double volume, low, high;  // volume 0: a miss
+    } cases[] = {
+        {"between two parallel faces ahead", EntityBound(PK_bound_face_c, FaceNear(frame, 0, 0, 5)),
+         EntityBound(PK_bound_face_c, FaceNear(frame, 0, 0, 15)), 10, 5, 15},
+        {"from a face behind to a face ahead",
+         behind(EntityBound(PK_bound_face_c, FaceNear(floor, 0, 0, -4))),
+         EntityBound(PK_bound_face_c, FaceNear(frame, 0, 0, 5)), 9, -4, 5},
+        {"from the body behind, nearest, to the body ahead, farthest",
+         behind(EntityBound(PK_bound_body_c, floor)), EntityBound(PK_bound_body_c, frame, false),
+         19, -4, 15},
+        {"the end face missed", EntityBound(PK_bound_face_c, FaceNear(frame, 0, 0, 5)),
+         EntityBound(PK_bound_face_c, FaceNear(aside, 10, 0, 7)), 0, 0, 0},
+        {"the start past the end", EntityBound(PK_bound_face_c, FaceNear(frame, 0, 0, 15)),
+         EntityBound(PK_bound_face_c, FaceNear(frame, 0, 0, 5)), 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PK_BODY_t profile = SquareSheet(1);
+        PK_BODY_extrude_o_t options;
+        options.start_bound = c.start;
+        options.end_bound = c.end;
+        PK_BODY_t body = -1;
+        PK_TOPOL_local_r_t local;
+        PK_VECTOR_t up{{0, 0, 1}};
+        if (c.volume == 0) {
+            EXPECT_PARTITION_UNCHANGED(
+                partition_,
+                EXPECT_EQ(PK_BODY_extrude(profile, up, &options, &body, nullptr, &local),
+                          PK_ERROR_no_errors));
+            EXPECT_EQ(body, 0);
+            EXPECT_EQ(local.status, PK_local_status_failed_c);
+            continue;
+        }
+        ASSERT_EQ(PK_BODY_extrude(profile, up, &options, &body, nullptr, &local),
+                  PK_ERROR_no_errors);
+        EXPECT_EQ(local.status, PK_local_status_ok_c);
+        ASSERT_GT(body, 0);
+        EXPECT_TRUE(vt::IsValidBody(body));
+        EXPECT_TRUE(vt::HasVolume(body, c.volume));
+        EXPECT_TRUE(vt::HasTopology(body, 6, 12, 8));
+        PK_BOX_t box;
+        ASSERT_EQ(PK_TOPOL_find_box(body, &box), PK_ERROR_no_errors);
+        EXPECT_NEAR(box.coord[2], c.low, 1e-6);
+        EXPECT_NEAR(box.coord[5], c.high, 1e-6);
+    }
+}
+
 TEST_F(SectionExtrudeTest, ExtrusionsThatMissOrAreRefusedChangeNothing) {
     PK_BODY_t profile = SquareSheet(1);
     PK_BODY_t aside = MakeBlock(2, 2, 2, Basis(10, 0, 5));
@@ -180,6 +240,7 @@ TEST_F(SectionExtrudeTest, ExtrusionsThatMissOrAreRefusedChangeNothing) {
     unknown.end_bound.bound = 21851;
     bothEntities.start_bound = EntityBound(PK_bound_body_c, aside);
     bothEntities.end_bound = EntityBound(PK_bound_body_c, aside);
+    bothEntities.end_bound.forward = PK_LOGICAL_false;  // the start would lie ahead of the end
     const char* extrude = "PK_BODY_extrude";
     EXPECT_REFUSED(PK_ERROR_bad_option_version, extrude,
                    PK_BODY_extrude(profile, up, &old, &body, nullptr, &local));
@@ -189,7 +250,7 @@ TEST_F(SectionExtrudeTest, ExtrusionsThatMissOrAreRefusedChangeNothing) {
                    PK_BODY_extrude(profile, up, &empty, &body, nullptr, &local));
     EXPECT_REFUSED(PK_ERROR_bad_value, extrude,
                    PK_BODY_extrude(profile, up, &unknown, &body, nullptr, &local));
-    EXPECT_REFUSED(PK_ERROR_unsupported, extrude,
+    EXPECT_REFUSED(PK_ERROR_bad_value, extrude,
                    PK_BODY_extrude(profile, up, &bothEntities, &body, nullptr, &local));
     EXPECT_REFUSED(
         PK_ERROR_bad_value, extrude,

@@ -1,5 +1,5 @@
-// Extrusion between bounds: a prism of a copy of the profile between two signed distances, or one
-// long enough to pass an entity bound and cut there with BRepAlgoAPI_Splitter. Built and checked
+// Extrusion between bounds: a prism of a copy of the profile between two signed distances, or
+// prisms long enough to pass entity bounds, cut there with BRepAlgoAPI_Splitter. Built and checked
 // before one Edit adds the body; refusals throw PkFailure, a miss answers the failed status.
 #include "QzModel/PK_extrude.h"
 
@@ -13,11 +13,13 @@
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepClass3d_SolidClassifier.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
+#include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
 #include <GeomAPI_IntCS.hxx>
 #include <Geom_Line.hxx>
 #include <Precision.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
 
 #include <algorithm>
 #include <cmath>
@@ -195,10 +197,53 @@ std::optional<TopoDS_Shape> ExtrudeToEntity(const TopoDS_Shape& profile, const g
     return BooleanOfShapes(PK_boolean_unite_c, first, rest, 0.0, blame).shape;
 }
 
+// How far a shape reaches from the profile's plane in the sense given (+1 ahead, -1 behind).
+double ReachAlong(const TopoDS_Shape& shape, const gp_Dir& direction, int sense) {
+    double reach = -Precision::Infinite();
+    for (TopExp_Explorer vertex(shape, TopAbs_VERTEX); vertex.More(); vertex.Next())
+        reach =
+            std::max(reach, sense * gp_Vec(BRep_Tool::Pnt(TopoDS::Vertex(vertex.Current())).XYZ())
+                                        .Dot(gp_Vec(direction)));
+    return reach;
+}
+
+// Both bounds on entities: each is sought from the profile, ahead of it when its forward flag
+// is set and behind it otherwise. The prisms from the profile to the two crossings make the
+// piece between them: united when the profile lies between, the nearer cut from the farther
+// when both lie on one side. A start ahead of the end is refused; a start past the end on the
+// same side leaves nothing between, like a miss.
+std::optional<TopoDS_Shape> ExtrudeBetweenEntities(const TopoDS_Shape& profile,
+                                                   const gp_Dir& direction,
+                                                   const PK_BODY_extrude_o_t& o, PK_BODY_t blame) {
+    int startSense = o.start_bound.forward ? 1 : -1, endSense = o.end_bound.forward ? 1 : -1;
+    Require(startSense <= endSense, PK_ERROR_bad_value);
+    std::optional<TopoDS_Shape> toStart =
+        ExtrudeToEntity(profile, direction, 0.0, o.start_bound, startSense, blame);
+    std::optional<TopoDS_Shape> toEnd =
+        ExtrudeToEntity(profile, direction, 0.0, o.end_bound, endSense, blame);
+    if (!toStart || !toEnd)
+        return std::nullopt;
+    TopTools_ListOfShape arguments, tools;
+    if (startSense != endSense) {
+        arguments.Append(*toStart);
+        tools.Append(*toEnd);
+        return BooleanOfShapes(PK_boolean_unite_c, arguments, tools, 0.0, blame).shape;
+    }
+    const TopoDS_Shape& farther = startSense > 0 ? *toEnd : *toStart;
+    const TopoDS_Shape& nearer = startSense > 0 ? *toStart : *toEnd;
+    if (ReachAlong(nearer, direction, startSense) >=
+        ReachAlong(farther, direction, startSense) - Precision::Confusion())
+        return std::nullopt;
+    arguments.Append(farther);
+    tools.Append(nearer);
+    return BooleanOfShapes(PK_boolean_subtract_c, arguments, tools, 0.0, blame).shape;
+}
+
 std::optional<TopoDS_Shape> Extrusion(const TopoDS_Shape& profile, const gp_Dir& direction,
                                       const PK_BODY_extrude_o_t& o, PK_BODY_t blame) {
     bool startEntity = IsEntityBound(o.start_bound), endEntity = IsEntityBound(o.end_bound);
-    Require(!(startEntity && endEntity), PK_ERROR_unsupported);
+    if (startEntity && endEntity)
+        return ExtrudeBetweenEntities(profile, direction, o, blame);
     if (endEntity)
         return ExtrudeToEntity(profile, direction, SignedDistance(o.start_bound), o.end_bound, 1,
                                blame);

@@ -47,9 +47,12 @@ typedef struct PK_BODY_extrude_o_s {
 // bound behind the end) stops the extrusion where it first crosses the entity, or where it
 // last leaves it when nearest is false. The answer is a new body with new tags and local
 // status 21450 (21451 when it had to be mended); when the extrusion never crosses the entity
-// or the result fails the check, body is 0 and the status 21452, with no error. Both bounds
-// entity bounds: unsupported. Errors: bad_tag, wrong_class, bad_value (a zero or non-finite
-// direction or distance, an empty range, an unknown bound), bad_option_version, unsupported,
+// or the result fails the check, body is 0 and the status 21452, with no error. When both
+// bounds are entity bounds, each is sought from the profile (ahead of it when its forward flag
+// is true, behind it otherwise) and the piece between the two crossings is kept; a miss of
+// either, or a start past the end, is the failed status as above. Errors: bad_tag,
+// wrong_class, bad_value (a zero or non-finite direction or distance, an empty range, an
+// unknown bound, an entity start bound ahead of an entity end bound behind), bad_option_version,
 // modelling_failed, boolean_failed.
 PK_ERROR_code_t PK_BODY_extrude(PK_BODY_t profile, PK_VECTOR_t direction,
                                 const PK_BODY_extrude_o_t* options, PK_BODY_t* body,

@@ -77,8 +77,10 @@ void ReplaceBodyShape(Edit& edit, PK_BODY_t body, const TopoDS_Shape& shape,
                       const std::vector<PK_BODY_t>& consumed = {}, PK_BODY_type_t type = 0);
 // Makes a body of `copy` (a copy of the source body's shape); imageOf maps a sub-shape of the
 // source to its copy. Entities get new tags in the source's order, with copies of the attributes.
+// The copy has the source's type unless `type` names another (copies of some of its faces).
 PK_BODY_t CopyBody(Edit& edit, PK_BODY_t source, const TopoDS_Shape& copy,
-                   const std::function<TopoDS_Shape(const TopoDS_Shape&)>& imageOf);
+                   const std::function<TopoDS_Shape(const TopoDS_Shape&)>& imageOf,
+                   PK_BODY_type_t type = 0);
 // Builds a body's lists and lookups from its bindings (used when bodies are read back).
 std::shared_ptr<BodyData> BodyDataFromBindings(const TopoDS_Shape& shape, PK_BODY_type_t type,
                                                const std::vector<Binding>& bindings);

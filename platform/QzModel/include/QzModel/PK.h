@@ -16,3 +16,4 @@
 #include "QzModel/PK_extrude.h"
 #include "QzModel/PK_part.h"
 #include "QzModel/PK_geom.h"
+#include "QzModel/PK_topol_edit.h"

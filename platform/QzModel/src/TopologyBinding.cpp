@@ -212,8 +212,10 @@ void CommitBody(Edit& edit, PK_BODY_t bodyTag, const TopoDS_Shape& shape, PK_BOD
             if (const Record* old = edit.Find(slot.tag)) {
                 record.attribs = old->attribs;
                 const TopolData* oldTopol = old->As<TopolData>();
-                if (oldTopol && oldTopol->shape.IsEqual(slot.shape))
+                if (oldTopol && oldTopol->shape.IsEqual(slot.shape)) {
                     topol->geometry = oldTopol->geometry;
+                    topol->blend = oldTopol->blend;  // an untouched edge keeps its pending blend
+                }
             }
             record.payload = std::shared_ptr<const TopolData>(std::move(topol));
             if (slot.attribSource && slot.attribSource != slot.tag) {

@@ -57,10 +57,23 @@ private:
 
 // One topological entity of a body: the sub-shape it is bound to (oriented as in the body).
 // A fin is an edge as used by one face: shape is the oriented edge, face its face.
+// A blend waiting on an edge for the body's blends to be fixed: a constant radius (r1), or a
+// chamfer of r1 on the reference face and r2 on the other.
+struct PendingBlend {
+    enum Kind {
+        none = 0,
+        constant = 1,
+        chamfer = 2
+    };
+    int kind = none;
+    double r1 = 0, r2 = 0;
+    PK_FACE_t reference = 0;
+};
 struct TopolData {
     TopoDS_Shape shape;
     TopoDS_Shape face;
     PK_ENTITY_t geometry = 0;  // curve or surface entity made on demand
+    PendingBlend blend;        // edges only
 };
 
 PK_BODY_type_t BodyTypeOfShape(const TopoDS_Shape& shape);

@@ -17,3 +17,4 @@
 #include "QzModel/PK_part.h"
 #include "QzModel/PK_geom.h"
 #include "QzModel/PK_topol_edit.h"
+#include "QzModel/PK_blend.h"

@@ -1,17 +1,92 @@
-// Topology edits through the layer beside the same OpenCASCADE work done directly: redundant
-// topology merged over a 100-face plate (ShapeUpgrade_UnifySameDomain and the shape check).
+// Topology edits and blends through the layer beside the same OpenCASCADE work done directly:
+// redundant topology merged over a 100-face plate (ShapeUpgrade_UnifySameDomain and the shape
+// check) and one edge of a 400-face plate blended (BRepFilletAPI_MakeFillet and the check).
 // A failed call ends its benchmark with an error; nothing here throws.
 #include "EntityTable.h"
 #include "QzModel/PK.h"
 
+#include <BRepBuilderAPI_Copy.hxx>
 #include <BRepCheck_Analyzer.hxx>
+#include <BRepFilletAPI_MakeFillet.hxx>
+#include <BRep_Tool.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
 #include <ShapeUpgrade_UnifySameDomain.hxx>
 #include <benchmark/benchmark.h>
 
 #include "BenchPlates.h"
 #include "BenchSession.h"
 
+#include <cmath>
+#include <mutex>
+
 namespace {
+
+// The plate's top edge along its front side (y = -side / 2, z = 2).
+TopoDS_Edge FrontTopEdge(const TopoDS_Shape& plate, double side) {
+    for (TopExp_Explorer edge(plate, TopAbs_EDGE); edge.More(); edge.Next()) {
+        TopoDS_Edge e = TopoDS::Edge(edge.Current());
+        TopoDS_Vertex a, b;
+        TopExp::Vertices(e, a, b);
+        if (a.IsNull() || b.IsNull())
+            continue;
+        gp_Pnt p = BRep_Tool::Pnt(a), q = BRep_Tool::Pnt(b);
+        if (std::abs(p.Z() - 2) < 1e-9 && std::abs(q.Z() - 2) < 1e-9 &&
+            std::abs(p.Y() + side / 2) < 1e-9 && std::abs(q.Y() + side / 2) < 1e-9)
+            return e;
+    }
+    return {};
+}
+
+void BM_FixBlendsThroughLayer(benchmark::State& state) {
+    BenchSession session;
+    PK_BODY_t plate = bench::MakePlate(400);
+    PK_EDGE_t edge = 0;
+    {
+        std::lock_guard<std::recursive_mutex> lock(qzmodel::ApiLock());
+        edge = qzmodel::BodyOf(plate).TagOf(
+            FrontTopEdge(bench::PlateShape(400), bench::PlateSide(400)));
+    }
+    int n = 0;
+    PK_EDGE_t* taken = nullptr;
+    if (PK_EDGE_set_blend_constant(1, &edge, 0.5, nullptr, &n, &taken) != PK_ERROR_no_errors)
+        state.SkipWithError("the definition was refused");
+    PK_MEMORY_free(taken);
+    PK_PARTITION_t partition = 0;
+    PK_SESSION_ask_curr_partition(&partition);
+    for (auto _ : state) {
+        state.PauseTiming();
+        PK_PMARK_t mark = 0;
+        PK_PARTITION_make_pmark(partition, &mark);
+        state.ResumeTiming();
+        if (PK_BODY_fix_blends(plate, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                               nullptr) != PK_ERROR_no_errors)
+            state.SkipWithError("the fix failed");
+        state.PauseTiming();
+        PK_PMARK_goto(mark, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        PK_PMARK_delete(1, &mark, nullptr, nullptr);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FixBlendsThroughLayer)->Unit(benchmark::kMillisecond);
+
+void BM_FixBlendsDirect(benchmark::State& state) {
+    const TopoDS_Shape& plate = bench::PlateShape(400);
+    TopoDS_Edge edge = FrontTopEdge(plate, bench::PlateSide(400));
+    if (edge.IsNull()) {
+        state.SkipWithError("no front edge");
+        return;
+    }
+    for (auto _ : state) {
+        // MakeFillet may raise the tolerances of its input: it works on a copy, as the layer does.
+        BRepBuilderAPI_Copy copy(plate, Standard_True, Standard_False);
+        BRepFilletAPI_MakeFillet fillet(copy.Shape());
+        fillet.Add(0.5, TopoDS::Edge(copy.ModifiedShape(edge)));
+        fillet.Build();
+        benchmark::DoNotOptimize(fillet.IsDone() && BRepCheck_Analyzer(fillet.Shape()).IsValid());
+    }
+}
+BENCHMARK(BM_FixBlendsDirect)->Unit(benchmark::kMillisecond);
 
 void BM_DeleteRedundantThroughLayer(benchmark::State& state) {
     BenchSession session;

@@ -18,3 +18,4 @@
 #include "QzModel/PK_geom.h"
 #include "QzModel/PK_topol_edit.h"
 #include "QzModel/PK_blend.h"
+#include "QzModel/PK_imprint.h"

@@ -1,12 +1,16 @@
 // Topology edits and blends through the layer beside the same OpenCASCADE work done directly:
 // redundant topology merged over a 100-face plate (ShapeUpgrade_UnifySameDomain and the shape
-// check) and one edge of a 400-face plate blended (BRepFilletAPI_MakeFillet and the check).
+// check), one edge of a 400-face plate blended (BRepFilletAPI_MakeFillet and the check) and a
+// circle imprinted on a 100-face plate's top (BRepAlgoAPI_Splitter and the check).
 // A failed call ends its benchmark with an error; nothing here throws.
 #include "EntityTable.h"
 #include "QzModel/PK.h"
 
 #include <BRepBuilderAPI_Copy.hxx>
+#include <BRepAlgoAPI_Splitter.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepCheck_Analyzer.hxx>
+#include <BRepAdaptor_Surface.hxx>
 #include <BRepFilletAPI_MakeFillet.hxx>
 #include <BRep_Tool.hxx>
 #include <TopExp_Explorer.hxx>
@@ -117,5 +121,74 @@ void BM_DeleteRedundantDirect(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DeleteRedundantDirect)->Unit(benchmark::kMillisecond);
+
+// ---- a circle of radius 1 in the margin of the 100-face plate's top face ----
+constexpr int kImprintFaces = 100;
+
+TopoDS_Face TopFace(const TopoDS_Shape& plate) {
+    for (TopExp_Explorer face(plate, TopAbs_FACE); face.More(); face.Next()) {
+        BRepAdaptor_Surface surface(TopoDS::Face(face.Current()));
+        if (surface.GetType() == GeomAbs_Plane &&
+            std::abs(surface.Plane().Location().Z() - 2) < 1e-9)
+            return TopoDS::Face(face.Current());
+    }
+    return {};
+}
+
+gp_Circ MarginCircle() {
+    double corner = -bench::PlateSide(kImprintFaces) / 2 + 5;
+    return gp_Circ(gp_Ax2(gp_Pnt(corner, corner, 2), gp::DZ()), 1.0);
+}
+
+void BM_ImprintThroughLayer(benchmark::State& state) {
+    BenchSession session;
+    PK_BODY_t plate = bench::MakePlate(kImprintFaces);
+    PK_FACE_t top = 0;
+    {
+        std::lock_guard<std::recursive_mutex> lock(qzmodel::ApiLock());
+        top = qzmodel::BodyOf(plate).TagOf(TopFace(bench::PlateShape(kImprintFaces)));
+    }
+    gp_Circ circle = MarginCircle();
+    PK_CIRCLE_sf_t form{bench::Basis(circle.Location().X(), circle.Location().Y(), 2), 1.0};
+    PK_CIRCLE_t curve = 0;
+    PK_CIRCLE_create(&form, &curve);
+    PK_INTERVAL_t interval{{0, 2 * M_PI}};
+    PK_PARTITION_t partition = 0;
+    PK_SESSION_ask_curr_partition(&partition);
+    for (auto _ : state) {
+        state.PauseTiming();
+        PK_PMARK_t mark = 0;
+        PK_PARTITION_make_pmark(partition, &mark);
+        state.ResumeTiming();
+        PK_ENTITY_track_r_t tracking;
+        if (PK_FACE_imprint_curves_2(top, 1, &curve, &interval, nullptr, &tracking) !=
+            PK_ERROR_no_errors)
+            state.SkipWithError("the imprint failed");
+        PK_ENTITY_track_r_f(&tracking);
+        state.PauseTiming();
+        PK_PMARK_goto(mark, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        PK_PMARK_delete(1, &mark, nullptr, nullptr);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ImprintThroughLayer)->Unit(benchmark::kMillisecond);
+
+void BM_ImprintDirect(benchmark::State& state) {
+    const TopoDS_Shape& plate = bench::PlateShape(kImprintFaces);
+    TopoDS_Edge edge = BRepBuilderAPI_MakeEdge(MarginCircle()).Edge();
+    for (auto _ : state) {
+        BRepAlgoAPI_Splitter splitter;
+        TopTools_ListOfShape arguments, tools;
+        arguments.Append(plate);
+        tools.Append(edge);
+        splitter.SetArguments(arguments);
+        splitter.SetTools(tools);
+        splitter.SetNonDestructive(Standard_True);
+        splitter.SetRunParallel(Standard_False);
+        splitter.Build();
+        benchmark::DoNotOptimize(BRepCheck_Analyzer(splitter.Shape()).IsValid());
+    }
+}
+BENCHMARK(BM_ImprintDirect)->Unit(benchmark::kMillisecond);
 
 }  // namespace

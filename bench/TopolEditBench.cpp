@@ -18,6 +18,7 @@
 #include <ShapeUpgrade_UnifySameDomain.hxx>
 #include <benchmark/benchmark.h>
 
+#include "BenchLayerTiming.h"
 #include "BenchPlates.h"
 #include "BenchSession.h"
 
@@ -43,34 +44,26 @@ TopoDS_Edge FrontTopEdge(const TopoDS_Shape& plate, double side) {
 }
 
 void BM_FixBlendsThroughLayer(benchmark::State& state) {
-    BenchSession session;
-    PK_BODY_t plate = bench::MakePlate(400);
-    PK_EDGE_t edge = 0;
-    {
-        std::lock_guard<std::recursive_mutex> lock(qzmodel::ApiLock());
-        edge = qzmodel::BodyOf(plate).TagOf(
-            FrontTopEdge(bench::PlateShape(400), bench::PlateSide(400)));
-    }
-    int n = 0;
-    PK_EDGE_t* taken = nullptr;
-    if (PK_EDGE_set_blend_constant(1, &edge, 0.5, nullptr, &n, &taken) != PK_ERROR_no_errors)
-        state.SkipWithError("the definition was refused");
-    PK_MEMORY_free(taken);
-    PK_PARTITION_t partition = 0;
-    PK_SESSION_ask_curr_partition(&partition);
-    for (auto _ : state) {
-        state.PauseTiming();
-        PK_PMARK_t mark = 0;
-        PK_PARTITION_make_pmark(partition, &mark);
-        state.ResumeTiming();
-        if (PK_BODY_fix_blends(plate, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                               nullptr) != PK_ERROR_no_errors)
-            state.SkipWithError("the fix failed");
-        state.PauseTiming();
-        PK_PMARK_goto(mark, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-        PK_PMARK_delete(1, &mark, nullptr, nullptr);
-        state.ResumeTiming();
-    }
+    PK_BODY_t plate = 0;
+    bench::ThroughLayer(
+        state,
+        [&] {
+            plate = bench::MakePlate(400);
+            PK_EDGE_t edge = 0;
+            {
+                std::lock_guard<std::recursive_mutex> lock(qzmodel::ApiLock());
+                edge = qzmodel::BodyOf(plate).TagOf(
+                    FrontTopEdge(bench::PlateShape(400), bench::PlateSide(400)));
+            }
+            int n = 0;
+            PK_EDGE_t* taken = nullptr;
+            PK_EDGE_set_blend_constant(1, &edge, 0.5, nullptr, &n, &taken);
+            PK_MEMORY_free(taken);
+        },
+        [&] {
+            return PK_BODY_fix_blends(plate, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr, nullptr) == PK_ERROR_no_errors;
+        });
 }
 BENCHMARK(BM_FixBlendsThroughLayer)->Unit(benchmark::kMillisecond);
 
@@ -93,22 +86,10 @@ void BM_FixBlendsDirect(benchmark::State& state) {
 BENCHMARK(BM_FixBlendsDirect)->Unit(benchmark::kMillisecond);
 
 void BM_DeleteRedundantThroughLayer(benchmark::State& state) {
-    BenchSession session;
-    PK_BODY_t plate = bench::MakePlate(100);
-    PK_PARTITION_t partition = 0;
-    PK_SESSION_ask_curr_partition(&partition);
-    for (auto _ : state) {
-        state.PauseTiming();
-        PK_PMARK_t mark = 0;
-        PK_PARTITION_make_pmark(partition, &mark);
-        state.ResumeTiming();
-        if (PK_TOPOL_delete_redundant(plate) != PK_ERROR_no_errors)
-            state.SkipWithError("the merge failed");
-        state.PauseTiming();
-        PK_PMARK_goto(mark, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-        PK_PMARK_delete(1, &mark, nullptr, nullptr);
-        state.ResumeTiming();
-    }
+    PK_BODY_t plate = 0;
+    bench::ThroughLayer(
+        state, [&] { plate = bench::MakePlate(100); },
+        [&] { return PK_TOPOL_delete_redundant(plate) == PK_ERROR_no_errors; });
 }
 BENCHMARK(BM_DeleteRedundantThroughLayer)->Unit(benchmark::kMillisecond);
 
@@ -141,35 +122,28 @@ gp_Circ MarginCircle() {
 }
 
 void BM_ImprintThroughLayer(benchmark::State& state) {
-    BenchSession session;
-    PK_BODY_t plate = bench::MakePlate(kImprintFaces);
     PK_FACE_t top = 0;
-    {
-        std::lock_guard<std::recursive_mutex> lock(qzmodel::ApiLock());
-        top = qzmodel::BodyOf(plate).TagOf(TopFace(bench::PlateShape(kImprintFaces)));
-    }
-    gp_Circ circle = MarginCircle();
-    PK_CIRCLE_sf_t form{bench::Basis(circle.Location().X(), circle.Location().Y(), 2), 1.0};
     PK_CIRCLE_t curve = 0;
-    PK_CIRCLE_create(&form, &curve);
-    PK_INTERVAL_t interval{{0, 2 * M_PI}};
-    PK_PARTITION_t partition = 0;
-    PK_SESSION_ask_curr_partition(&partition);
-    for (auto _ : state) {
-        state.PauseTiming();
-        PK_PMARK_t mark = 0;
-        PK_PARTITION_make_pmark(partition, &mark);
-        state.ResumeTiming();
-        PK_ENTITY_track_r_t tracking;
-        if (PK_FACE_imprint_curves_2(top, 1, &curve, &interval, nullptr, &tracking) !=
-            PK_ERROR_no_errors)
-            state.SkipWithError("the imprint failed");
-        PK_ENTITY_track_r_f(&tracking);
-        state.PauseTiming();
-        PK_PMARK_goto(mark, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-        PK_PMARK_delete(1, &mark, nullptr, nullptr);
-        state.ResumeTiming();
-    }
+    const PK_INTERVAL_t interval{{0, 2 * M_PI}};
+    bench::ThroughLayer(
+        state,
+        [&] {
+            PK_BODY_t plate = bench::MakePlate(kImprintFaces);
+            {
+                std::lock_guard<std::recursive_mutex> lock(qzmodel::ApiLock());
+                top = qzmodel::BodyOf(plate).TagOf(TopFace(bench::PlateShape(kImprintFaces)));
+            }
+            gp_Circ circle = MarginCircle();
+            PK_CIRCLE_sf_t form{bench::Basis(circle.Location().X(), circle.Location().Y(), 2), 1.0};
+            PK_CIRCLE_create(&form, &curve);
+        },
+        [&] {
+            PK_ENTITY_track_r_t tracking;
+            bool done = PK_FACE_imprint_curves_2(top, 1, &curve, &interval, nullptr, &tracking) ==
+                        PK_ERROR_no_errors;
+            PK_ENTITY_track_r_f(&tracking);
+            return done;
+        });
 }
 BENCHMARK(BM_ImprintThroughLayer)->Unit(benchmark::kMillisecond);
 

@@ -28,13 +28,6 @@ const PK_EDGE_set_blend_constant_o_t kDefaultConstant;
 const PK_EDGE_set_blend_chamfer_o_t kDefaultChamfer;
 const PK_BODY_fix_blends_o_t kDefaultFix;
 
-template <class Options>
-const Options& OptionsOf(const Options* given, const Options& defaults) {
-    const Options& options = given ? *given : defaults;
-    Require(options.o_t_version == defaults.o_t_version, PK_ERROR_bad_option_version);
-    return options;
-}
-
 void RequireLength(double length) {
     Require(std::isfinite(length) && length > 0, PK_ERROR_bad_value);
 }

@@ -40,13 +40,6 @@ static_assert(offsetof(PK_FACE_imprint_cus_normal_o_t, option28) == 28);
 const PK_FACE_imprint_curves_2_o_t kDefaultImprint;
 const PK_FACE_imprint_cus_normal_o_t kDefaultNormalImprint;
 
-template <class Options>
-const Options& OptionsOf(const Options* given, const Options& defaults) {
-    const Options& options = given ? *given : defaults;
-    Require(options.o_t_version == defaults.o_t_version, PK_ERROR_bad_option_version);
-    return options;
-}
-
 // An edge along the curve entity over its interval (in the entity's own parameters).
 TopoDS_Edge EdgeOfCurve(PK_CURVE_t curve, const PK_INTERVAL_t& interval) {
     Handle(Geom_Curve) held = CurveOf(curve);
@@ -129,26 +122,6 @@ void OutputEntityTracking(const std::vector<std::pair<std::vector<PK_ENTITY_t>, 
         OutputArray(made[i].first, &records[i].n_original_entities, &records[i].original_entities);
         OutputArray(std::vector<PK_ENTITY_t>{made[i].second}, &records[i].n_product_entities,
                     &records[i].product_entities);
-    }
-}
-
-struct TrackEntry {
-    int track;
-    PK_TOPOL_t original, product;
-};
-void OutputTopolTracking(const std::vector<TrackEntry>& entries, PK_TOPOL_track_r_t* tracking) {
-    if (!tracking || entries.empty())
-        return;
-    auto* records = static_cast<PK_TOPOL_track_record_t*>(
-        AllocateKernel(sizeof(PK_TOPOL_track_record_t) * entries.size()));
-    tracking->track_records = records;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        records[i] = PK_TOPOL_track_record_t{entries[i].track, 0, nullptr, 0, nullptr};
-        tracking->n_track_records = static_cast<int>(i + 1);
-        OutputArray(std::vector<PK_TOPOL_t>{entries[i].original}, &records[i].n_original_topols,
-                    &records[i].original_topols);
-        OutputArray(std::vector<PK_TOPOL_t>{entries[i].product}, &records[i].n_product_topols,
-                    &records[i].product_topols);
     }
 }
 
@@ -266,12 +239,12 @@ PK_ERROR_code_t PK_FACE_imprint_cus_normal(int n_faces, const PK_FACE_t* faces, 
             for (const auto& edges : made)
                 for (PK_EDGE_t edge : edges)
                     if (listed.insert(edge).second)
-                        entries.push_back({PK_TOPOL_track_create_c, faces[0], edge});
+                        entries.push_back({PK_TOPOL_track_create_c, {faces[0]}, {edge}});
             Require(!entries.empty(), PK_ERROR_modelling_failed, faces[0]);
             for (int i = 0; i < n_faces; ++i)
                 if (FindRecord(faces[i]))
-                    entries.push_back({PK_TOPOL_track_modify_c, faces[i], faces[i]});
-            OutputTopolTracking(entries, tracking);
+                    entries.push_back({PK_TOPOL_track_modify_c, {faces[i]}, {faces[i]}});
+            OutputTrackEntries(entries, tracking);
         },
         n_faces > 0 && faces ? faces[0] : 0, n_curves > 0 && curves ? curves[0] : 0, tolerance);
 }

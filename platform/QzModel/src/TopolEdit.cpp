@@ -48,13 +48,6 @@ const PK_BODY_set_type_o_t kDefaultSetType;
 const PK_FACE_make_sheet_bodies_o_t kDefaultSheets;
 const PK_FACE_delete_from_sheet_o_t kDefaultDeleteFromSheet;
 
-template <class Options>
-const Options& OptionsOf(const Options* given, const Options& defaults) {
-    const Options& options = given ? *given : defaults;
-    Require(options.o_t_version == defaults.o_t_version, PK_ERROR_bad_option_version);
-    return options;
-}
-
 // Distinct entities of one class and one body; answers that body.
 PK_BODY_t OwnerOfAll(int n, const PK_ENTITY_t* tags, PK_CLASS_t cls) {
     Require(n > 0, PK_ERROR_bad_value);
@@ -164,19 +157,11 @@ std::vector<TopoDS_Face> FaceShapes(int n, const PK_FACE_t* faces) {
 
 // One create record per copied face, the face it copies as original.
 void OutputCopyTracking(const std::vector<FaceCopy>& copies, PK_TOPOL_track_r_t* tracking) {
-    if (!tracking || copies.empty())
-        return;
-    auto* records = static_cast<PK_TOPOL_track_record_t*>(
-        AllocateKernel(sizeof(PK_TOPOL_track_record_t) * copies.size()));
-    tracking->track_records = records;
-    for (size_t i = 0; i < copies.size(); ++i) {
-        records[i] = PK_TOPOL_track_record_t{PK_TOPOL_track_create_c, 0, nullptr, 0, nullptr};
-        tracking->n_track_records = static_cast<int>(i + 1);
-        OutputArray(std::vector<PK_TOPOL_t>{copies[i].source}, &records[i].n_original_topols,
-                    &records[i].original_topols);
-        OutputArray(std::vector<PK_TOPOL_t>{BodyOf(copies[i].body).TagOf(copies[i].copy)},
-                    &records[i].n_product_topols, &records[i].product_topols);
-    }
+    std::vector<TrackEntry> entries;
+    for (const FaceCopy& copy : copies)
+        entries.push_back(
+            {PK_TOPOL_track_create_c, {copy.source}, {BodyOf(copy.body).TagOf(copy.copy)}});
+    OutputTrackEntries(entries, tracking);
 }
 
 // ---------------------------------------------------------------- face and edge deletion

@@ -3,6 +3,7 @@
 // QzBSpline2dData. Without a curve the queries answer zero values; refusals answer false.
 #include "sketch/QzGeom2d.h"
 
+#include "sketch/QzSplineShared.h"
 #include "sketch/QzConstraint2d.h"
 #include "sketch/QzSketchBase.h"
 
@@ -10,34 +11,10 @@
 
 #include <algorithm>
 
-namespace {
-
-bool IsInterpolationDegree(int degree) {
-    return degree >= QzBSpline2d::MinimumDegree && degree <= QzBSpline2d::MaximumDegree;
-}
-
-bool IsDefiningPointKind(QzPoint2dType_e kind) {
-    return kind == QzPoint2d_CurveOn || kind == QzPoint2d_CurveStart || kind == QzPoint2d_CurveEnd;
-}
-
-zRcbInterval WithLengthAccuracy(double start, double end) {
-    return {start, end, zRcbGeoAccuracy::LengthAccuracy};
-}
-
-// Sets a flag for the life of a scope.
-class FlagScope {
-public:
-    explicit FlagScope(bool& flag) : flag_(flag), previous_(flag) { flag_ = true; }
-    ~FlagScope() { flag_ = previous_; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-    bool& flag_;
-    bool previous_;
-};
-
-}  // namespace
+using QzSplineShared::FlagScope;
+using QzSplineShared::IsDefiningPointKind;
+using QzSplineShared::IsInterpolationDegree;
+using QzSplineShared::WithLengthAccuracy;
 
 // ---- QzBSpline2dData ----
 
@@ -74,37 +51,11 @@ bool QzBSpline2dData::ToUniqueKnots(const std::vector<double>& knots,
 }
 
 QzBSpline2dData QzBSpline2dData::FromZrBSplineData(const zRBSplineData& data) {
-    QzBSpline2dData record;
-    record.degree = data.degree;
-    record.closed = data.closed || data.periodic;
-    const int dimension = data.vertexDimension;
-    if (dimension > 1) {
-        for (std::size_t i = 0; i < data.vertexCoords.size(); ++i) {
-            if (i % dimension < 2) {
-                record.controlPoints.push_back(data.vertexCoords[i]);
-            }
-        }
-    }
-    record.weights = data.weights;
-    ToMultipleKnots(data.knots, data.knotMultiplicities, record.knots);
-    return record;
+    return QzRecordFromZrBSplineData<QzBSpline2dData, 2>(data);
 }
 
 zRBSplineData QzBSpline2dData::ToZrBSplineData(const QzBSpline2dData& record) {
-    zRBSplineData data;
-    data.degree = record.degree;
-    data.closed = record.closed;
-    data.periodic = false;
-    data.vertexDimension = 3;
-    for (std::size_t i = 0; i < record.controlPoints.size(); ++i) {
-        data.vertexCoords.push_back(record.controlPoints[i]);
-        if (i % 2 == 1) {
-            data.vertexCoords.push_back(0.0);
-        }
-    }
-    data.weights = record.weights;
-    ToUniqueKnots(record.knots, data.knots, data.knotMultiplicities);
-    return data;
+    return QzRecordToZrBSplineData<QzBSpline2dData, 2>(record);
 }
 
 // ---- QzBSpline2d ----

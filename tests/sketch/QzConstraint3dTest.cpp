@@ -1,6 +1,6 @@
 // 3D constraints and mate entities as the documents use them: kind texts, the owner rule,
 // sameness over valid geometries, and geometries that die.
-#include "assembly/QzConstraint3d.h"
+#include "sketch/QzConstraint3d.h"
 #include "assembly/QzMateEntity.h"
 #include "document/QzFolder.h"
 

@@ -52,7 +52,7 @@ public:
 
     zRPtrWrapper<zRPoint3<double>*> Get3DPoint(bool) const override { return {}; }
     zRPtrWrapper<zRcbBoundedSurface*> Get3DSurface() const override { return {}; }
-    // The 1-based place of a key point among the valid key points, with "Point3d#n" in text;
+    // The 1-based place of a key point among the valid key points, with "point3d#n" in text;
     // 0 (text cleared) for anything else.
     int IndexOfChild(const QzEntity* child, std::string* text) const override;
 

@@ -1,6 +1,7 @@
 // Modelling operations through the layer against the same OpenCASCADE work done directly (the
-// algorithm and the validity check of its result), in one run: face sweep, hollow, section,
-// extrusion and swept body. Each layer run goes back to a mark outside the timing.
+// algorithm and the validity check of its result), in one run: face sweep, face offset (both
+// ways OpenCASCADE can do it), hollow, section, extrusion and swept body. Each layer run goes back
+// to a mark outside the timing.
 #include "QzModel/PK.h"
 
 #include <BRepAlgoAPI_Fuse.hxx>
@@ -12,6 +13,7 @@
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepOffsetAPI_MakePipeShell.hxx>
 #include <BRepOffsetAPI_MakeThickSolid.hxx>
+#include <BRepOffset_MakeOffset.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <BRepTools.hxx>
@@ -183,6 +185,66 @@ void BM_FaceSweepDirect(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FaceSweepDirect)->Unit(benchmark::kMicrosecond);
+
+// ---- offset of a cube's top face by 5: BRepOffset_MakeOffset against a prism united ----
+void BM_OffsetThroughLayer(benchmark::State& state) {
+    PK_BODY_t cube = 0;
+    PK_FACE_t top = 0;
+    ThroughLayer(
+        state,
+        [&] {
+            cube = CubeBody();
+            top = TopFaceTag(cube);
+        },
+        [&] {
+            double by = 5;
+            PK_BODY_offset_o_t options;
+            options.n_offset_faces = 1;
+            options.offset_faces = &top;
+            options.offsets = &by;
+            PK_TOPOL_local_r_t local;
+            return PK_BODY_offset_2(cube, by, 1e-6, &options, nullptr, &local) ==
+                       PK_ERROR_no_errors &&
+                   local.status == PK_local_status_ok_c;
+        });
+}
+BENCHMARK(BM_OffsetThroughLayer)->Unit(benchmark::kMicrosecond);
+
+void BM_OffsetByMakeOffsetDirect(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        TopoDS_Shape input = Cube();  // the algorithm raises its input's tolerances
+        TopoDS_Face top = TopOf(input);
+        state.ResumeTiming();
+        BRepOffset_MakeOffset offset;
+        offset.Initialize(input, 0.0, 1e-6, BRepOffset_Skin, Standard_False, Standard_False,
+                          GeomAbs_Intersection);
+        offset.SetOffsetOnFace(top, 5.0);
+        offset.MakeOffsetShape();
+        benchmark::DoNotOptimize(Valid(offset.Shape()));
+    }
+}
+BENCHMARK(BM_OffsetByMakeOffsetDirect)->Unit(benchmark::kMicrosecond);
+
+void BM_OffsetByPrismDirect(benchmark::State& state) {
+    TopoDS_Shape cube = Cube();
+    TopoDS_Face top = TopOf(cube);
+    for (auto _ : state) {
+        BRepPrimAPI_MakePrism prism(top, gp_Vec(0, 0, 5), Standard_True);
+        BRepAlgoAPI_Fuse fuse;
+        TopTools_ListOfShape arguments, tools;
+        arguments.Append(cube);
+        tools.Append(prism.Shape());
+        fuse.SetArguments(arguments);
+        fuse.SetTools(tools);
+        fuse.SetNonDestructive(Standard_True);
+        fuse.SetRunParallel(Standard_False);
+        fuse.Build();
+        fuse.SimplifyResult(Standard_True, Standard_True);
+        benchmark::DoNotOptimize(Valid(fuse.Shape()));
+    }
+}
+BENCHMARK(BM_OffsetByPrismDirect)->Unit(benchmark::kMicrosecond);
 
 // ---- hollow: a 10-cube pierced at the top, wall 1 ----
 void BM_HollowThroughLayer(benchmark::State& state) {

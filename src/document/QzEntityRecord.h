@@ -3,6 +3,7 @@
 // never taken for the old one. Tests answer false for such a record; nothing throws.
 #pragma once
 
+#include "entity/QzTransactionDoc.h"
 #include "entity/QzTransactionalEntity.h"
 #include "kernel/QzModeler.h"
 
@@ -82,6 +83,32 @@ void DeleteLiveEntries(const std::vector<QzEntityRecord<T>>& records) {
 template <class T>
 void EraseDeadRecords(std::vector<QzEntityRecord<T>>& records) {
     std::erase_if(records, [](const QzEntityRecord<T>& record) { return !record.Live(); });
+}
+
+enum class QzRemoval {
+    Refused,   // not listed (a dead entity is listed nowhere)
+    Recorded,  // logged as deleted in the open transaction: it stays listed, undone
+    TakenOut   // taken out of the list; the caller may delete it
+};
+
+// The remove step that lists share: inside `document`'s open transaction the deletion is
+// recorded and the entry stays; otherwise (no document, no open transaction) it is taken out.
+template <class T>
+QzRemoval RemoveListedEntity(std::vector<QzEntityRecord<T>>& records, T* entity,
+                             QzTransactionDoc* document) {
+    auto found = FindRecord(records, entity);
+    if (entity == nullptr || found == records.end()) {
+        return QzRemoval::Refused;
+    }
+    // Only a live entity is found, so following the pointer is safe.
+    if (document != nullptr && document->OpenTransaction() != nullptr) {
+        entity->SetOwnerDoc(document);
+        if (document->LogDelete(entity)) {
+            return QzRemoval::Recorded;
+        }
+    }
+    records.erase(found);
+    return QzRemoval::TakenOut;
 }
 
 template <class T>

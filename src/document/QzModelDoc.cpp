@@ -197,17 +197,15 @@ std::vector<const QzRefPlane*> QzModelDoc::getBaseRefPlanes() const {
 template <class T>
 QzModelDoc::RemoveOutcome QzModelDoc::RemoveRecorded(std::vector<QzEntityRecord<T>>& records,
                                                      T* entity) {
-    // Only a live entity is found, so following the pointer below is safe.
-    auto found = FindRecord(records, entity);
-    if (entity == nullptr || found == records.end()) {
+    // Only a live entity is listed, so following the pointer is safe.
+    if (entity == nullptr || !IsRecorded(records, entity)) {
         return RemoveOutcome::Refused;
     }
+    // The document takes the entity whether or not a transaction is open.
     entity->SetOwnerDoc(this);
-    if (OpenTransaction() != nullptr && LogDelete(entity)) {
-        return RemoveOutcome::Done;
-    }
-    records.erase(found);
-    return RemoveOutcome::TakenOutLive;
+    return RemoveListedEntity(records, entity, this) == QzRemoval::Recorded
+               ? RemoveOutcome::Done
+               : RemoveOutcome::TakenOutLive;
 }
 
 bool QzModelDoc::removeRefPlane(QzRefPlane* plane, bool deleteIt) {

@@ -277,22 +277,25 @@ bool QzTransactionDoc::Undo() {
     if (!applied) {
         // A chain undoes as one step or not at all: the members undone before the failure are
         // redone, newest inverse first, so the refused undo leaves the document as it was.
-        RedoFront(undone);
+        ReturnChain(undone, true);
     }
     LogLine("}");
     return applied;
 }
 
-void QzTransactionDoc::RedoFront(int count) {
-    for (; count > 0 && !redoList_.empty(); --count) {
-        QzTransaction* inverse = redoList_.front();
-        if (!ApplyRecordingInverse(inverse, "\tRedo transaction (%d): %s.", 1)) {
-            LogLine(FormatString("\tFailed to redo transaction (%d) after a refused undo.",
-                                 inverse->ID()));
+void QzTransactionDoc::ReturnChain(int count, bool toUndoList) {
+    std::list<QzTransaction*>& from = toUndoList ? redoList_ : undoList_;
+    for (; count > 0 && !from.empty(); --count) {
+        QzTransaction* moved = toUndoList ? from.front() : from.back();
+        const char* format =
+            toUndoList ? "\tRedo transaction (%d): %s." : "\tUndo transaction (%d): %s.";
+        if (!ApplyRecordingInverse(moved, format, toUndoList ? 1 : 2)) {
+            LogLine(FormatString("\tFailed to put back transaction (%d) of a refused chain.",
+                                 moved->ID()));
             return;
         }
-        redoList_.pop_front();
-        delete inverse;
+        toUndoList ? from.pop_front() : from.pop_back();
+        delete moved;
     }
 }
 
@@ -308,6 +311,7 @@ bool QzTransactionDoc::Redo() {
     LogLine("{");
     bool applied = true;
     bool redidPlain = false;
+    int redone = 0;
     while (!redoList_.empty()) {
         QzTransaction* transaction = redoList_.front();
         if (!transaction->Transparent() && redidPlain) {
@@ -317,9 +321,14 @@ bool QzTransactionDoc::Redo() {
             applied = false;
             break;
         }
+        ++redone;
         redidPlain = redidPlain || !transaction->Transparent();
         redoList_.pop_front();
         delete transaction;
+    }
+    if (!applied) {
+        // Likewise a refused redo undoes again what it had redone.
+        ReturnChain(redone, false);
     }
     LogLine("}");
     return applied;

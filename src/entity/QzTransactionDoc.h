@@ -70,8 +70,8 @@ public:
     // next older one too); the inverse goes to the redo list. Redo does the reverse for one
     // non-transparent transaction and the transparent ones around it. Both answer false when
     // they are already running, their list is empty, or a transaction could not be applied;
-    // a transaction that could not be applied leaves the document as it was before it and stays
-    // on its list.
+    // then the whole step is refused: what the chain had already undone (redone) is put back,
+    // and every transaction stays on its list.
     bool Undo();
     bool Redo();
 
@@ -106,9 +106,10 @@ private:
     // Applies a closed transaction inside a new one that records its inverse, which then goes
     // to the list of `inverseMode`; false (and the document as before) when it failed.
     bool ApplyRecordingInverse(QzTransaction* transaction, const char* logFormat, int inverseMode);
-    // Redoes the `count` newest undone transactions (the front of the redo list) after an undo
-    // chain failed midway; stops at the first that cannot be applied.
-    void RedoFront(int count);
+    // After a chain failed midway, applies again the `count` transactions it had already moved:
+    // from the front of the redo list back to the undo list (a failed undo), or from the back of
+    // the undo list to the redo list (a failed redo). Stops at the first that cannot be applied.
+    void ReturnChain(int count, bool toUndoList);
     // Puts back what the open transaction recorded and drops it.
     void RevertOpenTransaction();
     static void LogDeleteTransaction(const char* format, const QzTransaction* transaction);

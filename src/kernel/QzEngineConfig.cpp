@@ -8,14 +8,17 @@
 #include "kernel/QzModeler.h"
 
 #include "zRCommonBase/zRFileReader.h"
-#include "zRCommonBase/zRLogger.h"
 #include "zRCommonBase/zRPahHelper.h"
+#include "zRCommonBase/zRSafeFiles.h"
 #include "zRCommonBase/zRStringConverter.h"
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <mutex>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 std::atomic<int> KernelClientChannel{0};
 std::atomic<bool> LoadByDesktopFlag{false};
@@ -49,6 +52,19 @@ int ChannelItem(std::string item) {
     if (error != std::errc() || end != last || first == last)
         return -1;
     return value;
+}
+
+// The template is created only where nothing exists, not even a dangling link: O_EXCL with
+// O_NOFOLLOW. It takes the mode a new file gets; a failure leaves the defaults in force.
+void WriteTemplate(const std::string& path) {
+    const int fd = zRSafeFiles::OpenNoFollow(path, O_EXCL, zRSafeFiles::DefaultFileMode());
+    if (fd < 0)
+        return;
+    const std::string text = std::string(QzEngineConfig::ConfigTemplate()) + "\n";
+    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ::close(fd);
+    if (!written)
+        ::unlink(path.c_str());
 }
 
 }  // namespace
@@ -187,11 +203,8 @@ void QzEngineConfig::InitializeEngineTye() {
     QzModeler::gsDefaultUnit = QzUnit::MetricMM;
 
     const std::string path = ConfigFilePath();
-    if (!zRPahHelper::IsFileExist(path)) {
-        zRLogger writer;
-        if (writer.Open(path, false, false))
-            writer.WriteLine(ConfigTemplate(), false, true);
-    }
+    if (!zRPahHelper::IsFileExist(path))
+        WriteTemplate(path);
 
     std::vector<std::string> lines;
     zRFileReader::ReadAllLines(path, lines);

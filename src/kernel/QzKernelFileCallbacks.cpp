@@ -221,8 +221,26 @@ cvFile::~cvFile() {
     Close();
 }
 
+void cvFile::SetReplacement(std::unique_ptr<zRSafeFiles::AtomicFileWrite> replacement) {
+    replacement_ = std::move(replacement);
+}
+
+int cvFile::FinishReplacement(bool keep) {
+    if (replacement_ == nullptr)
+        return PK_ifail_ok;
+    file_ = nullptr;  // the replacement owns the stream
+    bool done = true;
+    if (keep)
+        done = replacement_->Commit();
+    else
+        replacement_->Discard();
+    replacement_.reset();
+    return done ? PK_ifail_ok : PK_ifail_close;
+}
+
 int cvFile::Close() {
     int result = PK_ifail_ok;
+    FinishReplacement(false);  // a written file never closed by the kernel is not kept
     if (file_ != nullptr) {
         if (std::fclose(file_) != 0)
             result = PK_ifail_close;
@@ -356,11 +374,12 @@ void FileOpenRead(const int* guise, const int* format, const char* name, const i
     if (path.size() > cvFile::kMaxNameLength || key.size() > cvFile::kMaxNameLength)
         return;
 
-    const char* openMode = *format == PK_format_text ? "r" : "rb";
-    std::FILE* file = std::fopen(path.c_str(), openMode);
+    // Only regular files within the size cap are read: a device or FIFO would be read for ever
+    // or block the kernel's thread.
+    std::FILE* file = zRSafeFiles::OpenRegularFile(path);
     if (file == nullptr && *guise == PK_guise_schema) {
         path = secondChoice;
-        file = std::fopen(path.c_str(), openMode);
+        file = zRSafeFiles::OpenRegularFile(path);
         if (file == nullptr) {
             *ifail = PK_ifail_not_found;
             return;
@@ -409,8 +428,8 @@ void FileOpenWrite(const int* guise, const int* format, const char* name, const 
     if (path.size() > cvFile::kMaxNameLength || key.size() > cvFile::kMaxNameLength)
         return;
 
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
+    auto replacement = std::make_unique<zRSafeFiles::AtomicFileWrite>();
+    if (!replacement->Open(path)) {
         // A schema file that cannot be written is skipped: its writes and its close succeed.
         if (*guise == PK_guise_schema) {
             *streamId = kSchemaNotCreated;
@@ -420,15 +439,16 @@ void FileOpenWrite(const int* guise, const int* format, const char* name, const 
     }
 
     int created = PK_ifail_ok;
+    std::FILE* file = replacement->File();
     cvFile* record = new cvFile(file, *guise, *format, cvFile::kModeWrite, path, key, &created);
+    record->SetReplacement(std::move(replacement));
     const std::string header[] = {headerLines[0], headerLines[1], "**PART1;\n", "**PART3;\n",
                                   headerLines[2]};
     for (const std::string& line : header) {
         int written = PK_ifail_ok;
         record->Write(line.data(), true, static_cast<int>(line.size()), &written);
         if (written != PK_ifail_ok) {
-            DiscardRecord(record);
-            std::remove(path.c_str());
+            DiscardRecord(record);  // the temporary goes; the target is untouched
             *ifail = written;
             return;
         }
@@ -480,11 +500,14 @@ void FileClose(const int* guise, const int* streamId, const int* action, int* if
         *ifail = PK_ifail_other;
         return;
     }
-    const bool removeAfter =
-        file->FileMode() == cvFile::kModeRollback ||
-        (file->FileMode() == cvFile::kModeWrite && action != nullptr && *action == PK_close_delete);
+    const bool removeAfter = file->FileMode() == cvFile::kModeRollback;
+    // A written file replaces its target only now, and only when it is kept.
+    const bool keep = action == nullptr || *action != PK_close_delete;
     const std::string path = file->Name();
-    const int closed = file->Close();
+    const int finished = file->FinishReplacement(keep);
+    int closed = file->Close();
+    if (finished != PK_ifail_ok)
+        closed = finished;
     delete file;
     if (fileTable->openFiles.empty())
         std::vector<char>().swap(textBuffer);

@@ -5,7 +5,10 @@
 
 #include "QzModel/PK_session.h"
 
+#include "zRCommonBase/zRSafeFiles.h"
+
 #include <cstdio>
+#include <memory>
 #include <string>
 
 // One open frustrum file, known to the kernel by its stream id (1 to 32).
@@ -42,6 +45,13 @@ public:
     const std::string& Key() const { return key_; }
     std::FILE* File() const { return file_; }
 
+    // A written file goes to a temporary beside its target (the record writes through it) that
+    // replaces the target only when a close keeps it; any other end removes the temporary.
+    void SetReplacement(std::unique_ptr<zRSafeFiles::AtomicFileWrite> replacement);
+    // Renames the temporary over the target (keep) or removes it; 14 when a write, the close
+    // or the rename failed, and the target is then as it was. 0 for a file without one.
+    int FinishReplacement(bool keep);
+
 private:
     int streamId_ = 0;
     int guise_ = 0;
@@ -50,6 +60,7 @@ private:
     std::string name_;
     std::string key_;
     std::FILE* file_ = nullptr;
+    std::unique_ptr<zRSafeFiles::AtomicFileWrite> replacement_;
 };
 
 // The callbacks in the kernel's frustrum slots.

@@ -17,6 +17,7 @@
 #include "QzModel/QzModelLibrary.h"
 
 #include "zRCommonBase/zRPahHelper.h"
+#include "zRCommonBase/zRSafeFiles.h"
 #include "zRCommonBase/zRStringConverter.h"
 
 #include <Varnholt/VarnholtVersion.h>
@@ -176,7 +177,8 @@ bool QzModeler::KernelSessionStarted() {
 bool QzModeler::InitializeQzModelLog2() {
     const std::string folder =
         zRPahHelper::JoinPath(zRPahHelper::GetExeDirectory(), "QzModelJournals/");
-    zRPahHelper::CreateDirectoryPath(folder);
+    // The journals' folder is made 0750 whatever the umask; an existing folder is left as it is.
+    zRSafeFiles::MakeDirectory(folder, 0750);
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);

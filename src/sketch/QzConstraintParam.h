@@ -9,27 +9,9 @@
 #include <cstdint>
 #include <string>
 
-// The kinds of 2D constraint parameters.
-struct QzConstraint2dParamKinds {
-    enum ParamType : std::int32_t {
-        Empty = 0,
-        SingleInt = 1,
-        SingleDouble = 2,
-        EqualK = 3,
-        EqualD = 4,
-        SetK = 5,
-        SetD = 6,
-        EqualN = 7,
-        RigidSet = 8,
-        ScalableSet = 9,
-        UniScalableSet = 10,
-        BiScalableSet = 11,
-    };
-    static constexpr std::int16_t MaxType = 11;
-};
-
-// The 3D kinds: the 2D ones, then patterns and kinematic pairs.
-struct QzConstraint3dParamKinds {
+// The kinds of constraint parameters: 2D constraints take kinds up to BiScalableSet, 3D ones
+// also the patterns and kinematic pairs.
+struct QzConstraintParamKinds {
     enum ParamType : std::int32_t {
         Empty = 0,
         SingleInt = 1,
@@ -54,7 +36,6 @@ struct QzConstraint3dParamKinds {
         GearPair = 20,
         SpiralPair = 21,
     };
-    static constexpr std::int16_t MaxType = 21;
 };
 
 namespace QzConstraintParamText {
@@ -67,29 +48,27 @@ VARNHOLT_API std::string TextForm(int kind, const QzParam& values);
 VARNHOLT_API bool Read(const std::string& text, int maxKind, int& kind, QzParam& values);
 }  // namespace QzConstraintParamText
 
-// What the 2D and 3D parameters share; they differ only in their kinds.
-template <class Self, class Kinds>
-class QzConstraintParamOf : public QzParam, public Kinds {
+// What the 2D and 3D parameters share; they differ only in the highest kind they take.
+template <class Self, std::int16_t MaxKind>
+class QzConstraintParamOf : public QzParam, public QzConstraintParamKinds {
 public:
-    using ParamType = typename Kinds::ParamType;
+    static constexpr std::int16_t MaxType = MaxKind;
 
     QzConstraintParamOf() = default;
     explicit QzConstraintParamOf(ParamType type) : type_(type) {}
-    explicit QzConstraintParamOf(int value) : QzParam(value), type_(Kinds::SingleInt) {}
-    explicit QzConstraintParamOf(double value) : QzParam(value), type_(Kinds::SingleDouble) {}
+    explicit QzConstraintParamOf(int value) : QzParam(value), type_(SingleInt) {}
+    explicit QzConstraintParamOf(double value) : QzParam(value), type_(SingleDouble) {}
 
     bool operator==(const Self& other) const {
         return type_ == other.type_ && ValuesEqualTo(&other);
     }
     ParamType Type() const { return type_; }
-    const char* GetTypeString() const {
-        return QzConstraintParamText::KindText(type_, Kinds::MaxType);
-    }
+    const char* GetTypeString() const { return QzConstraintParamText::KindText(type_, MaxType); }
     std::string ToString() const { return QzConstraintParamText::TextForm(type_, *this); }
     static Self FromString(const std::string& text) {
         int kind = 0;
         Self result;
-        if (!QzConstraintParamText::Read(text, Kinds::MaxType, kind, result)) {
+        if (!QzConstraintParamText::Read(text, MaxType, kind, result)) {
             return Self();
         }
         result.type_ = static_cast<ParamType>(kind);
@@ -97,11 +76,11 @@ public:
     }
 
 private:
-    ParamType type_ = Kinds::Empty;
+    ParamType type_ = Empty;
 };
 
 class VARNHOLT_API QzConstraint2dParam
-    : public QzConstraintParamOf<QzConstraint2dParam, QzConstraint2dParamKinds> {
+    : public QzConstraintParamOf<QzConstraint2dParam, QzConstraintParamKinds::BiScalableSet> {
 public:
     using QzConstraintParamOf::QzConstraintParamOf;
     // The parameter of every constraint that takes no values.
@@ -109,7 +88,7 @@ public:
 };
 
 class VARNHOLT_API QzConstraint3dParam
-    : public QzConstraintParamOf<QzConstraint3dParam, QzConstraint3dParamKinds> {
+    : public QzConstraintParamOf<QzConstraint3dParam, QzConstraintParamKinds::SpiralPair> {
 public:
     using QzConstraintParamOf::QzConstraintParamOf;
     static const QzConstraint3dParam None;

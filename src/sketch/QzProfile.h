@@ -30,9 +30,7 @@ public:
 
     QZ_ENTITY_TYPE(Code)
 
-    bool hasElement(const Element* element) const {
-        return element != nullptr && Find(element) != elements_.end();
-    }
+    bool hasElement(const Element* element) const { return IsRecorded(elements_, element); }
 
     // False for null or an element already listed. In a document the element joins it, with its
     // insertion recorded in the open transaction.
@@ -51,23 +49,11 @@ public:
     // Inside the document's open transaction the element stays listed, undone; otherwise it is
     // taken out (and deleted with deleteIt).
     bool removeElement(Element* element, bool deleteIt) {
-        auto found = Find(element);
-        if (element == nullptr || found == elements_.end()) {
-            return false;
-        }
-        const bool live = found->Live();
-        QzTransactionDoc* document = OwnerDoc();
-        if (live && document != nullptr && document->OpenTransaction() != nullptr) {
-            element->SetOwnerDoc(document);
-            if (document->LogDelete(element)) {
-                return true;
-            }
-        }
-        elements_.erase(found);
-        if (live && deleteIt) {
+        const QzRemoval removal = RemoveListedEntity(elements_, element, OwnerDoc());
+        if (removal == QzRemoval::TakenOut && deleteIt) {
             delete element;
         }
-        return true;
+        return removal != QzRemoval::Refused;
     }
 
     // The elements that are live and not undone, in profile order.
@@ -111,12 +97,6 @@ private:
                    ? type >= QzEntityType_Geom2d && type <= QzEntityType_BSpline2d
                    : type >= QzEntityType_Curve3d && type <= QzEntityType_BSpline3d;
     }
-    auto Find(const Element* element) const {
-        return std::find_if(
-            elements_.begin(), elements_.end(),
-            [element](const QzEntityRecord<Element>& record) { return record.Is(element); });
-    }
-
     std::vector<QzEntityRecord<Element>> elements_;
 };
 

@@ -163,27 +163,14 @@ bool QzSketch2d::addConstraint(QzConstraint2d*& constraint, bool deleteOnFailure
 }
 
 bool QzSketch2d::removeConstraint(QzConstraint2d* constraint, bool deleteIt) {
-    auto found = std::find_if(constraints_.begin(), constraints_.end(),
-                              [constraint](const auto& record) { return record.Is(constraint); });
-    if (constraint == nullptr || found == constraints_.end()) {
-        return false;
-    }
-    const bool live = found->Live();
-    QzTransactionDoc* document = OwnerDoc();
-    if (live && document != nullptr && document->OpenTransaction() != nullptr) {
-        constraint->SetOwnerDoc(document);
-        if (document->LogDelete(constraint)) {
-            return true;
-        }
-    }
-    constraints_.erase(found);
-    if (live) {
+    const QzRemoval removal = RemoveListedEntity(constraints_, constraint, OwnerDoc());
+    if (removal == QzRemoval::TakenOut) {
         constraint->setOwningSketch2d(nullptr);
         if (deleteIt) {
             delete constraint;
         }
     }
-    return true;
+    return removal != QzRemoval::Refused;
 }
 
 std::vector<QzConstraint2d*> QzSketch2d::getValidConstraints() const {

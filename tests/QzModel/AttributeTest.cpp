@@ -29,15 +29,52 @@ TEST_F(AttributeTest, SystemDefinitionsAreFoundAndDuplicatesRefused) {
     PK_ATTDEF_sf_t again;
     again.name = "ATTRIB_JVRPARASOLID_UUID";
     PK_ATTDEF_t second = -1;
-    EXPECT_EQ(PK_ATTDEF_create(&again, &second), PK_ERROR_attdef_exists);
+    EXPECT_PARTITION_UNCHANGED(
+        partition_, EXPECT_EQ(PK_ATTDEF_create(&again, &second), PK_ERROR_attdef_exists));
     EXPECT_EQ(second, 0);
     PK_ATTDEF_find("ATTRIB_JVRPARASOLID_UUID", &second);
     EXPECT_EQ(second, made);
 }
 
+// A typed setter writes only fields of its kind: ints into integer fields, doubles into real and
+// vector fields, text into string fields; the field keeps what it held.
+TEST_F(AttributeTest, TypedSettersRefuseFieldsOfAnotherType) {
+    int types[] = {PK_ATTRIB_field_integer_c, PK_ATTRIB_field_real_c, PK_ATTRIB_field_string_c,
+                   PK_ATTRIB_field_vector_c};
+    PK_ATTDEF_sf_t definition;
+    definition.name = "QZ_TEST/TYPED_FIELDS";
+    definition.n_field_types = 4;
+    definition.field_types = types;
+    PK_ATTDEF_t attdef = 0;
+    ASSERT_EQ(PK_ATTDEF_create(&definition, &attdef), PK_ERROR_no_errors);
+    PK_ATTRIB_t attrib = 0;
+    ASSERT_EQ(PK_ATTRIB_create_empty(MakeBlock(1, 1, 1), attdef, &attrib), PK_ERROR_no_errors);
+    int ints[] = {7};
+    double doubles[] = {0.5, 1, 2};
+    struct Case {
+        int field;
+        bool intsTaken, doublesTaken, textTaken;
+    };
+    for (const Case& c : {Case{0, true, false, false}, Case{1, false, true, false},
+                          Case{2, false, false, true}, Case{3, false, true, false}}) {
+        SCOPED_TRACE(c.field);
+        auto expected = [](bool taken) {
+            return taken ? PK_ERROR_no_errors : PK_ERROR_bad_field;
+        };
+        EXPECT_EQ(PK_ATTRIB_set_ints(attrib, c.field, 1, ints), expected(c.intsTaken));
+        EXPECT_EQ(PK_ATTRIB_set_doubles(attrib, c.field, 3, doubles), expected(c.doublesTaken));
+        EXPECT_EQ(PK_ATTRIB_set_string(attrib, c.field, "text"), expected(c.textTaken));
+    }
+    int n = -1;
+    int* held = nullptr;
+    ASSERT_EQ(PK_ATTRIB_ask_ints(attrib, 1, &n, &held), PK_ERROR_no_errors);
+    EXPECT_EQ(n, 0);  // the real field took no ints
+    PK_MEMORY_free(held);
+}
+
 TEST_F(AttributeTest, FieldsOfEachKindRoundTrip) {
-    int types[] = {PK_ATTRIB_field_integer_c, PK_ATTRIB_field_integer_c, PK_ATTRIB_field_string_c,
-                   0};
+    int types[] = {PK_ATTRIB_field_integer_c, PK_ATTRIB_field_integer_c, PK_ATTRIB_field_real_c,
+                   PK_ATTRIB_field_string_c};
     PK_ATTDEF_sf_t definition;
     definition.name = "QZ_MONIKER/MONIKER_DATA_ATTRIB";
     definition.n_field_types = 4;

@@ -443,7 +443,8 @@ TEST_F(PKCurveTest, ClosedCurveWithACornerIsRefusedAsPeriodicThenAcceptedClamped
     PK_BCURVE_sf_t form = arrays.Form();
     form.is_closed = PK_LOGICAL_true;
     PK_BCURVE_t curve = 0;
-    EXPECT_EQ(PK_BCURVE_create(&form, &curve), PK_ERROR_cant_be_periodic);
+    EXPECT_PARTITION_UNCHANGED(
+        partition_, EXPECT_EQ(PK_BCURVE_create(&form, &curve), PK_ERROR_cant_be_periodic));
     EXPECT_EQ(curve, 0);
 
     form.is_periodic = PK_LOGICAL_false;
@@ -456,7 +457,8 @@ TEST_F(PKCurveTest, ClosedCurveWithACornerIsRefusedAsPeriodicThenAcceptedClamped
     // An open curve asked to be periodic is refused the same way.
     arrays.vertices[12] = 0.5;
     form = arrays.Form();
-    EXPECT_EQ(PK_BCURVE_create(&form, &curve), PK_ERROR_cant_be_periodic);
+    EXPECT_PARTITION_UNCHANGED(
+        partition_, EXPECT_EQ(PK_BCURVE_create(&form, &curve), PK_ERROR_cant_be_periodic));
 }
 
 TEST_F(PKCurveTest, CircleAsBCurveReparameterisedToItsOwnInterval) {

@@ -39,17 +39,8 @@ inline double Amount(PK_TOPOL_t topol) {
 
 // An attribute definition with one integer field owned by faces, edges and bodies.
 inline PK_ATTDEF_t IntAttdef(const char* name) {
-    PK_CLASS_t owners[] = {PK_CLASS_face, PK_CLASS_edge, PK_CLASS_body};
-    int fields[] = {PK_ATTRIB_field_integer_c};
-    PK_ATTDEF_sf_t definition;
-    definition.name = name;
-    definition.n_owner_types = 3;
-    definition.owner_types = owners;
-    definition.n_field_types = 1;
-    definition.field_types = fields;
-    PK_ATTDEF_t attdef = 0;
-    EXPECT_EQ(PK_ATTDEF_create(&definition, &attdef), PK_ERROR_no_errors);
-    return attdef;
+    return MakeAttdef(name, {PK_CLASS_face, PK_CLASS_edge, PK_CLASS_body},
+                      PK_ATTRIB_field_integer_c);
 }
 
 inline PK_ATTRIB_t SetInt(PK_ENTITY_t owner, PK_ATTDEF_t attdef, int value) {

@@ -1,6 +1,8 @@
 // Part files through a small stdio frustrum: bodies, attributes, order, assemblies and
 // instances come back in both formats; a truncated or altered file is refused and adds nothing.
 #include "PKHelpers.h"
+#include "support/Failures.h"
+#include "support/Golden.h"
 #include "support/NothingChanged.h"
 
 #include "EntityTable.h"
@@ -235,6 +237,64 @@ TEST_F(PartFileTest, DamagedFilesAreRefusedAndAddNothing) {
     EXPECT_PARTITION_UNCHANGED(
         partition_, EXPECT_EQ(PK_PART_receive(missing.c_str(), &receive, nullptr, nullptr),
                               PK_ERROR_file_access));
+}
+
+// The text part file of the shared block minus cylinder with attributes of each field type, as
+// this layer writes it; the file's tags are those of a fresh test process.
+class PartFileGoldenTest : public PartFileTest {
+protected:
+    std::string TextPartFile() {
+        PK_BODY_t body = MakeBlockMinusCylinder();
+        PK_ATTDEF_t name = 0, colour = 0;
+        PK_ATTDEF_find("SDL/TYSA_NAME", &name);
+        PK_ATTDEF_find("SDL/TYSA_COLOUR", &colour);
+        PK_ATTRIB_t named = 0, coloured = 0;
+        EXPECT_EQ(PK_ATTRIB_create_empty(body, name, &named), PK_ERROR_no_errors);
+        EXPECT_EQ(PK_ATTRIB_set_string(named, 0, "Bracket"), PK_ERROR_no_errors);
+        const Tags faces = AskList(PK_BODY_ask_faces, body);
+        EXPECT_EQ(PK_ATTRIB_create_empty(faces.back(), colour, &coloured), PK_ERROR_no_errors);
+        const double rgb[] = {0.25, 0.5, 1.0 / 3.0};
+        EXPECT_EQ(PK_ATTRIB_set_doubles(coloured, 0, 3, rgb), PK_ERROR_no_errors);
+        SetInt(faces.front(), IntAttdef("FaceId"), 7);
+        const std::string key = (folder / "golden").string();
+        PK_PART_transmit_o_t text;
+        EXPECT_EQ(PK_PART_transmit(1, &body, key.c_str(), &text), PK_ERROR_no_errors);
+        return vt::TempDirectory::readFile(key + ".x_t");
+    }
+};
+
+TEST_F(PartFileGoldenTest, TextFormOfBlockMinusCylinderMatchesGolden) {
+    vt::ExpectMatchesGolden("QzModel/block_minus_cylinder.x_t", TextPartFile());
+}
+
+// Whatever byte of the form changes (its magic, a length, a tag, a digit of a coordinate, a
+// line end), the comparison with the golden file fails.
+TEST_F(PartFileGoldenTest, AOneByteChangeOfTheTextFormFailsTheComparison) {
+    if (vt::AcceptingGolden())
+        GTEST_SKIP() << "accepting would write the changed text as the golden file";
+    const std::string text = TextPartFile();
+    const size_t shape = text.find("CASCADE Topology");
+    ASSERT_NE(shape, std::string::npos);
+    const struct {
+        const char* name;
+        size_t at;
+    } changes[] = {
+        {"magic", text.find("VARNHOLT") + 2},
+        {"first length", text.find("VARNHOLT") - 2},
+        {"a digit of a line's coordinate", text.find("-5", text.find("\nCurves ", shape)) + 1},
+        {"a line end", text.find('\n', shape)},
+        {"the checksum", text.size() - 2},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.name);
+        ASSERT_LT(change.at, text.size());
+        std::string changed = text;
+        changed[change.at] = changed[change.at] == '1' ? '2' : '1';
+        const std::vector<std::string> failures = vt::FailureMessagesOf(
+            [&] { vt::ExpectMatchesGolden("QzModel/block_minus_cylinder.x_t", changed); });
+        ASSERT_EQ(failures.size(), 1u);
+        EXPECT_NE(failures[0].find("first difference at line"), std::string::npos) << failures[0];
+    }
 }
 
 TEST(PartFileWithoutCallbacks, TheLayerWritesAndReadsTheFileItself) {

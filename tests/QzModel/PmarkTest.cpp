@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <vector>
 
@@ -428,6 +429,78 @@ TEST(PmarkDeltaFailure, ARefusedDeltaMakesNoMark) {
     EXPECT_TRUE(g_store.deltas.empty()) << "the half-written delta is deleted";
     PK_SESSION_stop();
 }
+
+// A long session on a 400-face part as a document makes it: each transaction a mark, the
+// oldest mark deleted once 100 are held, and a change (a block made, or deleted and an attribute
+// moved to another face). The model and the history keep their size, so what the deltas and the
+// caches hold must too. The bound: the deltas hold each record version once, those of the model
+// at the oldest mark and of the changes of the 100 transactions after it; so after 3000
+// transactions they hold no more than 1.2 times what they held after 1000, once every face has
+// had its attribute (bytes and deltas: a delta lives while a version of the model in it does), and
+// the version cache stays within its 64 MiB. Undo and redo (a mark, a goto back, a goto forward,
+// the mark deleted) add nothing.
+class PmarkHistoryTest : public PmarkTest {
+protected:
+    size_t DeltaBytes() const {
+        size_t bytes = 0;
+        for (const auto& [delta, content] : g_store.deltas)
+            bytes += content.size();
+        return bytes;
+    }
+    void Transaction(int k) {
+        history.push_back(Mark());
+        if (history.size() > 100) {
+            ASSERT_EQ(PK_PMARK_delete(1, &history.front(), nullptr, nullptr), PK_ERROR_no_errors);
+            history.pop_front();
+        }
+        if (k % 2 == 0) {
+            block = MakeBlock(1, 1, 1, Basis(200, 0, 0));
+            return;
+        }
+        ASSERT_EQ(PK_ENTITY_delete(1, &block), PK_ERROR_no_errors);
+        PK_FACE_t face = faces[static_cast<size_t>(k) % faces.size()];
+        if (labelled) {
+            ASSERT_EQ(PK_ENTITY_delete(1, &labelled), PK_ERROR_no_errors);
+        }
+        labelled = SetInt(face, attdef, k);
+    }
+    std::deque<PK_PMARK_t> history;
+    std::vector<PK_FACE_t> faces;
+    PK_BODY_t block = 0;
+    PK_ATTRIB_t labelled = 0;
+};
+
+TEST_P(PmarkHistoryTest, ThreeThousandTransactionsOnAPartStayWithinTheBound) {
+    if (!GetParam())
+        GTEST_SKIP() << "the bound is of the deltas";
+    faces = AskList(PK_BODY_ask_faces, MakePlate(400));
+    ASSERT_EQ(faces.size(), 400u);
+    const qzmodel::RecordVersionCache& cache = qzmodel::CurrentSession().recordVersions;
+    for (int k = 0; k < 1000; ++k)
+        ASSERT_NO_FATAL_FAILURE(Transaction(k));
+    const size_t after1000 = DeltaBytes(), deltas1000 = g_store.deltas.size();
+    for (int k = 1000; k < 3000; ++k)
+        ASSERT_NO_FATAL_FAILURE(Transaction(k));
+    const size_t after3000 = DeltaBytes();
+    EXPECT_LE(after3000, after1000 * 6 / 5);
+    const size_t deltas3000 = g_store.deltas.size();
+    EXPECT_LE(deltas3000, deltas1000 * 6 / 5) << deltas1000;
+    EXPECT_LE(cache.bytes(), qzmodel::RecordVersionCache::kDefaultCapacityBytes);
+    for (int round = 0; round < 50; ++round) {
+        PK_PMARK_t redo = Mark();
+        Goto(history[history.size() - 1 - static_cast<size_t>(round % 10)]);
+        Goto(redo);
+        ASSERT_EQ(PK_PMARK_delete(1, &redo, nullptr, nullptr), PK_ERROR_no_errors);
+    }
+    EXPECT_LE(DeltaBytes(), after3000 + after3000 / 20);
+    EXPECT_LE(g_store.deltas.size(), deltas3000 + 10);
+    EXPECT_LE(cache.bytes(), qzmodel::RecordVersionCache::kDefaultCapacityBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Store, PmarkHistoryTest, ::testing::Values(false, true),
+                         [](const auto& info) {
+                             return info.param ? "DeltaCallbacks" : "OwnSnapshots";
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Store, PmarkTest, ::testing::Values(false, true), [](const auto& info) {
     return info.param ? "DeltaCallbacks" : "OwnSnapshots";

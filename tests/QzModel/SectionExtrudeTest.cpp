@@ -22,6 +22,10 @@ TEST_F(SectionExtrudeTest, MidPlaneSheetCutsABlockIntoTwoHalves) {
     PK_BODY_t block = MakeBlock(10, 10, 10);
     PK_FACE_t top = FaceNear(block, 0, 0, 10);
     PK_FACE_t bottom = FaceNear(block, 0, 0, 0);
+    PK_FACE_t side = FaceNear(block, 5, 0, 5);
+    PK_ATTDEF_t attdef = IntAttdef("FaceId");
+    SetInt(bottom, attdef, 7);
+    SetInt(side, attdef, 9);
     PK_BODY_t sheet = CuttingSheet(5);
     PK_BODY_section_o_t options;
     PK_TOPOL_track_r_t tracking;
@@ -38,6 +42,14 @@ TEST_F(SectionExtrudeTest, MidPlaneSheetCutsABlockIntoTwoHalves) {
     PK_TOPOL_track_r_f(&tracking);
     EXPECT_TRUE(Contains(AskList(PK_BODY_ask_faces, front), top));
     EXPECT_FALSE(IsAlive(bottom)) << "the bottom went with the new piece";
+    // The new piece's faces carry copies of the attributes of the faces they came from; the
+    // side face keeps its tag on the piece in front.
+    EXPECT_EQ(FirstInt(FaceNear(back, 0, 0, 0), attdef), 7);
+    PK_FACE_t backSide = FaceNear(back, 5, 0, 2.5);
+    EXPECT_NE(backSide, side);
+    EXPECT_EQ(FirstInt(backSide, attdef), 9);
+    EXPECT_EQ(FaceNear(front, 5, 0, 7.5), side);
+    EXPECT_EQ(FirstInt(side, attdef), 9);
     EXPECT_TRUE(IsAlive(sheet));
     for (PK_BODY_t half : {front, back}) {
         EXPECT_TRUE(vt::IsValidBody(half));

@@ -1,6 +1,7 @@
 // Session start and stop, the error handler (including one that throws), kernel memory through
 // the registered allocator, flags, and the call journal.
 #include "PKHelpers.h"
+#include "support/Golden.h"
 #include "support/NothingChanged.h"
 
 #include "QzModel/QzModelLibrary.h"
@@ -219,6 +220,29 @@ TEST(SessionLifecycle, TheJournalHasOneLinePerCallWithItsCode) {
               std::string::npos)
         << text;
     (void)body;
+}
+
+// The whole journal of a fixed sequence of calls (made, asked, refused, marked, gone back to),
+// as a fresh test process writes it: one line per call with its arguments and code.
+TEST(SessionLifecycle, JournalOfAFixedCallSequenceMatchesGolden) {
+    vt::TempDirectory folder;
+    const std::string path = (folder / "sequence.journal").string();
+    const std::u16string wide(path.begin(), path.end());
+    ASSERT_NE(InitializeQzModelLog(wide.c_str()), 0);
+    ASSERT_EQ(PK_SESSION_start(nullptr), PK_ERROR_no_errors);
+    PK_PARTITION_t partition = vt::CurrentPartition();
+    PK_PMARK_t mark = 0;
+    PK_PARTITION_make_pmark(partition, &mark);
+    PK_BODY_t body = MakeBlockMinusCylinder();
+    Tags faces = AskList(PK_BODY_ask_faces, body);
+    SetInt(faces.front(), IntAttdef("Sequence"), 3);
+    PK_BODY_type_t type = 0;
+    PK_BODY_ask_type(faces.front(), &type);
+    PK_PMARK_goto(mark, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    PK_SESSION_stop();
+    CloseQzModelLog();
+    vt::ExpectMatchesGolden("QzModel/journal_fixed_sequence.txt",
+                            vt::TempDirectory::readFile(path));
 }
 
 TEST(SessionLifecycle, ModellerTypeSelection) {

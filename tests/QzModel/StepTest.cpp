@@ -61,10 +61,8 @@ TEST_F(StepTest, HoledBlockSurvivesExportAndImport) {
 }
 
 TEST_F(StepTest, SeveralBodiesComeBackAsSeveralBodies) {
-    PK_AXIS2_sf_t basis = WorldBasis();
     PK_AXIS2_sf_t aside = Axis2(Vec(10, 0, 0), Vec(0, 0, 1), Vec(1, 0, 0));
-    PK_BODY_t bodies[2] = {};
-    ASSERT_EQ(PK_BODY_create_solid_block(1, 2, 3, &basis, &bodies[0]), PK_ERROR_no_errors);
+    PK_BODY_t bodies[2] = {MakeBlock(1, 2, 3), 0};
     ASSERT_EQ(PK_BODY_create_solid_sphere(2, &aside, &bodies[1]), PK_ERROR_no_errors);
     std::string path = (folder / "two.stp").string();
     ASSERT_EQ(CVGMSaveStepFile(path.c_str(), 2, bodies), 1);
@@ -78,9 +76,7 @@ TEST_F(StepTest, SeveralBodiesComeBackAsSeveralBodies) {
 }
 
 TEST_F(StepTest, AssemblyIsWrittenWithItsInstancesPlaced) {
-    PK_AXIS2_sf_t basis = WorldBasis();
-    PK_BODY_t block = 0;
-    ASSERT_EQ(PK_BODY_create_solid_block(1, 1, 1, &basis, &block), PK_ERROR_no_errors);
+    PK_BODY_t block = MakeBlock(1, 1, 1);
     PK_ASSEMBLY_t assembly = 0;
     ASSERT_EQ(PK_ASSEMBLY_create_empty(&assembly), PK_ERROR_no_errors);
     PK_TRANSF_sf_t shift{};
@@ -125,7 +121,8 @@ TEST_F(StepTest, FailedSaveLeavesTheTargetUntouched) {
         {"no bodies", 0, &dead}, {"dead tag", 1, &dead}, {"null tags", 1, nullptr}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(CVGMSaveStepFile(target.string().c_str(), c.count, c.tags), 0);
+        EXPECT_PARTITION_UNCHANGED(
+            partition_, EXPECT_EQ(CVGMSaveStepFile(target.string().c_str(), c.count, c.tags), 0));
         EXPECT_EQ(vt::TempDirectory::readFile(target), "previous content");
     }
     PK_BODY_t block = HoledBlock();

@@ -186,6 +186,25 @@ TEST_F(TopologyTest, BadTagsAndBadSizesAreRefused) {
     EXPECT_EQ(AskList(PK_FACE_ask_edges, face).size(), 4u);
 }
 
+// A NaN or infinite location, direction or size would make a body of NaN geometry.
+TEST_F(TopologyTest, PrimitivesRefuseNonFiniteCoordinatesAndSizes) {
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    PK_AXIS2_sf_t at = Basis(nan, 0, 0), tilted = Basis(), far = Basis(0, inf, 0);
+    tilted.axis.coord[2] = nan;
+    for (PK_AXIS2_sf_t* basis : {&at, &tilted, &far}) {
+        PK_BODY_t made = 0;
+        EXPECT_EQ(PK_BODY_create_solid_block(1, 1, 1, basis, &made), PK_ERROR_bad_value);
+        EXPECT_EQ(PK_BODY_create_solid_cyl(1, 1, basis, &made), PK_ERROR_bad_value);
+        EXPECT_EQ(PK_BODY_create_solid_sphere(1, basis, &made), PK_ERROR_bad_value);
+        EXPECT_EQ(made, 0);
+    }
+    PK_AXIS2_sf_t basis = Basis();
+    PK_BODY_t made = 0;
+    EXPECT_EQ(PK_BODY_create_solid_block(nan, 1, 1, &basis, &made), PK_ERROR_bad_value);
+    EXPECT_EQ(PK_BODY_create_solid_cyl(inf, 1, &basis, &made), PK_ERROR_bad_value);
+    EXPECT_EQ(PK_BODY_create_solid_sphere(nan, &basis, &made), PK_ERROR_bad_value);
+}
+
 TEST_F(TopologyTest, CopyKeepsOrderAttributesAndGeometry) {
     PK_ATTDEF_t attdef = IntAttdef("Copied");
     PK_BODY_t body = MakeBlock(2, 2, 2);

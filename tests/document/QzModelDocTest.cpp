@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -92,7 +93,8 @@ TEST_F(QzModelDocTest, NewDocumentHasThreeNamedBasePlanesAndTheOrigin) {
         EXPECT_EQ(plane->getGeometry().Origin(), zRPoint3<double>(0, 0, 0));
         EXPECT_EQ(zRVector3<double>(plane->getGeometry().Direction()), expected[i].normal);
         EXPECT_EQ(zRVector3<double>(plane->getGeometry().DirX()), expected[i].dirX);
-        EXPECT_FALSE(doc->removeRefPlane(const_cast<QzRefPlane*>(plane), true));
+        EXPECT_DOCUMENT_UNCHANGED(
+            *doc, EXPECT_FALSE(doc->removeRefPlane(const_cast<QzRefPlane*>(plane), true)));
         std::string name;
         EXPECT_EQ(doc->IndexOfChild(plane, &name), static_cast<int>(i + 1));
         EXPECT_EQ(name, "refplane#" + std::to_string(i + 1));
@@ -119,9 +121,11 @@ TEST_F(QzModelDocTest, AddedPlaneIsNumberedListedAfterTheBasePlanesAndRemovable)
     auto* plane = new QzRefPlane(zRcbPlane(zRPoint3<double>(0, 0, 1), zRVector3<double>(0, 0, 1)));
     EXPECT_TRUE(doc->AddRefPlane(plane));
     QzRefPlane* again = plane;
-    EXPECT_FALSE(doc->AddRefPlane(again));
     QzRefPlane* none = nullptr;
-    EXPECT_FALSE(doc->AddRefPlane(none));
+    EXPECT_DOCUMENT_UNCHANGED(*doc, {
+        EXPECT_FALSE(doc->AddRefPlane(again));
+        EXPECT_FALSE(doc->AddRefPlane(none));
+    });
     EXPECT_EQ(plane->getWeb3dObjId(), 1);
     EXPECT_EQ(doc->IndexOfChild(plane, nullptr), 4);
     EXPECT_TRUE(doc->removeRefPlane(plane, true));
@@ -185,6 +189,18 @@ TEST_F(QzModelDocTest, AddBodyKeepsAGivenNameAndMovesTheBodyIntoTheDocumentParti
     PK_PARTITION_t partition = 0;
     ASSERT_EQ(PK_ENTITY_ask_partition(doc->ListedBodies().front(), &partition), 0);
     EXPECT_EQ(partition, doc->Partition().Tag());
+}
+
+TEST_F(QzModelDocTest, AddedBodiesKeepTheirShapeInTheDocumentPartition) {
+    for (const vt::KnownBody& row : vt::KnownBodies()) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(doc->AddBody(row.make()));
+        const cvBody listed = doc->ListedBodies().back();
+        EXPECT_TRUE(vt::IsValidBody(listed));
+        EXPECT_TRUE(vt::HasTopology(listed, row.faces, row.edges, row.vertices));
+        EXPECT_TRUE(vt::HasVolume(listed, row.volume));
+    }
+    EXPECT_EQ(doc->AliveBodies().size(), vt::KnownBodies().size());
 }
 
 TEST_F(QzModelDocTest, AddBodyRefusesWhatIsNotABodyAndDeletesNothing) {
@@ -411,14 +427,14 @@ TEST_F(QzModelDocTest,
     auto* listed = new QzMateEntity(nullptr, QzEntityRef_cvEdge, 77);
     ASSERT_TRUE(doc->addMateConnector(listed, true));
     auto* duplicate = new QzMateEntity(nullptr, QzEntityRef_cvEdge, 77);
-    EXPECT_FALSE(doc->addMateConnector(duplicate, true));
+    EXPECT_DOCUMENT_UNCHANGED(*doc, EXPECT_FALSE(doc->addMateConnector(duplicate, true)));
     EXPECT_EQ(duplicate, listed);
     EXPECT_EQ(doc->getValidMateConnectors().size(), 1u);
 
     auto* constraint = new QzConstraint3d(QzConstraint3d_Parallel, {listed});
     ASSERT_TRUE(doc->add3dConstraint(constraint, true));
     auto* same = new QzConstraint3d(QzConstraint3d_Parallel, {listed});
-    EXPECT_FALSE(doc->add3dConstraint(same, true));
+    EXPECT_DOCUMENT_UNCHANGED(*doc, EXPECT_FALSE(doc->add3dConstraint(same, true)));
     EXPECT_EQ(same, nullptr);
     EXPECT_EQ(doc->getValid3dConstraints().size(), 1u);
 }
@@ -482,7 +498,7 @@ TEST_F(QzModelDocTest, OrderFeatureMovesAmongValidFeatures) {
         EXPECT_EQ(part.IndexOfChild(last, &name), 4);
         EXPECT_EQ(name, "feature#4");
     }
-    EXPECT_FALSE(doc->orderFeature(123456789, 1, true));
+    EXPECT_DOCUMENT_UNCHANGED(*doc, EXPECT_FALSE(doc->orderFeature(123456789, 1, true)));
 }
 
 TEST_F(QzModelDocTest, TopologyProxiesServeOnlyItemsOfListedBodies) {
@@ -504,8 +520,10 @@ TEST_F(QzModelDocTest, TopologyProxiesServeOnlyItemsOfListedBodies) {
     EXPECT_EQ(proxy->getOwner(), doc.get());
     EXPECT_EQ(proxy->RefItem(), face);
     EXPECT_NE(doc->GetTopoProxy(QzEntityRef_cvBody, doc->ListedBodies().front()), nullptr);
-    EXPECT_EQ(doc->GetTopoProxy(QzEntityRef_cvFace, firstFace(loose)), nullptr);
-    EXPECT_EQ(doc->GetTopoProxy(QzEntityRef_cvFace, 999999), nullptr);
+    EXPECT_DOCUMENT_UNCHANGED(*doc, {
+        EXPECT_EQ(doc->GetTopoProxy(QzEntityRef_cvFace, firstFace(loose)), nullptr);
+        EXPECT_EQ(doc->GetTopoProxy(QzEntityRef_cvFace, 999999), nullptr);
+    });
     EXPECT_EQ(doc->getValidTopoProxies().size(), 2u);
     // Proxies are neither connectors nor recorded.
     EXPECT_TRUE(doc->getValidMateConnectors().empty());

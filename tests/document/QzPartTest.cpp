@@ -142,8 +142,10 @@ TEST_F(QzPartTest, ActivatingAnotherSketchClosesTheFirstAndTheActiveOneIsRefused
 TEST_F(QzPartTest, SketchMapAddsOnceNumbersAndRemovesInsideTransactions) {
     auto* sketch = new QzSketch2d();
     EXPECT_TRUE(part->addSketch(sketch));
-    EXPECT_FALSE(part->addSketch(sketch));
-    EXPECT_FALSE(part->addSketch(nullptr));
+    EXPECT_DOCUMENT_UNCHANGED(*part, {
+        EXPECT_FALSE(part->addSketch(sketch));
+        EXPECT_FALSE(part->addSketch(nullptr));
+    });
     EXPECT_EQ(sketch->getWeb3dObjId(), 1);
     EXPECT_EQ(sketch->getWeb3dObjIdStr(), "sketch2d_1");
     EXPECT_EQ(sketch->Name(), "2d\xE8\x8D\x89\xE5\x9B\xBE_1");  // UTF-8 default name
@@ -158,7 +160,7 @@ TEST_F(QzPartTest, SketchMapAddsOnceNumbersAndRemovesInsideTransactions) {
     EXPECT_EQ(numbered->getWeb3dObjId(), 1);  // kept its number
 
     QzSketch2d outside;
-    EXPECT_FALSE(part->removeSketch(&outside, false));
+    EXPECT_DOCUMENT_UNCHANGED(*part, EXPECT_FALSE(part->removeSketch(&outside, false)));
     part->BeginTransaction("Delete sketch");
     EXPECT_TRUE(part->removeSketch(sketch, true));
     EXPECT_TRUE(part->hasSketch(sketch));

@@ -2,6 +2,7 @@
 // the transactions' marks, backward and forward, so bodies go and come back under their tags.
 #include "TransactionFixture.h"
 #include "support/NothingChanged.h"
+#include "support/ShapeFactory.h"
 
 #include <gtest/gtest.h>
 
@@ -12,19 +13,6 @@ namespace {
 
 using vt::CounterEntity;
 using vt::TransactionSessionTest;
-
-PK_AXIS2_sf_t StandardBasis() {
-    PK_AXIS2_sf_t basis;
-    basis.location = {{0, 0, 0}};
-    basis.axis = {{0, 0, 1}};
-    basis.ref_direction = {{1, 0, 0}};
-    return basis;
-}
-
-bool Alive(PK_ENTITY_t tag) {
-    PK_LOGICAL_t alive = PK_LOGICAL_false;
-    return PK_ENTITY_is(tag, &alive) == PK_ERROR_no_errors && alive == PK_LOGICAL_true;
-}
 
 std::vector<PK_BODY_t> BodiesOf(cvPartition partition) {
     int n = 0;
@@ -56,24 +44,13 @@ protected:
 
     void SetUp() override {
         TransactionSessionTest::SetUp();
-        PK_CLASS_t owners[] = {PK_CLASS_body};
-        int fields[] = {PK_ATTRIB_field_string_c};
-        PK_ATTDEF_sf_t definition;
-        definition.name = "TransactionTestLabel";
-        definition.n_owner_types = 1;
-        definition.owner_types = owners;
-        definition.n_field_types = 1;
-        definition.field_types = fields;
-        ASSERT_EQ(PK_ATTDEF_create(&definition, &label_), PK_ERROR_no_errors);
+        label_ = vt::MakeAttdef("TransactionTestLabel", {PK_CLASS_body}, PK_ATTRIB_field_string_c);
     }
 
     // A body made in the document's partition, labelled with `text`.
     PK_BODY_t MakeBody(const char* text, double size = 10) {
         PartitionSwitch restore = Doc().Partition().MakeCurrent();
-        const PK_AXIS2_sf_t basis = StandardBasis();
-        PK_BODY_t body = 0;
-        EXPECT_EQ(PK_BODY_create_solid_block(size, 2 * size, 3 * size, &basis, &body),
-                  PK_ERROR_no_errors);
+        const PK_BODY_t body = vt::MakeBlock(size, 2 * size, 3 * size);
         PK_ATTRIB_t attrib = 0;
         EXPECT_EQ(PK_ATTRIB_create_empty(body, label_, &attrib), PK_ERROR_no_errors);
         EXPECT_EQ(PK_ATTRIB_set_string(attrib, 0, text), PK_ERROR_no_errors);
@@ -119,13 +96,13 @@ TEST_P(TransactionKernelTest, UndoRemovesTheSecondBodyAndRedoBringsItBackWithIts
     EXPECT_EQ(BodiesOf(doc.Partition().Tag()), (std::vector<PK_BODY_t>{block, second}));
 
     ASSERT_TRUE(doc.Undo());
-    EXPECT_FALSE(Alive(second));
-    EXPECT_TRUE(Alive(block));
+    EXPECT_FALSE(vt::IsAlive(second));
+    EXPECT_TRUE(vt::IsAlive(block));
     EXPECT_TRUE(entity->Undone());
     EXPECT_EQ(BodiesOf(doc.Partition().Tag()), (std::vector<PK_BODY_t>{block}));
 
     ASSERT_TRUE(doc.Redo());
-    EXPECT_TRUE(Alive(second));
+    EXPECT_TRUE(vt::IsAlive(second));
     EXPECT_EQ(LabelOf(second), "second");
     EXPECT_FALSE(entity->Undone());
     EXPECT_EQ(BodiesOf(doc.Partition().Tag()), (std::vector<PK_BODY_t>{block, second}));
@@ -150,8 +127,8 @@ TEST_P(TransactionKernelTest, FailedOperationRollsThePartitionBack) {
         QzAutoBeginEndTransaction guard(&doc, "Failing");
         lost = MakeBody("lost");
     });
-    EXPECT_FALSE(Alive(lost));
-    EXPECT_TRUE(Alive(block));
+    EXPECT_FALSE(vt::IsAlive(lost));
+    EXPECT_TRUE(vt::IsAlive(block));
     EXPECT_EQ(doc.NumberOfUndoTransactions(), 1u);
     EXPECT_EQ(MarksOf(doc.Partition().Tag()), 1);  // the aborted transaction's mark is gone
 }
@@ -177,9 +154,9 @@ TEST_P(TransactionKernelTest, TransparentTransactionsUndoAndRedoTogether) {
     const PK_BODY_t e = MakeBodyInTransaction("E", "e");
     doc.TransparentTransactionsAfter(sketch);
     ASSERT_TRUE(doc.Undo());
-    EXPECT_FALSE(Alive(d));
-    EXPECT_FALSE(Alive(e));
-    EXPECT_TRUE(Alive(c));
+    EXPECT_FALSE(vt::IsAlive(d));
+    EXPECT_FALSE(vt::IsAlive(e));
+    EXPECT_TRUE(vt::IsAlive(c));
 }
 
 TEST_P(TransactionKernelTest, AbortRollsBackNewestFirstToTheFirstAbortedMark) {
@@ -192,8 +169,8 @@ TEST_P(TransactionKernelTest, AbortRollsBackNewestFirstToTheFirstAbortedMark) {
 
     ASSERT_TRUE(doc.AbortTransactionsFrom(first, true));
     EXPECT_EQ(BodiesOf(doc.Partition().Tag()), (std::vector<PK_BODY_t>{base, begin}));
-    EXPECT_FALSE(Alive(x));
-    EXPECT_FALSE(Alive(y));
+    EXPECT_FALSE(vt::IsAlive(x));
+    EXPECT_FALSE(vt::IsAlive(y));
     ASSERT_TRUE(doc.AbortTransactionsFrom(first, false));
     EXPECT_EQ(BodiesOf(doc.Partition().Tag()), (std::vector<PK_BODY_t>{base}));
     EXPECT_EQ(doc.NumberOfRedoTransactions(), 0u);

@@ -511,3 +511,30 @@ TEST_F(TransactionDocTest, TransparentChainThatFailsMidwayRedoesWhatItUndid) {
     EXPECT_EQ(doc.UndoTransNames(), undoNames);
     EXPECT_EQ(doc.NumberOfRedoTransactions(), 0u);
 }
+
+TEST_F(TransactionDocTest, RedoOfAChainThatFailsMidwayUndoesWhatItRedid) {
+    auto& doc = Doc();
+    doc.BeginTransaction("Base");
+    auto* entity = doc.Adopt(new BrittleEntity());
+    doc.EndTransaction();
+    doc.SetInTransaction(entity, 5, "A");
+    doc.BeginTransaction("B", true);
+    entity->brittle.SetValue(Brittle(7));
+    doc.EndTransaction();
+    ASSERT_TRUE(doc.Undo());
+    const Strings undoNames = doc.UndoTransNames();
+    const Strings redoNames = doc.RedoTransNames();
+
+    // A is redone, then B cannot paste its value back.
+    Brittle::failing = true;
+    EXPECT_PARTITION_UNCHANGED(doc.Partition().Tag(), EXPECT_FALSE(doc.Redo()));
+    Brittle::failing = false;
+    EXPECT_EQ(entity->count.Value(), 0);
+    EXPECT_EQ(entity->brittle.Value().value, 0);
+    EXPECT_EQ(doc.UndoTransNames(), undoNames);
+    EXPECT_EQ(doc.RedoTransNames(), redoNames);
+
+    ASSERT_TRUE(doc.Redo());
+    EXPECT_EQ(entity->count.Value(), 5);
+    EXPECT_EQ(entity->brittle.Value().value, 7);
+}

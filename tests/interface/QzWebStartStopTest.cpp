@@ -5,8 +5,13 @@
 #include "interface/FrameTestSupport.h"
 #include "kernel/QzModeler.h"
 #include "kernel/QzUserManager.h"
+#include "support/Golden.h"
+
+#include "zRCommonBase/zRPahHelper.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -37,6 +42,34 @@ TEST_F(QzWebStartStopTest, StartAndStopAnswerTrueInsideTheirFrames) {
          "QzWeb_StartModeler: End.", "", "QzWeb_StartModeler", "QzWeb_StartModeler: Start ...",
          "\tThe Brannock is already started.", "\tMake new user: 2", "QzWeb_StartModeler: End.", "",
          "QzWeb_StopModeler", "QzWeb_StopModeler: Start ...", "QzWeb_StopModeler: End."}));
+}
+
+// The log text without the clean-up thread's passes: the thread starts with the engine and its
+// first pass writes its lines among the start's and stop's at whatever moment it runs.
+std::string WithoutCleanUpPasses(const std::string& text) {
+    std::vector<std::string> kept;
+    for (const std::string& line : vt::LinesOf(text)) {
+        if (line.ends_with("QzWeb_CleanUp") && !kept.empty() && kept.back().empty())
+            kept.pop_back();  // the empty line that opens the pass
+        if (line.find("QzWeb_CleanUp") == std::string::npos)
+            kept.push_back(line);
+    }
+    std::string joined;
+    for (const std::string& line : kept)
+        joined += line + "\n";
+    return joined;
+}
+
+// The whole process log of one start and stop through the exported functions, as a fresh
+// process writes it: entry times, the process id and the test's folders normalised.
+TEST_F(QzWebStartStopTest, LogOfAStartAndStopMatchesGolden) {
+    ASSERT_TRUE(QzWeb_StartModeler(1, nullptr));
+    ASSERT_TRUE(QzWeb_StopModeler(1, nullptr));
+    vt::ExpectMatchesGolden("interface/start_and_stop.log",
+                            vt::NormalisedLogText(WithoutCleanUpPasses(vt::ProcessLogText()),
+                                                  {{home_.folder().path().string(), "<home>"},
+                                                   {zRPahHelper::GetExeDirectory(), "<exe>/"},
+                                                   {std::to_string(::getpid()), "<pid>"}}));
 }
 
 TEST_F(QzWebStartStopTest, AStartThatFailsAnswersFalseAndLeavesTheMutexFree) {

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -257,6 +260,31 @@ TEST(EngineKindTest, KernelInfoAndCorvidQuestionsFollowTheTypes) {
     }
     Config::gsGMEngineTye = savedModeller;
     Config::gsGSEngineTye = savedSolver;
+}
+
+}  // namespace
+
+namespace {
+
+// The template is created only where nothing exists: a dangling link planted at its name is not
+// followed. Under umask 000 it gets the mode any new file gets then.
+TEST_F(EngineConfigTest, TemplateIsNeverWrittenThroughALinkAndTakesTheNewFileMode) {
+    const std::filesystem::path victim = home_.folder() / "victim";
+    std::filesystem::create_symlink(victim, home_.iniPath());
+    ConfigReader::Initialize();
+    EXPECT_FALSE(std::filesystem::exists(victim));
+    EXPECT_TRUE(std::filesystem::is_symlink(home_.iniPath()));
+
+    Config::gsGMEngineTye = Config::QZ_GM_Unknown;
+    std::filesystem::remove(home_.iniPath());
+    const mode_t saved = ::umask(0);
+    ConfigReader::Initialize();
+    ::umask(saved);
+    struct stat status {};
+    ASSERT_EQ(::stat(home_.iniPath().c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0666u);
+    EXPECT_EQ(vt::TempDirectory::readFile(home_.iniPath()),
+              std::string(Config::ConfigTemplate()) + "\n");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "kernel/QzLog.h"
 #include "kernel/QzUserManager.h"
 #include "support/EngineHome.h"
+#include "support/KernelSession.h"
 #include "support/LogLines.h"
 
 #include "QzModel/PK.h"
@@ -29,12 +30,6 @@ namespace {
 bool SessionRuns() {
     PK_LOGICAL_t running = PK_LOGICAL_false;
     return PK_SESSION_is_running(&running) == PK_ERROR_no_errors && running == PK_LOGICAL_true;
-}
-
-PK_PARTITION_t CurrentPartition() {
-    PK_PARTITION_t current = 0;
-    PK_SESSION_ask_curr_partition(&current);
-    return current;
 }
 
 bool FreshProcess() {
@@ -114,7 +109,7 @@ TEST_F(EngineLifecycleTest, TheFirstStartSetsUpTheEngineAndGivesTheUserAnEmptyPa
     ASSERT_NE(part, nullptr);
     EXPECT_TRUE(part->ListedBodies().empty());
     EXPECT_NE(part->Partition().Tag(), 0);
-    EXPECT_EQ(CurrentPartition(), part->Partition().Tag());
+    EXPECT_EQ(vt::CurrentPartition(), part->Partition().Tag());
     EXPECT_EQ(Documents().size(), 1u);
 
     QzModeler::StopEngine(1);
@@ -192,7 +187,7 @@ TEST_F(EngineLifecycleTest, AStartAfterAStopStartsTheSessionAgainAndReadsTheConf
     EXPECT_NE(BodyIdAttributeDefinition(), 0);
     QzModelDoc* part = QzModeler::ActiveModelDoc(1);
     ASSERT_NE(part, nullptr);
-    EXPECT_EQ(CurrentPartition(), part->Partition().Tag());
+    EXPECT_EQ(vt::CurrentPartition(), part->Partition().Tag());
     EXPECT_EQ(cursor.Count(FormatString("Brannock Version: %d.%d.%d.%d ( PID = %d )",
                                         VARNHOLT_VERSION_MAJOR, VARNHOLT_VERSION_MINOR,
                                         VARNHOLT_VERSION_PATCH, VARNHOLT_VERSION_BUILD,

@@ -177,17 +177,24 @@ TEST_F(FileCallbacksTest, OpenFailureCodes) {
 
 TEST_F(FileCallbacksTest, ReadAndWriteFailures) {
     fs::create_directory(dir_ / "folder");
-    // A folder opens for reading on Linux but cannot be read.
-    const Opened folder = OpenRead(PK_guise_part, PK_format_binary, Path("folder"), 0);
-    ASSERT_EQ(folder.ifail, 0);
+    // Only regular files are read: a folder, a device or a FIFO would fail or never end.
+    ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
+    for (const std::string& path : {Path("folder"), Path("fifo"), std::string("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        const Opened refused = OpenRead(PK_guise_part, PK_format_binary, path, 0);
+        EXPECT_EQ(refused.ifail, PK_ifail_open);
+        EXPECT_EQ(refused.streamId, -32764);
+    }
+    dir_.writeFile("file", "x");
+    const Opened file = OpenRead(PK_guise_part, PK_format_binary, Path("file"), 0);
+    ASSERT_EQ(file.ifail, 0);
     std::string bytes;
-    EXPECT_EQ(Read(PK_guise_part, folder.streamId, 10, bytes), PK_ifail_read);
-    EXPECT_EQ(Read(PK_guise_journal, folder.streamId, 10, bytes), PK_ifail_other);  // another guise
-    EXPECT_EQ(Read(PK_guise_part, 31, 10, bytes), PK_ifail_other);  // no such stream
+    EXPECT_EQ(Read(PK_guise_journal, file.streamId, 10, bytes), PK_ifail_other);  // another guise
+    EXPECT_EQ(Read(PK_guise_part, 31, 10, bytes), PK_ifail_other);                // no such stream
     EXPECT_EQ(Write(PK_guise_part, 31, "x"), PK_ifail_other);
-    EXPECT_EQ(Close(PK_guise_journal, folder.streamId), PK_ifail_other);
-    EXPECT_EQ(Close(PK_guise_part, folder.streamId), 0);
-    EXPECT_EQ(Close(PK_guise_part, folder.streamId), PK_ifail_other);  // closed already
+    EXPECT_EQ(Close(PK_guise_journal, file.streamId), PK_ifail_other);
+    EXPECT_EQ(Close(PK_guise_part, file.streamId), 0);
+    EXPECT_EQ(Close(PK_guise_part, file.streamId), PK_ifail_other);  // closed already
 }
 
 TEST_F(FileCallbacksTest, ThirtyThirdOpenIsRefusedAndAFreedIdIsReusedFirst) {
@@ -212,14 +219,22 @@ TEST_F(FileCallbacksTest, ThirtyThirdOpenIsRefusedAndAFreedIdIsReusedFirst) {
     EXPECT_EQ(OpenRead(PK_guise_part, PK_format_text, Path("f"), 0).streamId, 7);
 }
 
-TEST_F(FileCallbacksTest, CloseWithActionTwoRemovesAWrittenFile) {
+TEST_F(FileCallbacksTest, AWrittenFileReplacesItsTargetOnlyWhenKept) {
+    dir_.writeFile("kept.x_b", "old part");
+    std::string held = "old part";
     for (int action : {int(PK_close_delete), int(PK_close_keep), 0}) {
         SCOPED_TRACE(action);
         const Opened opened = OpenWrite(PK_guise_part, PK_format_binary, Path("kept"));
         ASSERT_EQ(opened.ifail, 0);
-        ASSERT_TRUE(fs::exists(Path("kept.x_b")));
+        EXPECT_EQ(Write(PK_guise_part, opened.streamId, "new part"), 0);
+        // Until the close the bytes go to a temporary; the target holds what it held.
+        EXPECT_EQ(vt::TempDirectory::readFile(Path("kept.x_b")), held);
         EXPECT_EQ(Close(PK_guise_part, opened.streamId, action), 0);
-        EXPECT_EQ(fs::exists(Path("kept.x_b")), action != PK_close_delete);
+        if (action != PK_close_delete)
+            held = kHeader + "new part";
+        EXPECT_EQ(vt::TempDirectory::readFile(Path("kept.x_b")), held);
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 1)
+            << "no temporary is left behind";
     }
     // Files opened for reading are never removed.
     const Opened read = OpenRead(PK_guise_part, PK_format_binary, Path("kept.x_b"), 0);
@@ -315,7 +330,7 @@ TEST_F(FileCallbacksTest, RollbackFileIsPrivateToTheProcessAndRemovedWhenClosed)
     EXPECT_FALSE(fs::exists(path));
 }
 
-TEST_F(FileCallbacksTest, StopClosesOpenFilesAndAStartBuildsTheTableAfresh) {
+TEST_F(FileCallbacksTest, StopDropsOpenFilesAndAStartBuildsTheTableAfresh) {
     const Opened first = OpenWrite(PK_guise_part, PK_format_binary, Path("a"));
     const Opened second = OpenWrite(PK_guise_part, PK_format_binary, Path("b"));
     ASSERT_EQ(second.streamId, 2);
@@ -326,8 +341,9 @@ TEST_F(FileCallbacksTest, StopClosesOpenFilesAndAStartBuildsTheTableAfresh) {
 
     FrustrumStop(&ifail);
     EXPECT_EQ(ifail, 0);
-    // Closing flushed what was written.
-    EXPECT_EQ(vt::TempDirectory::readFile(Path("a.x_b")), kHeader + "pending bytes");
+    // A write the kernel never closed is not kept: its target is never made.
+    EXPECT_FALSE(fs::exists(Path("a.x_b")));
+    EXPECT_TRUE(fs::is_empty(dir_.path()));
     EXPECT_EQ(OpenWrite(PK_guise_part, PK_format_binary, Path("d")).ifail,
               PK_ifail_other);  // stopped
 

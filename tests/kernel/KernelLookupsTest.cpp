@@ -26,17 +26,8 @@
 
 namespace {
 
-class KernelLookupsTest : public vt::KernelSessionTest {
+class KernelLookupsTest : public vt::EngineSessionTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(QzModeler::CreateEngineObject());
-        KernelSessionTest::SetUp();
-    }
-    void TearDown() override {
-        KernelSessionTest::TearDown();
-        QzModeler::DestroyEngineObject();
-    }
-
     static std::string Text(std::int64_t value) { return std::to_string(value); }
     static void SetBodyIdText(cvBody body, const std::string& text) {
         ASSERT_TRUE(SetStringAttribute(body, BodyIdAttributeDefinition(), text));
@@ -263,11 +254,8 @@ TEST(GetModelFileFormatTest, FileKindsFollowTheEndingWithoutRegardToCase) {
 }
 
 TEST_F(KernelLookupsTest, EntityInfoDescribesBodiesFacesAndEdges) {
-    PK_AXIS2_sf_t basis{};
-    basis.axis.coord[2] = 1.0;
-    basis.ref_direction.coord[0] = 1.0;
-    cvBody cylinder = 0;
-    ASSERT_EQ(PK_BODY_create_solid_cyl(2.0, 3.0, &basis, &cylinder), PK_ERROR_no_errors);
+    const cvBody cylinder = vt::MakeCylinder(2.0, 3.0);
+    ASSERT_NE(cylinder, 0);
     const std::int64_t bodyId = QzModeler::UUID(cylinder);
     const QzUnit unit;
     const std::uint16_t decimals = 5;
@@ -309,6 +297,7 @@ TEST_F(KernelLookupsTest, EntityInfoDescribesBodiesFacesAndEdges) {
     EXPECT_NE(dynamic_cast<zRcbTrimmedCurve*>(geometry.Get()), nullptr);
 
     cvBody sphere = 0;
+    const PK_AXIS2_sf_t basis = vt::Basis();
     ASSERT_EQ(PK_BODY_create_solid_sphere(1.5, &basis, &sphere), PK_ERROR_no_errors);
     PK_FACE_t sphereFace = 0;
     ASSERT_EQ(PK_BODY_ask_first_face(sphere, &sphereFace), PK_ERROR_no_errors);

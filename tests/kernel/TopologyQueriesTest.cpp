@@ -5,6 +5,7 @@
 
 #include "kernel/pkMemory.h"
 #include "support/KernelSession.h"
+#include "support/ShapeChecks.h"
 #include "support/ShapeFactory.h"
 
 #include "QzModel/PK.h"
@@ -51,6 +52,17 @@ TEST_F(KernelSessionTest, UnitCubeAmountsAreOneForBodyFaceAndEdge) {
     EXPECT_NEAR(GetTopolAmount(faces[0]), 1.0, 1e-9);
     EXPECT_NEAR(GetTopolAmount(edges[0]), 1.0, 1e-9);
     EXPECT_EQ(GetTopolAmount(0), 0.0);
+}
+
+TEST_F(KernelSessionTest, TopolAmountOfEachFactoryBodyIsItsVolume) {
+    for (const vt::KnownBody& row : vt::KnownBodies()) {
+        SCOPED_TRACE(row.name);
+        const cvBody body = row.make();
+        EXPECT_TRUE(vt::IsValidBody(body));
+        EXPECT_TRUE(vt::HasTopology(body, row.faces, row.edges, row.vertices));
+        EXPECT_TRUE(vt::HasVolume(body, row.volume));
+        EXPECT_NEAR(GetTopolAmount(body), row.volume, 1e-6 * row.volume);
+    }
 }
 
 TEST_F(KernelSessionTest, StraightEdgeAnswersItsLengthMiddleCurveAndBody) {

@@ -24,7 +24,13 @@ namespace {
 
 class UserManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(QzModeler::StartEngine(-1, true)); }
+    void SetUp() override {
+        vt::LogCursor start;
+        ASSERT_TRUE(QzModeler::StartEngine(-1, true));
+        // The timer's first pass starts at once and logs its name before it waits for ApiMutex,
+        // which the fixture holds: let those lines be written before a test reads the log.
+        ASSERT_TRUE(vt::WaitUntil([&] { return start.Saw("QzWeb_CleanUp"); }));
+    }
     void TearDown() override { QzModeler::StopEngine(0); }
 
     static QzUserManager& Users() { return *QzModeler::UserManager(); }

@@ -21,11 +21,14 @@ DocumentImage TakeDocumentImage(const QzModelDoc& document);
 
 // Runs the statement (anything after the document, commas allowed) and expects the document's
 // image to be the same afterwards.
-#define EXPECT_DOCUMENT_UNCHANGED(document, ...)                                                 \
-    do {                                                                                         \
-        const QzModelDoc& vtDocumentImaged = (document);                                         \
-        const ::vt::DocumentImage vtDocumentBefore = ::vt::TakeDocumentImage(vtDocumentImaged);  \
-        __VA_ARGS__;                                                                             \
-        EXPECT_TRUE(::vt::SameImage(vtDocumentBefore, ::vt::TakeDocumentImage(vtDocumentImaged), \
-                                    "the document after `" #__VA_ARGS__ "`"));                   \
+#define EXPECT_DOCUMENT_UNCHANGED(document, ...)                                                \
+    do {                                                                                        \
+        const QzModelDoc& vtDocumentImaged = (document);                                        \
+        const ::vt::DocumentImage vtDocumentBefore = ::vt::TakeDocumentImage(vtDocumentImaged); \
+        __VA_ARGS__;                                                                            \
+        if (const ::testing::AssertionResult vtDocumentSame =                                   \
+                ::vt::SameImage(vtDocumentBefore, ::vt::TakeDocumentImage(vtDocumentImaged),    \
+                                "the document after `" #__VA_ARGS__ "`");                       \
+            !vtDocumentSame)                                                                    \
+            ADD_FAILURE() << vtDocumentSame.message();                                          \
     } while (false)

@@ -3,6 +3,7 @@
 #include "support/Golden.h"
 
 #include "support/TempDirectory.h"
+#include "support/TextLines.h"
 
 #include <gtest/gtest.h>
 
@@ -74,19 +75,9 @@ std::string Normalised(double value) {
     return buffer;
 }
 
-std::vector<std::string> LinesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 std::string FirstDifference(const std::string& expected, const std::string& actual) {
     const std::vector<std::string> golden = LinesOf(expected), now = LinesOf(actual);
-    size_t line = 0;
-    while (line < golden.size() && line < now.size() && golden[line] == now[line])
-        ++line;
+    const size_t line = FirstDifferingLine(golden, now);
     std::ostringstream out;
     out << "first difference at line " << line + 1
         << "\n  golden: " << (line < golden.size() ? golden[line] : "(end of file)")
@@ -107,7 +98,13 @@ std::string NormaliseFloats(const std::string& text) {
             continue;
         }
         bool floating = false;
-        const size_t end = NumberEnd(text, at, floating);
+        size_t end = NumberEnd(text, at, floating);
+        // A number run into a word or a dotted version ("1.0.0.1", "2x") is text.
+        if (end < text.size() && IsWordCharacter(text[end])) {
+            while (end < text.size() && IsWordCharacter(text[end]))
+                ++end;
+            floating = false;
+        }
         const std::string number = text.substr(at, end - at);
         out += floating ? Normalised(std::strtod(number.c_str(), nullptr)) : number;
         at = end;
@@ -145,7 +142,8 @@ void ExpectMatchesGolden(const std::string& relativeName, const std::string& tex
     if (golden != actual)
         ADD_FAILURE() << "the text differs from the golden file " << path << "; "
                       << FirstDifference(golden, actual)
-                      << "\nrun scripts/accept-golden after a deliberate change";
+                      << "\nrun scripts/accept-golden after a deliberate change (texts that hold "
+                         "tags or ids expect a fresh test process, as ctest runs each test)";
 }
 
 }  // namespace vt

@@ -2,6 +2,7 @@
 // numbers normalised on both sides. With VARNHOLT_ACCEPT_GOLDEN=1 in the environment the text is
 // written as the new golden file instead: scripts/accept-golden does that for every test whose
 // name holds "Golden", so a test that compares with a golden file carries the word in its name.
+// Texts that hold tags or entity ids are those of a fresh test process, as ctest runs each test.
 #pragma once
 
 #include <filesystem>

@@ -4,14 +4,16 @@
 #pragma once
 
 #include "support/TempDirectory.h"
+#include "support/TextLines.h"
 
 #include "zRCommonBase/zRLogger.h"
 
 #include <algorithm>
 #include <chrono>
 #include <functional>
-#include <thread>
 #include <sstream>
+#include <thread>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -19,14 +21,28 @@ namespace vt {
 
 // The lines of a log text; "[YYYY-MM-DD hh:mm:ss.mmm] " entry headers (26 characters) removed.
 inline std::vector<std::string> LogLinesOf(const std::string& text) {
-    std::istringstream stream(text);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(stream, line);) {
+    std::vector<std::string> lines = LinesOf(text);
+    for (std::string& line : lines)
         if (line.size() >= 26 && line[0] == '[' && line.compare(24, 2, "] ") == 0)
             line.erase(0, 26);
-        lines.push_back(line);
-    }
     return lines;
+}
+
+// The log text's lines without their entry headers, each occurrence of a replacement's text
+// (a folder, the process id) written as its stand-in; longer texts are replaced first.
+inline std::string NormalisedLogText(
+    const std::string& text, std::vector<std::pair<std::string, std::string>> replacements) {
+    std::sort(replacements.begin(), replacements.end(),
+              [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+    std::string normalised;
+    for (std::string line : LogLinesOf(text)) {
+        for (const auto& [from, to] : replacements)
+            for (size_t at = 0; !from.empty() && (at = line.find(from, at)) != std::string::npos;
+                 at += to.size())
+                line.replace(at, from.size(), to);
+        normalised += line + "\n";
+    }
+    return normalised;
 }
 
 inline std::string ProcessLogText() {

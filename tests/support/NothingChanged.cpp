@@ -2,20 +2,14 @@
 // shown by its first differing line. Images of any size compare in linear time.
 #include "support/NothingChanged.h"
 
+#include "support/TextLines.h"
+
 #include <map>
 #include <sstream>
 
 namespace vt {
 
 namespace {
-
-std::vector<std::string> LinesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 std::string Shortened(const std::string& line) {
     constexpr size_t kShown = 160;
@@ -29,9 +23,7 @@ std::string FirstLine(const std::string& text) {
 // "line 3: `before` -> `after`" for the first line where the texts differ.
 std::string LineDifference(const std::string& before, const std::string& after) {
     const std::vector<std::string> old = LinesOf(before), now = LinesOf(after);
-    size_t line = 0;
-    while (line < old.size() && line < now.size() && old[line] == now[line])
-        ++line;
+    const size_t line = FirstDifferingLine(old, now);
     std::ostringstream out;
     out << "line " << line + 1 << ": ";
     const auto quoted = [&](const std::vector<std::string>& lines) {

@@ -52,13 +52,15 @@ std::string DescribeDifference(const Image& before, const Image& after, int limi
 
 // Runs the statement (anything after the partition, commas allowed) and expects the partition's
 // image to be the same afterwards. The statement's own expectations still count.
-#define EXPECT_PARTITION_UNCHANGED(partition, ...)                                            \
-    do {                                                                                      \
-        const PK_PARTITION_t vtPartitionImaged = (partition);                                 \
-        const ::vt::PartitionImage vtPartitionBefore =                                        \
-            ::vt::TakePartitionImage(vtPartitionImaged);                                      \
-        __VA_ARGS__;                                                                          \
-        EXPECT_TRUE(::vt::SameImage(                                                          \
-            vtPartitionBefore, ::vt::TakePartitionImage(vtPartitionImaged),                   \
-            "partition " + std::to_string(vtPartitionImaged) + " after `" #__VA_ARGS__ "`")); \
+#define EXPECT_PARTITION_UNCHANGED(partition, ...)                                               \
+    do {                                                                                         \
+        const PK_PARTITION_t vtPartitionImaged = (partition);                                    \
+        const ::vt::PartitionImage vtPartitionBefore =                                           \
+            ::vt::TakePartitionImage(vtPartitionImaged);                                         \
+        __VA_ARGS__;                                                                             \
+        if (const ::testing::AssertionResult vtPartitionSame = ::vt::SameImage(                  \
+                vtPartitionBefore, ::vt::TakePartitionImage(vtPartitionImaged),                  \
+                "partition " + std::to_string(vtPartitionImaged) + " after `" #__VA_ARGS__ "`"); \
+            !vtPartitionSame)                                                                    \
+            ADD_FAILURE() << vtPartitionSame.message();                                          \
     } while (false)

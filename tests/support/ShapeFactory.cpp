@@ -62,4 +62,28 @@ PK_BODY_t MakePlate(int faces) {
     return Subtract(plate, tools);
 }
 
+const std::vector<KnownBody>& KnownBodies() {
+    const double pi = std::acos(-1.0);
+    static const std::vector<KnownBody> bodies = {
+        {"block", [] { return MakeBlock(1, 2, 3); }, 6.0, 6, 12, 8},
+        {"cylinder", [] { return MakeCylinder(1, 2); }, 2 * pi, 3, 2, 2},
+        {"block_minus_cylinder", MakeBlockMinusCylinder, 1000 - 40 * pi, 7, 14, 10},
+        // A 50 x 50 x 2 plate with 94 holes, each with two circular edges of one vertex each.
+        {"plate_100", [] { return MakePlate(100); }, 5000 - 188 * pi, 100, 200, 196},
+    };
+    return bodies;
+}
+
+PK_ATTDEF_t MakeAttdef(const char* name, std::initializer_list<PK_CLASS_t> owners, int fieldType) {
+    PK_ATTDEF_sf_t definition;
+    definition.name = name;
+    definition.n_owner_types = static_cast<int>(owners.size());
+    definition.owner_types = owners.begin();
+    definition.n_field_types = 1;
+    definition.field_types = &fieldType;
+    PK_ATTDEF_t attdef = 0;
+    EXPECT_EQ(PK_ATTDEF_create(&definition, &attdef), PK_ERROR_no_errors) << name;
+    return attdef;
+}
+
 }  // namespace vt

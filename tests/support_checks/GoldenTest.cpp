@@ -22,6 +22,8 @@ const Normalised normalisedCases[] = {
     {"body#1-face#7 x_t v1.2 PK_CLASS_3001", "body#1-face#7 x_t v1.2 PK_CLASS_3001"},
     {"(1.50000000001,-2.0)", "(1.5,-2)"},
     {"2026-12-27 dates stay", "2026-12-27 dates stay"},
+    {"Version: 1.0.0.1 and 2.5x stay", "Version: 1.0.0.1 and 2.5x stay"},
+    {"(0.30000000000000004)", "(0.3)"},
 };
 
 class NormaliseFloatsTest : public ::testing::TestWithParam<Normalised> {};

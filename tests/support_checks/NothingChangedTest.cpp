@@ -3,12 +3,12 @@
 // the entity and the line, not a byte dump. Also the other kinds of difference: new, gone, moved.
 #include "document/QzModelDoc.h"
 #include "support/DocumentImage.h"
+#include "support/Failures.h"
 #include "support/KernelSession.h"
 #include "support/NothingChanged.h"
 #include "support/ShapeFactory.h"
 
 #include <gmock/gmock.h>
-#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -18,20 +18,6 @@
 namespace {
 
 using ::testing::HasSubstr;
-
-// The failure messages the work reports, intercepted so that the test itself does not fail.
-std::vector<std::string> FailuresOf(const std::function<void()>& work) {
-    ::testing::TestPartResultArray results;
-    {
-        ::testing::ScopedFakeTestPartResultReporter reporter(
-            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
-        work();
-    }
-    std::vector<std::string> messages;
-    for (int i = 0; i < results.size(); ++i)
-        messages.push_back(results.GetTestPartResult(i).message());
-    return messages;
-}
 
 // A refusal broken on purpose, for the checks' own tests only: while it lives, every refused PK
 // call also sets one attribute's first integer, from the error handler, which a failing call
@@ -67,15 +53,8 @@ protected:
         if (HasFatalFailure())
             return;
         block_ = vt::MakeBlockMinusCylinder();
-        PK_CLASS_t owners[] = {PK_CLASS_body, PK_CLASS_face};
-        int fields[] = {PK_ATTRIB_field_integer_c};
-        PK_ATTDEF_sf_t definition;
-        definition.name = "VT_CHECK";
-        definition.n_owner_types = 2;
-        definition.owner_types = owners;
-        definition.n_field_types = 1;
-        definition.field_types = fields;
-        ASSERT_EQ(PK_ATTDEF_create(&definition, &attdef_), PK_ERROR_no_errors);
+        attdef_ =
+            vt::MakeAttdef("VT_CHECK", {PK_CLASS_body, PK_CLASS_face}, PK_ATTRIB_field_integer_c);
         ASSERT_EQ(PK_ATTRIB_create_empty(block_, attdef_, &attrib_), PK_ERROR_no_errors);
         const int one = 1;
         ASSERT_EQ(PK_ATTRIB_set_ints(attrib_, 0, 1, &one), PK_ERROR_no_errors);
@@ -102,7 +81,7 @@ TEST_F(NothingChangedTest, ARefusalLeavesTheSameImage) {
 }
 
 TEST_F(NothingChangedTest, ABrokenRefusalFailsNamingTheAttributeAndItsLine) {
-    const std::vector<std::string> failures = FailuresOf([&] {
+    const std::vector<std::string> failures = vt::FailureMessagesOf([&] {
         BrokenRefusal broken(attrib_, 2);
         EXPECT_PARTITION_UNCHANGED(partition_, RefusedSubtract());
     });
@@ -121,7 +100,7 @@ TEST_F(NothingChangedTest, ABrokenRefusalFailsNamingTheAttributeAndItsLine) {
 TEST_F(NothingChangedTest, NewGoneAndChangedEntitiesAreEachNamed) {
     PK_BODY_t extra = 0;
     PK_FACE_t face = 0;
-    const std::vector<std::string> failures = FailuresOf([&] {
+    const std::vector<std::string> failures = vt::FailureMessagesOf([&] {
         EXPECT_PARTITION_UNCHANGED(partition_, extra = vt::MakeBlock(1, 1, 1, vt::Basis(20, 0, 0)));
         EXPECT_PARTITION_UNCHANGED(partition_, PK_ENTITY_delete(1, &extra));
         EXPECT_PARTITION_UNCHANGED(partition_, PK_BODY_ask_first_face(block_, &face);
@@ -136,7 +115,7 @@ TEST_F(NothingChangedTest, NewGoneAndChangedEntitiesAreEachNamed) {
 }
 
 TEST_F(NothingChangedTest, ShapeChangesShowTheFirstDifferingLineOfTheBody) {
-    const std::vector<std::string> failures = FailuresOf([&] {
+    const std::vector<std::string> failures = vt::FailureMessagesOf([&] {
         PK_TRANSF_t move = 0;
         PK_TRANSF_sf_t shift{};
         for (int i = 0; i < 4; ++i)
@@ -174,7 +153,8 @@ protected:
         options.engineObject = true;
         return options;
     }
-    // Made once the engine object exists, so that its entities are registered.
+    // The document is made once the engine object exists: entities made before it are never
+    // registered, so they would answer as dead.
     void SetUp() override {
         vt::KernelSessionTest::SetUp();
         document_ = std::make_unique<QzModelDoc>();
@@ -191,8 +171,8 @@ TEST_F(DocumentImageTest, ARefusedAddLeavesTheSameImageAndARenameIsNamed) {
     EXPECT_DOCUMENT_UNCHANGED(*document_, EXPECT_FALSE(document_->AddRefPlane(none)));
 
     auto* front = const_cast<QzRefPlane*>(document_->getBaseRefPlanes().at(0));
-    const std::vector<std::string> failures =
-        FailuresOf([&] { EXPECT_DOCUMENT_UNCHANGED(*document_, front->SetName("Renamed")); });
+    const std::vector<std::string> failures = vt::FailureMessagesOf(
+        [&] { EXPECT_DOCUMENT_UNCHANGED(*document_, front->SetName("Renamed")); });
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_THAT(failures[0], HasSubstr("entity " + std::to_string(front->UUID()) + " changed"));
     EXPECT_THAT(failures[0], HasSubstr("name \"Renamed\""));

@@ -82,43 +82,21 @@ TEST(TempDirectory, IsPrivateAndRemovedWithItsContent) {
 
 namespace {
 
-// The shape factory's bodies, checked through the body forms of the checks: one row each.
-struct FactoryBody {
-    const char* name;
-    std::function<PK_BODY_t()> make;
-    double volume;
-    vt::TopologyCounts counts;
-};
-
-const FactoryBody factoryBodies[] = {
-    {"block", [] { return vt::MakeBlock(1, 2, 3); }, 6.0, {6, 12, 8}},
-    {"cylinder", [] { return vt::MakeCylinder(1, 2); }, 2.0 * pi, {3, 2, 2}},
-    {"block_minus_cylinder",
-     [] { return vt::MakeBlockMinusCylinder(); },
-     1000.0 - 40.0 * pi,
-     {7, 14, 10}},
-    {"plate_100",
-     [] { return vt::MakePlate(100); },
-     10 * 10 * 25 * 2 - 94 * 2 * pi,
-     {100, 200, 196}},
-};
-
-void PrintTo(const FactoryBody& body, std::ostream* out) {
-    *out << body.name;
-}
-
+// The shape factory's bodies agree with what is known of them, through the body forms of the
+// checks and through OpenCASCADE's own shape forms.
 class FactoryBodyTest : public vt::KernelSessionTest,
-                        public ::testing::WithParamInterface<FactoryBody> {};
+                        public ::testing::WithParamInterface<vt::KnownBody> {};
 
 TEST_P(FactoryBodyTest, IsValidWithItsVolumeAndTopology) {
-    const PK_BODY_t body = GetParam().make();
+    const vt::KnownBody& row = GetParam();
+    const PK_BODY_t body = row.make();
     EXPECT_TRUE(vt::IsValidBody(body));
-    EXPECT_TRUE(vt::HasVolume(body, GetParam().volume));
-    const vt::TopologyCounts counts = GetParam().counts;
-    EXPECT_TRUE(vt::HasTopology(body, counts.faces, counts.edges, counts.vertices));
+    EXPECT_TRUE(vt::HasVolume(body, row.volume));
+    EXPECT_TRUE(vt::HasTopology(body, row.faces, row.edges, row.vertices));
+    EXPECT_TRUE(vt::HasTopology(vt::ShapeOfBody(body), {row.faces, row.edges, row.vertices}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Factory, FactoryBodyTest, ::testing::ValuesIn(factoryBodies),
+INSTANTIATE_TEST_SUITE_P(Factory, FactoryBodyTest, ::testing::ValuesIn(vt::KnownBodies()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class BodyChecksTest : public vt::KernelSessionTest {};

@@ -35,12 +35,24 @@ const AttribData& AttribOf(PK_ATTRIB_t attrib) {
     return *data;
 }
 
-// Replaces one field of an attribute by `change(field)`.
+// A typed setter writes only a field its definition declares of one of `types`; a definition
+// that declares no field types takes any values in its one field.
+void RequireFieldType(const AttribData& data, int field, const std::vector<int>& types,
+                      PK_ATTRIB_t attrib) {
+    const std::vector<int>& declared = AttdefOf(data.definition).fieldTypes;
+    if (declared.empty())
+        return;
+    const int type = declared[static_cast<size_t>(field)];
+    Require(std::find(types.begin(), types.end(), type) != types.end(), PK_ERROR_bad_field, attrib);
+}
+
+// Replaces one field of an attribute by `change(field)`, when the field is of one of `types`.
 template <class Change>
-void ChangeField(PK_ATTRIB_t attrib, int field, Change change) {
+void ChangeField(PK_ATTRIB_t attrib, int field, const std::vector<int>& types, Change change) {
     const Record& record = RecordOfClass(attrib, PK_CLASS_attrib);
     const AttribData& data = AttribOf(attrib);
     Require(field >= 0 && field < static_cast<int>(data.fields.size()), PK_ERROR_bad_field, attrib);
+    RequireFieldType(data, field, types, attrib);
     auto next = std::make_shared<AttribData>(data);
     change(next->fields[field]);
     Record updated = record;
@@ -62,13 +74,13 @@ using FieldValues = std::vector<T> AttribField::*;
 
 template <class T>
 PK_ERROR_code_t SetValues(const char* function, PK_ATTRIB_t attrib, int field, int n_values,
-                          const T* values, FieldValues<T> member) {
+                          const T* values, FieldValues<T> member, const std::vector<int>& types) {
     return Guarded(
         function,
         [&] {
             Require(n_values >= 0, PK_ERROR_bad_value);
             Require(n_values == 0 || values, PK_ERROR_null_argument);
-            ChangeField(attrib, field,
+            ChangeField(attrib, field, types,
                         [&](AttribField& f) { (f.*member).assign(values, values + n_values); });
         },
         attrib, field, n_values);
@@ -237,7 +249,8 @@ PK_ERROR_code_t PK_ATTRIB_ask_attdef(PK_ATTRIB_t attrib, PK_ATTDEF_t* attdef) {
 }
 
 PK_ERROR_code_t PK_ATTRIB_set_ints(PK_ATTRIB_t attrib, int field, int n_values, const int* values) {
-    return SetValues("PK_ATTRIB_set_ints", attrib, field, n_values, values, &AttribField::ints);
+    return SetValues("PK_ATTRIB_set_ints", attrib, field, n_values, values, &AttribField::ints,
+                     {PK_ATTRIB_field_integer_c});
 }
 
 PK_ERROR_code_t PK_ATTRIB_ask_ints(PK_ATTRIB_t attrib, int field, int* n_values, int** values) {
@@ -251,7 +264,7 @@ PK_ERROR_code_t PK_ATTRIB_ask_nth_int(PK_ATTRIB_t attrib, int field, int n, int*
 PK_ERROR_code_t PK_ATTRIB_set_doubles(PK_ATTRIB_t attrib, int field, int n_values,
                                       const double* values) {
     return SetValues("PK_ATTRIB_set_doubles", attrib, field, n_values, values,
-                     &AttribField::doubles);
+                     &AttribField::doubles, {PK_ATTRIB_field_real_c, PK_ATTRIB_field_vector_c});
 }
 
 PK_ERROR_code_t PK_ATTRIB_ask_doubles(PK_ATTRIB_t attrib, int field, int* n_values,
@@ -269,10 +282,11 @@ PK_ERROR_code_t PK_ATTRIB_set_string(PK_ATTRIB_t attrib, int field, const char* 
         "PK_ATTRIB_set_string",
         [&] {
             RequireArgument(string);
-            ChangeField(attrib, field, [&](AttribField& f) {
-                f.text = string;
-                f.hasText = true;
-            });
+            ChangeField(attrib, field, {PK_ATTRIB_field_string_c, PK_ATTRIB_field_ustring_c},
+                        [&](AttribField& f) {
+                            f.text = string;
+                            f.hasText = true;
+                        });
         },
         attrib, field, string);
 }

@@ -3,6 +3,7 @@
 #include "QzModel/PK_body.h"
 
 #include "EntityTable.h"
+#include "GeometryForms.h"
 #include "SessionState.h"
 
 #include <BRepBuilderAPI_MakeVertex.hxx>
@@ -20,24 +21,19 @@ using namespace qzmodel;
 
 namespace {
 
-gp_Pnt PointOfVector(const PK_VECTOR_t& v) {
-    return gp_Pnt(v.coord[0], v.coord[1], v.coord[2]);
-}
-
-// The basis as an OpenCASCADE frame; no basis is the global frame. A reference direction
-// along the axis is refused, since it gives no frame.
-gp_Ax2 FrameOf(const PK_AXIS2_sf_t* basis) {
+// The basis as an OpenCASCADE frame; no basis is the global frame. A non-finite coordinate or
+// a reference direction along the axis is refused, since it gives no frame.
+gp_Ax2 BasisFrameOf(const PK_AXIS2_sf_t* basis) {
     if (!basis)
         return gp_Ax2();
-    gp_Vec axis(basis->axis.coord[0], basis->axis.coord[1], basis->axis.coord[2]);
-    gp_Vec reference(basis->ref_direction.coord[0], basis->ref_direction.coord[1],
-                     basis->ref_direction.coord[2]);
+    gp_Vec axis = VecOf(basis->axis);
+    gp_Vec reference = VecOf(basis->ref_direction);
     Require(axis.Magnitude() > Precision::Confusion(), PK_ERROR_bad_value);
     Require(reference.Magnitude() > Precision::Confusion(), PK_ERROR_bad_value);
     Require(axis.Crossed(reference).Magnitude() >
                 Precision::Confusion() * axis.Magnitude() * reference.Magnitude(),
             PK_ERROR_bad_value);
-    return gp_Ax2(PointOfVector(basis->location), gp_Dir(axis), gp_Dir(reference));
+    return gp_Ax2(PntOf(basis->location), gp_Dir(axis), gp_Dir(reference));
 }
 
 void RequireSize(double value) {
@@ -69,7 +65,7 @@ PK_ERROR_code_t PK_BODY_create_solid_block(double x, double y, double z, const P
         RequireSize(x);
         RequireSize(y);
         RequireSize(z);
-        gp_Ax2 frame = FrameOf(basis);
+        gp_Ax2 frame = BasisFrameOf(basis);
         gp_Pnt corner = frame.Location().Translated(gp_Vec(frame.XDirection()) * (-x / 2) +
                                                     gp_Vec(frame.YDirection()) * (-y / 2));
         frame.SetLocation(corner);
@@ -83,7 +79,7 @@ PK_ERROR_code_t PK_BODY_create_solid_cyl(double radius, double height, const PK_
     return MakeBody("PK_BODY_create_solid_cyl", body, [&] {
         RequireSize(radius);
         RequireSize(height);
-        BRepPrimAPI_MakeCylinder cylinder(FrameOf(basis), radius, height);
+        BRepPrimAPI_MakeCylinder cylinder(BasisFrameOf(basis), radius, height);
         return cylinder.Solid();
     });
 }
@@ -92,7 +88,7 @@ PK_ERROR_code_t PK_BODY_create_solid_sphere(double radius, const PK_AXIS2_sf_t* 
                                             PK_BODY_t* body) {
     return MakeBody("PK_BODY_create_solid_sphere", body, [&] {
         RequireSize(radius);
-        BRepPrimAPI_MakeSphere sphere(FrameOf(basis), radius);
+        BRepPrimAPI_MakeSphere sphere(BasisFrameOf(basis), radius);
         return sphere.Solid();
     });
 }

@@ -12,6 +12,7 @@
 #include <gp_Trsf.hxx>
 
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <string>
 #include <variant>
@@ -111,7 +112,7 @@ public:
 
 private:
     PK_PARTITION_t partition_;
-    std::map<PK_ENTITY_t, RecordPtr> changes_;  // null: removed
+    std::unordered_map<PK_ENTITY_t, RecordPtr> changes_;  // null: removed
 };
 
 // ---------------------------------------------------------------- geometry entities

@@ -12,10 +12,8 @@
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepClass3d_SolidClassifier.hxx>
-#include <BRepGProp.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <Bnd_Box.hxx>
-#include <GProp_GProps.hxx>
 #include <GeomAPI_IntCS.hxx>
 #include <Geom_Line.hxx>
 #include <Precision.hxx>
@@ -77,17 +75,6 @@ TopoDS_Shape PrismOf(const TopoDS_Shape& profile, const gp_Dir& direction, doubl
     return prism.Shape();
 }
 
-gp_Pnt CentreOf(const TopoDS_Shape& shape) {
-    GProp_GProps props;
-    if (TopExp_Explorer(shape, TopAbs_SOLID).More())
-        BRepGProp::VolumeProperties(shape, props);
-    else if (TopExp_Explorer(shape, TopAbs_FACE).More())
-        BRepGProp::SurfaceProperties(shape, props);
-    else
-        BRepGProp::LinearProperties(shape, props);
-    return props.CentreOfMass();
-}
-
 double Diagonal(const TopoDS_Shape& shape) {
     Bnd_Box box;
     BRepBndLib::Add(shape, box);
@@ -110,7 +97,7 @@ Obstacle ObstacleOf(const PK_bound_def_t& bound, const TopoDS_Shape& profile,
         Require(IsSurfaceClass(cls), PK_ERROR_wrong_class, bound.entity);
         Handle(Geom_Surface) surface = SurfaceOf(bound.entity);
         // How far along the direction the surface lies from the profile's centre.
-        gp_Pnt centre = CentreOf(profile).Translated(gp_Vec(direction) * from);
+        gp_Pnt centre = CentreOfMass(profile).Translated(gp_Vec(direction) * from);
         GeomAPI_IntCS crossing(new Geom_Line(centre, direction), surface);
         double far = 0;
         if (crossing.IsDone())
@@ -154,7 +141,7 @@ std::vector<TopoDS_Shape> KeptPieces(std::vector<TopoDS_Shape> pieces, const Obs
     }
     std::vector<bool> inside;
     for (const TopoDS_Shape& piece : pieces) {
-        BRepClass3d_SolidClassifier classifier(obstacle.shape, CentreOf(piece),
+        BRepClass3d_SolidClassifier classifier(obstacle.shape, CentreOfMass(piece),
                                                Precision::Confusion());
         inside.push_back(classifier.State() == TopAbs_IN);
     }
@@ -188,8 +175,9 @@ std::optional<TopoDS_Shape> ExtrudeToEntity(const TopoDS_Shape& profile, const g
                                                                               : TopAbs_EDGE;
     std::vector<std::pair<double, TopoDS_Shape>> ordered;
     for (TopExp_Explorer piece(splitter.Shape(), pieceType); piece.More(); piece.Next())
-        ordered.emplace_back(sense * gp_Vec(CentreOf(piece.Current()).XYZ()).Dot(gp_Vec(direction)),
-                             piece.Current());
+        ordered.emplace_back(
+            sense * gp_Vec(CentreOfMass(piece.Current()).XYZ()).Dot(gp_Vec(direction)),
+            piece.Current());
     std::stable_sort(ordered.begin(), ordered.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<TopoDS_Shape> pieces;

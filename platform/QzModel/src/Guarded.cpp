@@ -2,6 +2,11 @@
 // the call journal. A journal that cannot be opened is reported by OpenJournal's answer.
 #include "Guarded.h"
 
+#include "zRCommonBase/zRSafeFiles.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "SessionState.h"
 
 #include <Standard_Failure.hxx>
@@ -35,7 +40,11 @@ bool JournalOpen() {
 bool OpenJournal(const std::string& path) {
     if (g_journal)
         std::fclose(g_journal);
-    g_journal = path.empty() ? nullptr : std::fopen(path.c_str(), "a");
+    g_journal = nullptr;
+    // The journal gets mode 0640 whatever the umask and is never opened through a link.
+    const int fd = path.empty() ? -1 : zRSafeFiles::OpenNoFollow(path, O_APPEND, 0640);
+    if (fd >= 0 && (g_journal = ::fdopen(fd, "a")) == nullptr)
+        ::close(fd);
     if (g_journal)
         std::setvbuf(g_journal, nullptr, _IOFBF, 1 << 16);
     return g_journal != nullptr;

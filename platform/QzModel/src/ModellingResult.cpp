@@ -6,6 +6,9 @@
 
 #include <BRepBuilderAPI_Copy.hxx>
 #include <BRepCheck_Analyzer.hxx>
+#include <BRepGProp.hxx>
+#include <GProp_GProps.hxx>
+#include <TopExp_Explorer.hxx>
 #include <BRep_Builder.hxx>
 #include <ShapeBuild_ReShape.hxx>
 #include <ShapeFix_Shape.hxx>
@@ -46,6 +49,17 @@ TopoDS_Shape Unshared(const TopoDS_Shape& shape) {
     wrapper.Orientation(shape.Orientation());
     wrapper.Location(shape.Location());
     return wrapper;
+}
+
+gp_Pnt CentreOfMass(const TopoDS_Shape& shape) {
+    GProp_GProps props;
+    if (TopExp_Explorer(shape, TopAbs_SOLID).More())
+        BRepGProp::VolumeProperties(shape, props);
+    else if (TopExp_Explorer(shape, TopAbs_FACE).More())
+        BRepGProp::SurfaceProperties(shape, props);
+    else
+        BRepGProp::LinearProperties(shape, props);
+    return props.CentreOfMass();
 }
 
 ShapeCopy CopyForAlgorithm(const TopoDS_Shape& shape) {

@@ -31,6 +31,9 @@ struct ShapeCopy {
 };
 ShapeCopy CopyForAlgorithm(const TopoDS_Shape& shape);
 
+// The centre of mass of a shape's solids, else its faces, else its edges.
+gp_Pnt CentreOfMass(const TopoDS_Shape& shape);
+
 // Where the faces, edges, vertices and solids of `inputs` end up after the steps in order (a
 // null step changes nothing): each is removed, kept as itself or modified into its final images.
 Handle(BRepTools_History) ChainedHistory(const std::vector<TopoDS_Shape>& inputs,

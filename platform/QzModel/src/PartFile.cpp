@@ -6,6 +6,9 @@
 #include "EntityTable.h"
 #include "RecordCodec.h"
 #include "SessionState.h"
+#include "ShapeDataScan.h"
+
+#include "zRCommonBase/zRSafeFiles.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -19,8 +22,8 @@ namespace {
 constexpr const char* kMagic = "VARNHOLT-PART";
 constexpr long long kFormatVersion = 1;
 
-// FNV-1a over the content: OpenCASCADE's shape readers are not hardened against altered data
-// (some loop for ever), so the content is checked before any of it is read.
+// FNV-1a over the content: it catches accidental damage only (anyone can compute it), so the
+// shape and geometry data are also scanned before OpenCASCADE reads them (ShapeDataScan.h).
 long long Checksum(const std::string& bytes) {
     unsigned long long hash = 1469598103934665603ull;
     for (unsigned char c : bytes) {
@@ -94,40 +97,21 @@ std::string Encode(int n_parts, const PK_PART_t* parts, bool text) {
     out.Int(n_parts);
     for (int i = 0; i < n_parts; ++i)
         out.Int(parts[i]);
-    Encoder file(text);
-    file.Bytes(kMagic);
-    file.Int(kFormatVersion);
-    file.Bytes(out.bytes());
-    file.Int(Checksum(out.bytes()));
-    return file.bytes();
+    return FramePartFile(out.bytes(), text);
 }
 
 // Without file callbacks (the Corvid configuration) the layer writes the file itself: to a
-// temporary name beside it, renamed over the target once every byte is written.
+// temporary beside it, renamed over the target once every byte is written.
 void WriteFileDirectly(const std::string& key, int format, const std::string& bytes) {
-    std::string path = key + (format == PK_format_binary ? ".x_b" : ".x_t");
-    std::string temporary = path + ".part" + std::to_string(NewTag());
-    FILE* file = std::fopen(temporary.c_str(), "wb");
-    Require(file != nullptr, PK_ERROR_file_access);
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    written = std::fclose(file) == 0 && written;
-    if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        Fail(PK_ERROR_file_access);
-    }
+    zRSafeFiles::AtomicFileWrite file;
+    Require(file.Open(key + (format == PK_format_binary ? ".x_b" : ".x_t")), PK_ERROR_file_access);
+    std::fwrite(bytes.data(), 1, bytes.size(), file.File());
+    Require(file.Commit(), PK_ERROR_file_access);
 }
 
 std::string ReadFileDirectly(const std::string& key) {
-    FILE* file = std::fopen(key.c_str(), "rb");
-    Require(file != nullptr, PK_ERROR_file_access);
     std::string bytes;
-    char buffer[1 << 15];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        bytes.append(buffer, n);
-    bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    Require(!failed, PK_ERROR_file_access);
+    Require(zRSafeFiles::ReadRegularFile(key, bytes), PK_ERROR_file_access);
     return bytes;
 }
 
@@ -170,6 +154,10 @@ std::string ReadFile(const std::string& key, int format) {
             ifail = PK_ifail_read;
             break;
         }
+        if (bytes.size() + static_cast<size_t>(actual) > zRSafeFiles::kMaxInputFileBytes) {
+            ifail = PK_ifail_read;
+            break;
+        }
         bytes.append(buffer.data(), static_cast<size_t>(actual));
     }
     int action = PK_close_keep, closeFail = 0;
@@ -186,7 +174,7 @@ std::vector<PK_PART_t> Receive(const std::string& bytes, bool text) {
     std::string content = file.Bytes();
     if (file.Int() != Checksum(content) || !file.AtEnd())
         Fail(PK_ERROR_corrupt_file);
-    Decoder in(content, text);
+    Decoder in(content, text, Decoder::kUntrusted);
     std::map<PK_ATTDEF_t, AttdefData> definitions;
     long long n_attdefs = in.Int();
     if (n_attdefs < 0 || n_attdefs > 100000)
@@ -214,19 +202,36 @@ std::vector<PK_PART_t> Receive(const std::string& bytes, bool text) {
     if (n_records < 0)
         Fail(PK_ERROR_corrupt_file);
     std::vector<DecodedRecord> decoded;
-    std::set<PK_ENTITY_t> oldTags;
+    std::vector<PK_ENTITY_t> oldTags;  // ascending once every record is read
     for (long long i = 0; i < n_records; ++i) {
         decoded.push_back(DecodeRecord(in));
-        if (!oldTags.insert(decoded.back().tag).second || decoded.back().tag <= 0)
+        if (!decoded.back().shape.IsNull())
+            CheckReceivedShape(decoded.back().shape, text);
+        if (decoded.back().tag <= 0)
             Fail(PK_ERROR_corrupt_file);
+        oldTags.push_back(decoded.back().tag);
     }
+    std::sort(oldTags.begin(), oldTags.end());
+    if (std::adjacent_find(oldTags.begin(), oldTags.end()) != oldTags.end())
+        Fail(PK_ERROR_corrupt_file);
+    auto indexOf = [&](PK_ENTITY_t old) {
+        auto found = std::lower_bound(oldTags.begin(), oldTags.end(), old);
+        if (found == oldTags.end() || *found != old)
+            Fail(PK_ERROR_corrupt_file);
+        return static_cast<size_t>(found - oldTags.begin());
+    };
     long long n_parts = in.Int();
     if (n_parts < 0 || n_parts > n_records)
         Fail(PK_ERROR_corrupt_file);
+    // Parts are bodies and assemblies only: anything else could not be transmitted again.
+    std::set<PK_ENTITY_t> partTags;
+    for (const DecodedRecord& d : decoded)
+        if (d.record.cls == PK_CLASS_body || d.record.cls == PK_CLASS_assembly)
+            partTags.insert(d.tag);
     std::vector<PK_ENTITY_t> oldParts;
     for (long long i = 0; i < n_parts; ++i) {
         oldParts.push_back(in.Int32());
-        if (!oldTags.count(oldParts.back()))
+        if (!partTags.count(oldParts.back()))
             Fail(PK_ERROR_corrupt_file);
     }
     if (!in.AtEnd())
@@ -235,14 +240,12 @@ std::vector<PK_PART_t> Receive(const std::string& bytes, bool text) {
     // Records are resolved once, under their new tags: a reference to no record of the file
     // fails the resolution before anything is entered (a tag drawn and unused is never reused,
     // so the failed receive changes nothing). Definitions are entered only after it.
-    std::map<PK_ENTITY_t, PK_ENTITY_t> renumbered;
-    for (PK_ENTITY_t old : oldTags)
-        renumbered[old] = NewTag();  // ascending old order: order survives
+    std::vector<PK_ENTITY_t> renumbered;  // beside oldTags
+    renumbered.reserve(oldTags.size());
+    for (size_t i = 0; i < oldTags.size(); ++i)
+        renumbered.push_back(NewTag());  // ascending old order: order survives
     auto renumber = [&](PK_ENTITY_t old) {
-        auto found = renumbered.find(old);
-        if (found == renumbered.end())
-            Fail(PK_ERROR_corrupt_file);
-        return found->second;
+        return renumbered[indexOf(old)];
     };
     for (const DecodedRecord& d : decoded)
         if (const AttribData* a = d.record.As<AttribData>())
@@ -264,11 +267,20 @@ std::vector<PK_PART_t> Receive(const std::string& bytes, bool text) {
     edit.Commit();
     std::vector<PK_PART_t> parts;
     for (PK_ENTITY_t old : oldParts)
-        parts.push_back(renumbered[old]);
+        parts.push_back(renumber(old));
     return parts;
 }
 
 }  // namespace
+
+std::string qzmodel::FramePartFile(const std::string& content, bool text) {
+    Encoder file(text);
+    file.Bytes(kMagic);
+    file.Int(kFormatVersion);
+    file.Bytes(content);
+    file.Int(Checksum(content));
+    return file.bytes();
+}
 
 extern "C" {
 
@@ -304,8 +316,9 @@ PK_ERROR_code_t PK_PART_receive(const char* key, const PK_PART_receive_o_t* opti
             const PK_PART_receive_o_t& o = options ? *options : defaults;
             Require(o.o_t_version == 8, PK_ERROR_bad_option_version);
             int format = FrustrumFormat(o.transmit_format);
-            std::vector<PK_PART_t> received =
-                Receive(ReadFile(key, format), format == PK_format_text);
+            std::string bytes = ReadFile(key, format);
+            QuietReceive quiet;
+            std::vector<PK_PART_t> received = Receive(bytes, format == PK_format_text);
             OutputArray(received, n_parts, parts);
         },
         key);

@@ -2,6 +2,8 @@
 // bounds-checked: truncated or altered data ends in PkFailure(corrupt_file), never a crash.
 #include "RecordCodec.h"
 
+#include "ShapeDataScan.h"
+
 #include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
 #include <BinTools.hxx>
@@ -118,15 +120,19 @@ void Encoder::Bytes(const std::string& bytes) {
         out_ += '\n';
 }
 
-void Encoder::Shape(const TopoDS_Shape& shape) {
+std::string ShapeData(const TopoDS_Shape& shape, bool text) {
     std::ostringstream stream;
-    if (text_)
+    if (text)
         BRepTools::Write(shape, stream, Standard_False, Standard_False,
                          TopTools_FormatVersion_CURRENT);
     else
         BinTools::Write(shape, stream, Standard_False, Standard_False,
                         BinTools_FormatVersion_CURRENT);
-    Bytes(stream.str());
+    return stream.str();
+}
+
+void Encoder::Shape(const TopoDS_Shape& shape) {
+    Bytes(ShapeData(shape, text_));
 }
 
 void Encoder::Curve(const Handle(Geom_Curve) & curve) {
@@ -216,6 +222,8 @@ std::string Decoder::Bytes() {
 
 TopoDS_Shape Decoder::Shape() {
     std::string bytes = Bytes();
+    if (untrusted_)
+        ScanShapeData(bytes, text_);
     return Guard([&] {
         std::istringstream stream(bytes);
         TopoDS_Shape shape;
@@ -231,16 +239,26 @@ TopoDS_Shape Decoder::Shape() {
     });
 }
 
+std::string Decoder::GeometryBytes(GeometryKind kind) {
+    std::string bytes = Bytes();
+    if (untrusted_)
+        ScanGeometryData(bytes, text_, kind);
+    return bytes;
+}
+
 Handle(Geom_Curve) Decoder::Curve() {
-    return GeometryOfBytes<Geom_Curve>(Bytes(), text_, BinTools_CurveSet::ReadCurve);
+    return GeometryOfBytes<Geom_Curve>(GeometryBytes(GeometryKind::kCurve), text_,
+                                       BinTools_CurveSet::ReadCurve);
 }
 
 Handle(Geom_Surface) Decoder::Surface() {
-    return GeometryOfBytes<Geom_Surface>(Bytes(), text_, BinTools_SurfaceSet::ReadSurface);
+    return GeometryOfBytes<Geom_Surface>(GeometryBytes(GeometryKind::kSurface), text_,
+                                         BinTools_SurfaceSet::ReadSurface);
 }
 
 Handle(Geom2d_Curve) Decoder::Curve2d() {
-    return GeometryOfBytes<Geom2d_Curve>(Bytes(), text_, BinTools_Curve2dSet::ReadCurve2d);
+    return GeometryOfBytes<Geom2d_Curve>(GeometryBytes(GeometryKind::kCurve2d), text_,
+                                         BinTools_Curve2dSet::ReadCurve2d);
 }
 
 // ---------------------------------------------------------------- records

@@ -2,6 +2,7 @@
 // BinTools, text form BRepTools and GeomTools. Reading bad data throws PkFailure(corrupt_file).
 #pragma once
 
+#include "ShapeDataScan.h"
 #include "TopologyBinding.h"
 
 #include <array>
@@ -31,7 +32,14 @@ private:
 
 class Decoder {
 public:
-    Decoder(const std::string& bytes, bool text) : data_(bytes), text_(text) {}
+    // Data from outside (part files) is untrusted: its shape and geometry bytes pass the
+    // validating scan (ShapeDataScan.h) before OpenCASCADE reads them.
+    enum Trust {
+        kTrusted,
+        kUntrusted
+    };
+    Decoder(const std::string& bytes, bool text, Trust trust = kTrusted)
+        : data_(bytes), text_(text), untrusted_(trust == kUntrusted) {}
     long long Int();
     int Int32();
     double Double();
@@ -44,9 +52,11 @@ public:
 
 private:
     void SkipSpace();
+    std::string GeometryBytes(GeometryKind kind);
     const std::string& data_;
     size_t at_ = 0;
     bool text_;
+    bool untrusted_;
 };
 
 // A record read back, its references not yet resolved: topology gets its shapes from its
@@ -67,6 +77,13 @@ struct DecodedRecord {
 void EncodeRecord(Encoder& out, PK_ENTITY_t tag, const Record& record,
                   const std::function<const Record*(PK_ENTITY_t)>& find);
 DecodedRecord DecodeRecord(Decoder& in);
+
+// A shape as BRepTools (text) or BinTools (binary) writes it, without triangles.
+std::string ShapeData(const TopoDS_Shape& shape, bool text);
+
+// A part file around its content: the magic word, the format version, the content and its
+// checksum (PartFile.cpp).
+std::string FramePartFile(const std::string& content, bool text);
 
 // Turns decoded records into records: tags through renumber (identity when null), attribute
 // definitions through attdefs, topology bound to the bodies' shapes. A topological record whose

@@ -1,5 +1,6 @@
 // Sectioning a body with a sheet through BRepAlgoAPI_Splitter: the target keeps its tag on one
-// piece, the others become new bodies, all in one Edit. Refusals throw PkFailure; a sheet that
+// piece, the others become new bodies whose entities carry copies of the attributes of those
+// they came from, all in one Edit. Refusals throw PkFailure; a sheet that
 // does not cut the target answers the no-cut status and changes nothing.
 #include "QzModel/PK_section.h"
 
@@ -9,9 +10,7 @@
 #include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
-#include <BRepGProp.hxx>
 #include <BRepGProp_Face.hxx>
-#include <GProp_GProps.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_MapOfShape.hxx>
 #include <TopoDS.hxx>
@@ -30,19 +29,10 @@ static_assert(offsetof(PK_BODY_section_o_t, tolerance) == 24);
 
 const PK_BODY_section_o_t kDefaultSection;
 
-gp_Pnt CentreOf(const TopoDS_Shape& piece) {
-    GProp_GProps props;
-    if (TopExp_Explorer(piece, TopAbs_SOLID).More())
-        BRepGProp::VolumeProperties(piece, props);
-    else
-        BRepGProp::SurfaceProperties(piece, props);
-    return props.CentreOfMass();
-}
-
 // The side of a piece that meets none of the sheet's faces: where its centre lies against the
 // normal of the nearest face of the sheet.
 bool CentreInFront(const TopoDS_Shape& piece, const TopoDS_Shape& sheet) {
-    gp_Pnt centre = CentreOf(piece);
+    gp_Pnt centre = CentreOfMass(piece);
     BRepExtrema_DistShapeShape distance(BRepBuilderAPI_MakeVertex(centre).Vertex(), sheet);
     if (!distance.IsDone() || distance.NbSolution() == 0)
         return true;
@@ -115,6 +105,27 @@ Section Split(const TopoDS_Shape& target, const TopoDS_Shape& sheet, double fuzz
     return section;
 }
 
+// Gives the faces, edges and vertices of a new piece copies of the attributes of the target's
+// entities they came from (the target's own records are still in the edit).
+void CopyAttributesToPiece(Edit& edit, PK_BODY_t piece, const TopologyImage& before,
+                           const Handle(BRepTools_History) & history) {
+    const BodyData& made = *edit.Find(piece)->As<BodyData>();
+    for (const auto& [tag, shape] : before) {
+        const Record* source = edit.Find(tag);
+        if (!source || source->attribs.empty() || history->IsRemoved(shape))
+            continue;
+        TopTools_ListOfShape images = history->Modified(shape);
+        if (images.IsEmpty())
+            images.Append(shape);
+        for (const TopoDS_Shape& image : images)
+            if (PK_ENTITY_t to = made.TagOf(image)) {
+                Record record = *edit.Find(to);
+                CopyAttributes(edit, *source, to, record);
+                edit.Put(to, std::move(record));
+            }
+    }
+}
+
 }  // namespace
 
 extern "C" {
@@ -143,23 +154,21 @@ PK_ERROR_code_t PK_BODY_section_with_sheet_2(PK_BODY_t target, PK_BODY_t sheet,
                 return;  // no cut, or pieces that fail the check: the status says so
             TopologyImage before = TopologyOfBodies({target});
             Edit edit(targetRecord.partition);
-            std::vector<PK_BODY_t> front, back;
-            bool targetPlaced = false;
-            for (auto [pieces, bodies] :
-                 {std::pair{&section.front, &front}, std::pair{&section.back, &back}})
-                for (const TopoDS_Shape& piece : *pieces) {
-                    if (!targetPlaced) {
-                        ReplaceBodyShape(edit, target, piece, section.history);
-                        bodies->push_back(target);
-                        targetPlaced = true;
-                    } else {
-                        bodies->push_back(AddBody(edit, piece));
-                    }
-                }
+            // The target keeps its tag on the first piece in front (else the first behind); the
+            // other pieces are made first, while the target's records are still there to copy
+            // attributes from.
+            std::vector<TopoDS_Shape> pieces = section.front;
+            pieces.insert(pieces.end(), section.back.begin(), section.back.end());
+            std::vector<PK_BODY_t> bodies{target};
+            for (size_t i = 1; i < pieces.size(); ++i) {
+                bodies.push_back(AddBody(edit, pieces[i]));
+                CopyAttributesToPiece(edit, bodies.back(), before, section.history);
+            }
+            ReplaceBodyShape(edit, target, pieces.front(), section.history);
+            std::vector<PK_BODY_t> front(bodies.begin(), bodies.begin() + section.front.size());
+            std::vector<PK_BODY_t> back(bodies.begin() + section.front.size(), bodies.end());
             edit.Commit();
-            std::vector<PK_BODY_t> all = front;
-            all.insert(all.end(), back.begin(), back.end());
-            OutputTracking(before, all, tracking);
+            OutputTracking(before, bodies, tracking);
             if (result) {
                 result->status = PK_section_result_success_c;
                 OutputArray(front, &result->front.length, &result->front.array);

@@ -3,6 +3,8 @@
 #include "EntityTable.h"
 #include "QzModel/QzModelStep.h"
 
+#include "zRCommonBase/zRSafeFiles.h"
+
 #include <BRep_Builder.hxx>
 #include <IFSelect_ReturnStatus.hxx>
 #include <Message.hxx>
@@ -23,9 +25,7 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 using namespace qzmodel;
 
@@ -98,11 +98,19 @@ TopoDS_Compound ShapeOfParts(int count, const int* tags) {
     return compound;
 }
 
-std::filesystem::path TemporaryBeside(const std::filesystem::path& target) {
-    std::filesystem::path temporary = target;
-    temporary += ".writing-" + std::to_string(::getpid());
-    return temporary;
+// OpenCASCADE's STEP reader and writer open files by name; they are given the descriptor's own
+// name, so that they read or write exactly the file this layer opened and checked.
+std::string DescriptorPath(int fd) {
+    return "/proc/self/fd/" + std::to_string(fd);
 }
+
+struct OpenDescriptor {
+    int fd;
+    ~OpenDescriptor() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
 
 // Splits what a file held into bodies: solids, shells (as sheets), free faces and free wires.
 void CollectBodies(const TopoDS_Shape& shape, std::vector<TopoDS_Shape>& bodies) {
@@ -150,8 +158,8 @@ int CVGMSaveStepFile(const char* path, int count, int* tags) {
         RequireArgument(path);
         Require(*path != '\0', PK_ERROR_bad_value);
         TopoDS_Compound shape = ShapeOfParts(count, tags);
-        std::filesystem::path target = std::filesystem::u8path(path);
-        std::filesystem::path temporary = TemporaryBeside(target);
+        zRSafeFiles::AtomicFileWrite file;
+        Require(file.Open(path), PK_ERROR_file_access);
 
         STEPControl_Writer writer;
         {
@@ -159,14 +167,10 @@ int CVGMSaveStepFile(const char* path, int count, int* tags) {
             Require(writer.Transfer(shape, STEPControl_AsIs) == IFSelect_RetDone,
                     PK_ERROR_modelling_failed);
         }
-        bool written = writer.Write(temporary.string().c_str()) == IFSelect_RetDone;
-        std::error_code error;
-        if (written)
-            std::filesystem::rename(temporary, target, error);
-        if (!written || error) {
-            std::filesystem::remove(temporary, error);
-            Fail(PK_ERROR_file_access);
-        }
+        // The temporary replaces the target only after a complete write; otherwise it goes.
+        Require(writer.Write(DescriptorPath(file.Descriptor()).c_str()) == IFSelect_RetDone,
+                PK_ERROR_file_access);
+        Require(file.Commit(), PK_ERROR_file_access);
     });
 }
 
@@ -175,8 +179,12 @@ int CVGMImportStepFile(const char* path, int* count, int** tags) {
         RequireArgument(path);
         RequireArgument(count);
         RequireArgument(tags);
+        // Only a regular file within the size cap is read.
+        OpenDescriptor file{zRSafeFiles::OpenRegularFileForReading(path)};
+        Require(file.fd >= 0, PK_ERROR_file_access);
         STEPControl_Reader reader;
-        Require(reader.ReadFile(path) == IFSelect_RetDone, PK_ERROR_file_access);
+        Require(reader.ReadFile(DescriptorPath(file.fd).c_str()) == IFSelect_RetDone,
+                PK_ERROR_file_access);
         Require(reader.TransferRoots() > 0, PK_ERROR_corrupt_file);
         std::vector<TopoDS_Shape> shapes;
         CollectBodies(reader.OneShape(), shapes);

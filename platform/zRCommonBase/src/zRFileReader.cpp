@@ -1,9 +1,20 @@
-// Line reading of text files; failures are answered with false.
+// Line reading of text files, regular files within the size cap only; failures are answered
+// with false.
 #include "zRCommonBase/zRFileReader.h"
+
+#include "zRCommonBase/zRSafeFiles.h"
+
+#include <unistd.h>
 
 bool zRFileReader::Open(const std::string& path) {
     Close();
-    stream_.open(path, std::ios::binary);
+    // Only a regular file within the size cap is read (a FIFO would block, a device never end);
+    // the stream opens the very file checked, through its descriptor.
+    const int fd = zRSafeFiles::OpenRegularFileForReading(path);
+    if (fd < 0)
+        return false;
+    stream_.open("/proc/self/fd/" + std::to_string(fd), std::ios::binary);
+    ::close(fd);
     atStart_ = stream_.is_open();
     return atStart_;
 }

@@ -2,7 +2,11 @@
 // cannot be written is answered with false.
 #include "zRCommonBase/zRLogger.h"
 
+#include "zRCommonBase/zRSafeFiles.h"
 #include "zRCommonBase/zRStringConverter.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <ctime>
@@ -43,9 +47,16 @@ bool zRLogger::Open(const std::string& nameOrPath, bool append, bool buffered) {
     if (file_ != nullptr || nameOrPath.empty())
         return false;
     const std::string path = ResolvePath(nameOrPath);
-    std::FILE* file = std::fopen(path.c_str(), append ? "ab" : "wb");
-    if (file == nullptr)
+    // The log's name is predictable: a link planted there is refused, never followed, and the
+    // log is readable by its owner's group only.
+    const int fd = zRSafeFiles::OpenNoFollow(path, append ? O_APPEND : O_TRUNC, kLogFileMode);
+    if (fd < 0)
         return false;
+    std::FILE* file = ::fdopen(fd, append ? "ab" : "wb");
+    if (file == nullptr) {
+        ::close(fd);
+        return false;
+    }
     file_ = file;
     buffered_ = buffered;
     path_ = path;

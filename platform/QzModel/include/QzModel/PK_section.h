@@ -33,11 +33,11 @@ void PK_section_2_r_f(PK_section_2_r_t* result);
 
 // Cuts the target with the sheet (which stays as it is). The target keeps its tag, and its
 // faces, edges and vertices theirs, on the first piece in front of the sheet (the first piece
-// behind it when none is in front); every other piece is a new body with new tags. A sheet
-// that does not cut the target, or pieces that fail the check, answer status
-// PK_section_result_no_cut_c, no error and no change. Errors: bad_tag, wrong_class, bad_value (a
-// sheet that is no sheet body, the target itself, another partition, a bad fuzzy value),
-// bad_option_version, boolean_failed.
+// behind it when none is in front); every other piece is a new body with new tags whose entities
+// carry copies of the attributes of those they came from. A sheet that does not cut the target, or
+// pieces that fail the check, answer status PK_section_result_no_cut_c, no error and no change.
+// Errors: bad_tag, wrong_class, bad_value (a sheet that is no sheet body, the target itself,
+// another partition, a bad fuzzy value), bad_option_version, boolean_failed.
 PK_ERROR_code_t PK_BODY_section_with_sheet_2(PK_BODY_t target, PK_BODY_t sheet,
                                              const PK_BODY_section_o_t* options,
                                              PK_TOPOL_track_r_t* tracking,

@@ -27,6 +27,9 @@
 class zRLogger {
 public:
     static constexpr std::size_t kHeldLimit = 256 * 1024;
+    // A log file this logger creates gets this mode whatever the umask; Open never follows a
+    // link at the log's path.
+    static constexpr unsigned kLogFileMode = 0640;
 
     zRLogger() = default;
     ~zRLogger();

@@ -4,9 +4,9 @@
 #include "sketch/QzCurve3d.h"
 
 #include "assembly/AnyPerpendicular.h"
-#include "document/QzEntityParser.h"
 #include "kernel/QzModeler.h"
 #include "sketch/QzConstraint3d.h"
+#include "sketch/QzKeyPoints.h"
 #include "sketch/QzSketchBase.h"
 
 #include <cmath>
@@ -15,10 +15,6 @@
 namespace {
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
-
-bool IsLiveKeyPoint(const QzPoint3d* point) {
-    return point != nullptr && QzModeler::ValidEntity(point);
-}
 
 QzCurve3d* MakeCircleOrArc(const zRcbTrimmedCurve& curve, const zRcbCircle& circle) {
     if (curve.StartPoint() == curve.EndPoint()) {
@@ -95,48 +91,19 @@ const std::vector<QzPoint3d*>& QzCurve3d::getKeyPoints() {
 }
 
 QzPoint3d* QzCurve3d::getKeyPoint(QzPoint3dType_e kind, int index) {
-    for (QzPoint3d* point : getKeyPoints()) {
-        if (point != nullptr && point->getRefType() == kind &&
-            (index < 0 || point->Index() == index)) {
-            return point;
-        }
-    }
-    return nullptr;
+    return QzKeyPoints::Find(getKeyPoints(), kind, index);
 }
 
 void QzCurve3d::DeleteKeyPoints() {
-    for (QzPoint3d* point : keyPoints_) {
-        delete point;
-    }
-    keyPoints_.clear();
+    QzKeyPoints::DeleteAll(keyPoints_);
 }
 
 void QzCurve3d::ReplaceKeyPoints(const std::vector<QzPoint3dType_e>& kinds) {
-    DeleteKeyPoints();
-    for (QzPoint3dType_e kind : kinds) {
-        keyPoints_.push_back(new QzPoint3d(kind, this));
-    }
+    QzKeyPoints::Replace(keyPoints_, kinds, this);
 }
 
 int QzCurve3d::IndexOfChild(const QzEntity* child, std::string* text) const {
-    QzGeom3d::IndexOfChild(child, text);
-    if (child == nullptr || child->GetEntityType() != QzEntityType_Point3d) {
-        return 0;
-    }
-    int index = 0;
-    for (const QzPoint3d* point : keyPoints_) {
-        if (!IsLiveKeyPoint(point)) {
-            continue;
-        }
-        ++index;
-        if (point == child) {
-            if (text != nullptr) {
-                *text = QzEntityParser::TypeStr(QzEntityType_Point3d) + "#" + std::to_string(index);
-            }
-            return index;
-        }
-    }
-    return 0;
+    return QzKeyPoints::IndexOf(keyPoints_, child, text);
 }
 
 bool QzCurve3d::EnumerateChildren(QzEntityType_e type, std::function<bool(QzEntity*)> callback,
@@ -144,15 +111,8 @@ bool QzCurve3d::EnumerateChildren(QzEntityType_e type, std::function<bool(QzEnti
     if (QzGeom3d::EnumerateChildren(type, callback, parent)) {
         return true;
     }
-    if (type != QzEntityType_Entity && type != QzEntityType_Point3d) {
-        return false;
-    }
-    for (QzPoint3d* point : keyPoints_) {
-        if (callback(point)) {
-            return true;
-        }
-    }
-    return false;
+    return (type == QzEntityType_Entity || type == QzEntityType_Point3d) &&
+           QzKeyPoints::Offer(keyPoints_, callback);
 }
 
 void QzCurve3d::SnapKeyPoints(QzSketch3d& sketch, std::initializer_list<QzPoint3dType_e> kinds,

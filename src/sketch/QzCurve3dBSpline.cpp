@@ -5,6 +5,7 @@
 #include "sketch/QzCurve3d.h"
 
 #include "sketch/QzConstraint3d.h"
+#include "sketch/QzKeyPoints.h"
 #include "sketch/QzSketchBase.h"
 #include "sketch/QzSplineShared.h"
 
@@ -114,21 +115,10 @@ bool QzBSpline3d::MoveKeyPoints() {
     if (keyPoints.empty()) {
         return true;
     }
-    const std::vector<zRPoint3<double>>& points = points_.Value();
-    const std::vector<zRPoint3<double>> controls = ControlPoints();
-    if (keyPoints.size() != points.size() + controls.size()) {
-        return false;
-    }
+    // Each defining point is stored already, so a key point's hand-on to the spline finds
+    // nothing to change; control points cannot be moved through their key points.
     FlagScope editing(editing_);
-    for (std::size_t i = 0; i < keyPoints.size(); ++i) {
-        const zRPoint3<double>& target =
-            i < points.size() ? points[i] : controls[i - points.size()];
-        const zRPoint3<double> stored = keyPoints[i]->getPosition(true);
-        if (stored.X() != target.X() || stored.Y() != target.Y() || stored.Z() != target.Z()) {
-            keyPoints[i]->setPosition(target);
-        }
-    }
-    return true;
+    return QzKeyPoints::MoveOnSpline(keyPoints, points_.Value(), ControlPoints());
 }
 
 void QzBSpline3d::setDegree(int degree) {
@@ -284,23 +274,10 @@ void QzBSpline3d::AutoConstraintOnSketching(double tolerance) {
 void QzBSpline3d::CreateKeyPoints3d() {
     const std::vector<zRPoint3<double>>& points = points_.Value();
     const std::vector<zRPoint3<double>> controls = ControlPoints();
-    std::vector<QzPoint3dType_e> kinds;
-    const std::size_t n = points.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        kinds.push_back(i == 0                ? QzPoint2d_CurveStart
-                        : i + 1 == n && n > 1 ? QzPoint2d_CurveEnd
-                                              : QzPoint2d_CurveOn);
-    }
-    kinds.insert(kinds.end(), controls.size(), QzPoint2d_CurveFeature);
-    ReplaceKeyPoints(kinds);
+    ReplaceKeyPoints(QzKeyPoints::SplineKinds(points.size(), controls.size()));
     // A key point's own position is stored here, where nothing is handed on to the spline.
     FlagScope editing(editing_);
-    std::vector<QzPoint3d*>& keyPoints = KeyPointsAsMade();
-    for (std::size_t i = 0; i < keyPoints.size(); ++i) {
-        const bool defining = i < n;
-        keyPoints[i]->SetIndex(static_cast<int>(defining ? i : i - n));
-        keyPoints[i]->setPosition(defining ? points[i] : controls[i - n]);
-    }
+    QzKeyPoints::PlaceOnSpline(KeyPointsAsMade(), points, controls);
 }
 
 // A trim across the seam of a closed spline runs from the trim's start round to the full end,

@@ -5,6 +5,7 @@
 
 #include "sketch/QzSplineShared.h"
 #include "sketch/QzConstraint2d.h"
+#include "sketch/QzKeyPoints.h"
 #include "sketch/QzSketchBase.h"
 
 #include "zRCommonBase/zRcbCompositeCurve.h"
@@ -151,23 +152,10 @@ bool QzBSpline2d::MoveKeyPoints() {
     if (keyPoints.empty()) {
         return true;
     }
-    const std::vector<zRPoint2<double>>& points = points_.Value();
-    const std::vector<zRPoint2<double>> controls = ControlPoints2d();
-    if (keyPoints.size() != points.size() + controls.size()) {
-        return false;
-    }
     // Each defining point is stored already, so a key point's hand-on to the spline finds
     // nothing to change; control points cannot be moved through their key points.
-    // Key points already in place are left alone, so that a drag records only what moved.
     FlagScope editing(editing_);
-    for (std::size_t i = 0; i < keyPoints.size(); ++i) {
-        const zRPoint2<double> target = i < points.size() ? points[i] : controls[i - points.size()];
-        const zRPoint2<double> stored = keyPoints[i]->getPosition(true);
-        if (stored.X() != target.X() || stored.Y() != target.Y()) {
-            keyPoints[i]->setPosition(target);
-        }
-    }
-    return true;
+    return QzKeyPoints::MoveOnSpline(keyPoints, points_.Value(), ControlPoints2d());
 }
 
 void QzBSpline2d::setDegree(int degree) {
@@ -313,23 +301,10 @@ void QzBSpline2d::AutoConstraintOnSketching(double tolerance) {
 void QzBSpline2d::CreateKeyPoints2d() {
     const std::vector<zRPoint2<double>>& points = points_.Value();
     const std::vector<zRPoint2<double>> controls = ControlPoints2d();
-    std::vector<QzPoint2dType_e> kinds;
-    const std::size_t n = points.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        kinds.push_back(i == 0                ? QzPoint2d_CurveStart
-                        : i + 1 == n && n > 1 ? QzPoint2d_CurveEnd
-                                              : QzPoint2d_CurveOn);
-    }
-    kinds.insert(kinds.end(), controls.size(), QzPoint2d_CurveFeature);
-    ReplaceKeyPoints(kinds);
+    ReplaceKeyPoints(QzKeyPoints::SplineKinds(points.size(), controls.size()));
     // A key point's own position is stored here, where nothing is handed on to the spline.
     FlagScope editing(editing_);
-    std::vector<QzPoint2d*>& keyPoints = KeyPointsAsMade();
-    for (std::size_t i = 0; i < keyPoints.size(); ++i) {
-        const bool defining = i < n;
-        keyPoints[i]->SetIndex(static_cast<int>(defining ? i : i - n));
-        keyPoints[i]->setPosition(defining ? points[i] : controls[i - n]);
-    }
+    QzKeyPoints::PlaceOnSpline(KeyPointsAsMade(), points, controls);
 }
 
 zRPtrWrapper<zRcbTrimmedCurve*> QzBSpline2d::Get3DCurve(const zRcbPlane& plane) const {

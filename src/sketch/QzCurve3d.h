@@ -7,6 +7,7 @@
 #include "Varnholt/VarnholtExport.h"
 #include "sketch/QzGeom2d.h"
 #include "sketch/QzGeom3d.h"
+#include "sketch/QzSplineOf.h"
 
 #include "zRCommonBase/zRPoint.h"
 #include "zRCommonBase/zRVector.h"
@@ -475,47 +476,23 @@ struct VARNHOLT_API QzBSpline3dData {
 };
 
 // The free-form curve: interpolated through its defining points, or taken over from B-spline
-// data, and trimmed to an interval. Owns the built curve, which follows the points, degree and
-// closed flag whenever they change (undo and redo included) unless the curve came from data.
-class VARNHOLT_API QzBSpline3d : public QzCurve3d {
+// data, and trimmed to an interval (the common part, QzSplineOf).
+class VARNHOLT_API QzBSpline3d : public QzSplineOf<QzCurve3d, zRPoint3<double>> {
 public:
-    static constexpr int MinimumDegree = 2;
-    static constexpr int MaximumDegree = 10;
-    static constexpr int DefaultDegree = 3;
-
     QzBSpline3d() = default;
     // A degree outside 2 to 10 becomes 3. With more than two points the curve is interpolated,
     // then replaced by the data when given.
     QzBSpline3d(const std::vector<zRPoint3<double>>& points, int degree, bool closed,
-                const zRBSplineData* data);
+                const zRBSplineData* data)
+        : QzSplineOf(points, degree, closed, data) {}
     ~QzBSpline3d() override;
 
     QZ_ENTITY_TYPE(QzEntityType_BSpline3d)
 
-    std::vector<zRPoint3<double>> getPoints() const { return points_.Value(); }
-    // Stores the points (rebuilding the curve with rebuild) and keeps the key points on them:
-    // moved when their number still fits, dropped to be made anew otherwise. True.
-    bool setPoints(const std::vector<zRPoint3<double>>& points, bool rebuild);
-    int getDegree() const { return degree_.Value(); }
-    // Ignores a value outside 2 to 10 and the current one.
-    void setDegree(int degree);
-    bool isClosed() const { return closed_.Value(); }
-    void setClosed(bool closed);
-    // The trim of the curve the sketch uses.
-    zRcbInterval getInterval() const { return interval_.Value(); }
-    zRcbInterval getFullInterval() const { return fullInterval_.Value(); }
-    // False, nothing changed, for an open spline whose start is past its end.
-    bool setInterval(const zRcbInterval& interval);
-    bool setInterval(double start, double end);
-    bool isPeriodic() const;
-    // Closed, built, and not trimmed.
-    bool isReallyClosed() const;
-    bool ModifiedFromInterpolating() const { return modifiedFromInterpolating_; }
-    const zRcbBCurve* getBCurve() const { return curve_.Get(); }
     // False without a curve.
-    bool GetBSpline3dData(zRBSplineData& data) const;
+    bool GetBSpline3dData(zRBSplineData& data) const { return GetData(data); }
     // False, nothing changed, when the data makes no curve.
-    bool SetBSpline3dData(const zRBSplineData& data);
+    bool SetBSpline3dData(const zRBSplineData& data) { return SetData(data); }
 
     // Over the trim; a trim across the seam of a closed spline joins its two pieces.
     zRPtrWrapper<zRcbTrimmedCurve*> Get3DCurve() const override;
@@ -531,33 +508,7 @@ public:
     // The set plane, else the plane through the start, middle and end.
     zRcbPlane getDimPlane() const override;
 
-protected:
-    void onChangedProperty(const QzProperty* property) override;
-
 private:
     void CreateKeyPoints3d() override;
-    // Interpolates the points (three at least) and takes the new curve's interval as both
-    // intervals; false, curve and intervals unchanged, otherwise.
-    bool buildBCurve3d();
-    // The interpolation of the points, or empty.
-    zRPtrWrapper<zRcbBCurve*> Interpolate() const;
-    // After the points, degree or closed flag were restored: the curve they define, with no
-    // property stored (the intervals are restored alongside).
-    void RebuildAfterRestore();
-    // Rebuilds after an edit of the points, unless the curve came from data.
-    void FollowPoints();
-    // Moves the key points onto the points and control points when their numbers still fit.
-    bool MoveKeyPoints();
-    std::vector<zRPoint3<double>> ControlPoints() const;
-
-    QzSimpleProperty<bool> closed_{this, false};
-    QzSimpleProperty<int> degree_{this, DefaultDegree};
-    QzSimpleProperty<std::vector<zRPoint3<double>>> points_{this};
-    QzSimpleProperty<zRcbInterval> fullInterval_{this};
-    QzSimpleProperty<zRcbInterval> interval_{this};
-    bool modifiedFromInterpolating_ = false;
-    zRPtrWrapper<zRcbBCurve*> curve_;
-    // Set while the spline itself stores a property, so that the change notice tells its own
-    // edits from restores by undo and redo.
-    bool editing_ = false;
+    bool MoveKeyPoints() override;
 };

@@ -9,6 +9,7 @@
 #include "entity/QzEntityMixins.h"
 #include "entity/QzProperty.h"
 #include "entity/QzTransactionalEntity.h"
+#include "sketch/QzSplineOf.h"
 
 #include "zRCommonBase/zRPoint.h"
 #include "zRCommonBase/zRPtrWrapper.h"
@@ -525,49 +526,25 @@ struct VARNHOLT_API QzBSpline2dData {
 };
 
 // The free-form curve: interpolated through its defining points, or taken over from B-spline
-// data, and trimmed to an interval. Owns the built curve, which follows the points, degree and
-// closed flag whenever they change (undo and redo included) unless the curve came from data.
-class VARNHOLT_API QzBSpline2d : public QzGeom2d {
+// data, and trimmed to an interval (the common part, QzSplineOf).
+class VARNHOLT_API QzBSpline2d : public QzSplineOf<QzGeom2d, zRPoint2<double>> {
 public:
-    static constexpr int MinimumDegree = 2;
-    static constexpr int MaximumDegree = 10;
-    static constexpr int DefaultDegree = 3;
-
     QzBSpline2d() = default;
     // A degree outside 2 to 10 becomes 3. With more than two points the curve is interpolated,
     // then replaced by the data when given.
     QzBSpline2d(const std::vector<zRPoint2<double>>& points, int degree, bool closed,
-                const zRBSplineData* data);
+                const zRBSplineData* data)
+        : QzSplineOf(points, degree, closed, data) {}
     ~QzBSpline2d() override;
 
     QzEntityType_e GetEntityType() const override { return ClassType(); }
     bool IsKindOf(QzEntityType_e type) const override { return QzTypeIsKindOf(ClassType(), type); }
     static QzEntityType_e ClassType() { return QzEntityType_BSpline2d; }
 
-    std::vector<zRPoint2<double>> getPoints() const { return points_.Value(); }
-    // Stores the points (rebuilding the curve with rebuild) and keeps the key points on them:
-    // moved when their number still fits, dropped to be made anew otherwise. Always true.
-    bool setPoints(const std::vector<zRPoint2<double>>& points, bool rebuild);
-    int getDegree() const { return degree_.Value(); }
-    // Ignores a value outside 2 to 10.
-    void setDegree(int degree);
-    bool isClosed() const { return closed_.Value(); }
-    void setClosed(bool closed);
-    // The trim of the curve the sketch uses.
-    zRcbInterval getInterval() const { return interval_.Value(); }
-    zRcbInterval getFullInterval() const { return fullInterval_.Value(); }
-    // False, nothing changed, for an open spline whose start is past its end.
-    bool setInterval(const zRcbInterval& interval);
-    bool setInterval(double start, double end);
-    bool isPeriodic() const;
-    // Closed, built, and not trimmed.
-    bool isReallyClosed() const;
-    bool ModifiedFromInterpolating() const { return modifiedFromInterpolating_; }
-    const zRcbBCurve* getBCurve() const { return curve_.Get(); }
     // False without a curve.
-    bool GetBSpline2dData(zRBSplineData& data) const;
+    bool GetBSpline2dData(zRBSplineData& data) const { return GetData(data); }
     // False, nothing changed, when the data makes no curve; the intervals stay.
-    bool SetBSpline2dData(const zRBSplineData& data);
+    bool SetBSpline2dData(const zRBSplineData& data) { return SetData(data); }
 
     zRPtrWrapper<zRcbTrimmedCurve*> Get3DCurve(const zRcbPlane& plane) const override;
     zRPoint2<double> Evaluate(double t) const override;
@@ -580,33 +557,7 @@ public:
     bool setPosition(const QzPoint2d& keyPoint) override;
     void AutoConstraintOnSketching(double tolerance) override;
 
-protected:
-    void onChangedProperty(const QzProperty* property) override;
-
 private:
     void CreateKeyPoints2d() override;
-    // Interpolates the points (three at least) and takes the new curve's interval as both
-    // intervals; false, curve unchanged, otherwise.
-    bool buildBCurve2d();
-    // The interpolation of the points, or empty.
-    zRPtrWrapper<zRcbBCurve*> Interpolate() const;
-    // After the points, degree or closed flag were restored: the curve they define, with no
-    // property stored (the intervals are restored alongside).
-    void RebuildAfterRestore();
-    // Rebuilds after an edit of the points, unless the curve came from data.
-    void FollowPoints();
-    // Moves the key points onto the points and control points when their numbers still fit.
-    bool MoveKeyPoints();
-    std::vector<zRPoint2<double>> ControlPoints2d() const;
-
-    QzSimpleProperty<bool> closed_{this, false};
-    QzSimpleProperty<int> degree_{this, DefaultDegree};
-    QzSimpleProperty<std::vector<zRPoint2<double>>> points_{this};
-    QzSimpleProperty<zRcbInterval> fullInterval_{this};
-    QzSimpleProperty<zRcbInterval> interval_{this};
-    bool modifiedFromInterpolating_ = false;
-    zRPtrWrapper<zRcbBCurve*> curve_;
-    // Set while the spline itself stores a property, so that the change notice tells its own
-    // edits from restores by undo and redo.
-    bool editing_ = false;
+    bool MoveKeyPoints() override;
 };

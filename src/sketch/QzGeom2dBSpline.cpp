@@ -14,7 +14,6 @@
 
 using QzSplineShared::FlagScope;
 using QzSplineShared::IsDefiningPointKind;
-using QzSplineShared::IsInterpolationDegree;
 using QzSplineShared::WithLengthAccuracy;
 
 // ---- QzBSpline2dData ----
@@ -61,89 +60,7 @@ zRBSplineData QzBSpline2dData::ToZrBSplineData(const QzBSpline2dData& record) {
 
 // ---- QzBSpline2d ----
 
-QzBSpline2d::QzBSpline2d(const std::vector<zRPoint2<double>>& points, int degree, bool closed,
-                         const zRBSplineData* data)
-    : closed_(this, closed),
-      degree_(this, IsInterpolationDegree(degree) ? degree : DefaultDegree),
-      points_(this, points) {
-    FlagScope editing(editing_);
-    if (points.size() > 2) {
-        buildBCurve2d();
-    }
-    if (data != nullptr && SetBSpline2dData(*data)) {
-        // A new spline has no trim of its own yet: it spans the curve it was given.
-        const zRcbInterval range = curve_->Interval();
-        fullInterval_.SetValue(WithLengthAccuracy(range.Start(), range.End()));
-        interval_.SetValue(fullInterval_.Value());
-    }
-}
-
 QzBSpline2d::~QzBSpline2d() = default;
-
-zRPtrWrapper<zRcbBCurve*> QzBSpline2d::Interpolate() const {
-    const std::vector<zRPoint2<double>>& points = points_.Value();
-    if (points.size() < 3) {
-        return {};
-    }
-    std::vector<zRPoint3<double>> points3d;
-    points3d.reserve(points.size());
-    for (const zRPoint2<double>& p : points) {
-        points3d.emplace_back(p.X(), p.Y(), 0.0);
-    }
-    return zRcbBCurve::MakeBcurveByInterpolatingPoints(points3d, getDegree(), isClosed());
-}
-
-bool QzBSpline2d::buildBCurve2d() {
-    zRPtrWrapper<zRcbBCurve*> built = Interpolate();
-    if (!built) {
-        return false;
-    }
-    curve_ = std::move(built);
-    const zRcbInterval range = curve_->Interval();
-    FlagScope editing(editing_);
-    fullInterval_.SetValue(WithLengthAccuracy(range.Start(), range.End()));
-    interval_.SetValue(fullInterval_.Value());
-    return true;
-}
-
-void QzBSpline2d::FollowPoints() {
-    if (!modifiedFromInterpolating_) {
-        buildBCurve2d();
-    }
-}
-
-void QzBSpline2d::RebuildAfterRestore() {
-    if (modifiedFromInterpolating_) {
-        return;
-    }
-    // The restored values held no curve when they were too few to interpolate.
-    curve_ = Interpolate();
-}
-
-// Changes by the spline's own setters pass while editing_ is set; any other change of the
-// points, degree or closed flag is a restore by undo or redo.
-void QzBSpline2d::onChangedProperty(const QzProperty* property) {
-    if (editing_) {
-        return;
-    }
-    if (property == &points_ || property == &degree_ || property == &closed_) {
-        RebuildAfterRestore();
-    }
-}
-
-bool QzBSpline2d::setPoints(const std::vector<zRPoint2<double>>& points, bool rebuild) {
-    {
-        FlagScope editing(editing_);
-        points_.SetValue(points);
-    }
-    if (rebuild) {
-        buildBCurve2d();
-    }
-    if (!MoveKeyPoints()) {
-        DeleteKeyPoints();
-    }
-    return true;
-}
 
 // The key points are n defining-point ones followed by one per control point; they stay (and
 // with them the constraints that grip them) while both numbers still fit.
@@ -154,133 +71,50 @@ bool QzBSpline2d::MoveKeyPoints() {
     }
     // Each defining point is stored already, so a key point's hand-on to the spline finds
     // nothing to change; control points cannot be moved through their key points.
-    FlagScope editing(editing_);
-    return QzKeyPoints::MoveOnSpline(keyPoints, points_.Value(), ControlPoints2d());
-}
-
-void QzBSpline2d::setDegree(int degree) {
-    if (degree == getDegree() || !IsInterpolationDegree(degree)) {
-        return;
-    }
-    {
-        FlagScope editing(editing_);
-        degree_.SetValue(degree);
-    }
-    buildBCurve2d();
-}
-
-void QzBSpline2d::setClosed(bool closed) {
-    if (closed == isClosed()) {
-        return;
-    }
-    {
-        FlagScope editing(editing_);
-        closed_.SetValue(closed);
-    }
-    buildBCurve2d();
-}
-
-bool QzBSpline2d::setInterval(const zRcbInterval& interval) {
-    return setInterval(interval.Start(), interval.End());
-}
-
-bool QzBSpline2d::setInterval(double start, double end) {
-    if (!isClosed() && start > end) {
-        return false;
-    }
-    interval_.SetValue(WithLengthAccuracy(start, end));
-    return true;
-}
-
-bool QzBSpline2d::isPeriodic() const {
-    return curve_ && curve_->IsPeriodic();
-}
-
-bool QzBSpline2d::isReallyClosed() const {
-    return isClosed() && curve_ && getInterval() == getFullInterval();
-}
-
-bool QzBSpline2d::GetBSpline2dData(zRBSplineData& data) const {
-    return curve_ && curve_->GetBSplineData(data);
-}
-
-bool QzBSpline2d::SetBSpline2dData(const zRBSplineData& data) {
-    zRPtrWrapper<zRcbBCurve*> made = zRcbBCurve::MakeBCurve(data);
-    if (!made) {
-        return false;
-    }
-    curve_ = std::move(made);
-    modifiedFromInterpolating_ = true;
-    return true;
-}
-
-std::vector<zRPoint2<double>> QzBSpline2d::ControlPoints2d() const {
-    std::vector<zRPoint2<double>> controls;
-    if (curve_) {
-        for (const zRPoint3<double>& p : curve_->ControlPoints()) {
-            controls.emplace_back(p.X(), p.Y());
-        }
-    }
-    return controls;
+    FlagScope editing(Editing());
+    return QzKeyPoints::MoveOnSpline(keyPoints, getPoints(), ControlPositions());
 }
 
 zRPoint2<double> QzBSpline2d::Evaluate(double t) const {
-    if (!curve_) {
+    if (!getBCurve()) {
         return {};
     }
-    const zRPoint3<double> p = curve_->Evaluate(t);
+    const zRPoint3<double> p = getBCurve()->Evaluate(t);
     return {p.X(), p.Y()};
 }
 
 zRVector2<double> QzBSpline2d::Derivatives(double t, int n) const {
-    if (!curve_) {
+    if (!getBCurve()) {
         return {};
     }
-    const zRVector3<double> d = curve_->Derivative(t, n);
+    const zRVector3<double> d = getBCurve()->Derivative(t, n);
     return {d.X(), d.Y()};
 }
 
 double QzBSpline2d::Curvature(double t) const {
-    return curve_ ? curve_->Curvature(t) : 0.0;
+    return getBCurve() ? getBCurve()->Curvature(t) : 0.0;
 }
 
 double QzBSpline2d::ProjectPoint(const zRPoint2<double>& p) const {
     double t = 0.0;
-    if (curve_) {
-        curve_->ProjectPoint(zRPoint3<double>(p.X(), p.Y(), 0.0), t);
+    if (getBCurve()) {
+        getBCurve()->ProjectPoint(zRPoint3<double>(p.X(), p.Y(), 0.0), t);
     }
     return t;
 }
 
 zRPoint2<double> QzBSpline2d::getPosition(QzPoint2dType_e kind) const {
-    if (!curve_) {
+    if (!getBCurve()) {
         return {};
     }
     const zRcbInterval interval = getInterval();
     return Evaluate(kind == QzPoint2d_CurveEnd ? interval.End() : interval.Start());
 }
 
+// The curve follows its defining point, so that it still passes through its key points.
 bool QzBSpline2d::setPosition(const QzPoint2d& keyPoint) {
-    const int index = keyPoint.Index();
-    std::vector<zRPoint2<double>> points = points_.Value();
-    if (!IsDefiningPointKind(keyPoint.getRefType()) || index < 0 ||
-        index >= static_cast<int>(points.size())) {
-        return false;
-    }
-    if (editing_) {
-        return true;
-    }
-    points[index] = keyPoint.getPosition(true);
-    {
-        FlagScope editing(editing_);
-        points_.SetValue(points);
-    }
-    // The curve follows its defining point, so that it still passes through its key points,
-    // and the control-point key points follow the curve. Their number stays with the points'
-    // (the key point being moved is one of them, so none may be dropped here).
-    FollowPoints();
-    MoveKeyPoints();
-    return true;
+    return MoveDefiningPoint(IsDefiningPointKind(keyPoint.getRefType()), keyPoint.Index(),
+                             keyPoint.getPosition(true));
 }
 
 void QzBSpline2d::AutoConstraintOnSketching(double tolerance) {
@@ -299,11 +133,11 @@ void QzBSpline2d::AutoConstraintOnSketching(double tolerance) {
 }
 
 void QzBSpline2d::CreateKeyPoints2d() {
-    const std::vector<zRPoint2<double>>& points = points_.Value();
-    const std::vector<zRPoint2<double>> controls = ControlPoints2d();
+    const std::vector<zRPoint2<double>> points = getPoints();
+    const std::vector<zRPoint2<double>> controls = ControlPositions();
     ReplaceKeyPoints(QzKeyPoints::SplineKinds(points.size(), controls.size()));
     // A key point's own position is stored here, where nothing is handed on to the spline.
-    FlagScope editing(editing_);
+    FlagScope editing(Editing());
     QzKeyPoints::PlaceOnSpline(KeyPointsAsMade(), points, controls);
 }
 

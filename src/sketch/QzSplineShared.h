@@ -5,6 +5,7 @@
 #pragma once
 
 #include "sketch/QzGeom2d.h"
+#include "sketch/QzSplineOf.h"
 
 #include "zRCommonBase/zRcbBCurve.h"
 
@@ -12,32 +13,10 @@
 
 namespace QzSplineShared {
 
-inline bool IsInterpolationDegree(int degree) {
-    return degree >= zRcbBCurve::MinimumInterpolationDegree &&
-           degree <= zRcbBCurve::MaximumInterpolationDegree;
-}
-
 // The kinds of the key points that stand for defining points.
 inline bool IsDefiningPointKind(QzPoint2dType_e kind) {
     return kind == QzPoint2d_CurveOn || kind == QzPoint2d_CurveStart || kind == QzPoint2d_CurveEnd;
 }
-
-inline zRcbInterval WithLengthAccuracy(double start, double end) {
-    return {start, end, zRcbGeoAccuracy::LengthAccuracy};
-}
-
-// Sets a flag for the life of a scope.
-class FlagScope {
-public:
-    explicit FlagScope(bool& flag) : flag_(flag), previous_(flag) { flag_ = true; }
-    ~FlagScope() { flag_ = previous_; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-    bool& flag_;
-    bool previous_;
-};
 
 }  // namespace QzSplineShared
 

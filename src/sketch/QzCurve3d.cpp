@@ -181,40 +181,20 @@ QzEllipticalArc3d* QzCurve3d::AsEllipticalArc3d(QzEntity* entity) {
 
 // ---- QzPoint3d ----
 
-zRPoint3<double> QzPoint3d::getPosition(bool own) const {
-    const bool curveDecides = kind_ >= QzPoint2d_CurveStart && kind_ <= QzPoint2d_CurveCenter;
-    return !own && curveDecides && refCurve_ != nullptr ? refCurve_->getPosition(kind_)
-                                                        : position_.Value();
-}
-
-bool QzPoint3d::setPosition(const zRPoint3<double>& position) {
-    position_.SetValue(position);
-    return IsKeyPoint() ? refCurve_->setPosition(*this) : true;
-}
-
 bool QzPoint3d::setPosition(const QzPoint3d& other) {
     return setPosition(other.getPosition(false));
 }
 
 zRPtrWrapper<zRPoint3<double>*> QzPoint3d::Get3DPoint(bool) const {
-    return zRPtrWrapper<zRPoint3<double>*>(new zRPoint3<double>(position_.Value()));
+    return zRPtrWrapper<zRPoint3<double>*>(new zRPoint3<double>(getPosition(true)));
 }
 
 QzEntity* QzPoint3d::getOwner() const {
-    return IsKeyPoint() ? refCurve_->getOwner() : QzCurve3d::getOwner();
+    return IsKeyPoint() ? RefCurve()->getOwner() : QzCurve3d::getOwner();
 }
 
 bool QzPoint3d::setOwner(QzEntity* owner) {
-    return IsKeyPoint() ? refCurve_->setOwner(owner) : QzCurve3d::setOwner(owner);
-}
-
-bool QzPoint3d::getIsConstruction() const {
-    return (refCurve_ != nullptr && refCurve_->getIsConstruction()) ||
-           QzCurve3d::getIsConstruction();
-}
-
-bool QzPoint3d::getIsFixed() const {
-    return (refCurve_ != nullptr && refCurve_->getIsFixed()) || QzCurve3d::getIsFixed();
+    return IsKeyPoint() ? RefCurve()->setOwner(owner) : QzCurve3d::setOwner(owner);
 }
 
 void QzPoint3d::AutoConstraintOnSketching(double tolerance) {
@@ -228,18 +208,11 @@ zRcbPlane QzPoint3d::PlaneThroughPoint(const zRcbPlane& directions) const {
 }
 
 zRcbPlane QzPoint3d::getDimPlane() const {
-    return IsKeyPoint() ? PlaneThroughPoint(refCurve_->getDimPlane()) : QzCurve3d::getDimPlane();
+    return IsKeyPoint() ? PlaneThroughPoint(RefCurve()->getDimPlane()) : QzCurve3d::getDimPlane();
 }
 
 bool QzPoint3d::setDimPlane(const zRcbPlane& plane) {
     return QzCurve3d::setDimPlane(PlaneThroughPoint(plane));
-}
-
-void QzPoint3d::onBeforeChangeProperty(const QzProperty* property) {
-    if (IsKeyPoint()) {
-        SetOwnerDoc(refCurve_->OwnerDoc());
-    }
-    QzCurve3d::onBeforeChangeProperty(property);
 }
 
 // ---- QzLine3d ----

@@ -7,6 +7,7 @@
 #include "Varnholt/VarnholtExport.h"
 #include "sketch/QzGeom2d.h"
 #include "sketch/QzGeom3d.h"
+#include "sketch/QzPointOf.h"
 #include "sketch/QzSplineOf.h"
 
 #include "zRCommonBase/zRPoint.h"
@@ -121,45 +122,31 @@ private:
 
 // A free point of a 3D sketch, or a key point of a curve: the curve is the truth for the start,
 // middle, end and centre kinds, the stored position for the others.
-class VARNHOLT_API QzPoint3d : public QzCurve3d {
+class VARNHOLT_API QzPoint3d
+    : public QzPointOf<QzPoint3d, QzCurve3d, QzCurve3d, zRPoint3<double>, QzPoint3dType_e> {
 public:
     QzPoint3d() = default;
     // A key point of the curve (which owns it).
-    QzPoint3d(QzPoint3dType_e kind, QzCurve3d* refCurve) : kind_(kind), refCurve_(refCurve) {}
-    explicit QzPoint3d(const zRPoint3<double>& position) : position_(this, position) {}
+    QzPoint3d(QzPoint3dType_e kind, QzCurve3d* refCurve) : QzPointOf(kind, refCurve) {}
+    explicit QzPoint3d(const zRPoint3<double>& position) : QzPointOf(position) {}
     QzPoint3d(double x, double y, double z) : QzPoint3d(zRPoint3<double>(x, y, z)) {}
 
     QZ_ENTITY_TYPE(QzEntityType_Point3d)
 
-    QzPoint3dType_e getRefType() const { return kind_; }
-    QzCurve3d* getRefGeom3d() const { return refCurve_; }
-    // The names the constraint code shares with the 2D points.
-    QzPoint3dType_e Kind() const { return kind_; }
-    QzCurve3d* RefCurve() const { return refCurve_; }
-    // For a spline's key point its place among the defining or control points; -1 otherwise.
-    int Index() const { return index_; }
-    void SetIndex(int index) { index_ = index; }
-
-    const char* GetRefTypeString() const { return QzPointKindText(kind_); }
+    QzCurve3d* getRefGeom3d() const { return RefCurve(); }
+    const char* GetRefTypeString() const { return QzPointKindText(getRefType()); }
     static QzPoint3dType_e GetRefTypeFromString(const char* text) {
         return static_cast<QzPoint3dType_e>(QzPointKindFromText(text));
     }
 
-    // The stored position with own, else the effective one: the curve's for the start, middle,
-    // end and centre kinds.
-    zRPoint3<double> getPosition(bool own) const;
-    // Stores the position (undoable) and hands it on to the reference curve, answering the
-    // curve's result; true for a free point.
-    bool setPosition(const zRPoint3<double>& position);
+    using QzPointOf::getPosition;
+    using QzPointOf::setPosition;
 
     zRPtrWrapper<zRPoint3<double>*> Get3DPoint(bool) const override;
     zRPtrWrapper<zRcbTrimmedCurve*> Get3DCurve() const override { return {}; }
     // A key point belongs to its curve's owner.
     QzEntity* getOwner() const override;
     bool setOwner(QzEntity* owner) override;
-    // A key point is construction or fixed when its curve is.
-    bool getIsConstruction() const override;
-    bool getIsFixed() const override;
     void AutoConstraintOnSketching(double tolerance) override;
 
     zRPoint3<double> Evaluate(double) const override { return getPosition(false); }
@@ -174,20 +161,10 @@ public:
     // Keeps the plane's directions, moved to the point.
     bool setDimPlane(const zRcbPlane& plane) override;
 
-    // A key point's edits are recorded in its curve's document, whenever the curve joined it.
-    void onBeforeChangeProperty(const QzProperty* property) override;
-
 private:
     void CreateKeyPoints3d() override { DeleteKeyPoints(); }
-    bool IsKeyPoint() const { return kind_ != QzPoint2d_Simple && refCurve_ != nullptr; }
     // The plane with the given directions through the point's effective position.
     zRcbPlane PlaneThroughPoint(const zRcbPlane& directions) const;
-
-    int index_ = -1;
-    QzPoint3dType_e kind_ = QzPoint2d_Simple;
-    // Owns this point, so it outlives it.
-    QzCurve3d* refCurve_ = nullptr;
-    QzSimpleProperty<zRPoint3<double>> position_{this};
 };
 
 // A straight segment; its parameter is the distance from the start towards the end.

@@ -283,17 +283,6 @@ QzEllipticalArc2d* QzGeom2d::AsEllipticalArc2d(QzEntity* entity) {
 
 // ---- QzPoint2d ----
 
-zRPoint2<double> QzPoint2d::getPosition(bool own) const {
-    const bool curveDecides = kind_ >= QzPoint2d_CurveStart && kind_ <= QzPoint2d_CurveCenter;
-    return !own && curveDecides && refCurve_ != nullptr ? refCurve_->getPosition(kind_)
-                                                        : position_.Value();
-}
-
-bool QzPoint2d::setPosition(const zRPoint2<double>& position) {
-    position_.SetValue(position);
-    return IsKeyPoint() ? refCurve_->setPosition(*this) : true;
-}
-
 bool QzPoint2d::setPosition(const QzPoint2d& other) {
     return setPosition(other.getPosition(false));
 }
@@ -303,28 +292,12 @@ zRPoint3<double> QzPoint2d::get3dPosition(const zRcbPlane& plane) const {
 }
 
 QzSketch2d* QzPoint2d::getOwningSketch2d() const {
-    return IsKeyPoint() ? refCurve_->getOwningSketch2d() : QzGeom2d::getOwningSketch2d();
+    return IsKeyPoint() ? RefCurve()->getOwningSketch2d() : QzGeom2d::getOwningSketch2d();
 }
 
 bool QzPoint2d::setOwningSketch2d(QzSketch2d* sketch) {
-    return IsKeyPoint() ? refCurve_->setOwningSketch2d(sketch)
+    return IsKeyPoint() ? RefCurve()->setOwningSketch2d(sketch)
                         : QzGeom2d::setOwningSketch2d(sketch);
-}
-
-bool QzPoint2d::getIsConstruction() const {
-    return (refCurve_ != nullptr && refCurve_->getIsConstruction()) ||
-           QzGeom2d::getIsConstruction();
-}
-
-bool QzPoint2d::getIsFixed() const {
-    return (refCurve_ != nullptr && refCurve_->getIsFixed()) || QzGeom2d::getIsFixed();
-}
-
-void QzPoint2d::onBeforeChangeProperty(const QzProperty* property) {
-    if (IsKeyPoint()) {
-        SetOwnerDoc(refCurve_->OwnerDoc());
-    }
-    QzGeom2d::onBeforeChangeProperty(property);
 }
 
 void QzPoint2d::AutoConstraintOnSketching(double tolerance) {

@@ -9,6 +9,7 @@
 #include "entity/QzEntityMixins.h"
 #include "entity/QzProperty.h"
 #include "entity/QzTransactionalEntity.h"
+#include "sketch/QzPointOf.h"
 #include "sketch/QzSplineOf.h"
 
 #include "zRCommonBase/zRPoint.h"
@@ -167,38 +168,27 @@ private:
 
 // A free sketch point, or a key point of a curve: the curve is the truth for the start,
 // middle, end and centre kinds, the stored position for the others.
-class VARNHOLT_API QzPoint2d : public QzGeom2d {
+class VARNHOLT_API QzPoint2d
+    : public QzPointOf<QzPoint2d, QzGeom2d, QzGeom2d, zRPoint2<double>, QzPoint2dType_e> {
 public:
     QzPoint2d() = default;
     // A key point of the curve (which owns it).
-    QzPoint2d(QzPoint2dType_e kind, QzGeom2d* refCurve) : kind_(kind), refCurve_(refCurve) {}
-    explicit QzPoint2d(const zRPoint2<double>& position) : position_(this, position) {}
+    QzPoint2d(QzPoint2dType_e kind, QzGeom2d* refCurve) : QzPointOf(kind, refCurve) {}
+    explicit QzPoint2d(const zRPoint2<double>& position) : QzPointOf(position) {}
     QzPoint2d(double x, double y) : QzPoint2d(zRPoint2<double>(x, y)) {}
 
     QzEntityType_e GetEntityType() const override { return ClassType(); }
     bool IsKindOf(QzEntityType_e type) const override { return QzTypeIsKindOf(ClassType(), type); }
     static QzEntityType_e ClassType() { return QzEntityType_Point2d; }
 
-    QzPoint2dType_e getRefType() const { return kind_; }
-    QzGeom2d* getRefGeom2d() const { return refCurve_; }
-    // The names the constraint code shares with the 3D points.
-    QzPoint2dType_e Kind() const { return kind_; }
-    QzGeom2d* RefCurve() const { return refCurve_; }
-    // For a spline's key point its place among the defining or control points; -1 otherwise.
-    int Index() const { return index_; }
-    void SetIndex(int index) { index_ = index; }
-
-    const char* GetRefTypeString() const { return QzPointKindText(kind_); }
+    QzGeom2d* getRefGeom2d() const { return RefCurve(); }
+    const char* GetRefTypeString() const { return QzPointKindText(getRefType()); }
     static QzPoint2dType_e GetRefTypeFromString(const char* text) {
         return static_cast<QzPoint2dType_e>(QzPointKindFromText(text));
     }
 
-    // The stored position with own, else the effective one: the curve's for the start, middle,
-    // end and centre kinds.
-    zRPoint2<double> getPosition(bool own) const;
-    // Stores the position (undoable) and hands it on to the reference curve, answering the
-    // curve's result; true for a free point.
-    bool setPosition(const zRPoint2<double>& position);
+    using QzPointOf::getPosition;
+    using QzPointOf::setPosition;
     zRPoint3<double> get3dPosition(const zRcbPlane& plane) const;
 
     zRPtrWrapper<zRcbTrimmedCurve*> Get3DCurve(const zRcbPlane&) const override { return {}; }
@@ -213,24 +203,11 @@ public:
     // A key point belongs to its curve's sketch.
     QzSketch2d* getOwningSketch2d() const override;
     bool setOwningSketch2d(QzSketch2d* sketch) override;
-    // A key point is construction or fixed when its curve is.
-    bool getIsConstruction() const override;
-    bool getIsFixed() const override;
 
     void AutoConstraintOnSketching(double tolerance) override;
 
-    // A key point's edits are recorded in its curve's document, whenever the curve joined it.
-    void onBeforeChangeProperty(const QzProperty* property) override;
-
 private:
     void CreateKeyPoints2d() override { DeleteKeyPoints(); }
-    bool IsKeyPoint() const { return kind_ != QzPoint2d_Simple && refCurve_ != nullptr; }
-
-    int index_ = -1;
-    QzPoint2dType_e kind_ = QzPoint2d_Simple;
-    // Owns this point, so it outlives it.
-    QzGeom2d* refCurve_ = nullptr;
-    QzSimpleProperty<zRPoint2<double>> position_{this};
 };
 
 // A straight segment; its parameter is the distance from the start towards the end.

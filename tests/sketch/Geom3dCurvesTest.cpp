@@ -76,6 +76,10 @@ std::vector<EvaluationCase> EvaluationCases() {
     };
     const std::vector<double> angles{0.3, 1.7, 3.0, 4.4, 6.0};
     const V3 lineDir = V3(3, 4, 12) / 13.0;
+    // An interpolation reproduces data taken from a line: the spline is that line, run at the
+    // even speed of its parameter range [0, span].
+    const std::vector<P3> onLine{P3(0, 0, 0), P3(1, 2, 2), P3(2, 4, 4), P3(3, 6, 6)};
+    const double span = QzBSpline3d(onLine, 3, false, nullptr).getFullInterval().End();
     return {
         {"line",
          [] { return std::make_unique<QzLine3d>(P3(1, 2, 3), P3(4, 6, 15)); },
@@ -120,6 +124,13 @@ std::vector<EvaluationCase> EvaluationCases() {
          [=](double t) { return m * (-3 * std::sin(t)) + n * (2 * std::cos(t)); },
          [=](double t) { return m * (-3 * std::cos(t)) + n * (-2 * std::sin(t)); },
          ellipseCurvature(3, 2), angles},
+        {"spline through evenly spaced points on a line",
+         [=] { return std::make_unique<QzBSpline3d>(onLine, 3, false, nullptr); },
+         [=](double t) { return P3(3, 6, 6) + (P3(3, 6, 6) - P3()) * (t / span - 1); },
+         [=](double) { return V3(3, 6, 6) / span; },
+         [](double) { return V3(); },
+         [](double) { return 0.0; },
+         {0.0, 0.3 * span, 0.5 * span, span}},
     };
 }
 

@@ -1,7 +1,7 @@
 // What 2D and 3D splines share: the conversions of their data records to and from the base
 // library's zRBSplineData (the records keep the first `Kept` coordinates of each control point
 // and every knot repeated, the base library the distinct knots with their multiplicities), and
-// the small rules of their builds. Nothing fails.
+// which key points stand for defining points. Nothing fails.
 #pragma once
 
 #include "sketch/QzGeom2d.h"

@@ -12,6 +12,7 @@
 #include <BRepCheck_Solid.hxx>
 #include <BRepCheck_Vertex.hxx>
 #include <BRepCheck_Wire.hxx>
+#include <BRepTools.hxx>
 #include <BRepTopAdaptor_FClass2d.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
@@ -27,6 +28,7 @@
 #include <Standard_ErrorHandler.hxx>
 #include <Standard_Failure.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopTools_DataMapOfShapeInteger.hxx>
 #include <TopTools_MapOfShape.hxx>
 #include <TopTools_OrientedShapeMapHasher.hxx>
 #include <TopoDS.hxx>
@@ -376,6 +378,86 @@ void CheckWireLayout(const TopoDS_Face& face, const Handle(BRepCheck_Face) & res
     result->OrientationOfWires(Standard_True);
 }
 
+// ---- a face's sub-shapes checked on a face of their wire alone ------------------------------
+
+// A check result whose checks in a face context can run against a stand-in for that face (the
+// same surface, location, orientation and flags, holding one wire of it), recorded as made in the
+// face itself.
+template <class Check>
+class StandInChecked : public Check {
+public:
+    template <class Shape>
+    explicit StandInChecked(const Shape& shape) : Check(shape) {}
+
+    void InContextOf(const TopoDS_Shape& face, const TopoDS_Shape& standIn) {
+        if (this->myMap.IsBound(face))
+            return;
+        this->InContext(standIn);
+        Handle(BRepCheck_HListOfStatus) statuses = this->myMap(standIn);
+        this->myMap.UnBind(standIn);
+        this->myMap.Bind(face, statuses);
+    }
+};
+
+using StandInVertex = StandInChecked<BRepCheck_Vertex>;
+using StandInEdge = StandInChecked<BRepCheck_Edge>;
+using StandInWire = StandInChecked<BRepCheck_Wire>;
+
+// The analyzer's vertex, edge and wire checks in a face context look at the face's surface and
+// at the sub-shapes of the face that share the checked one's vertices, plus (for a wire on a
+// periodic, conic or meshed face) at the whole face. On a plane without a mesh whose wires share
+// no vertex and no edge, a face holding only the checked shape's wire answers the same.
+bool WiresStandAlone(const TopoDS_Face& face) {
+    TopLoc_Location location;
+    if (BRepAdaptor_Surface(face, Standard_False).GetType() != GeomAbs_Plane ||
+        !BRep_Tool::Triangulation(face, location).IsNull())
+        return false;
+    TopTools_MapOfShape seen;
+    int wires = 0;
+    for (TopoDS_Iterator w(face); w.More(); w.Next()) {
+        if (w.Value().ShapeType() != TopAbs_WIRE)
+            return false;
+        ++wires;
+        TopTools_MapOfShape own;
+        for (TopExp_Explorer e(w.Value(), TopAbs_EDGE); e.More(); e.Next()) {
+            own.Add(e.Current());
+            for (TopoDS_Iterator v(e.Current()); v.More(); v.Next())
+                own.Add(v.Value());
+        }
+        for (TopTools_MapOfShape::Iterator it(own); it.More(); it.Next())
+            if (!seen.Add(it.Value()))
+                return false;
+    }
+    return wires >= kFewestPrunedWires;
+}
+
+TopoDS_Face StandInFace(const TopoDS_Face& face, const TopoDS_Shape& wire) {
+    TopoDS_Face standIn = TopoDS::Face(face.EmptyCopied());
+    BRep_Builder builder;
+    builder.NaturalRestriction(standIn, BRep_Tool::NaturalRestriction(face));
+    builder.Add(standIn, wire);
+    // The face's 2D end points are brought up to date once, by the first wire check that gets
+    // that far; until then the stand-in must not do it on its own.
+    standIn.TShape()->Checked(face.Checked());
+    return standIn;
+}
+
+// One wire's vertices, edges and the wire itself checked in the face, as the analyzer checks
+// them, a failure marking both as the analyzer marks them.
+template <class Result>
+void InStandIn(const TopoDS_Shape& sub, const TopoDS_Face& face, const TopoDS_Face& standIn,
+               const Handle(BRepCheck_Result) & faceResult, const ResultMap& results) {
+    const Handle(BRepCheck_Result)& subResult = results.FindFromKey(sub);
+    try {
+        OCC_CATCH_SIGNALS
+        Handle(Result)::DownCast(subResult)->InContextOf(face, standIn);
+    } catch (const Standard_Failure&) {
+        faceResult->SetFailStatus(face);
+        subResult->SetFailStatus(sub);
+        subResult->SetFailStatus(face);
+    }
+}
+
 // ---- the analyzer's order of checks ----------------------------------------------------------
 
 void Put(const TopoDS_Shape& shape, ResultMap& results) {
@@ -384,13 +466,13 @@ void Put(const TopoDS_Shape& shape, ResultMap& results) {
     Handle(BRepCheck_Result) result;
     switch (shape.ShapeType()) {
         case TopAbs_VERTEX:
-            result = new BRepCheck_Vertex(TopoDS::Vertex(shape));
+            result = new StandInVertex(TopoDS::Vertex(shape));
             break;
         case TopAbs_EDGE:
-            result = new BRepCheck_Edge(TopoDS::Edge(shape));
+            result = new StandInEdge(TopoDS::Edge(shape));
             break;
         case TopAbs_WIRE:
-            result = new BRepCheck_Wire(TopoDS::Wire(shape));
+            result = new StandInWire(TopoDS::Wire(shape));
             break;
         case TopAbs_FACE:
             result = new BRepCheck_Face(TopoDS::Face(shape));
@@ -463,26 +545,73 @@ void CheckEdge(const TopoDS_Edge& edge, const Handle(BRepCheck_Result) & result,
     InContextOnce(edge, TopAbs_VERTEX, result, results);
 }
 
-void CheckFace(const TopoDS_Face& face, const Handle(BRepCheck_Result) & result,
-               const ResultMap& results) {
+bool CurvesUsable(const TopoDS_Shape& edge, const TopoDS_Face& face, const ResultMap& results) {
+    return !AnyStatusIn(results.FindFromKey(edge), face,
+                        {BRepCheck_NoCurveOnSurface, BRepCheck_InvalidCurveOnSurface,
+                         BRepCheck_InvalidRange, BRepCheck_InvalidCurveOnClosedSurface},
+                        false);
+}
+
+// The face's vertices, edges and wires checked in it, in the analyzer's order; whether all its
+// edges have usable 2D curves and all its wires are sound, so that their layout is checked.
+bool SubShapesSound(const TopoDS_Face& face, const Handle(BRepCheck_Result) & result,
+                    const ResultMap& results) {
     InContextOnce(face, TopAbs_VERTEX, result, results);
-    bool curvesUsable = true;  // each edge has a usable 2D curve on the face
+    bool sound = true;
     TopTools_MapOfShape seen;
+    for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next())
+        if (seen.Add(e.Current()) && InContext(e.Current(), face, result, results))
+            sound = sound && CurvesUsable(e.Current(), face, results);
+    for (TopExp_Explorer w(face, TopAbs_WIRE); w.More(); w.Next())
+        if (InContext(w.Current(), face, result, results) && sound)
+            sound = !AnyStatusIn(results.FindFromKey(w.Current()), face, {}, true);
+    return sound;
+}
+
+// The same checks, each shape checked on the stand-in face of its own wire.
+bool SubShapesSoundOnStandIns(const TopoDS_Face& face, const Handle(BRepCheck_Result) & result,
+                              const ResultMap& results) {
+    std::vector<TopoDS_Face> standIns;
+    TopTools_DataMapOfShapeInteger wireOf;
+    for (TopoDS_Iterator w(face); w.More(); w.Next()) {
+        for (TopExp_Explorer e(w.Value(), TopAbs_EDGE); e.More(); e.Next()) {
+            wireOf.Bind(e.Current(), static_cast<int>(standIns.size()));
+            for (TopoDS_Iterator v(e.Current()); v.More(); v.Next())
+                wireOf.Bind(v.Value(), static_cast<int>(standIns.size()));
+        }
+        standIns.push_back(StandInFace(face, w.Value()));
+    }
+    TopTools_MapOfShape seen;
+    for (TopExp_Explorer v(face, TopAbs_VERTEX); v.More(); v.Next())
+        if (seen.Add(v.Current()))
+            InStandIn<StandInVertex>(v.Current(), face, standIns.at(wireOf(v.Current())), result,
+                                     results);
+    bool sound = true;
     for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next()) {
         if (!seen.Add(e.Current()))
             continue;
-        if (!InContext(e.Current(), face, result, results))
-            continue;
-        curvesUsable = curvesUsable &&
-                       !AnyStatusIn(results.FindFromKey(e.Current()), face,
-                                    {BRepCheck_NoCurveOnSurface, BRepCheck_InvalidCurveOnSurface,
-                                     BRepCheck_InvalidRange, BRepCheck_InvalidCurveOnClosedSurface},
-                                    false);
+        InStandIn<StandInEdge>(e.Current(), face, standIns.at(wireOf(e.Current())), result,
+                               results);
+        sound = sound && CurvesUsable(e.Current(), face, results);
     }
-    bool wiresSound = curvesUsable;
-    for (TopExp_Explorer w(face, TopAbs_WIRE); w.More(); w.Next())
-        if (InContext(w.Current(), face, result, results) && wiresSound)
-            wiresSound = !AnyStatusIn(results.FindFromKey(w.Current()), face, {}, true);
+    std::size_t k = 0;
+    for (TopExp_Explorer w(face, TopAbs_WIRE); w.More(); w.Next(), ++k) {
+        standIns.at(k).TShape()->Checked(face.Checked());
+        InStandIn<StandInWire>(w.Current(), face, standIns.at(k), result, results);
+        const bool wireSound = !AnyStatusIn(results.FindFromKey(w.Current()), face, {}, true);
+        // A sound wire got as far as the face-wide update of 2D end points the analyzer makes
+        // on the first wire; the later wires must see it.
+        if (wireSound && !face.Checked())
+            BRepTools::Update(face);
+        sound = sound && wireSound;
+    }
+    return sound;
+}
+
+void CheckFace(const TopoDS_Face& face, const Handle(BRepCheck_Result) & result,
+               const ResultMap& results) {
+    const bool wiresSound = WiresStandAlone(face) ? SubShapesSoundOnStandIns(face, result, results)
+                                                  : SubShapesSound(face, result, results);
     const Handle(BRepCheck_Face) faceResult = Handle(BRepCheck_Face)::DownCast(result);
     try {
         OCC_CATCH_SIGNALS

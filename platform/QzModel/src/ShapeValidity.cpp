@@ -163,43 +163,69 @@ std::vector<CommonPoint> CommonPoints(const TopoDS_Wire& w1, const TopoDS_Wire& 
     return common;
 }
 
+// An edge's 2D curve on the face, cut to what the curve itself spans (a B-spline must not be
+// evaluated outside).
+struct TrimmedCurve {
+    Geom2dAdaptor_Curve curve;
+    double first = 0, last = 0;
+};
+
+TrimmedCurve CurveOnFace(const TopoDS_Edge& edge, const TopoDS_Face& face) {
+    TrimmedCurve trimmed;
+    trimmed.curve.Load(BRep_Tool::CurveOnSurface(edge, face, trimmed.first, trimmed.last));
+    trimmed.first = std::max(trimmed.first, trimmed.curve.FirstParameter());
+    trimmed.last = std::min(trimmed.last, trimmed.curve.LastParameter());
+    return trimmed;
+}
+
+// What the 2D intersector finds of two edges of the face; undecided when it fails.
+enum class Meeting {
+    apart,
+    meet,
+    undecided
+};
+
+Meeting EdgesMeet(const TopoDS_Edge& edge1, const TrimmedCurve& c1, const TopoDS_Edge& edge2,
+                  const TopoDS_Face& face, Geom2dInt_GInter& inter) {
+    constexpr double kTol = 1.e-10;
+    const TrimmedCurve c2 = CurveOnFace(edge2, face);
+    gp_Pnt2d start1, end1, start2, end2;
+    BRep_Tool::UVPoints(edge1, face, start1, end1);
+    BRep_Tool::UVPoints(edge2, face, start2, end2);
+    IntRes2d_Domain d1(start1, c1.first, kTol, end1, c1.last, kTol);
+    IntRes2d_Domain d2(start2, c2.first, kTol, end2, c2.last, kTol);
+    inter.Perform(c1.curve, d1, c2.curve, d2, kTol, kTol);
+    if (!inter.IsDone())
+        return Meeting::undecided;
+    return inter.NbSegments() > 0 || inter.NbPoints() > 0 ? Meeting::meet : Meeting::apart;
+}
+
 // The analyzer's crossing test of two wires of a face, edge pair by edge pair in the same order,
-// with the same 2D intersector and tolerances, deciding on the first pair that meets.
+// with the same 2D intersector and tolerances, deciding on the first pair that meets. Curves are
+// loaded only for pairs whose boxes meet (each loaded once already, for its box).
 bool WiresCross(const TopoDS_Wire& w1, const TopoDS_Wire& w2, const TopoDS_Face& face,
                 const EdgeBoxes& edgeBoxes) {
-    constexpr double kTol = 1.e-10;
-    BRepAdaptor_Surface surface(face, Standard_False);  // no bounds: they are not needed
+    BRepAdaptor_Surface surface(face, Standard_False);  // no bounds: none are needed
     const std::vector<CommonPoint> common = CommonPoints(w1, w2, face, surface);
     Geom2dInt_GInter inter;
     for (TopExp_Explorer e1(w1, TopAbs_EDGE); e1.More(); e1.Next()) {
         const TopoDS_Edge& edge1 = TopoDS::Edge(e1.Current());
-        double first1, last1;
-        Geom2dAdaptor_Curve c1(BRep_Tool::CurveOnSurface(edge1, face, first1, last1));
-        first1 = std::max(first1, c1.FirstParameter());
-        last1 = std::min(last1, c1.LastParameter());
-        const Bnd_Box2d box1 = edgeBoxes.IsBound(edge1) ? edgeBoxes(edge1) : EdgeBox(edge1, face);
+        const Bnd_Box2d& box1 = edgeBoxes(edge1);
+        std::optional<TrimmedCurve> c1;
         for (TopExp_Explorer e2(w2, TopAbs_EDGE); e2.More(); e2.Next()) {
             const TopoDS_Edge& edge2 = TopoDS::Edge(e2.Current());
-            if (edge1.IsSame(edge2))
+            if (edge1.IsSame(edge2) || box1.IsOut(edgeBoxes(edge2)))
                 continue;
-            double first2, last2;
-            Geom2dAdaptor_Curve c2(BRep_Tool::CurveOnSurface(edge2, face, first2, last2));
-            first2 = std::max(first2, c2.FirstParameter());
-            last2 = std::min(last2, c2.LastParameter());
-            const Bnd_Box2d box2 =
-                edgeBoxes.IsBound(edge2) ? edgeBoxes(edge2) : EdgeBox(edge2, face);
-            if (box1.IsOut(box2))
-                continue;
-            gp_Pnt2d start1, end1, start2, end2;
-            BRep_Tool::UVPoints(edge1, face, start1, end1);
-            BRep_Tool::UVPoints(edge2, face, start2, end2);
-            IntRes2d_Domain d1(start1, first1, kTol, end1, last1, kTol);
-            IntRes2d_Domain d2(start2, first2, kTol, end2, last2, kTol);
-            inter.Perform(c1, d1, c2, d2, kTol, kTol);
-            if (!inter.IsDone())
-                return true;
-            if (inter.NbSegments() > 0 || inter.NbPoints() > 0)
-                return !OnlyTouching(inter, common, surface);
+            if (!c1)
+                c1 = CurveOnFace(edge1, face);
+            switch (EdgesMeet(edge1, *c1, edge2, face, inter)) {
+                case Meeting::apart:
+                    continue;
+                case Meeting::undecided:
+                    return true;
+                case Meeting::meet:
+                    return !OnlyTouching(inter, common, surface);
+            }
         }
     }
     return false;

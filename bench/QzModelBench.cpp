@@ -102,7 +102,7 @@ void BM_UndoRedoAfterCut(benchmark::State& state) {
 BENCHMARK(BM_UndoRedoAfterCut)
     ->ArgsProduct({{100, 400, 1600}, {0, 1}})
     ->ArgNames({"faces", "deltas"})
-    ->Iterations(20)
+    ->Iterations(10)
     ->Unit(benchmark::kMicrosecond);
 
 // The same after one attribute on one face of the plate.

@@ -202,21 +202,34 @@ void WriteUnwritten(Partition& partition) {
     partition.unwrittenWeight = 0;
 }
 
-// Rewrites a delta with only the versions still used in it. A refusal leaves it as it was: it
-// still holds every version it is asked for.
+// Most versions held in memory only go before they are written (undone or superseded): their
+// keys are forgotten once they are most of the list, so the list stays as long as what it holds.
+void ForgetReleasedUnwritten(Partition& partition) {
+    if (partition.unwritten.size() < 64 || partition.unwritten.size() % 64 != 0)
+        return;
+    auto released = [&](uint64_t key) {
+        auto found = partition.stored.find(key);
+        return found == partition.stored.end() || found->second.delta != 0;
+    };
+    auto& keys = partition.unwritten;
+    keys.erase(std::remove_if(keys.begin(), keys.end(), released), keys.end());
+}
+
+// Rewrites a delta with only the versions still used in it (those the partition still places
+// in it). A refusal leaves it as it was: it still holds every version it is asked for.
 void Compact(Partition& partition, PK_DELTA_t delta) {
-    std::vector<uint64_t> keys;
-    for (const auto& [key, stored] : partition.stored)
-        if (stored.delta == delta)
-            keys.push_back(key);
-    std::sort(keys.begin(), keys.end());
     try {
         DeltaImage image = ReadImage(delta);
         DeltaImage kept;
-        for (StoredRecord& record : image.records)
-            if (std::binary_search(keys.begin(), keys.end(),
-                                   VersionKey(record.tag, record.version)))
-                kept.records.push_back(std::move(record));
+        std::vector<uint64_t> keys;
+        for (StoredRecord& record : image.records) {
+            const uint64_t key = VersionKey(record.tag, record.version);
+            auto stored = partition.stored.find(key);
+            if (stored == partition.stored.end() || stored->second.delta != delta)
+                continue;
+            keys.push_back(key);
+            kept.records.push_back(std::move(record));
+        }
         PK_DELTA_t rewritten = WriteDelta(NewestMark(partition), EncodeImage(kept));
         for (uint64_t key : keys)
             partition.stored[key].delta = rewritten;
@@ -390,6 +403,7 @@ void WriteMarkDelta(PK_PMARK_t pmark, Partition& partition) {
         partition.unwrittenWeight += stored.weight;
         session.recordVersions.PutPinned(tag, link.version, std::move(record));
     }
+    ForgetReleasedUnwritten(partition);
     partition.linkOfMark[pmark] = link.version;
     partition.chain.push_back(std::move(link));
     CountNewRuns(partition);

@@ -3,9 +3,9 @@
 #include "ModellingResult.h"
 
 #include "QzModel/PK_sweep.h"
+#include "ShapeValidity.h"
 
 #include <BRepBuilderAPI_Copy.hxx>
-#include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
 #include <GProp_GProps.hxx>
 #include <TopExp_Explorer.hxx>
@@ -126,7 +126,7 @@ CheckedShape CheckAndMend(const TopoDS_Shape& built) {
     CheckedShape checked;
     if (IsEmpty(built))
         return checked;
-    if (BRepCheck_Analyzer(built).IsValid()) {
+    if (IsValidShape(built)) {
         checked.shape = built;
         checked.check = ResultCheck::valid;
         return checked;
@@ -138,7 +138,7 @@ CheckedShape CheckAndMend(const TopoDS_Shape& built) {
     ShapeFix_Shape fixer(copier.Shape());
     fixer.Perform();
     TopoDS_Shape mended = fixer.Shape();
-    if (IsEmpty(mended) || !BRepCheck_Analyzer(mended).IsValid())
+    if (IsEmpty(mended) || !IsValidShape(mended))
         return checked;
     checked.shape = mended;
     checked.check = ResultCheck::mended;

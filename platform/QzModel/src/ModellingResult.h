@@ -76,8 +76,8 @@ struct CheckedShape {
     ResultCheck check = ResultCheck::failed;
     Handle(BRepTools_History) mending;  // from the built shape to the mended copy, or null
 };
-// Runs BRepCheck_Analyzer; an invalid shape is mended by ShapeFix on a copy (the built shape
-// may share sub-shapes with records) and checked again.
+// Runs IsValidShape (the analyzer's verdict); an invalid shape is mended by ShapeFix on a copy (the
+// built shape may share sub-shapes with records) and checked again.
 CheckedShape CheckAndMend(const TopoDS_Shape& built);
 
 // The statuses answered for each outcome: local operations 21450/21451/21452, sweeps and spins

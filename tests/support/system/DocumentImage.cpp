@@ -4,7 +4,7 @@
 #include "support/DocumentImage.h"
 
 #include "document/QzModelDoc.h"
-#include "assembly/QzConstraint3d.h"
+#include "sketch/QzConstraint3d.h"
 #include "assembly/QzMateEntity.h"
 #include "document/QzRefGeometry.h"
 #include "entity/QzEntityMixins.h"

@@ -15,8 +15,11 @@
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <BRep_Builder.hxx>
 #include <Geom_Circle.hxx>
+#include <Geom_Line.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Edge.hxx>
+#include <TopoDS_Vertex.hxx>
 #include <gp_Pln.hxx>
 
 #include <functional>
@@ -61,6 +64,41 @@ TopoDS_Wire FigureEight() {
     return polygon.Wire();
 }
 
+// Two triangular holes meeting at one vertex: the faces whose wires share sub-shapes.
+TopoDS_Shape FaceWithHolesSharingAVertex() {
+    BRep_Builder builder;
+    TopoDS_Vertex shared, a, b, c, d;
+    builder.MakeVertex(shared, gp_Pnt(0, 0, 0), 1e-7);
+    builder.MakeVertex(a, gp_Pnt(-5, 5, 0), 1e-7);
+    builder.MakeVertex(b, gp_Pnt(-5, -5, 0), 1e-7);
+    builder.MakeVertex(c, gp_Pnt(5, -5, 0), 1e-7);
+    builder.MakeVertex(d, gp_Pnt(5, 5, 0), 1e-7);
+    // Clockwise seen from above, as holes of a face facing up run.
+    return HoledFace({BRepBuilderAPI_MakePolygon(shared, a, b, Standard_True).Wire(),
+                      BRepBuilderAPI_MakePolygon(shared, c, d, Standard_True).Wire()});
+}
+
+// The edge of the hostile part files' "invalid shape" rows: its end vertex lies far from its
+// line.
+TopoDS_Shape EdgeWithAVertexOffItsLine() {
+    BRep_Builder builder;
+    TopoDS_Edge bad;
+    builder.MakeEdge(bad, new Geom_Line(gp_Pnt(0, 0, 0), gp_Dir(1, 0, 0)), 1e-7);
+    TopoDS_Vertex start, end;
+    builder.MakeVertex(start, gp_Pnt(0, 0, 0), 1e-7);
+    builder.MakeVertex(end, gp_Pnt(5, 5, 5), 1e-7);
+    builder.Add(bad, start.Oriented(TopAbs_FORWARD));
+    builder.Add(bad, end.Oriented(TopAbs_REVERSED));
+    builder.Range(bad, 0, 10);
+    return bad;
+}
+
+TopoDS_Shape LoneVertex() {
+    TopoDS_Vertex vertex;
+    BRep_Builder().MakeVertex(vertex, gp_Pnt(1, 2, 3), 1e-7);
+    return vertex;
+}
+
 struct ValidityRow {
     std::string name;
     std::function<TopoDS_Shape()> make;
@@ -91,6 +129,9 @@ std::vector<ValidityRow> Rows() {
              return TopoDS_Shape(HoledFace({Circle(0, 0, 3), Circle(4, 0, 3)}, 0));
          },
          false},
+        {"HolesSharingAVertex", FaceWithHolesSharingAVertex, false},
+        {"EdgeWithAVertexOffItsLine", EdgeWithAVertexOffItsLine, false},
+        {"LoneVertex", LoneVertex, true},
         {"FewWiresValid", [] { return Slab(HoledFace({Circle(0, 0, 3)}, 1)); }, true},
     };
 }

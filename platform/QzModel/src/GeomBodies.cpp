@@ -446,7 +446,7 @@ PK_ERROR_code_t PK_SURF_make_sheet_trimmed(PK_SURF_t surf, PK_SURF_trim_data_t t
                 Require(IsValidShape(sheet), PK_ERROR_modelling_failed, surf);
             *body = CreateBodyFromShape(sheet, PK_BODY_type_sheet_c);
             if (state)
-                *state = PK_SURF_trim_state_ok_c;
+                *state = faces.size() > 1 ? PK_SURF_trim_state_disjoint_c : PK_SURF_trim_state_ok_c;
         },
         surf);
 }

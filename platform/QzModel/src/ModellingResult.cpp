@@ -188,11 +188,6 @@ TopologyImage TopologyOfBodies(const std::vector<PK_BODY_t>& bodies) {
 
 namespace {
 
-struct TrackEntry {
-    int track;
-    std::vector<PK_TOPOL_t> originals, products;
-};
-
 std::vector<TrackEntry> Track(const TopologyImage& before, const std::vector<PK_BODY_t>& after) {
     std::vector<TrackEntry> entries;
     std::set<PK_ENTITY_t> old;
@@ -218,10 +213,14 @@ std::vector<TrackEntry> Track(const TopologyImage& before, const std::vector<PK_
 
 void OutputTracking(const TopologyImage& before, const std::vector<PK_BODY_t>& after,
                     PK_TOPOL_track_r_t* tracking) {
+    if (tracking)
+        OutputTrackEntries(Track(before, after), tracking);
+}
+
+void OutputTrackEntries(const std::vector<TrackEntry>& entries, PK_TOPOL_track_r_t* tracking) {
     if (!tracking)
         return;
     *tracking = PK_TOPOL_track_r_t{};
-    std::vector<TrackEntry> entries = Track(before, after);
     if (entries.empty())
         return;
     auto* records = static_cast<PK_TOPOL_track_record_t*>(

@@ -12,6 +12,7 @@
 #include <BRepCheck_Solid.hxx>
 #include <BRepCheck_Vertex.hxx>
 #include <BRepCheck_Wire.hxx>
+#include <BRepTools.hxx>
 #include <BRepTopAdaptor_FClass2d.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
@@ -27,6 +28,7 @@
 #include <Standard_ErrorHandler.hxx>
 #include <Standard_Failure.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopTools_DataMapOfShapeInteger.hxx>
 #include <TopTools_MapOfShape.hxx>
 #include <TopTools_OrientedShapeMapHasher.hxx>
 #include <TopoDS.hxx>
@@ -161,43 +163,69 @@ std::vector<CommonPoint> CommonPoints(const TopoDS_Wire& w1, const TopoDS_Wire& 
     return common;
 }
 
+// An edge's 2D curve on the face, cut to what the curve itself spans (a B-spline must not be
+// evaluated outside).
+struct TrimmedCurve {
+    Geom2dAdaptor_Curve curve;
+    double first = 0, last = 0;
+};
+
+TrimmedCurve CurveOnFace(const TopoDS_Edge& edge, const TopoDS_Face& face) {
+    TrimmedCurve trimmed;
+    trimmed.curve.Load(BRep_Tool::CurveOnSurface(edge, face, trimmed.first, trimmed.last));
+    trimmed.first = std::max(trimmed.first, trimmed.curve.FirstParameter());
+    trimmed.last = std::min(trimmed.last, trimmed.curve.LastParameter());
+    return trimmed;
+}
+
+// What the 2D intersector finds of two edges of the face; undecided when it fails.
+enum class Meeting {
+    apart,
+    meet,
+    undecided
+};
+
+Meeting EdgesMeet(const TopoDS_Edge& edge1, const TrimmedCurve& c1, const TopoDS_Edge& edge2,
+                  const TopoDS_Face& face, Geom2dInt_GInter& inter) {
+    constexpr double kTol = 1.e-10;
+    const TrimmedCurve c2 = CurveOnFace(edge2, face);
+    gp_Pnt2d start1, end1, start2, end2;
+    BRep_Tool::UVPoints(edge1, face, start1, end1);
+    BRep_Tool::UVPoints(edge2, face, start2, end2);
+    IntRes2d_Domain d1(start1, c1.first, kTol, end1, c1.last, kTol);
+    IntRes2d_Domain d2(start2, c2.first, kTol, end2, c2.last, kTol);
+    inter.Perform(c1.curve, d1, c2.curve, d2, kTol, kTol);
+    if (!inter.IsDone())
+        return Meeting::undecided;
+    return inter.NbSegments() > 0 || inter.NbPoints() > 0 ? Meeting::meet : Meeting::apart;
+}
+
 // The analyzer's crossing test of two wires of a face, edge pair by edge pair in the same order,
-// with the same 2D intersector and tolerances, deciding on the first pair that meets.
+// with the same 2D intersector and tolerances, deciding on the first pair that meets. Curves are
+// loaded only for pairs whose boxes meet (each loaded once already, for its box).
 bool WiresCross(const TopoDS_Wire& w1, const TopoDS_Wire& w2, const TopoDS_Face& face,
                 const EdgeBoxes& edgeBoxes) {
-    constexpr double kTol = 1.e-10;
-    BRepAdaptor_Surface surface(face, Standard_False);  // no bounds: they are not needed
+    BRepAdaptor_Surface surface(face, Standard_False);  // no bounds: none are needed
     const std::vector<CommonPoint> common = CommonPoints(w1, w2, face, surface);
     Geom2dInt_GInter inter;
     for (TopExp_Explorer e1(w1, TopAbs_EDGE); e1.More(); e1.Next()) {
         const TopoDS_Edge& edge1 = TopoDS::Edge(e1.Current());
-        double first1, last1;
-        Geom2dAdaptor_Curve c1(BRep_Tool::CurveOnSurface(edge1, face, first1, last1));
-        first1 = std::max(first1, c1.FirstParameter());
-        last1 = std::min(last1, c1.LastParameter());
-        const Bnd_Box2d box1 = edgeBoxes.IsBound(edge1) ? edgeBoxes(edge1) : EdgeBox(edge1, face);
+        const Bnd_Box2d& box1 = edgeBoxes(edge1);
+        std::optional<TrimmedCurve> c1;
         for (TopExp_Explorer e2(w2, TopAbs_EDGE); e2.More(); e2.Next()) {
             const TopoDS_Edge& edge2 = TopoDS::Edge(e2.Current());
-            if (edge1.IsSame(edge2))
+            if (edge1.IsSame(edge2) || box1.IsOut(edgeBoxes(edge2)))
                 continue;
-            double first2, last2;
-            Geom2dAdaptor_Curve c2(BRep_Tool::CurveOnSurface(edge2, face, first2, last2));
-            first2 = std::max(first2, c2.FirstParameter());
-            last2 = std::min(last2, c2.LastParameter());
-            const Bnd_Box2d box2 =
-                edgeBoxes.IsBound(edge2) ? edgeBoxes(edge2) : EdgeBox(edge2, face);
-            if (box1.IsOut(box2))
-                continue;
-            gp_Pnt2d start1, end1, start2, end2;
-            BRep_Tool::UVPoints(edge1, face, start1, end1);
-            BRep_Tool::UVPoints(edge2, face, start2, end2);
-            IntRes2d_Domain d1(start1, first1, kTol, end1, last1, kTol);
-            IntRes2d_Domain d2(start2, first2, kTol, end2, last2, kTol);
-            inter.Perform(c1, d1, c2, d2, kTol, kTol);
-            if (!inter.IsDone())
-                return true;
-            if (inter.NbSegments() > 0 || inter.NbPoints() > 0)
-                return !OnlyTouching(inter, common, surface);
+            if (!c1)
+                c1 = CurveOnFace(edge1, face);
+            switch (EdgesMeet(edge1, *c1, edge2, face, inter)) {
+                case Meeting::apart:
+                    continue;
+                case Meeting::undecided:
+                    return true;
+                case Meeting::meet:
+                    return !OnlyTouching(inter, common, surface);
+            }
         }
     }
     return false;
@@ -376,6 +404,86 @@ void CheckWireLayout(const TopoDS_Face& face, const Handle(BRepCheck_Face) & res
     result->OrientationOfWires(Standard_True);
 }
 
+// ---- a face's sub-shapes checked on a face of their wire alone ------------------------------
+
+// A check result whose checks in a face context can run against a stand-in for that face (the
+// same surface, location, orientation and flags, holding one wire of it), recorded as made in the
+// face itself.
+template <class Check>
+class StandInChecked : public Check {
+public:
+    template <class Shape>
+    explicit StandInChecked(const Shape& shape) : Check(shape) {}
+
+    void InContextOf(const TopoDS_Shape& face, const TopoDS_Shape& standIn) {
+        if (this->myMap.IsBound(face))
+            return;
+        this->InContext(standIn);
+        Handle(BRepCheck_HListOfStatus) statuses = this->myMap(standIn);
+        this->myMap.UnBind(standIn);
+        this->myMap.Bind(face, statuses);
+    }
+};
+
+using StandInVertex = StandInChecked<BRepCheck_Vertex>;
+using StandInEdge = StandInChecked<BRepCheck_Edge>;
+using StandInWire = StandInChecked<BRepCheck_Wire>;
+
+// The analyzer's vertex, edge and wire checks in a face context look at the face's surface and
+// at the sub-shapes of the face that share the checked one's vertices, plus (for a wire on a
+// periodic, conic or meshed face) at the whole face. On a plane without a mesh whose wires share
+// no vertex and no edge, a face holding only the checked shape's wire answers the same.
+bool WiresStandAlone(const TopoDS_Face& face) {
+    TopLoc_Location location;
+    if (BRepAdaptor_Surface(face, Standard_False).GetType() != GeomAbs_Plane ||
+        !BRep_Tool::Triangulation(face, location).IsNull())
+        return false;
+    TopTools_MapOfShape seen;
+    int wires = 0;
+    for (TopoDS_Iterator w(face); w.More(); w.Next()) {
+        if (w.Value().ShapeType() != TopAbs_WIRE)
+            return false;
+        ++wires;
+        TopTools_MapOfShape own;
+        for (TopExp_Explorer e(w.Value(), TopAbs_EDGE); e.More(); e.Next()) {
+            own.Add(e.Current());
+            for (TopoDS_Iterator v(e.Current()); v.More(); v.Next())
+                own.Add(v.Value());
+        }
+        for (TopTools_MapOfShape::Iterator it(own); it.More(); it.Next())
+            if (!seen.Add(it.Value()))
+                return false;
+    }
+    return wires >= kFewestPrunedWires;
+}
+
+TopoDS_Face StandInFace(const TopoDS_Face& face, const TopoDS_Shape& wire) {
+    TopoDS_Face standIn = TopoDS::Face(face.EmptyCopied());
+    BRep_Builder builder;
+    builder.NaturalRestriction(standIn, BRep_Tool::NaturalRestriction(face));
+    builder.Add(standIn, wire);
+    // The face's 2D end points are brought up to date once, by the first wire check that gets
+    // that far; until then the stand-in must not do it on its own.
+    standIn.TShape()->Checked(face.Checked());
+    return standIn;
+}
+
+// One wire's vertices, edges and the wire itself checked in the face, as the analyzer checks
+// them, a failure marking both as the analyzer marks them.
+template <class Result>
+void InStandIn(const TopoDS_Shape& sub, const TopoDS_Face& face, const TopoDS_Face& standIn,
+               const Handle(BRepCheck_Result) & faceResult, const ResultMap& results) {
+    const Handle(BRepCheck_Result)& subResult = results.FindFromKey(sub);
+    try {
+        OCC_CATCH_SIGNALS
+        Handle(Result)::DownCast(subResult)->InContextOf(face, standIn);
+    } catch (const Standard_Failure&) {
+        faceResult->SetFailStatus(face);
+        subResult->SetFailStatus(sub);
+        subResult->SetFailStatus(face);
+    }
+}
+
 // ---- the analyzer's order of checks ----------------------------------------------------------
 
 void Put(const TopoDS_Shape& shape, ResultMap& results) {
@@ -384,13 +492,13 @@ void Put(const TopoDS_Shape& shape, ResultMap& results) {
     Handle(BRepCheck_Result) result;
     switch (shape.ShapeType()) {
         case TopAbs_VERTEX:
-            result = new BRepCheck_Vertex(TopoDS::Vertex(shape));
+            result = new StandInVertex(TopoDS::Vertex(shape));
             break;
         case TopAbs_EDGE:
-            result = new BRepCheck_Edge(TopoDS::Edge(shape));
+            result = new StandInEdge(TopoDS::Edge(shape));
             break;
         case TopAbs_WIRE:
-            result = new BRepCheck_Wire(TopoDS::Wire(shape));
+            result = new StandInWire(TopoDS::Wire(shape));
             break;
         case TopAbs_FACE:
             result = new BRepCheck_Face(TopoDS::Face(shape));
@@ -463,26 +571,73 @@ void CheckEdge(const TopoDS_Edge& edge, const Handle(BRepCheck_Result) & result,
     InContextOnce(edge, TopAbs_VERTEX, result, results);
 }
 
-void CheckFace(const TopoDS_Face& face, const Handle(BRepCheck_Result) & result,
-               const ResultMap& results) {
+bool CurvesUsable(const TopoDS_Shape& edge, const TopoDS_Face& face, const ResultMap& results) {
+    return !AnyStatusIn(results.FindFromKey(edge), face,
+                        {BRepCheck_NoCurveOnSurface, BRepCheck_InvalidCurveOnSurface,
+                         BRepCheck_InvalidRange, BRepCheck_InvalidCurveOnClosedSurface},
+                        false);
+}
+
+// The face's vertices, edges and wires checked in it, in the analyzer's order; whether all its
+// edges have usable 2D curves and all its wires are sound, so that their layout is checked.
+bool SubShapesSound(const TopoDS_Face& face, const Handle(BRepCheck_Result) & result,
+                    const ResultMap& results) {
     InContextOnce(face, TopAbs_VERTEX, result, results);
-    bool curvesUsable = true;  // each edge has a usable 2D curve on the face
+    bool sound = true;
     TopTools_MapOfShape seen;
+    for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next())
+        if (seen.Add(e.Current()) && InContext(e.Current(), face, result, results))
+            sound = sound && CurvesUsable(e.Current(), face, results);
+    for (TopExp_Explorer w(face, TopAbs_WIRE); w.More(); w.Next())
+        if (InContext(w.Current(), face, result, results) && sound)
+            sound = !AnyStatusIn(results.FindFromKey(w.Current()), face, {}, true);
+    return sound;
+}
+
+// The same checks, each shape checked on the stand-in face of its own wire.
+bool SubShapesSoundOnStandIns(const TopoDS_Face& face, const Handle(BRepCheck_Result) & result,
+                              const ResultMap& results) {
+    std::vector<TopoDS_Face> standIns;
+    TopTools_DataMapOfShapeInteger wireOf;
+    for (TopoDS_Iterator w(face); w.More(); w.Next()) {
+        for (TopExp_Explorer e(w.Value(), TopAbs_EDGE); e.More(); e.Next()) {
+            wireOf.Bind(e.Current(), static_cast<int>(standIns.size()));
+            for (TopoDS_Iterator v(e.Current()); v.More(); v.Next())
+                wireOf.Bind(v.Value(), static_cast<int>(standIns.size()));
+        }
+        standIns.push_back(StandInFace(face, w.Value()));
+    }
+    TopTools_MapOfShape seen;
+    for (TopExp_Explorer v(face, TopAbs_VERTEX); v.More(); v.Next())
+        if (seen.Add(v.Current()))
+            InStandIn<StandInVertex>(v.Current(), face, standIns.at(wireOf(v.Current())), result,
+                                     results);
+    bool sound = true;
     for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next()) {
         if (!seen.Add(e.Current()))
             continue;
-        if (!InContext(e.Current(), face, result, results))
-            continue;
-        curvesUsable = curvesUsable &&
-                       !AnyStatusIn(results.FindFromKey(e.Current()), face,
-                                    {BRepCheck_NoCurveOnSurface, BRepCheck_InvalidCurveOnSurface,
-                                     BRepCheck_InvalidRange, BRepCheck_InvalidCurveOnClosedSurface},
-                                    false);
+        InStandIn<StandInEdge>(e.Current(), face, standIns.at(wireOf(e.Current())), result,
+                               results);
+        sound = sound && CurvesUsable(e.Current(), face, results);
     }
-    bool wiresSound = curvesUsable;
-    for (TopExp_Explorer w(face, TopAbs_WIRE); w.More(); w.Next())
-        if (InContext(w.Current(), face, result, results) && wiresSound)
-            wiresSound = !AnyStatusIn(results.FindFromKey(w.Current()), face, {}, true);
+    std::size_t k = 0;
+    for (TopExp_Explorer w(face, TopAbs_WIRE); w.More(); w.Next(), ++k) {
+        standIns.at(k).TShape()->Checked(face.Checked());
+        InStandIn<StandInWire>(w.Current(), face, standIns.at(k), result, results);
+        const bool wireSound = !AnyStatusIn(results.FindFromKey(w.Current()), face, {}, true);
+        // A sound wire got as far as the face-wide update of 2D end points the analyzer makes
+        // on the first wire; the later wires must see it.
+        if (wireSound && !face.Checked())
+            BRepTools::Update(face);
+        sound = sound && wireSound;
+    }
+    return sound;
+}
+
+void CheckFace(const TopoDS_Face& face, const Handle(BRepCheck_Result) & result,
+               const ResultMap& results) {
+    const bool wiresSound = WiresStandAlone(face) ? SubShapesSoundOnStandIns(face, result, results)
+                                                  : SubShapesSound(face, result, results);
     const Handle(BRepCheck_Face) faceResult = Handle(BRepCheck_Face)::DownCast(result);
     try {
         OCC_CATCH_SIGNALS

@@ -2,11 +2,12 @@
 // on purpose (a rename, a radius, an end point changed behind it) fails naming the entity and the
 // line that changed, undo and redo bring back the images they left, and every property the tree
 // declares shows its value in a text form.
-#include "sketch/QzConstraint3d.h"
 #include "assembly/QzMateEntity.h"
 #include "document/QzPart.h"
 #include "document/QzRefGeometry.h"
 #include "sketch/QzConstraint2d.h"
+#include "sketch/QzConstraint3d.h"
+#include "sketch/QzCurve3d.h"
 #include "sketch/QzGeom2d.h"
 #include "sketch/QzProfile.h"
 #include "sketch/QzSketchBase.h"
@@ -30,6 +31,8 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 using P2 = zRPoint2<double>;
+using P3 = zRPoint3<double>;
+using V3 = zRVector3<double>;
 
 // The document image over the engine object's registry of live entities.
 class DocumentImageTest : public vt::KernelSessionTest {
@@ -183,6 +186,20 @@ TEST_F(DocumentImageTest, EveryPropertyOfTheTreeShowsItsValue) {
     QzPoint2d* centre = circle->getKeyPoint(QzPoint2d_CurveCenter);
     ASSERT_NE(centre, nullptr);
 
+    auto* sketch3d = new QzSketch3d();
+    ASSERT_TRUE(part_->addSketch(sketch3d));
+    sketch3d->SetOwnerDoc(part_.get());
+    auto* profile3d = new QzProfile3d();
+    ASSERT_TRUE(sketch3d->addProfile(profile3d));
+    const zRcbFrame raised(P3(0, 0, 2), V3(1, 0, 0), V3(0, 1, 0), true);
+    auto* line3d = new QzLine3d(P3(0, 0, 0), P3(1, 2, 3));
+    auto* circle3d = new QzCircle3d(raised, 0.5);
+    auto* spline3d = new QzBSpline3d({P3(0, 0, 0), P3(1, 1, 1), P3(2, 0, 2)}, 2, false, nullptr);
+    for (QzCurve3d* curve : std::vector<QzCurve3d*>{line3d, circle3d, spline3d}) {
+        ASSERT_TRUE(profile3d->addElement(curve));
+        ASSERT_TRUE(curve->setOwner(sketch3d));
+    }
+
     auto* constraint2d =
         new QzConstraint2d(QzConstraint2d_Radius, {circle}, QzConstraint2dParam(1.5));
     ASSERT_TRUE(sketch_->addConstraint(constraint2d, true));
@@ -211,6 +228,10 @@ TEST_F(DocumentImageTest, EveryPropertyOfTheTreeShowsItsValue) {
         {constraint2d, "\nproperty 0 QzConstraint2dParam: kind 2, ints [], doubles [1.5]"},
         {constraint2d, "\nproperty 1 QzParam: ints [], doubles []"},
         {constraint2d, "\nproperty 2 int: 1"},
+        {line3d, "\nproperty 5 zRPoint3<double>: (1 2 3)"},
+        {circle3d, "\nproperty 4 zRcbFrame: origin (0 0 2) x (1 0 0) y (0 1 0) z (0 0 1)"},
+        {circle3d, "\nproperty 5 double: 0.5"},
+        {spline3d, "\nproperty 6 std::vector<zRPoint3<double> >: [(0 0 0), (1 1 1), (2 0 2)]"},
         {connector, "\nproperty 3 QzGeom3d_CS_Status: 0"},
         {constraint3d, "\nproperty 0 QzConstraint3dParam: kind 2, ints [], doubles [2.5]"},
     };

@@ -90,7 +90,6 @@ using RecordPtr = std::shared_ptr<const Record>;
 // Session-wide state. Access only inside Guarded(); the API lock is held there.
 struct Session;
 Session& CurrentSession();
-bool SessionRunning();
 PK_ENTITY_t NewTag();  // never reuses a tag in the process
 
 // Looks an entity up in every partition's current state; null when it is not alive.

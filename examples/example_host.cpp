@@ -64,6 +64,12 @@ int main() {
     ok &= Report("QzWeb_StartModeler (user 1)", QzWeb_StartModeler(1, nullptr));
     ok &= Report("QzWeb_StartModeler (user 2)", QzWeb_StartModeler(2, nullptr));
 
+    // A cooperating channel: requests of other users work on the channel user's document.
+    const int channelBefore = QzWeb_GetChannelNo();
+    QzWeb_SetChannelNo(2);
+    ok &= Report("QzWeb_SetChannelNo(2), QzWeb_GetChannelNo", QzWeb_GetChannelNo() == 2);
+    QzWeb_SetChannelNo(static_cast<uint32_t>(channelBefore));
+
     const std::string log = LogPath();
     std::printf("\n  log:           %s\n", log.c_str());
     std::printf("  version line:  %s\n", VersionLineOf(log).c_str());

@@ -102,6 +102,7 @@ PK_ERROR_code_t PK_SESSION_start(const PK_SESSION_start_o_t* options) {
         session.current = initial;
         session.currentPartition =
             &session.partitions.emplace(initial, std::move(partition)).first->second;
+        RecordsChanged();
         DefineSystemAttributes();
         g_callFacts.running = true;
     });

@@ -14,6 +14,7 @@ void Session::ResetModel() {
     current = 0;
     currentPartition = nullptr;
     partitions.clear();
+    RecordsChanged();
     pmarks.clear();
     recordVersions.Clear();
     recordVersions.SetCapacity(RecordVersionCache::kDefaultCapacityBytes);

@@ -164,6 +164,7 @@ void Edit::Commit() {
     else
         next = std::make_shared<PartitionState>(*partition.state);
     auto& homeOf = CurrentSession().homeOf;
+    homeOf.reserve(homeOf.size() + changes_.size());  // one rehash for a whole received part
     for (auto& [tag, record] : changes_) {
         if (record)
             homeOf[tag] = partition_;

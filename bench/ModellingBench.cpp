@@ -24,6 +24,7 @@
 #include <gp_Circ.hxx>
 #include <gp_Pln.hxx>
 
+#include "BenchLayerTiming.h"
 #include "BenchSession.h"
 
 #include <cmath>
@@ -120,28 +121,6 @@ TopoDS_Shape Disc() {
         .Face();
 }
 
-// Runs `operation` once per iteration in a fresh session's partition, going back to a mark
-// taken before it outside the timing.
-void ThroughLayer(benchmark::State& state, const std::function<void()>& setUp,
-                  const std::function<bool()>& operation) {
-    BenchSession session;
-    setUp();
-    PK_PARTITION_t partition = 0;
-    PK_SESSION_ask_curr_partition(&partition);
-    for (auto _ : state) {
-        state.PauseTiming();
-        PK_PMARK_t mark = 0;
-        PK_PARTITION_make_pmark(partition, &mark);
-        state.ResumeTiming();
-        if (!operation())
-            state.SkipWithError("the operation failed");
-        state.PauseTiming();
-        PK_PMARK_goto(mark, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-        PK_PMARK_delete(1, &mark, nullptr, nullptr);
-        state.ResumeTiming();
-    }
-}
-
 bool Valid(const TopoDS_Shape& shape) {
     return BRepCheck_Analyzer(shape).IsValid();
 }
@@ -150,7 +129,7 @@ bool Valid(const TopoDS_Shape& shape) {
 void BM_FaceSweepThroughLayer(benchmark::State& state) {
     PK_BODY_t cube = 0;
     PK_FACE_t top = 0;
-    ThroughLayer(
+    bench::ThroughLayer(
         state,
         [&] {
             cube = CubeBody();
@@ -190,7 +169,7 @@ BENCHMARK(BM_FaceSweepDirect)->Unit(benchmark::kMicrosecond);
 void BM_OffsetThroughLayer(benchmark::State& state) {
     PK_BODY_t cube = 0;
     PK_FACE_t top = 0;
-    ThroughLayer(
+    bench::ThroughLayer(
         state,
         [&] {
             cube = CubeBody();
@@ -250,7 +229,7 @@ BENCHMARK(BM_OffsetByPrismDirect)->Unit(benchmark::kMicrosecond);
 void BM_HollowThroughLayer(benchmark::State& state) {
     PK_BODY_t cube = 0;
     PK_FACE_t top = 0;
-    ThroughLayer(
+    bench::ThroughLayer(
         state,
         [&] {
             cube = CubeBody();
@@ -288,7 +267,7 @@ BENCHMARK(BM_HollowDirect)->Unit(benchmark::kMicrosecond);
 // ---- section: a cube cut by its mid-plane ----
 void BM_SectionThroughLayer(benchmark::State& state) {
     PK_BODY_t cube = 0, sheet = 0;
-    ThroughLayer(
+    bench::ThroughLayer(
         state,
         [&] {
             cube = CubeBody();
@@ -325,7 +304,7 @@ BENCHMARK(BM_SectionDirect)->Unit(benchmark::kMicrosecond);
 // ---- extrusion: a unit square from -5 to 20 ----
 void BM_ExtrudeThroughLayer(benchmark::State& state) {
     PK_BODY_t square = 0;
-    ThroughLayer(
+    bench::ThroughLayer(
         state,
         [&] {
             square = PlaneSheet(0, PK_UVBOX_t{{0, 0, 1, 1}});
@@ -359,7 +338,7 @@ BENCHMARK(BM_ExtrudeDirect)->Unit(benchmark::kMicrosecond);
 // ---- swept body: a disc along a quarter arc ----
 void BM_SweptBodyThroughLayer(benchmark::State& state) {
     PK_BODY_t disc = 0, path = 0;
-    ThroughLayer(
+    bench::ThroughLayer(
         state,
         [&] {
             disc = DiscBody();

@@ -5,7 +5,9 @@
 
 #include "RecordCodec.h"
 #include "ShapeDataScan.h"
+#include "ShapeValidity.h"
 
+#include <BRepCheck_Analyzer.hxx>
 #include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <benchmark/benchmark.h>
@@ -55,7 +57,7 @@ void BM_PartReceive(benchmark::State& state) {
 BENCHMARK(BM_PartReceive)->Arg(0)->Arg(1)->ArgName("text")->Unit(benchmark::kMillisecond);
 
 // What the receive adds for hostile files: the scan of the shape data and the received-shape
-// check (BRepCheck_Analyzer with a transmit and receive in memory).
+// check (IsValidShape with a transmit and receive in memory).
 void BM_ScanAndCheckAlone(benchmark::State& state) {
     const TopoDS_Shape& plate = bench::PlateShape(kFaces);
     const bool text = FormOf(state) == PK_transmit_format_text_c;
@@ -70,5 +72,31 @@ void BM_ScanAndCheckAlone(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ScanAndCheckAlone)->Arg(0)->Arg(1)->ArgName("text")->Unit(benchmark::kMillisecond);
+
+// The validity check alone against the analyzer whose verdict it gives, on plates of 100, 400
+// and 1600 faces.
+void BM_AnalyzerCheck(benchmark::State& state) {
+    const TopoDS_Shape& plate = bench::PlateShape(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BRepCheck_Analyzer(plate).IsValid());
+}
+BENCHMARK(BM_AnalyzerCheck)
+    ->Arg(100)
+    ->Arg(400)
+    ->Arg(1600)
+    ->ArgName("faces")
+    ->Unit(benchmark::kMillisecond);
+
+void BM_IsValidShape(benchmark::State& state) {
+    const TopoDS_Shape& plate = bench::PlateShape(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(qzmodel::IsValidShape(plate));
+}
+BENCHMARK(BM_IsValidShape)
+    ->Arg(100)
+    ->Arg(400)
+    ->Arg(1600)
+    ->ArgName("faces")
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -34,7 +34,15 @@ public:
     // The same component, kind and target.
     bool IsSame(const QzMateEntity* other) const;
     // Whether the target still exists: a kernel item the kernel still knows, or a valid entity.
-    bool IsValid() const;
+    bool IsValid() const override;
+
+    // The referenced topology as base-library geometry comes with the connectors' frames; until
+    // then a mate entity answers none.
+    zRPtrWrapper<zRPoint3<double>*> Get3DPoint(bool) const override { return {}; }
+    zRPtrWrapper<zRcbTrimmedCurve*> Get3DCurve() const override { return {}; }
+    zRPtrWrapper<zRcbBoundedSurface*> Get3DSurface() const override { return {}; }
+    // A mate entity takes no part in sketching.
+    void AutoConstraintOnSketching(double) override {}
 
 private:
     QzHasSubDocRefProxies* component_ = nullptr;

@@ -3,7 +3,7 @@
 // ordering and the view-data cache. Refusals answer false, 0 or null; nothing throws.
 #include "document/QzModelDoc.h"
 
-#include "assembly/QzConstraint3d.h"
+#include "sketch/QzConstraint3d.h"
 #include "assembly/QzMateEntity.h"
 #include "document/QzEntityParser.h"
 #include "interface/QzFeature.h"

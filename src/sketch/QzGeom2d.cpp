@@ -3,10 +3,10 @@
 // null; nothing throws.
 #include "sketch/QzGeom2d.h"
 
-#include "document/QzEntityParser.h"
 #include "entity/QzKindTexts.h"
 #include "kernel/QzModeler.h"
 #include "sketch/QzConstraint2d.h"
+#include "sketch/QzKeyPoints.h"
 #include "sketch/QzSketchBase.h"
 
 #include <array>
@@ -23,10 +23,6 @@ constexpr std::array<const char*, 7> kPointKindTexts{
 constexpr double kShortLength = static_cast<double>(1e-7f);
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
-
-bool IsLiveKeyPoint(const QzPoint2d* point) {
-    return point != nullptr && QzModeler::ValidEntity(point);
-}
 
 zRPoint2<double> Projected(const zRcbPlane& plane, const zRPoint3<double>& p) {
     zRPoint2<double> uv;
@@ -189,59 +185,26 @@ const std::vector<QzPoint2d*>& QzGeom2d::getKeyPoints() {
 }
 
 QzPoint2d* QzGeom2d::getKeyPoint(QzPoint2dType_e kind) {
-    for (QzPoint2d* point : getKeyPoints()) {
-        if (point != nullptr && point->getRefType() == kind) {
-            return point;
-        }
-    }
-    return nullptr;
+    return QzKeyPoints::Find(getKeyPoints(), kind, -1);
 }
 
 void QzGeom2d::DeleteKeyPoints() {
-    for (QzPoint2d* point : keyPoints_) {
-        delete point;
-    }
-    keyPoints_.clear();
+    QzKeyPoints::DeleteAll(keyPoints_);
 }
 
 void QzGeom2d::ReplaceKeyPoints(const std::vector<QzPoint2dType_e>& kinds) {
-    DeleteKeyPoints();
-    for (QzPoint2dType_e kind : kinds) {
-        keyPoints_.push_back(new QzPoint2d(kind, this));
-    }
+    QzKeyPoints::Replace(keyPoints_, kinds, this);
 }
 
 int QzGeom2d::IndexOfChild(const QzEntity* child, std::string* text) const {
-    if (text != nullptr) {
-        text->clear();
-    }
-    if (child == nullptr || child->GetEntityType() != QzEntityType_Point2d) {
-        return 0;
-    }
-    int index = 0;
-    for (const QzPoint2d* point : keyPoints_) {
-        if (!IsLiveKeyPoint(point)) {
-            continue;
-        }
-        ++index;
-        if (point == child) {
-            if (text != nullptr) {
-                *text = QzEntityParser::TypeStr(QzEntityType_Point2d) + "#" + std::to_string(index);
-            }
-            return index;
-        }
-    }
-    return 0;
+    return QzKeyPoints::IndexOf(keyPoints_, child, text);
 }
 
 bool QzGeom2d::EnumerateChildren(QzEntityType_e type, std::function<bool(QzEntity*)> callback,
                                  QzEntity* parent) const {
-    if (type == QzEntityType_Entity || type == QzEntityType_Point2d) {
-        for (QzPoint2d* point : keyPoints_) {
-            if (callback(point)) {
-                return true;
-            }
-        }
+    if ((type == QzEntityType_Entity || type == QzEntityType_Point2d) &&
+        QzKeyPoints::Offer(keyPoints_, callback)) {
+        return true;
     }
     if (type != QzEntityType_Constraint2d) {
         return false;
@@ -320,17 +283,6 @@ QzEllipticalArc2d* QzGeom2d::AsEllipticalArc2d(QzEntity* entity) {
 
 // ---- QzPoint2d ----
 
-zRPoint2<double> QzPoint2d::getPosition(bool own) const {
-    const bool curveDecides = kind_ >= QzPoint2d_CurveStart && kind_ <= QzPoint2d_CurveCenter;
-    return !own && curveDecides && refCurve_ != nullptr ? refCurve_->getPosition(kind_)
-                                                        : position_.Value();
-}
-
-bool QzPoint2d::setPosition(const zRPoint2<double>& position) {
-    position_.SetValue(position);
-    return IsKeyPoint() ? refCurve_->setPosition(*this) : true;
-}
-
 bool QzPoint2d::setPosition(const QzPoint2d& other) {
     return setPosition(other.getPosition(false));
 }
@@ -340,28 +292,12 @@ zRPoint3<double> QzPoint2d::get3dPosition(const zRcbPlane& plane) const {
 }
 
 QzSketch2d* QzPoint2d::getOwningSketch2d() const {
-    return IsKeyPoint() ? refCurve_->getOwningSketch2d() : QzGeom2d::getOwningSketch2d();
+    return IsKeyPoint() ? RefCurve()->getOwningSketch2d() : QzGeom2d::getOwningSketch2d();
 }
 
 bool QzPoint2d::setOwningSketch2d(QzSketch2d* sketch) {
-    return IsKeyPoint() ? refCurve_->setOwningSketch2d(sketch)
+    return IsKeyPoint() ? RefCurve()->setOwningSketch2d(sketch)
                         : QzGeom2d::setOwningSketch2d(sketch);
-}
-
-bool QzPoint2d::getIsConstruction() const {
-    return (refCurve_ != nullptr && refCurve_->getIsConstruction()) ||
-           QzGeom2d::getIsConstruction();
-}
-
-bool QzPoint2d::getIsFixed() const {
-    return (refCurve_ != nullptr && refCurve_->getIsFixed()) || QzGeom2d::getIsFixed();
-}
-
-void QzPoint2d::onBeforeChangeProperty(const QzProperty* property) {
-    if (IsKeyPoint()) {
-        SetOwnerDoc(refCurve_->OwnerDoc());
-    }
-    QzGeom2d::onBeforeChangeProperty(property);
 }
 
 void QzPoint2d::AutoConstraintOnSketching(double tolerance) {

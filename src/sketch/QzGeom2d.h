@@ -9,6 +9,8 @@
 #include "entity/QzEntityMixins.h"
 #include "entity/QzProperty.h"
 #include "entity/QzTransactionalEntity.h"
+#include "sketch/QzPointOf.h"
+#include "sketch/QzSplineOf.h"
 
 #include "zRCommonBase/zRPoint.h"
 #include "zRCommonBase/zRPtrWrapper.h"
@@ -166,38 +168,27 @@ private:
 
 // A free sketch point, or a key point of a curve: the curve is the truth for the start,
 // middle, end and centre kinds, the stored position for the others.
-class VARNHOLT_API QzPoint2d : public QzGeom2d {
+class VARNHOLT_API QzPoint2d
+    : public QzPointOf<QzPoint2d, QzGeom2d, QzGeom2d, zRPoint2<double>, QzPoint2dType_e> {
 public:
     QzPoint2d() = default;
     // A key point of the curve (which owns it).
-    QzPoint2d(QzPoint2dType_e kind, QzGeom2d* refCurve) : kind_(kind), refCurve_(refCurve) {}
-    explicit QzPoint2d(const zRPoint2<double>& position) : position_(this, position) {}
+    QzPoint2d(QzPoint2dType_e kind, QzGeom2d* refCurve) : QzPointOf(kind, refCurve) {}
+    explicit QzPoint2d(const zRPoint2<double>& position) : QzPointOf(position) {}
     QzPoint2d(double x, double y) : QzPoint2d(zRPoint2<double>(x, y)) {}
 
     QzEntityType_e GetEntityType() const override { return ClassType(); }
     bool IsKindOf(QzEntityType_e type) const override { return QzTypeIsKindOf(ClassType(), type); }
     static QzEntityType_e ClassType() { return QzEntityType_Point2d; }
 
-    QzPoint2dType_e getRefType() const { return kind_; }
-    QzGeom2d* getRefGeom2d() const { return refCurve_; }
-    // The names the constraint code shares with the 3D points.
-    QzPoint2dType_e Kind() const { return kind_; }
-    QzGeom2d* RefCurve() const { return refCurve_; }
-    // For a spline's key point its place among the defining or control points; -1 otherwise.
-    int Index() const { return index_; }
-    void SetIndex(int index) { index_ = index; }
-
-    const char* GetRefTypeString() const { return QzPointKindText(kind_); }
+    QzGeom2d* getRefGeom2d() const { return RefCurve(); }
+    const char* GetRefTypeString() const { return QzPointKindText(getRefType()); }
     static QzPoint2dType_e GetRefTypeFromString(const char* text) {
         return static_cast<QzPoint2dType_e>(QzPointKindFromText(text));
     }
 
-    // The stored position with own, else the effective one: the curve's for the start, middle,
-    // end and centre kinds.
-    zRPoint2<double> getPosition(bool own) const;
-    // Stores the position (undoable) and hands it on to the reference curve, answering the
-    // curve's result; true for a free point.
-    bool setPosition(const zRPoint2<double>& position);
+    using QzPointOf::getPosition;
+    using QzPointOf::setPosition;
     zRPoint3<double> get3dPosition(const zRcbPlane& plane) const;
 
     zRPtrWrapper<zRcbTrimmedCurve*> Get3DCurve(const zRcbPlane&) const override { return {}; }
@@ -212,24 +203,11 @@ public:
     // A key point belongs to its curve's sketch.
     QzSketch2d* getOwningSketch2d() const override;
     bool setOwningSketch2d(QzSketch2d* sketch) override;
-    // A key point is construction or fixed when its curve is.
-    bool getIsConstruction() const override;
-    bool getIsFixed() const override;
 
     void AutoConstraintOnSketching(double tolerance) override;
 
-    // A key point's edits are recorded in its curve's document, whenever the curve joined it.
-    void onBeforeChangeProperty(const QzProperty* property) override;
-
 private:
     void CreateKeyPoints2d() override { DeleteKeyPoints(); }
-    bool IsKeyPoint() const { return kind_ != QzPoint2d_Simple && refCurve_ != nullptr; }
-
-    int index_ = -1;
-    QzPoint2dType_e kind_ = QzPoint2d_Simple;
-    // Owns this point, so it outlives it.
-    QzGeom2d* refCurve_ = nullptr;
-    QzSimpleProperty<zRPoint2<double>> position_{this};
 };
 
 // A straight segment; its parameter is the distance from the start towards the end.
@@ -525,49 +503,25 @@ struct VARNHOLT_API QzBSpline2dData {
 };
 
 // The free-form curve: interpolated through its defining points, or taken over from B-spline
-// data, and trimmed to an interval. Owns the built curve, which follows the points, degree and
-// closed flag whenever they change (undo and redo included) unless the curve came from data.
-class VARNHOLT_API QzBSpline2d : public QzGeom2d {
+// data, and trimmed to an interval (the common part, QzSplineOf).
+class VARNHOLT_API QzBSpline2d : public QzSplineOf<QzGeom2d, zRPoint2<double>> {
 public:
-    static constexpr int MinimumDegree = 2;
-    static constexpr int MaximumDegree = 10;
-    static constexpr int DefaultDegree = 3;
-
     QzBSpline2d() = default;
     // A degree outside 2 to 10 becomes 3. With more than two points the curve is interpolated,
     // then replaced by the data when given.
     QzBSpline2d(const std::vector<zRPoint2<double>>& points, int degree, bool closed,
-                const zRBSplineData* data);
+                const zRBSplineData* data)
+        : QzSplineOf(points, degree, closed, data) {}
     ~QzBSpline2d() override;
 
     QzEntityType_e GetEntityType() const override { return ClassType(); }
     bool IsKindOf(QzEntityType_e type) const override { return QzTypeIsKindOf(ClassType(), type); }
     static QzEntityType_e ClassType() { return QzEntityType_BSpline2d; }
 
-    std::vector<zRPoint2<double>> getPoints() const { return points_.Value(); }
-    // Stores the points (rebuilding the curve with rebuild) and keeps the key points on them:
-    // moved when their number still fits, dropped to be made anew otherwise. Always true.
-    bool setPoints(const std::vector<zRPoint2<double>>& points, bool rebuild);
-    int getDegree() const { return degree_.Value(); }
-    // Ignores a value outside 2 to 10.
-    void setDegree(int degree);
-    bool isClosed() const { return closed_.Value(); }
-    void setClosed(bool closed);
-    // The trim of the curve the sketch uses.
-    zRcbInterval getInterval() const { return interval_.Value(); }
-    zRcbInterval getFullInterval() const { return fullInterval_.Value(); }
-    // False, nothing changed, for an open spline whose start is past its end.
-    bool setInterval(const zRcbInterval& interval);
-    bool setInterval(double start, double end);
-    bool isPeriodic() const;
-    // Closed, built, and not trimmed.
-    bool isReallyClosed() const;
-    bool ModifiedFromInterpolating() const { return modifiedFromInterpolating_; }
-    const zRcbBCurve* getBCurve() const { return curve_.Get(); }
     // False without a curve.
-    bool GetBSpline2dData(zRBSplineData& data) const;
+    bool GetBSpline2dData(zRBSplineData& data) const { return GetData(data); }
     // False, nothing changed, when the data makes no curve; the intervals stay.
-    bool SetBSpline2dData(const zRBSplineData& data);
+    bool SetBSpline2dData(const zRBSplineData& data) { return SetData(data); }
 
     zRPtrWrapper<zRcbTrimmedCurve*> Get3DCurve(const zRcbPlane& plane) const override;
     zRPoint2<double> Evaluate(double t) const override;
@@ -580,33 +534,7 @@ public:
     bool setPosition(const QzPoint2d& keyPoint) override;
     void AutoConstraintOnSketching(double tolerance) override;
 
-protected:
-    void onChangedProperty(const QzProperty* property) override;
-
 private:
     void CreateKeyPoints2d() override;
-    // Interpolates the points (three at least) and takes the new curve's interval as both
-    // intervals; false, curve unchanged, otherwise.
-    bool buildBCurve2d();
-    // The interpolation of the points, or empty.
-    zRPtrWrapper<zRcbBCurve*> Interpolate() const;
-    // After the points, degree or closed flag were restored: the curve they define, with no
-    // property stored (the intervals are restored alongside).
-    void RebuildAfterRestore();
-    // Rebuilds after an edit of the points, unless the curve came from data.
-    void FollowPoints();
-    // Moves the key points onto the points and control points when their numbers still fit.
-    bool MoveKeyPoints();
-    std::vector<zRPoint2<double>> ControlPoints2d() const;
-
-    QzSimpleProperty<bool> closed_{this, false};
-    QzSimpleProperty<int> degree_{this, DefaultDegree};
-    QzSimpleProperty<std::vector<zRPoint2<double>>> points_{this};
-    QzSimpleProperty<zRcbInterval> fullInterval_{this};
-    QzSimpleProperty<zRcbInterval> interval_{this};
-    bool modifiedFromInterpolating_ = false;
-    zRPtrWrapper<zRcbBCurve*> curve_;
-    // Set while the spline itself stores a property, so that the change notice tells its own
-    // edits from restores by undo and redo.
-    bool editing_ = false;
+    bool MoveKeyPoints() override;
 };

@@ -3,41 +3,18 @@
 // QzBSpline2dData. Without a curve the queries answer zero values; refusals answer false.
 #include "sketch/QzGeom2d.h"
 
+#include "sketch/QzSplineShared.h"
 #include "sketch/QzConstraint2d.h"
+#include "sketch/QzKeyPoints.h"
 #include "sketch/QzSketchBase.h"
 
 #include "zRCommonBase/zRcbCompositeCurve.h"
 
 #include <algorithm>
 
-namespace {
-
-bool IsInterpolationDegree(int degree) {
-    return degree >= QzBSpline2d::MinimumDegree && degree <= QzBSpline2d::MaximumDegree;
-}
-
-bool IsDefiningPointKind(QzPoint2dType_e kind) {
-    return kind == QzPoint2d_CurveOn || kind == QzPoint2d_CurveStart || kind == QzPoint2d_CurveEnd;
-}
-
-zRcbInterval WithLengthAccuracy(double start, double end) {
-    return {start, end, zRcbGeoAccuracy::LengthAccuracy};
-}
-
-// Sets a flag for the life of a scope.
-class FlagScope {
-public:
-    explicit FlagScope(bool& flag) : flag_(flag), previous_(flag) { flag_ = true; }
-    ~FlagScope() { flag_ = previous_; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-    bool& flag_;
-    bool previous_;
-};
-
-}  // namespace
+using QzSplineShared::FlagScope;
+using QzSplineShared::IsDefiningPointKind;
+using QzSplineShared::WithLengthAccuracy;
 
 // ---- QzBSpline2dData ----
 
@@ -74,124 +51,16 @@ bool QzBSpline2dData::ToUniqueKnots(const std::vector<double>& knots,
 }
 
 QzBSpline2dData QzBSpline2dData::FromZrBSplineData(const zRBSplineData& data) {
-    QzBSpline2dData record;
-    record.degree = data.degree;
-    record.closed = data.closed || data.periodic;
-    const int dimension = data.vertexDimension;
-    if (dimension > 1) {
-        for (std::size_t i = 0; i < data.vertexCoords.size(); ++i) {
-            if (i % dimension < 2) {
-                record.controlPoints.push_back(data.vertexCoords[i]);
-            }
-        }
-    }
-    record.weights = data.weights;
-    ToMultipleKnots(data.knots, data.knotMultiplicities, record.knots);
-    return record;
+    return QzRecordFromZrBSplineData<QzBSpline2dData, 2>(data);
 }
 
 zRBSplineData QzBSpline2dData::ToZrBSplineData(const QzBSpline2dData& record) {
-    zRBSplineData data;
-    data.degree = record.degree;
-    data.closed = record.closed;
-    data.periodic = false;
-    data.vertexDimension = 3;
-    for (std::size_t i = 0; i < record.controlPoints.size(); ++i) {
-        data.vertexCoords.push_back(record.controlPoints[i]);
-        if (i % 2 == 1) {
-            data.vertexCoords.push_back(0.0);
-        }
-    }
-    data.weights = record.weights;
-    ToUniqueKnots(record.knots, data.knots, data.knotMultiplicities);
-    return data;
+    return QzRecordToZrBSplineData<QzBSpline2dData, 2>(record);
 }
 
 // ---- QzBSpline2d ----
 
-QzBSpline2d::QzBSpline2d(const std::vector<zRPoint2<double>>& points, int degree, bool closed,
-                         const zRBSplineData* data)
-    : closed_(this, closed),
-      degree_(this, IsInterpolationDegree(degree) ? degree : DefaultDegree),
-      points_(this, points) {
-    FlagScope editing(editing_);
-    if (points.size() > 2) {
-        buildBCurve2d();
-    }
-    if (data != nullptr && SetBSpline2dData(*data)) {
-        // A new spline has no trim of its own yet: it spans the curve it was given.
-        const zRcbInterval range = curve_->Interval();
-        fullInterval_.SetValue(WithLengthAccuracy(range.Start(), range.End()));
-        interval_.SetValue(fullInterval_.Value());
-    }
-}
-
 QzBSpline2d::~QzBSpline2d() = default;
-
-zRPtrWrapper<zRcbBCurve*> QzBSpline2d::Interpolate() const {
-    const std::vector<zRPoint2<double>>& points = points_.Value();
-    if (points.size() < 3) {
-        return {};
-    }
-    std::vector<zRPoint3<double>> points3d;
-    points3d.reserve(points.size());
-    for (const zRPoint2<double>& p : points) {
-        points3d.emplace_back(p.X(), p.Y(), 0.0);
-    }
-    return zRcbBCurve::MakeBcurveByInterpolatingPoints(points3d, getDegree(), isClosed());
-}
-
-bool QzBSpline2d::buildBCurve2d() {
-    zRPtrWrapper<zRcbBCurve*> built = Interpolate();
-    if (!built) {
-        return false;
-    }
-    curve_ = std::move(built);
-    const zRcbInterval range = curve_->Interval();
-    FlagScope editing(editing_);
-    fullInterval_.SetValue(WithLengthAccuracy(range.Start(), range.End()));
-    interval_.SetValue(fullInterval_.Value());
-    return true;
-}
-
-void QzBSpline2d::FollowPoints() {
-    if (!modifiedFromInterpolating_) {
-        buildBCurve2d();
-    }
-}
-
-void QzBSpline2d::RebuildAfterRestore() {
-    if (modifiedFromInterpolating_) {
-        return;
-    }
-    // The restored values held no curve when they were too few to interpolate.
-    curve_ = Interpolate();
-}
-
-// Changes by the spline's own setters pass while editing_ is set; any other change of the
-// points, degree or closed flag is a restore by undo or redo.
-void QzBSpline2d::onChangedProperty(const QzProperty* property) {
-    if (editing_) {
-        return;
-    }
-    if (property == &points_ || property == &degree_ || property == &closed_) {
-        RebuildAfterRestore();
-    }
-}
-
-bool QzBSpline2d::setPoints(const std::vector<zRPoint2<double>>& points, bool rebuild) {
-    {
-        FlagScope editing(editing_);
-        points_.SetValue(points);
-    }
-    if (rebuild) {
-        buildBCurve2d();
-    }
-    if (!MoveKeyPoints()) {
-        DeleteKeyPoints();
-    }
-    return true;
-}
 
 // The key points are n defining-point ones followed by one per control point; they stay (and
 // with them the constraints that grip them) while both numbers still fit.
@@ -200,148 +69,52 @@ bool QzBSpline2d::MoveKeyPoints() {
     if (keyPoints.empty()) {
         return true;
     }
-    const std::vector<zRPoint2<double>>& points = points_.Value();
-    const std::vector<zRPoint2<double>> controls = ControlPoints2d();
-    if (keyPoints.size() != points.size() + controls.size()) {
-        return false;
-    }
     // Each defining point is stored already, so a key point's hand-on to the spline finds
     // nothing to change; control points cannot be moved through their key points.
-    // Key points already in place are left alone, so that a drag records only what moved.
-    FlagScope editing(editing_);
-    for (std::size_t i = 0; i < keyPoints.size(); ++i) {
-        const zRPoint2<double> target = i < points.size() ? points[i] : controls[i - points.size()];
-        const zRPoint2<double> stored = keyPoints[i]->getPosition(true);
-        if (stored.X() != target.X() || stored.Y() != target.Y()) {
-            keyPoints[i]->setPosition(target);
-        }
-    }
-    return true;
-}
-
-void QzBSpline2d::setDegree(int degree) {
-    if (degree == getDegree() || !IsInterpolationDegree(degree)) {
-        return;
-    }
-    {
-        FlagScope editing(editing_);
-        degree_.SetValue(degree);
-    }
-    buildBCurve2d();
-}
-
-void QzBSpline2d::setClosed(bool closed) {
-    if (closed == isClosed()) {
-        return;
-    }
-    {
-        FlagScope editing(editing_);
-        closed_.SetValue(closed);
-    }
-    buildBCurve2d();
-}
-
-bool QzBSpline2d::setInterval(const zRcbInterval& interval) {
-    return setInterval(interval.Start(), interval.End());
-}
-
-bool QzBSpline2d::setInterval(double start, double end) {
-    if (!isClosed() && start > end) {
-        return false;
-    }
-    interval_.SetValue(WithLengthAccuracy(start, end));
-    return true;
-}
-
-bool QzBSpline2d::isPeriodic() const {
-    return curve_ && curve_->IsPeriodic();
-}
-
-bool QzBSpline2d::isReallyClosed() const {
-    return isClosed() && curve_ && getInterval() == getFullInterval();
-}
-
-bool QzBSpline2d::GetBSpline2dData(zRBSplineData& data) const {
-    return curve_ && curve_->GetBSplineData(data);
-}
-
-bool QzBSpline2d::SetBSpline2dData(const zRBSplineData& data) {
-    zRPtrWrapper<zRcbBCurve*> made = zRcbBCurve::MakeBCurve(data);
-    if (!made) {
-        return false;
-    }
-    curve_ = std::move(made);
-    modifiedFromInterpolating_ = true;
-    return true;
-}
-
-std::vector<zRPoint2<double>> QzBSpline2d::ControlPoints2d() const {
-    std::vector<zRPoint2<double>> controls;
-    if (curve_) {
-        for (const zRPoint3<double>& p : curve_->ControlPoints()) {
-            controls.emplace_back(p.X(), p.Y());
-        }
-    }
-    return controls;
+    FlagScope editing(Editing());
+    return QzKeyPoints::MoveOnSpline(keyPoints, getPoints(), ControlPositions());
 }
 
 zRPoint2<double> QzBSpline2d::Evaluate(double t) const {
-    if (!curve_) {
+    if (!getBCurve()) {
         return {};
     }
-    const zRPoint3<double> p = curve_->Evaluate(t);
+    const zRPoint3<double> p = getBCurve()->Evaluate(t);
     return {p.X(), p.Y()};
 }
 
 zRVector2<double> QzBSpline2d::Derivatives(double t, int n) const {
-    if (!curve_) {
+    if (!getBCurve()) {
         return {};
     }
-    const zRVector3<double> d = curve_->Derivative(t, n);
+    const zRVector3<double> d = getBCurve()->Derivative(t, n);
     return {d.X(), d.Y()};
 }
 
 double QzBSpline2d::Curvature(double t) const {
-    return curve_ ? curve_->Curvature(t) : 0.0;
+    return getBCurve() ? getBCurve()->Curvature(t) : 0.0;
 }
 
 double QzBSpline2d::ProjectPoint(const zRPoint2<double>& p) const {
     double t = 0.0;
-    if (curve_) {
-        curve_->ProjectPoint(zRPoint3<double>(p.X(), p.Y(), 0.0), t);
+    if (getBCurve()) {
+        getBCurve()->ProjectPoint(zRPoint3<double>(p.X(), p.Y(), 0.0), t);
     }
     return t;
 }
 
 zRPoint2<double> QzBSpline2d::getPosition(QzPoint2dType_e kind) const {
-    if (!curve_) {
+    if (!getBCurve()) {
         return {};
     }
     const zRcbInterval interval = getInterval();
     return Evaluate(kind == QzPoint2d_CurveEnd ? interval.End() : interval.Start());
 }
 
+// The curve follows its defining point, so that it still passes through its key points.
 bool QzBSpline2d::setPosition(const QzPoint2d& keyPoint) {
-    const int index = keyPoint.Index();
-    std::vector<zRPoint2<double>> points = points_.Value();
-    if (!IsDefiningPointKind(keyPoint.getRefType()) || index < 0 ||
-        index >= static_cast<int>(points.size())) {
-        return false;
-    }
-    if (editing_) {
-        return true;
-    }
-    points[index] = keyPoint.getPosition(true);
-    {
-        FlagScope editing(editing_);
-        points_.SetValue(points);
-    }
-    // The curve follows its defining point, so that it still passes through its key points,
-    // and the control-point key points follow the curve. Their number stays with the points'
-    // (the key point being moved is one of them, so none may be dropped here).
-    FollowPoints();
-    MoveKeyPoints();
-    return true;
+    return MoveDefiningPoint(IsDefiningPointKind(keyPoint.getRefType()), keyPoint.Index(),
+                             keyPoint.getPosition(true));
 }
 
 void QzBSpline2d::AutoConstraintOnSketching(double tolerance) {
@@ -360,25 +133,12 @@ void QzBSpline2d::AutoConstraintOnSketching(double tolerance) {
 }
 
 void QzBSpline2d::CreateKeyPoints2d() {
-    const std::vector<zRPoint2<double>>& points = points_.Value();
-    const std::vector<zRPoint2<double>> controls = ControlPoints2d();
-    std::vector<QzPoint2dType_e> kinds;
-    const std::size_t n = points.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        kinds.push_back(i == 0                ? QzPoint2d_CurveStart
-                        : i + 1 == n && n > 1 ? QzPoint2d_CurveEnd
-                                              : QzPoint2d_CurveOn);
-    }
-    kinds.insert(kinds.end(), controls.size(), QzPoint2d_CurveFeature);
-    ReplaceKeyPoints(kinds);
+    const std::vector<zRPoint2<double>> points = getPoints();
+    const std::vector<zRPoint2<double>> controls = ControlPositions();
+    ReplaceKeyPoints(QzKeyPoints::SplineKinds(points.size(), controls.size()));
     // A key point's own position is stored here, where nothing is handed on to the spline.
-    FlagScope editing(editing_);
-    std::vector<QzPoint2d*>& keyPoints = KeyPointsAsMade();
-    for (std::size_t i = 0; i < keyPoints.size(); ++i) {
-        const bool defining = i < n;
-        keyPoints[i]->SetIndex(static_cast<int>(defining ? i : i - n));
-        keyPoints[i]->setPosition(defining ? points[i] : controls[i - n]);
-    }
+    FlagScope editing(Editing());
+    QzKeyPoints::PlaceOnSpline(KeyPointsAsMade(), points, controls);
 }
 
 zRPtrWrapper<zRcbTrimmedCurve*> QzBSpline2d::Get3DCurve(const zRcbPlane& plane) const {

@@ -3,6 +3,8 @@
 // setters refuse values they cannot hold; nothing throws.
 #include "sketch/QzGeom2d.h"
 
+#include "sketch/QzArcAngles.h"
+
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -32,18 +34,6 @@ double ProjectOnto(const zRcbCurve& curve, const zRPoint2<double>& p) {
     double t = 0.0;
     curve.ProjectPoint(AtZeroHeight(p), t);
     return t;
-}
-
-// The start and end parameters of an arc on the plane's frame, or on the reversed frame
-// (U, -V) for a clockwise arc, whose parameter there is 2 pi less the sketch angle; the end
-// is moved a turn on when it would fall before the start.
-zRcbInterval PlaneInterval(double start, double end, bool counterClockwise) {
-    double s = counterClockwise ? start : kTwoPi - start;
-    double e = counterClockwise ? end : kTwoPi - end;
-    if (s > e) {
-        e += kTwoPi;
-    }
-    return {s, e, zRcbGeoAccuracy::LengthAccuracy};
 }
 
 }  // namespace
@@ -130,7 +120,7 @@ QzArc2d::QzArc2d(const zRPoint2<double>& centre, double radius, double startAngl
 
 zRPtrWrapper<zRcbTrimmedCurve*> QzArc2d::Get3DCurve(const zRcbPlane& plane) const {
     const bool counterClockwise = isCouterClockwise();
-    const zRcbInterval range = PlaneInterval(getStartAngle(), getEndAngle(), counterClockwise);
+    const zRcbInterval range = QzArcFrameInterval(getStartAngle(), getEndAngle(), counterClockwise);
     return zRPtrWrapper<zRcbTrimmedCurve*>(
         new zRcbArc(PlaneCircle(plane, !counterClockwise), range.Start(), range.End()));
 }
@@ -143,18 +133,8 @@ zRPoint2<double> QzArc2d::getPosition(QzPoint2dType_e kind) const {
             return Evaluate(e);
         case QzPoint2d_CurveCenter:
             return getCenter();
-        case QzPoint2d_CurveMid: {
-            // Halfway between the angles, turned half round when the arc passes angle 0 or
-            // runs the other way.
-            double middle = s / 2 + e / 2;
-            if (e < s) {
-                middle -= kPi;
-            }
-            if (!isCouterClockwise()) {
-                middle += kPi;
-            }
-            return Evaluate(middle);
-        }
+        case QzPoint2d_CurveMid:
+            return Evaluate(QzArcMiddleAngle(s, e, isCouterClockwise()));
         default:
             return Evaluate(s);
     }
@@ -287,7 +267,7 @@ void QzEllipticalArc2d::setAngle(double angle) {
 zRPtrWrapper<zRcbTrimmedCurve*> QzEllipticalArc2d::Get3DCurve(const zRcbPlane& plane) const {
     const bool counterClockwise = isCouterClockwise();
     const double start = counterClockwise ? getStartAngle() : kTwoPi - getStartAngle();
-    const zRcbInterval range = PlaneInterval(start, start + getAngle(), true);
+    const zRcbInterval range = QzArcFrameInterval(start, start + getAngle(), true);
     return zRPtrWrapper<zRcbTrimmedCurve*>(
         new zRcbTrimmedCurve(PlaneEllipse(plane, !counterClockwise), range.Start(), range.End()));
 }
@@ -307,14 +287,10 @@ zRPoint2<double> QzEllipticalArc2d::getPosition(QzPoint2dType_e kind) const {
     }
 }
 
-// A key point's position becomes the ellipse parameter t = atan2(d.N / r, d.M / R), not its polar
-// angle: only t makes Evaluate land back on the point when the radii differ. Both sides are
-// scaled by R r so that a zero radius needs no division.
 double QzEllipticalArc2d::EllipseParameterOf(const zRPoint2<double>& p) const {
     const zRVector2<double> d = p - getCenter();
-    const double alongMajor = d.Dot(getMajorAxisDir()) * getMinorRadius();
-    const double alongMinor = d.Dot(getMinorAxisDir()) * getMajorRadius();
-    return ClampAngle(std::atan2(alongMinor, alongMajor));
+    return QzEllipseParameter(d.Dot(getMajorAxisDir()), d.Dot(getMinorAxisDir()), getMajorRadius(),
+                              getMinorRadius());
 }
 
 bool QzEllipticalArc2d::setPosition(const QzPoint2d& keyPoint) {

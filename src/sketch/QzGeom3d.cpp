@@ -1,5 +1,17 @@
-// The owner rule of 3D geometry. A refused owner change answers false and changes nothing.
+// The owner rule of 3D geometry and its walk to the owning sketch's constraints. A refused
+// owner change answers false and changes nothing.
 #include "sketch/QzGeom3d.h"
+
+#include "sketch/QzSketchBase.h"
+
+#include <string>
+
+int QzGeom3d::IndexOfChild(const QzEntity*, std::string* text) const {
+    if (text != nullptr) {
+        text->clear();
+    }
+    return 0;
+}
 
 bool QzGeom3d::setOwner(QzEntity* owner) {
     QzEntity* current = getOwner();
@@ -8,4 +20,21 @@ bool QzGeom3d::setOwner(QzEntity* owner) {
     }
     owner_ = QzEntityRecord<QzEntity>(owner);
     return true;
+}
+
+QzSketch3d* QzGeom3d::getOwningSketch3d() const {
+    QzEntity* owner = getOwner();
+    if (owner == nullptr || !owner->IsKindOf(QzEntityType_Sketch3d)) {
+        return nullptr;
+    }
+    return dynamic_cast<QzSketch3d*>(owner);
+}
+
+bool QzGeom3d::EnumerateChildren(QzEntityType_e type, std::function<bool(QzEntity*)> callback,
+                                 QzEntity* parent) const {
+    if (type != QzEntityType_Constraint3d) {
+        return false;
+    }
+    const QzSketch3d* sketch = getOwningSketch3d();
+    return sketch != nullptr && sketch->EnumerateChildren(type, std::move(callback), parent);
 }

@@ -4,6 +4,7 @@
 
 #include "document/QzModelDoc.h"
 #include "kernel/QzModeler.h"
+#include "sketch/QzConstraint3d.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -214,6 +215,18 @@ bool QzSketch3d::addProfile(QzProfile3d* profile) {
 
 std::vector<QzProfile3d*> QzSketch3d::getValidProfiles() const {
     return ValidEntries(profiles_);
+}
+
+QzConstraint3d* QzSketch3d::AutoCoincidentKeyPoint(QzPoint3d*, double, std::set<QzGeom3d*>*) {
+    return nullptr;
+}
+
+bool QzSketch3d::addConstraint(QzConstraint3d*& constraint, bool deleteOnFailure) {
+    if (constraint != nullptr && deleteOnFailure) {
+        delete constraint;
+        constraint = nullptr;
+    }
+    return false;
 }
 
 bool QzSketch3d::EnumerateChildren(QzEntityType_e type, std::function<bool(QzEntity*)> callback,

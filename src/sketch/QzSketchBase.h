@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+class QzConstraint3d;
+
 class VARNHOLT_API QzSketchBase : public QzTransactionalEntity,
                                   public QzHasVisibility,
                                   public QzHasChildren,
@@ -112,6 +114,16 @@ public:
     // As the 2D sketch, with the three axis lines X, Y, Z.
     bool addProfile(QzProfile3d* profile);
     std::vector<QzProfile3d*> getValidProfiles() const;
+
+    // Snaps the point to the nearest key point of another geometry (none of excluded, which may
+    // be null) closer than the tolerance with a "Coincident" constraint that the sketch keeps;
+    // the answer is always null. The search comes with the sketch's solving: until then nothing
+    // is snapped.
+    QzConstraint3d* AutoCoincidentKeyPoint(QzPoint3d* point, double tolerance,
+                                           std::set<QzGeom3d*>* excluded);
+    // Refuses null and, until the sketch keeps and solves 3D constraints, every other
+    // constraint too; a refused one is deleted and nulled with deleteOnFailure.
+    bool addConstraint(QzConstraint3d*& constraint, bool deleteOnFailure);
 
     bool EnumerateChildren(QzEntityType_e type, std::function<bool(QzEntity*)> callback,
                            QzEntity* parent) const override;

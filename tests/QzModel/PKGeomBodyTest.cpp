@@ -236,10 +236,32 @@ TEST_F(PKGeomBodyTest, IslandInAHoleMakesASecondFace) {
     options.allow_disjoint = PK_LOGICAL_true;
     ASSERT_EQ(PK_SURF_make_sheet_trimmed(plane, trim, 1e-7, &options, &body, &state),
               PK_ERROR_no_errors);
+    EXPECT_EQ(state, PK_SURF_trim_state_disjoint_c);
     TopoDS_Shape shape = ShapeOfBody(body);
     EXPECT_TRUE(vt::IsValidShape(shape));
     EXPECT_TRUE(vt::HasArea(shape, 100.0 - 36.0 + 4.0));
     EXPECT_TRUE(vt::HasTopology(shape, {2, 12, 12}));
+}
+
+TEST_F(PKGeomBodyTest, TwoSeparateLoopsAnswerTheDisjointState) {
+    PK_PLANE_sf_t planeForm{WorldBasis()};
+    PK_PLANE_t plane = 0;
+    ASSERT_EQ(PK_PLANE_create(&planeForm, &plane), PK_ERROR_no_errors);
+    Square(0, 1);
+    Square(2, 3);
+    std::vector<int> loops = {0, 0, 0, 0, 1, 1, 1, 1};
+    std::vector<int> sets(8, 0);
+    PK_SURF_trim_data_t trim{8, curves.data(), intervals.data(), loops.data(), sets.data()};
+    PK_SURF_make_sheet_trimmed_o_t options;
+    options.allow_disjoint = PK_LOGICAL_true;
+    PK_SURF_trim_state_t state = 0;
+    ASSERT_EQ(PK_SURF_make_sheet_trimmed(plane, trim, 1e-7, &options, &body, &state),
+              PK_ERROR_no_errors);
+    EXPECT_EQ(state, PK_SURF_trim_state_disjoint_c);
+    TopoDS_Shape shape = ShapeOfBody(body);
+    EXPECT_TRUE(vt::IsValidShape(shape));
+    EXPECT_TRUE(vt::HasArea(shape, 2.0));
+    EXPECT_TRUE(vt::HasTopology(shape, {2, 8, 8}));
 }
 
 TEST_F(PKGeomBodyTest, TrimmedSheetOnACylinderCoversTheQuarterBetweenItsArcs) {

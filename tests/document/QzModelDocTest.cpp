@@ -7,7 +7,7 @@
 #include "support/ShapeFactory.h"
 
 #include "assembly/QzAssembly.h"
-#include "assembly/QzConstraint3d.h"
+#include "sketch/QzConstraint3d.h"
 #include "assembly/QzMateEntity.h"
 #include "document/QzModelDoc.h"
 #include "document/QzPart.h"

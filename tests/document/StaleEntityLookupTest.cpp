@@ -4,7 +4,7 @@
 #include "support/DocumentImage.h"
 #include "support/KernelSession.h"
 
-#include "assembly/QzConstraint3d.h"
+#include "sketch/QzConstraint3d.h"
 #include "document/QzPart.h"
 #include "document/QzRefGeometry.h"
 #include "sketch/QzConstraint2d.h"

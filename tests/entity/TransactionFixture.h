@@ -24,6 +24,11 @@ namespace vt {
 class CounterEntity : public QzTransactionalEntity {
 public:
     explicit CounterEntity(int start = 0) : count(this, start), weight(this, 0.0) {}
+    // The copy's properties are its own, made with the copied values.
+    CounterEntity(const CounterEntity& other)
+        : QzTransactionalEntity(other),
+          count(this, other.count.Value()),
+          weight(this, other.weight.Value()) {}
     QzSimpleProperty<int> count;
     QzSimpleProperty<double> weight;
 };

@@ -2,12 +2,14 @@
 // record, how applying a record puts the entity back, and when a deletion becomes final.
 #include "TransactionFixture.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <new>
 
 namespace {
 
+using ::testing::ElementsAre;
 using vt::CounterEntity;
 using vt::Tracked;
 using vt::TransactionSessionTest;
@@ -89,6 +91,32 @@ TEST_F(TransactionalEntityTest, EditsAreRecordedOnceWithTheValueFromBeforeTheTra
     ASSERT_TRUE(doc.Undo());
     EXPECT_EQ(entity->count.Value(), 4);
     EXPECT_EQ(entity->weight.Value(), 0.0);
+}
+
+TEST_F(TransactionalEntityTest, SavedValuesAreNeverListedAndACopyListsAndNotifiesItself) {
+    auto& doc = Doc();
+    CounterEntity* entity = doc.MakeInTransaction("Make", 3);
+    doc.BeginTransaction("Edit");
+    entity->count.SetValue(4);
+    entity->weight.SetValue(1.5);
+    const QzTransactionEntry* entry = doc.OpenTransaction()->Entries().front();
+    ASSERT_EQ(entry->NumberOfSavedValues(), 2u);
+    EXPECT_THAT(entity->Properties(), ElementsAre(&entity->count, &entity->weight));
+    doc.EndTransaction();
+
+    const CounterEntity copy(*entity);
+    EXPECT_THAT(copy.Properties(), ElementsAre(&copy.count, &copy.weight));
+    EXPECT_EQ(copy.count.GetContainer(), &copy);
+    EXPECT_EQ(copy.weight.Value(), 1.5);
+    EXPECT_THAT(entity->Properties(), ElementsAre(&entity->count, &entity->weight));
+
+    // An edit of the copy is the copy's: nothing is recorded against the entity it came from,
+    // so no undo pastes into the copy's members once it is gone.
+    doc.BeginTransaction("Edit copy");
+    const_cast<CounterEntity&>(copy).count.SetValue(9);
+    EXPECT_FALSE(doc.OpenTransaction()->HasObject(entity));
+    doc.EndTransaction();
+    EXPECT_EQ(entity->count.Value(), 4);
 }
 
 TEST_F(TransactionalEntityTest, EntityWithoutOwnerOrWithADeadOwnerRecordsNothing) {

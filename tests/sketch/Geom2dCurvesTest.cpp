@@ -412,7 +412,7 @@ TEST_F(Geom2dCurvesTest, KeyPointsAnswerTheirCurvesSketchFlagsAndIndex) {
     EXPECT_EQ(line.IndexOfChild(&other, &text), 0);
     QzPoint2d* middle = line.getKeyPoint(QzPoint2d_CurveMid);
     EXPECT_EQ(line.IndexOfChild(middle, &text), 2);
-    EXPECT_EQ(text, QzEntityParser::TypeStr(QzEntityType_Point2d) + "#2");
+    EXPECT_EQ(text, "point2d#2");
     EXPECT_EQ(line.IndexOfChild(line.getKeyPoint(QzPoint2d_CurveEnd), nullptr), 3);
     EXPECT_EQ(line.IndexOfChild(other.getKeyPoint(QzPoint2d_CurveCenter), &text), 0);
     EXPECT_EQ(text, "");

@@ -62,18 +62,19 @@ TEST_F(QzSketchModelTest, CurvesKeepAbsoluteRadiiAndArcAnglesAndOtherValuesAsGiv
     QzCircle3d circle3d(frame, -3.0);
     QzArc3d arc3d(frame, -1.0, 0.0, 1.0, true);
     QzEllipticalArc3d ellipticalArc3d(frame, 0.0, -2.0, -1.0, 0.5, -0.75, false);
-    EXPECT_EQ(circle3d.Radius(), 3.0);
+    EXPECT_EQ(circle3d.getRadius(), 3.0);
     EXPECT_EQ(circle3d.getFrame(), frame);
     EXPECT_EQ(arc3d.getDimPlane(), zRcbPlane(frame));
-    EXPECT_EQ(ellipticalArc3d.ArcAngle(), 0.75);
-    EXPECT_EQ(ellipticalArc3d.PrimaryRadius(), 2.0);
+    EXPECT_EQ(ellipticalArc3d.getAngle(), 0.75);
+    EXPECT_EQ(ellipticalArc3d.getPrimaryRadius(), 2.0);
 
     QzLine3d line(zRPoint3<double>(0, 0, 0), zRPoint3<double>(1, 0, 0));
-    EXPECT_FALSE(line.HasDimPlane());
-    EXPECT_EQ(line.getDimPlane(), zRcbPlane());
+    EXPECT_FALSE(line.hasSetDimPlane());
+    EXPECT_EQ(line.getDimPlane(), zRcbPlane(zRPoint3<double>(0.5, 0, 0), zRVector3<double>(1, 0, 0),
+                                            zRVector3<double>(0, 1, 0)));
     const zRcbPlane dimPlane(zRPoint3<double>(0, 0, 1), zRVector3<double>(0, 1, 0));
     EXPECT_TRUE(line.setDimPlane(dimPlane));
-    EXPECT_TRUE(line.HasDimPlane());
+    EXPECT_TRUE(line.hasSetDimPlane());
     EXPECT_EQ(line.getDimPlane(), dimPlane);
 }
 
@@ -163,7 +164,7 @@ TEST_F(QzSketchModelTest, NewProfilesGetSystemAxisLinesScaledToTheDocumentUnit) 
     ASSERT_EQ(axes3d.size(), 3u);
     const auto* z = dynamic_cast<const QzLine3d*>(axes3d[2]);
     ASSERT_NE(z, nullptr);
-    EXPECT_EQ(z->EndPoint(), zRPoint3<double>(0, 0, 0.05));
+    EXPECT_EQ(z->getEndPoint(), zRPoint3<double>(0, 0, 0.05));
     EXPECT_EQ(z->getOwner(), &loose);
     EXPECT_TRUE(z->getIsSysDefined());
 }

@@ -1,6 +1,7 @@
 // The nothing-changed check for documents (system tests only): a canonical dump of a model
-// document (its own facts and lists, every child entity with its aspects, and the image of the
-// document's kernel partition), taken before and after a statement and compared entry by entry.
+// document (its own facts and lists, every child entity with its aspects and property values,
+// and the image of the document's kernel partition), taken before and after a statement and
+// compared entry by entry.
 #pragma once
 
 #include "support/NothingChanged.h"
@@ -10,9 +11,10 @@ class QzModelDoc;
 namespace vt {
 
 // Entries: "document" (type, identifier, name, unit, saved facts, undo and redo lists, listed
-// bodies), "entity <id>" for each child in the document's enumeration order (type, name,
-// visibility, version, undone, reference geometry), then the document partition's entries
-// prefixed "kernel ".
+// bodies), "entity <id>" for each child in the document's enumeration order (a line of type,
+// name, visibility, version, undone and reference geometry, then a line "property <n> <value
+// type>: <value>" for each property in declaration order), then the document partition's
+// entries prefixed "kernel ".
 struct DocumentImage : Image {};
 
 DocumentImage TakeDocumentImage(const QzModelDoc& document);

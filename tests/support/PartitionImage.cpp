@@ -85,8 +85,13 @@ std::string Summary(const qzmodel::Record& record) {
             << Tags(body->edges) << ", vertices " << Tags(body->vertices);
     if (record.body)
         out << " of body " << record.body;
-    if (const qzmodel::TopolData* topol = record.As<qzmodel::TopolData>(); topol && topol->geometry)
-        out << ", geometry " << topol->geometry;
+    if (const qzmodel::TopolData* topol = record.As<qzmodel::TopolData>()) {
+        if (topol->geometry)
+            out << ", geometry " << topol->geometry;
+        if (topol->blend.kind)
+            out << ", blend " << topol->blend.kind << " " << topol->blend.r1 << " "
+                << topol->blend.r2 << " on " << topol->blend.reference;
+    }
     if (const qzmodel::AssemblyData* assembly = record.As<qzmodel::AssemblyData>())
         out << ", instances " << Tags(assembly->instances);
     if (const qzmodel::InstanceData* instance = record.As<qzmodel::InstanceData>())

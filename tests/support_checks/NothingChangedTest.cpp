@@ -1,8 +1,7 @@
-// The nothing-changed checks themselves: an image is the same after a true refusal, and a
+// The nothing-changed checks of partitions: an image is the same after a true refusal, and a
 // refusal broken on purpose (one attribute changed behind it) fails with a difference that names
 // the entity and the line, not a byte dump. Also the other kinds of difference: new, gone, moved.
-#include "document/QzModelDoc.h"
-#include "support/DocumentImage.h"
+#include "support/BrokenRefusal.h"
 #include "support/Failures.h"
 #include "support/KernelSession.h"
 #include "support/NothingChanged.h"
@@ -11,40 +10,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
 namespace {
 
 using ::testing::HasSubstr;
-
-// A refusal broken on purpose, for the checks' own tests only: while it lives, every refused PK
-// call also sets one attribute's first integer, from the error handler, which a failing call
-// reaches before it returns its code. The handler it replaced comes back afterwards.
-class BrokenRefusal {
-public:
-    BrokenRefusal(PK_ATTRIB_t attrib, int value) {
-        target_ = attrib;
-        value_ = value;
-        PK_ERROR_ask_callbacks(&previous_);
-        PK_ERROR_frustrum_t hook;
-        hook.handler_fn = ChangeTheAttribute;
-        PK_ERROR_register_callbacks(hook);
-    }
-    ~BrokenRefusal() { PK_ERROR_register_callbacks(previous_); }
-    BrokenRefusal(const BrokenRefusal&) = delete;
-    BrokenRefusal& operator=(const BrokenRefusal&) = delete;
-
-private:
-    static PK_ERROR_code_t ChangeTheAttribute(PK_ERROR_sf_t* error) {
-        PK_ATTRIB_set_ints(target_, 0, 1, &value_);
-        return error->code;
-    }
-    static inline PK_ATTRIB_t target_ = 0;
-    static inline int value_ = 0;
-    PK_ERROR_frustrum_t previous_;
-};
 
 class NothingChangedTest : public vt::KernelSessionTest {
 protected:
@@ -82,7 +53,10 @@ TEST_F(NothingChangedTest, ARefusalLeavesTheSameImage) {
 
 TEST_F(NothingChangedTest, ABrokenRefusalFailsNamingTheAttributeAndItsLine) {
     const std::vector<std::string> failures = vt::FailureMessagesOf([&] {
-        BrokenRefusal broken(attrib_, 2);
+        vt::BrokenRefusal broken([&] {
+            const int two = 2;
+            PK_ATTRIB_set_ints(attrib_, 0, 1, &two);
+        });
         EXPECT_PARTITION_UNCHANGED(partition_, RefusedSubtract());
     });
     ASSERT_EQ(failures.size(), 1u);
@@ -143,49 +117,6 @@ TEST_F(NothingChangedTest, APartitionThatIsNotAliveImagesAsSuch) {
     const vt::PartitionImage image = vt::TakePartitionImage(999999);
     ASSERT_EQ(image.entries.size(), 1u);
     EXPECT_EQ(image.entries[0].text, "not alive");
-}
-
-// The document image over the engine object's registry of live entities.
-class DocumentImageTest : public vt::KernelSessionTest {
-protected:
-    vt::KernelSessionOptions Options() const override {
-        vt::KernelSessionOptions options;
-        options.engineObject = true;
-        return options;
-    }
-    // The document is made once the engine object exists: entities made before it are never
-    // registered, so they would answer as dead.
-    void SetUp() override {
-        vt::KernelSessionTest::SetUp();
-        document_ = std::make_unique<QzModelDoc>();
-    }
-    void TearDown() override {
-        document_.reset();
-        vt::KernelSessionTest::TearDown();
-    }
-    std::unique_ptr<QzModelDoc> document_;
-};
-
-TEST_F(DocumentImageTest, ARefusedAddLeavesTheSameImageAndARenameIsNamed) {
-    QzRefPlane* none = nullptr;
-    EXPECT_DOCUMENT_UNCHANGED(*document_, EXPECT_FALSE(document_->AddRefPlane(none)));
-
-    auto* front = const_cast<QzRefPlane*>(document_->getBaseRefPlanes().at(0));
-    const std::vector<std::string> failures = vt::FailureMessagesOf(
-        [&] { EXPECT_DOCUMENT_UNCHANGED(*document_, front->SetName("Renamed")); });
-    ASSERT_EQ(failures.size(), 1u);
-    EXPECT_THAT(failures[0], HasSubstr("entity " + std::to_string(front->UUID()) + " changed"));
-    EXPECT_THAT(failures[0], HasSubstr("name \"Renamed\""));
-}
-
-TEST_F(DocumentImageTest, KernelBodiesOfTheDocumentAreInItsImage) {
-    const vt::DocumentImage before = vt::TakeDocumentImage(*document_);
-    PK_BODY_t body = vt::MakeBlock(1, 1, 1);
-    ASSERT_TRUE(document_->AddBody(body));
-    const std::string difference =
-        vt::DescribeDifference(before, vt::TakeDocumentImage(*document_));
-    EXPECT_THAT(difference, HasSubstr("document changed"));
-    EXPECT_THAT(difference, HasSubstr("kernel tag "));
 }
 
 }  // namespace

@@ -92,7 +92,9 @@ PK_PARTITION_t CurrentPartition() {
 namespace {
 
 bool SameTopology(const TopolData& a, const TopolData& b) {
-    return a.shape.IsEqual(b.shape) && a.face.IsEqual(b.face) && a.geometry == b.geometry;
+    return a.shape.IsEqual(b.shape) && a.face.IsEqual(b.face) && a.geometry == b.geometry &&
+           a.blend.kind == b.blend.kind && a.blend.r1 == b.blend.r1 && a.blend.r2 == b.blend.r2 &&
+           a.blend.reference == b.blend.reference;
 }
 
 bool SameAttribute(const AttribData& a, const AttribData& b) {

@@ -2,12 +2,12 @@
 // sheets trimmed by loops of curves. A refusal answers an error code and leaves no body behind.
 #include "GeometryForms.h"
 #include "QzModel/PK_geom.h"
+#include "ShapeValidity.h"
 
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
-#include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
 #include <BRepTopAdaptor_FClass2d.hxx>
 #include <GCPnts_AbscissaPoint.hxx>
@@ -409,7 +409,7 @@ PK_ERROR_code_t PK_SURF_make_sheet_body(PK_SURF_t surf, PK_UVBOX_t uvbox, PK_BOD
             RequireInterval(PK_INTERVAL_t{{p[1], p[3]}});
             BRepBuilderAPI_MakeFace maker(surface, p[0], p[2], p[1], p[3], Precision::Confusion());
             Require(maker.IsDone(), PK_ERROR_modelling_failed, surf);
-            Require(BRepCheck_Analyzer(maker.Face()).IsValid(), PK_ERROR_modelling_failed, surf);
+            Require(IsValidShape(maker.Face()), PK_ERROR_modelling_failed, surf);
             *body = CreateBodyFromShape(ShellOf(maker.Face()), PK_BODY_type_sheet_c);
         },
         surf);
@@ -443,10 +443,10 @@ PK_ERROR_code_t PK_SURF_make_sheet_trimmed(PK_SURF_t surf, PK_SURF_trim_data_t t
                 sheet = shells;
             }
             if (o.check_body != PK_LOGICAL_false)
-                Require(BRepCheck_Analyzer(sheet).IsValid(), PK_ERROR_modelling_failed, surf);
+                Require(IsValidShape(sheet), PK_ERROR_modelling_failed, surf);
             *body = CreateBodyFromShape(sheet, PK_BODY_type_sheet_c);
             if (state)
-                *state = PK_SURF_trim_state_ok_c;
+                *state = faces.size() > 1 ? PK_SURF_trim_state_disjoint_c : PK_SURF_trim_state_ok_c;
         },
         surf);
 }

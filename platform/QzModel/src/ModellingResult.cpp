@@ -3,9 +3,9 @@
 #include "ModellingResult.h"
 
 #include "QzModel/PK_sweep.h"
+#include "ShapeValidity.h"
 
 #include <BRepBuilderAPI_Copy.hxx>
-#include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
 #include <GProp_GProps.hxx>
 #include <TopExp_Explorer.hxx>
@@ -126,7 +126,7 @@ CheckedShape CheckAndMend(const TopoDS_Shape& built) {
     CheckedShape checked;
     if (IsEmpty(built))
         return checked;
-    if (BRepCheck_Analyzer(built).IsValid()) {
+    if (IsValidShape(built)) {
         checked.shape = built;
         checked.check = ResultCheck::valid;
         return checked;
@@ -138,7 +138,7 @@ CheckedShape CheckAndMend(const TopoDS_Shape& built) {
     ShapeFix_Shape fixer(copier.Shape());
     fixer.Perform();
     TopoDS_Shape mended = fixer.Shape();
-    if (IsEmpty(mended) || !BRepCheck_Analyzer(mended).IsValid())
+    if (IsEmpty(mended) || !IsValidShape(mended))
         return checked;
     checked.shape = mended;
     checked.check = ResultCheck::mended;
@@ -188,11 +188,6 @@ TopologyImage TopologyOfBodies(const std::vector<PK_BODY_t>& bodies) {
 
 namespace {
 
-struct TrackEntry {
-    int track;
-    std::vector<PK_TOPOL_t> originals, products;
-};
-
 std::vector<TrackEntry> Track(const TopologyImage& before, const std::vector<PK_BODY_t>& after) {
     std::vector<TrackEntry> entries;
     std::set<PK_ENTITY_t> old;
@@ -218,10 +213,14 @@ std::vector<TrackEntry> Track(const TopologyImage& before, const std::vector<PK_
 
 void OutputTracking(const TopologyImage& before, const std::vector<PK_BODY_t>& after,
                     PK_TOPOL_track_r_t* tracking) {
+    if (tracking)
+        OutputTrackEntries(Track(before, after), tracking);
+}
+
+void OutputTrackEntries(const std::vector<TrackEntry>& entries, PK_TOPOL_track_r_t* tracking) {
     if (!tracking)
         return;
     *tracking = PK_TOPOL_track_r_t{};
-    std::vector<TrackEntry> entries = Track(before, after);
     if (entries.empty())
         return;
     auto* records = static_cast<PK_TOPOL_track_record_t*>(

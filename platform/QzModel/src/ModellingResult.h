@@ -76,8 +76,8 @@ struct CheckedShape {
     ResultCheck check = ResultCheck::failed;
     Handle(BRepTools_History) mending;  // from the built shape to the mended copy, or null
 };
-// Runs BRepCheck_Analyzer; an invalid shape is mended by ShapeFix on a copy (the built shape
-// may share sub-shapes with records) and checked again.
+// Runs IsValidShape (the analyzer's verdict); an invalid shape is mended by ShapeFix on a copy (the
+// built shape may share sub-shapes with records) and checked again.
 CheckedShape CheckAndMend(const TopoDS_Shape& built);
 
 // The statuses answered for each outcome: local operations 21450/21451/21452, sweeps and spins
@@ -85,6 +85,23 @@ CheckedShape CheckAndMend(const TopoDS_Shape& built);
 int LocalStatusOf(ResultCheck check);
 int SweepStatusOf(ResultCheck check);
 void OutputLocal(PK_TOPOL_local_r_t* local, int status);
+
+// An option block of the version the function reads, or the defaults when none is given;
+// another version is refused with bad_option_version.
+template <class Options>
+const Options& OptionsOf(const Options* given, const Options& defaults) {
+    const Options& options = given ? *given : defaults;
+    Require(options.o_t_version == defaults.o_t_version, PK_ERROR_bad_option_version);
+    return options;
+}
+
+// One tracking record to hand back: its kind, the entities before and the entities after.
+struct TrackEntry {
+    int track;
+    std::vector<PK_TOPOL_t> originals, products;
+};
+// Fills the tracking result (may be null) with the entries, in kernel memory.
+void OutputTrackEntries(const std::vector<TrackEntry>& entries, PK_TOPOL_track_r_t* tracking);
 
 // The faces, edges and vertices of bodies with their shapes, as they stood before an operation.
 using TopologyImage = std::vector<std::pair<PK_ENTITY_t, TopoDS_Shape>>;

@@ -33,14 +33,6 @@ static_assert(offsetof(PK_BODY_offset_o_t, offsets) == 24);
 static_assert(offsetof(PK_BODY_taper_o_t, option16) == 16);
 static_assert(offsetof(PK_BODY_taper_o_t, option96) == 96);
 
-// An option block of the version the function reads, or the defaults when none is given.
-template <class Options>
-const Options& OptionsOf(const Options* given, const Options& defaults) {
-    const Options& options = given ? *given : defaults;
-    Require(options.o_t_version == defaults.o_t_version, PK_ERROR_bad_option_version);
-    return options;
-}
-
 const BodyData& SolidOf(PK_BODY_t body) {
     RecordOfClass(body, PK_CLASS_body);
     const BodyData& data = BodyOf(body);

@@ -37,7 +37,8 @@ enum PayloadKind {
     kAttrib = 4,
     kAssembly = 5,
     kInstance = 6,
-    kShiftedGeometry = 7  // geometry followed by its curve's parameter shift
+    kShiftedGeometry = 7,  // geometry followed by its curve's parameter shift
+    kBlendedTopol = 8      // topology followed by its edge's pending blend
 };
 
 [[noreturn]] void Corrupt() {
@@ -342,8 +343,15 @@ void EncodeRecord(Encoder& out, PK_ENTITY_t tag, const Record& record,
         out.Int(kBody);
         EncodeBody(out, *b);
     } else if (const TopolData* t = record.As<TopolData>()) {
-        out.Int(kTopol);
+        bool blended = t->blend.kind != PendingBlend::none;
+        out.Int(blended ? kBlendedTopol : kTopol);
         out.Int(t->geometry);
+        if (blended) {
+            out.Int(t->blend.kind);
+            out.Double(t->blend.r1);
+            out.Double(t->blend.r2);
+            out.Int(t->blend.reference);
+        }
     } else if (const AttribData* a = record.As<AttribData>()) {
         out.Int(kAttrib);
         out.Int(a->definition);
@@ -417,7 +425,17 @@ DecodedRecord DecodeRecord(Decoder& in) {
             break;
         }
         case kTopol:
+        case kBlendedTopol:
             d.geometry = in.Int32();
+            if (kind == kBlendedTopol) {
+                d.blend.kind = in.Int32();
+                d.blend.r1 = in.Double();
+                d.blend.r2 = in.Double();
+                d.blend.reference = in.Int32();
+                if (d.blend.kind < PendingBlend::constant || d.blend.kind > PendingBlend::chamfer ||
+                    !std::isfinite(d.blend.r1) || !std::isfinite(d.blend.r2))
+                    Corrupt();
+            }
             d.record.payload = std::make_shared<const TopolData>();
             break;
         case kAttrib: {
@@ -517,6 +535,9 @@ std::vector<std::pair<PK_ENTITY_t, Record>> ResolveRecords(
             topol->shape = shapes->second.first;
             topol->face = shapes->second.second;
             topol->geometry = tagOf(d.geometry);
+            topol->blend = d.blend;
+            if (topol->blend.reference)
+                topol->blend.reference = tagOf(topol->blend.reference);
             record.payload = std::shared_ptr<const TopolData>(std::move(topol));
         } else if (const AttribData* a = record.As<AttribData>()) {
             auto attrib = std::make_shared<AttribData>(*a);

@@ -69,8 +69,9 @@ struct DecodedRecord {
     TopoDS_Shape shape;
     PK_BODY_type_t bodyType = 0;
     std::vector<std::array<int, 6>> bindings;
-    // Topology: the geometry made for it.
+    // Topology: the geometry made for it and an edge's pending blend.
     PK_ENTITY_t geometry = 0;
+    PendingBlend blend;
 };
 
 // Writes one record. bodyOf gives the body data of a tag (for the bindings of a body).

@@ -5,10 +5,10 @@
 #include "QzModel/PK_section.h"
 
 #include "ModellingResult.h"
+#include "ShapeValidity.h"
 
 #include <BRepAlgoAPI_Splitter.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
-#include <BRepCheck_Analyzer.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepGProp_Face.hxx>
 #include <TopExp_Explorer.hxx>
@@ -96,7 +96,7 @@ Section Split(const TopoDS_Shape& target, const TopoDS_Shape& sheet, double fuzz
     }
     Section section;
     section.history = splitter.History();
-    section.valid = BRepCheck_Analyzer(splitter.Shape()).IsValid();
+    section.valid = IsValidShape(splitter.Shape());
     TopAbs_ShapeEnum pieceType =
         TopExp_Explorer(target, TopAbs_SOLID).More() ? TopAbs_SOLID : TopAbs_FACE;
     for (TopExp_Explorer piece(splitter.Shape(), pieceType); piece.More(); piece.Next())

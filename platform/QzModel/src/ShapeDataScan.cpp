@@ -4,8 +4,8 @@
 
 #include "Guarded.h"
 #include "RecordCodec.h"
+#include "ShapeValidity.h"
 
-#include <BRepCheck_Analyzer.hxx>
 #include <GeomTools_Curve2dSet.hxx>
 #include <GeomTools_CurveSet.hxx>
 #include <GeomTools_SurfaceSet.hxx>
@@ -703,7 +703,7 @@ void ScanGeometryData(const std::string& bytes, bool text, GeometryKind kind) {
 
 void CheckReceivedShape(const TopoDS_Shape& shape, bool text) {
     try {
-        if (shape.IsNull() || !BRepCheck_Analyzer(shape).IsValid())
+        if (shape.IsNull() || !IsValidShape(shape))
             Corrupt();
         // Transmitted and received again as a save and an open would, scan included.
         Encoder out(text);

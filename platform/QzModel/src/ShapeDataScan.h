@@ -23,8 +23,9 @@ void ScanShapeData(const std::string& bytes, bool text);
 // One curve, surface or 2D curve as GeomTools (text) or the BinTools sets (binary) write it.
 void ScanGeometryData(const std::string& bytes, bool text, GeometryKind kind);
 
-// A received shape is accepted only when BRepCheck_Analyzer finds it valid and it transmits and
-// receives again in the same form, so that a document made from it can always be saved.
+// A received shape is accepted only when IsValidShape (the analyzer's verdict) finds it valid and
+// it transmits and receives again in the same form, so that a document made from it can always be
+// saved.
 void CheckReceivedShape(const TopoDS_Shape& shape, bool text);
 
 // Keeps OpenCASCADE's messages (the default messenger and std::cout) out of the host's standard

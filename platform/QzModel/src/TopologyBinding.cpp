@@ -212,8 +212,10 @@ void CommitBody(Edit& edit, PK_BODY_t bodyTag, const TopoDS_Shape& shape, PK_BOD
             if (const Record* old = edit.Find(slot.tag)) {
                 record.attribs = old->attribs;
                 const TopolData* oldTopol = old->As<TopolData>();
-                if (oldTopol && oldTopol->shape.IsEqual(slot.shape))
+                if (oldTopol && oldTopol->shape.IsEqual(slot.shape)) {
                     topol->geometry = oldTopol->geometry;
+                    topol->blend = oldTopol->blend;  // an untouched edge keeps its pending blend
+                }
             }
             record.payload = std::shared_ptr<const TopolData>(std::move(topol));
             if (slot.attribSource && slot.attribSource != slot.tag) {
@@ -316,7 +318,8 @@ PK_BODY_t CreateBodyFromShape(const TopoDS_Shape& shape, PK_BODY_type_t type) {
 }
 
 PK_BODY_t CopyBody(Edit& edit, PK_BODY_t source, const TopoDS_Shape& copy,
-                   const std::function<TopoDS_Shape(const TopoDS_Shape&)>& imageOf) {
+                   const std::function<TopoDS_Shape(const TopoDS_Shape&)>& imageOf,
+                   PK_BODY_type_t type) {
     auto old = std::get<std::shared_ptr<const BodyData>>(edit.Find(source)->payload);
     PK_BODY_t body = NewTag();
     Enumeration e = Enumerate(copy);
@@ -338,7 +341,7 @@ PK_BODY_t CopyBody(Edit& edit, PK_BODY_t source, const TopoDS_Shape& copy,
             }
     Record bodyRecord;
     CopyAttributes(edit, *edit.Find(source), body, bodyRecord);
-    CommitBody(edit, body, copy, old->type, e, {}, std::move(bodyRecord));
+    CommitBody(edit, body, copy, type ? type : old->type, e, {}, std::move(bodyRecord));
     // Fins are matched by their use: the copies of the same edge and face.
     std::map<PK_ENTITY_t, PK_ENTITY_t> copyOf;
     for (auto* kind : e.Kinds())

@@ -57,10 +57,23 @@ private:
 
 // One topological entity of a body: the sub-shape it is bound to (oriented as in the body).
 // A fin is an edge as used by one face: shape is the oriented edge, face its face.
+// A blend waiting on an edge for the body's blends to be fixed: a constant radius (r1), or a
+// chamfer of r1 on the reference face and r2 on the other.
+struct PendingBlend {
+    enum Kind {
+        none = 0,
+        constant = 1,
+        chamfer = 2
+    };
+    int kind = none;
+    double r1 = 0, r2 = 0;
+    PK_FACE_t reference = 0;
+};
 struct TopolData {
     TopoDS_Shape shape;
     TopoDS_Shape face;
     PK_ENTITY_t geometry = 0;  // curve or surface entity made on demand
+    PendingBlend blend;        // edges only
 };
 
 PK_BODY_type_t BodyTypeOfShape(const TopoDS_Shape& shape);
@@ -77,8 +90,10 @@ void ReplaceBodyShape(Edit& edit, PK_BODY_t body, const TopoDS_Shape& shape,
                       const std::vector<PK_BODY_t>& consumed = {}, PK_BODY_type_t type = 0);
 // Makes a body of `copy` (a copy of the source body's shape); imageOf maps a sub-shape of the
 // source to its copy. Entities get new tags in the source's order, with copies of the attributes.
+// The copy has the source's type unless `type` names another (copies of some of its faces).
 PK_BODY_t CopyBody(Edit& edit, PK_BODY_t source, const TopoDS_Shape& copy,
-                   const std::function<TopoDS_Shape(const TopoDS_Shape&)>& imageOf);
+                   const std::function<TopoDS_Shape(const TopoDS_Shape&)>& imageOf,
+                   PK_BODY_type_t type = 0);
 // Builds a body's lists and lookups from its bindings (used when bodies are read back).
 std::shared_ptr<BodyData> BodyDataFromBindings(const TopoDS_Shape& shape, PK_BODY_type_t type,
                                                const std::vector<Binding>& bindings);

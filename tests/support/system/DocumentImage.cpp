@@ -1,18 +1,24 @@
 // The canonical image of a model document, read through the document's and entities' own
-// accessors. Dead or undone entries are shown as such; taking an image changes nothing.
+// accessors and their lists of properties. Dead or undone entries are shown as such; taking an
+// image changes nothing.
 #include "support/DocumentImage.h"
 
 #include "document/QzModelDoc.h"
-#include "assembly/QzConstraint3d.h"
+#include "sketch/QzConstraint3d.h"
 #include "assembly/QzMateEntity.h"
 #include "document/QzRefGeometry.h"
 #include "entity/QzEntityMixins.h"
+#include "entity/QzProperty.h"
 #include "entity/QzTransactionalEntity.h"
 #include "interface/QzFeature.h"
 
+#include <cxxabi.h>
+
 #include <algorithm>
-#include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <sstream>
+#include <typeinfo>
 
 namespace vt {
 
@@ -20,9 +26,51 @@ namespace {
 
 template <class Vector>
 std::string Coordinates(const Vector& v) {
-    char buffer[96];
-    std::snprintf(buffer, sizeof buffer, "(%.17g %.17g %.17g)", v.X(), v.Y(), v.Z());
-    return buffer;
+    return QzValueText<Vector>::Of(v);
+}
+
+// Takes ", std::allocator<...>" out of a type name: the default allocators only lengthen it.
+std::string WithoutDefaultAllocators(std::string name) {
+    const std::string allocator = ", std::allocator<";
+    for (size_t at = name.find(allocator); at != std::string::npos; at = name.find(allocator)) {
+        size_t end = at + allocator.size();
+        for (int depth = 1; end < name.size() && depth > 0; ++end)
+            depth += name[end] == '<' ? 1 : name[end] == '>' ? -1 : 0;
+        name.erase(at, end - at);
+    }
+    return name;
+}
+
+// The type of a property's value as the compiler names it ("double", "zRPoint2<double>").
+std::string ValueTypeName(const QzProperty& property) {
+    int status = 0;
+    const std::unique_ptr<char, void (*)(void*)> demangled(
+        abi::__cxa_demangle(typeid(property).name(), nullptr, nullptr, &status), std::free);
+    std::string name = status == 0 ? demangled.get() : typeid(property).name();
+    const std::string wrapper = "QzSimpleProperty<";
+    if (name.starts_with(wrapper) && name.ends_with(">"))
+        name = name.substr(wrapper.size(), name.size() - wrapper.size() - 1);
+    while (name.ends_with(" "))
+        name.pop_back();
+    return WithoutDefaultAllocators(name);
+}
+
+// One line for each property, in the order the entity declares them: its place, the type of its
+// value and the value's text form.
+std::string Properties(const QzEntity& entity) {
+    const auto* container = dynamic_cast<const QzPropertyContainer*>(&entity);
+    std::string lines;
+    if (!container)
+        return lines;
+    int place = 0;
+    for (const QzProperty* property : container->Properties())
+        lines.append("\nproperty ")
+            .append(std::to_string(place++))
+            .append(" ")
+            .append(ValueTypeName(*property))
+            .append(": ")
+            .append(property->Describe());
+    return lines;
 }
 
 std::string Names(const std::vector<std::string>& names) {
@@ -134,8 +182,8 @@ DocumentImage TakeDocumentImage(const QzModelDoc& document) {
     DocumentImage image;
     image.entries.push_back(DocumentEntry(document));
     for (const QzEntity* child : Children(document))
-        image.entries.push_back(
-            {"entity " + std::to_string(child->UUID()), Aspects(*child) + Geometry(*child)});
+        image.entries.push_back({"entity " + std::to_string(child->UUID()),
+                                 Aspects(*child) + Geometry(*child) + Properties(*child)});
     std::vector<ImageEntry> kernel;
     if (!document.Partition().IsNull()) {
         kernel = TakePartitionImage(document.Partition().Tag()).entries;

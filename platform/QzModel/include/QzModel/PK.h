@@ -16,3 +16,6 @@
 #include "QzModel/PK_extrude.h"
 #include "QzModel/PK_part.h"
 #include "QzModel/PK_geom.h"
+#include "QzModel/PK_topol_edit.h"
+#include "QzModel/PK_blend.h"
+#include "QzModel/PK_imprint.h"

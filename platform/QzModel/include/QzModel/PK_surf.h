@@ -123,9 +123,11 @@ typedef struct PK_SURF_make_sheet_trimmed_o_s {
 } PK_SURF_make_sheet_trimmed_o_t;
 typedef int PK_SURF_trim_state_t;
 enum {
-    PK_SURF_trim_state_ok_c = 16401
+    PK_SURF_trim_state_ok_c = 16401,
+    PK_SURF_trim_state_disjoint_c = 13804  // a valid sheet whose loops bound separate faces
 };
-// The sheet bounded by the loops (the outer one found by area, the others holes in it). An
+// The sheet bounded by the loops (the outer one found by area, the others holes in it). Loops
+// bounding separate faces need allow_disjoint and answer PK_SURF_trim_state_disjoint_c. An
 // invalid result is not kept: the call answers PK_ERROR_modelling_failed and no body.
 // Answers bad_tag, bad_value, modelling_failed, null_argument, wrong_class.
 // A refusal leaves the partition as it was.

@@ -47,6 +47,14 @@ public:
 
     QZ_ENTITY_TYPE(QzEntityType_Constraint3d)
 
+    // Whether a constraint of the type may tie the geometries in the owner (a 3D sketch, a part
+    // or an assembly), making it into out unless checkOnly. The owners' rules come with the
+    // solving of 3D sketches; until then nothing is made: out is null and the answer false.
+    static bool TryMakeConstraint3d(QzEntity* owner, QzConstraint3dType_e type,
+                                    const std::vector<QzGeom3d*>& geoms,
+                                    const QzConstraint3dParam* param, QzConstraint3d*& out,
+                                    bool checkOnly);
+
     static const char* GetTypeString(QzConstraint3dType_e kind);
     static QzConstraint3dType_e GetTypeFromString(const char* text);
 

@@ -1,6 +1,6 @@
 // 3D constraints: kind texts, the owner rule, geometry validity and sameness.
 // Unknown kinds and texts answer "" and 0.
-#include "assembly/QzConstraint3d.h"
+#include "sketch/QzConstraint3d.h"
 
 #include "entity/QzKindTexts.h"
 
@@ -31,6 +31,13 @@ QzConstraint3d::QzConstraint3d(QzConstraint3dType_e kind, const std::vector<QzGe
       kind_(kind),
       params_(this, params),
       geometries_(RecordsOf(geometries)) {}
+
+bool QzConstraint3d::TryMakeConstraint3d(QzEntity*, QzConstraint3dType_e,
+                                         const std::vector<QzGeom3d*>&, const QzConstraint3dParam*,
+                                         QzConstraint3d*& out, bool) {
+    out = nullptr;
+    return false;
+}
 
 const char* QzConstraint3d::GetTypeString(QzConstraint3dType_e kind) {
     return QzKindText(kTypeTexts, kind);

@@ -1,8 +1,9 @@
 // 3D constraints and mate entities as the documents use them: kind texts, the owner rule,
 // sameness over valid geometries, and geometries that die.
-#include "assembly/QzConstraint3d.h"
+#include "sketch/QzConstraint3d.h"
 #include "assembly/QzMateEntity.h"
 #include "document/QzFolder.h"
+#include "sketch/QzCurve3d.h"
 
 #include "support/EngineObjectFixture.h"
 
@@ -127,6 +128,26 @@ TEST_F(QzConstraint3dTest, MateEntitiesAreSameForTheSameTarget) {
     QzMateEntity nothing(nullptr, static_cast<QzEntityRefType_e>(9), 3);
     EXPECT_EQ(nothing.RefType(), QzEntityRef_None);
     EXPECT_FALSE(nothing.IsValid());
+
+    // The constraints see mate entities as 3D geometry: the kind test and the validity test
+    // answer through the base, and a mate entity takes no part in sketching.
+    const QzGeom3d* geometries[] = {&entity, &nothing};
+    EXPECT_TRUE(geometries[0]->IsKindOf(QzEntityType_MateEntity));
+    EXPECT_TRUE(geometries[0]->IsValid());
+    EXPECT_FALSE(geometries[1]->IsValid());
+    nothing.AutoConstraintOnSketching(1e-4);
+    EXPECT_FALSE(nothing.Get3DCurve());
+    const QzPoint3d point(1.0, 2.0, 3.0);
+    const QzGeom3d& sketchGeometry = point;
+    EXPECT_TRUE(sketchGeometry.IsValid());
+    EXPECT_FALSE(sketchGeometry.IsKindOf(QzEntityType_MateEntity));
+
+    // The factory's rules come with the solving of 3D sketches: until then it makes nothing.
+    QzConstraint3d placeholder(QzConstraint3d_Angle, {});
+    QzConstraint3d* made = &placeholder;
+    EXPECT_FALSE(QzConstraint3d::TryMakeConstraint3d(nullptr, QzConstraint3d_Coincident,
+                                                     {&face, &edge}, nullptr, made, false));
+    EXPECT_EQ(made, nullptr);
 }
 
 }  // namespace

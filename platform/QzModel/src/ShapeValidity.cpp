@@ -1,0 +1,736 @@
+// The shape validity check: the analyzer's own per-shape checks (BRepCheck_Vertex, _Edge, _Wire,
+// _Face, _Shell, _Solid in the analyzer's order), with each face's wire layout (wires that cross,
+// nest or are oriented wrongly) tested only on box-overlapping pairs. Nothing throws out of it.
+#include "ShapeValidity.h"
+
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepCheck_Edge.hxx>
+#include <BRepCheck_Face.hxx>
+#include <BRepCheck_IndexedDataMapOfShapeResult.hxx>
+#include <BRepCheck_ListIteratorOfListOfStatus.hxx>
+#include <BRepCheck_Shell.hxx>
+#include <BRepCheck_Solid.hxx>
+#include <BRepCheck_Vertex.hxx>
+#include <BRepCheck_Wire.hxx>
+#include <BRepTools.hxx>
+#include <BRepTopAdaptor_FClass2d.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <BndLib_Add2dCurve.hxx>
+#include <Bnd_Box2d.hxx>
+#include <Geom2dAdaptor_Curve.hxx>
+#include <Geom2dInt_GInter.hxx>
+#include <IntRes2d_Domain.hxx>
+#include <IntRes2d_IntersectionPoint.hxx>
+#include <IntRes2d_IntersectionSegment.hxx>
+#include <NCollection_DataMap.hxx>
+#include <Precision.hxx>
+#include <Standard_ErrorHandler.hxx>
+#include <Standard_Failure.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_DataMapOfShapeInteger.hxx>
+#include <TopTools_MapOfShape.hxx>
+#include <TopTools_OrientedShapeMapHasher.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Edge.hxx>
+#include <TopoDS_Iterator.hxx>
+#include <TopoDS_Vertex.hxx>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+namespace qzmodel {
+namespace {
+
+using ResultMap = BRepCheck_IndexedDataMapOfShapeResult;
+using EdgeBoxes = NCollection_DataMap<TopoDS_Shape, Bnd_Box2d, TopTools_OrientedShapeMapHasher>;
+
+// Below this many wires the analyzer's own pairwise face checks cost no more than the pruning.
+constexpr int kFewestPrunedWires = 4;
+
+// ---- the face's wire layout ------------------------------------------------------------------
+
+// A wire of the face with what the layout checks need of it.
+struct LaidWire {
+    TopoDS_Wire wire;               // as the face (not its forward copy) holds it
+    TopoDS_Wire forward;            // as the face turned forward holds it
+    Bnd_Box2d box;                  // of its edges' 2D curves
+    std::optional<gp_Pnt2d> probe;  // the point the nesting test classifies for it
+    bool hole = false;              // its own loop leaves the infinite point inside
+    int contains = 0;               // wires whose probe lies inside its loop
+};
+
+// The case the pruned checks do not claim to decide the same way: the caller runs the
+// analyzer's own face routine instead.
+struct NotPrunable {};
+
+Bnd_Box2d EdgeBox(const TopoDS_Edge& edge, const TopoDS_Face& face) {
+    double first = 0, last = 0;
+    Geom2dAdaptor_Curve curve(BRep_Tool::CurveOnSurface(edge, face, first, last));
+    first = std::max(first, curve.FirstParameter());  // a B-spline must not be cut outside
+    last = std::min(last, curve.LastParameter());
+    Bnd_Box2d box;
+    BndLib_Add2dCurve::Add(curve, first, last, 0., box);
+    return box;
+}
+
+std::vector<LaidWire> WiresWithBoxes(const TopoDS_Face& face, EdgeBoxes& edgeBoxes) {
+    std::vector<LaidWire> wires;
+    TopTools_MapOfShape seen;
+    for (TopExp_Explorer w(face, TopAbs_WIRE); w.More(); w.Next()) {
+        LaidWire laid;
+        laid.wire = TopoDS::Wire(w.Current());
+        if (!seen.Add(laid.wire))
+            throw NotPrunable{};  // a wire met twice is the analyzer's own verdict
+        for (TopExp_Explorer e(laid.wire, TopAbs_EDGE); e.More(); e.Next()) {
+            Bnd_Box2d box = EdgeBox(TopoDS::Edge(e.Current()), face);
+            edgeBoxes.Bind(e.Current(), box);
+            laid.box.Add(box);
+        }
+        if (laid.box.IsVoid())
+            throw NotPrunable{};
+        wires.push_back(laid);
+    }
+    std::size_t i = 0;
+    for (TopExp_Explorer w(face.Oriented(TopAbs_FORWARD), TopAbs_WIRE); w.More(); w.Next())
+        wires.at(i++).forward = TopoDS::Wire(w.Current());
+    return wires;
+}
+
+double XMin(const Bnd_Box2d& box) {
+    double xmin, ymin, xmax, ymax;
+    box.Get(xmin, ymin, xmax, ymax);
+    return xmin;
+}
+double XMax(const Bnd_Box2d& box) {
+    double xmin, ymin, xmax, ymax;
+    box.Get(xmin, ymin, xmax, ymax);
+    return xmax;
+}
+
+// A vertex the two wires share, as the face places it.
+struct CommonPoint {
+    gp_Pnt point;
+    double tolerance;
+};
+
+bool OnCommonPoint(const gp_Pnt2d& uv, const std::vector<CommonPoint>& common,
+                   const BRepAdaptor_Surface& surface, double slack) {
+    const gp_Pnt p = surface.Value(uv.X(), uv.Y());
+    for (const CommonPoint& c : common)
+        if (p.SquareDistance(c.point) <= (c.tolerance + slack) * (c.tolerance + slack))
+            return true;
+    return false;
+}
+
+// Wires touching only at the vertices they share do not cross; a segment of overlap counts as
+// touching when one of its ends lies on such a vertex.
+bool OnlyTouching(const Geom2dInt_GInter& inter, const std::vector<CommonPoint>& common,
+                  const BRepAdaptor_Surface& surface) {
+    if (common.empty())
+        return false;
+    for (int i = 1; i <= inter.NbSegments(); ++i) {
+        const IntRes2d_IntersectionSegment& s = inter.Segment(i);
+        if (!s.HasFirstPoint() || !s.HasLastPoint())
+            return false;
+        if (!OnCommonPoint(s.FirstPoint().Value(), common, surface, 0) &&
+            !OnCommonPoint(s.LastPoint().Value(), common, surface, 0))
+            return false;
+    }
+    if (inter.NbSegments() > 0)
+        return true;
+    for (int i = 1; i <= inter.NbPoints(); ++i)
+        if (!OnCommonPoint(inter.Point(i).Value(), common, surface, 1.e-8))
+            return false;
+    return true;
+}
+
+std::vector<CommonPoint> CommonPoints(const TopoDS_Wire& w1, const TopoDS_Wire& w2,
+                                      const TopoDS_Face& face, const BRepAdaptor_Surface& surface) {
+    TopTools_MapOfShape vertices1;
+    for (TopExp_Explorer v(w1, TopAbs_VERTEX); v.More(); v.Next())
+        vertices1.Add(v.Current());
+    std::vector<CommonPoint> common;
+    for (TopExp_Explorer v(w2, TopAbs_VERTEX); v.More(); v.Next()) {
+        if (!vertices1.Contains(v.Current()))
+            continue;
+        const TopoDS_Vertex& vertex = TopoDS::Vertex(v.Current());
+        const gp_Pnt2d uv = BRep_Tool::Parameters(vertex, face);
+        common.push_back({surface.Value(uv.X(), uv.Y()), BRep_Tool::Tolerance(vertex)});
+    }
+    return common;
+}
+
+// An edge's 2D curve on the face, cut to what the curve itself spans (a B-spline must not be
+// evaluated outside).
+struct TrimmedCurve {
+    Geom2dAdaptor_Curve curve;
+    double first = 0, last = 0;
+};
+
+TrimmedCurve CurveOnFace(const TopoDS_Edge& edge, const TopoDS_Face& face) {
+    TrimmedCurve trimmed;
+    trimmed.curve.Load(BRep_Tool::CurveOnSurface(edge, face, trimmed.first, trimmed.last));
+    trimmed.first = std::max(trimmed.first, trimmed.curve.FirstParameter());
+    trimmed.last = std::min(trimmed.last, trimmed.curve.LastParameter());
+    return trimmed;
+}
+
+// What the 2D intersector finds of two edges of the face; undecided when it fails.
+enum class Meeting {
+    apart,
+    meet,
+    undecided
+};
+
+Meeting EdgesMeet(const TopoDS_Edge& edge1, const TrimmedCurve& c1, const TopoDS_Edge& edge2,
+                  const TopoDS_Face& face, Geom2dInt_GInter& inter) {
+    constexpr double kTol = 1.e-10;
+    const TrimmedCurve c2 = CurveOnFace(edge2, face);
+    gp_Pnt2d start1, end1, start2, end2;
+    BRep_Tool::UVPoints(edge1, face, start1, end1);
+    BRep_Tool::UVPoints(edge2, face, start2, end2);
+    IntRes2d_Domain d1(start1, c1.first, kTol, end1, c1.last, kTol);
+    IntRes2d_Domain d2(start2, c2.first, kTol, end2, c2.last, kTol);
+    inter.Perform(c1.curve, d1, c2.curve, d2, kTol, kTol);
+    if (!inter.IsDone())
+        return Meeting::undecided;
+    return inter.NbSegments() > 0 || inter.NbPoints() > 0 ? Meeting::meet : Meeting::apart;
+}
+
+// The analyzer's crossing test of two wires of a face, edge pair by edge pair in the same order,
+// with the same 2D intersector and tolerances, deciding on the first pair that meets. Curves are
+// loaded only for pairs whose boxes meet (each loaded once already, for its box).
+bool WiresCross(const TopoDS_Wire& w1, const TopoDS_Wire& w2, const TopoDS_Face& face,
+                const EdgeBoxes& edgeBoxes) {
+    BRepAdaptor_Surface surface(face, Standard_False);  // no bounds: none are needed
+    const std::vector<CommonPoint> common = CommonPoints(w1, w2, face, surface);
+    Geom2dInt_GInter inter;
+    for (TopExp_Explorer e1(w1, TopAbs_EDGE); e1.More(); e1.Next()) {
+        const TopoDS_Edge& edge1 = TopoDS::Edge(e1.Current());
+        const Bnd_Box2d& box1 = edgeBoxes(edge1);
+        std::optional<TrimmedCurve> c1;
+        for (TopExp_Explorer e2(w2, TopAbs_EDGE); e2.More(); e2.Next()) {
+            const TopoDS_Edge& edge2 = TopoDS::Edge(e2.Current());
+            if (edge1.IsSame(edge2) || box1.IsOut(edgeBoxes(edge2)))
+                continue;
+            if (!c1)
+                c1 = CurveOnFace(edge1, face);
+            switch (EdgesMeet(edge1, *c1, edge2, face, inter)) {
+                case Meeting::apart:
+                    continue;
+                case Meeting::undecided:
+                    return true;
+                case Meeting::meet:
+                    return !OnlyTouching(inter, common, surface);
+            }
+        }
+    }
+    return false;
+}
+
+// Any two wires that cross, testing only the pairs whose boxes meet (a sweep along u), each pair
+// in the face's order as the analyzer tests it.
+bool AnyWiresCross(const std::vector<LaidWire>& wires, const TopoDS_Face& face,
+                   const EdgeBoxes& edgeBoxes) {
+    std::vector<std::size_t> byStart(wires.size());
+    for (std::size_t i = 0; i < wires.size(); ++i)
+        byStart[i] = i;
+    std::sort(byStart.begin(), byStart.end(), [&](std::size_t a, std::size_t b) {
+        return XMin(wires[a].box) < XMin(wires[b].box);
+    });
+    for (std::size_t k = 0; k < byStart.size(); ++k) {
+        const double end = XMax(wires[byStart[k]].box);
+        for (std::size_t l = k + 1; l < byStart.size() && XMin(wires[byStart[l]].box) <= end; ++l) {
+            const std::size_t i = std::min(byStart[k], byStart[l]);
+            const std::size_t j = std::max(byStart[k], byStart[l]);
+            if (!wires[i].box.IsOut(wires[j].box) &&
+                WiresCross(wires[i].wire, wires[j].wire, face, edgeBoxes))
+                return true;
+        }
+    }
+    return false;
+}
+
+// The point of a wire the nesting test classifies: the middle of its first edge that is neither
+// too short in parameter nor in length (the same choice, quirks included, as the analyzer's).
+std::optional<gp_Pnt2d> NestingProbe(const TopoDS_Wire& wire, const TopoDS_Face& face) {
+    for (TopExp_Explorer e(wire, TopAbs_EDGE); e.More(); e.Next()) {
+        const TopoDS_Edge& edge = TopoDS::Edge(e.Current());
+        double first, last;
+        Handle(Geom2d_Curve) curve = BRep_Tool::CurveOnSurface(edge, face, first, last);
+        double at = 0;
+        if (!Precision::IsNegativeInfinite(first) && !Precision::IsPositiveInfinite(last)) {
+            at = (first + last) * 0.5;
+            if (std::abs(at - first) < Precision::PConfusion())
+                continue;
+            double first3d, last3d;
+            Handle(Geom_Curve) curve3d = BRep_Tool::Curve(edge, first3d, last3d);
+            if (curve3d.IsNull())
+                continue;
+            if (curve3d->Value(first).Distance(curve3d->Value((first3d + last3d) / 2.)) <
+                Precision::Confusion())
+                continue;
+        } else if (!Precision::IsNegativeInfinite(first)) {
+            at = first + 1.;
+        } else if (!Precision::IsPositiveInfinite(last)) {
+            at = last - 1.;
+        }
+        return curve->Value(at);
+    }
+    return std::nullopt;
+}
+
+// Far enough beyond a wire's 2D box that its classifier's polygon box, widened by the polygon's
+// deflection and the face's tolerances, cannot reach: a probe there classifies as the infinite
+// point does.
+double OutsideMargin(const Bnd_Box2d& box, double uvTolerance) {
+    double xmin, ymin, xmax, ymax;
+    box.Get(xmin, ymin, xmax, ymax);
+    if (!(xmax - xmin > Precision::PConfusion()) || !(ymax - ymin > Precision::PConfusion()))
+        throw NotPrunable{};  // a flat loop: its classifier skips the box test
+    return std::max(xmax - xmin, ymax - ymin) + 10 * uvTolerance + 1.e-7;
+}
+
+double FaceUVTolerance(const TopoDS_Face& face) {
+    const double tolerance = std::max(BRep_Tool::MaxTolerance(face, TopAbs_EDGE),
+                                      BRep_Tool::MaxTolerance(face, TopAbs_VERTEX));
+    BRepAdaptor_Surface surface(face, Standard_False);
+    const double uv = std::max(surface.UResolution(tolerance), surface.VResolution(tolerance));
+    if (!std::isfinite(uv))
+        throw NotPrunable{};
+    return uv;
+}
+
+// Classifies each wire's loop alone, as the analyzer does, and counts the other wires whose
+// probe it holds, classifying only the probes near its box.
+void ClassifyNesting(std::vector<LaidWire>& wires, const TopoDS_Face& face) {
+    const TopoDS_Face forward = TopoDS::Face(face.Oriented(TopAbs_FORWARD));
+    std::vector<std::size_t> byU;
+    for (std::size_t i = 0; i < wires.size(); ++i) {
+        wires[i].probe = NestingProbe(wires[i].forward, forward);
+        if (wires[i].probe)
+            byU.push_back(i);
+    }
+    auto u = [&](std::size_t i) {
+        return wires[i].probe->X();
+    };
+    std::sort(byU.begin(), byU.end(), [&](std::size_t a, std::size_t b) { return u(a) < u(b); });
+    const double uvTolerance = FaceUVTolerance(face);
+    BRep_Builder builder;
+    for (LaidWire& outer : wires) {
+        TopoDS_Face alone = TopoDS::Face(face.EmptyCopied());
+        alone.Orientation(TopAbs_FORWARD);
+        builder.Add(alone, outer.forward);
+        BRepTopAdaptor_FClass2d classifier(alone, Precision::PConfusion());
+        outer.hole = classifier.PerformInfinitePoint() != TopAbs_OUT;
+        const double margin = OutsideMargin(outer.box, uvTolerance);
+        double xmin, ymin, xmax, ymax;
+        outer.box.Get(xmin, ymin, xmax, ymax);
+        auto from = std::lower_bound(byU.begin(), byU.end(), xmin - margin,
+                                     [&](std::size_t i, double x) { return u(i) < x; });
+        for (auto it = from; it != byU.end() && u(*it) <= xmax + margin; ++it) {
+            const LaidWire& inner = wires[*it];
+            const double v = inner.probe->Y();
+            if (inner.wire.IsSame(outer.wire) || v < ymin - margin || v > ymax + margin)
+                continue;
+            const TopAbs_State state = classifier.Perform(*inner.probe, Standard_False);
+            if (state == (outer.hole ? TopAbs_OUT : TopAbs_IN))
+                ++outer.contains;
+        }
+    }
+}
+
+// One wire holds all the others and none holds any: the analyzer's nesting rule.
+const LaidWire* OuterWire(const std::vector<LaidWire>& wires) {
+    const LaidWire* outer = nullptr;
+    for (const LaidWire& w : wires) {
+        if (w.contains == 0)
+            continue;
+        if (outer != nullptr)
+            return nullptr;
+        outer = &w;
+    }
+    if (outer != nullptr && outer->contains != static_cast<int>(wires.size()) - 1)
+        return nullptr;
+    return outer;
+}
+
+// The outer wire must bound material, every other wire a hole.
+BRepCheck_Status OrientationStatus(const std::vector<LaidWire>& wires, const LaidWire& outer) {
+    for (const LaidWire& w : wires) {
+        if (&w == &outer && w.hole) {
+            int edges = 0;
+            for (TopExp_Explorer e(w.forward, TopAbs_EDGE); e.More(); e.Next())
+                ++edges;
+            if (edges == 2)
+                throw NotPrunable{};  // a thin two-edge loop the analyzer accepts by its shape
+            return BRepCheck_BadOrientationOfSubshape;
+        }
+        if (&w != &outer && !w.hole)
+            return BRepCheck_BadOrientationOfSubshape;
+    }
+    return BRepCheck_NoError;
+}
+
+BRepCheck_Status PrunedWireLayout(const TopoDS_Face& face) {
+    if (face.Infinite())
+        throw NotPrunable{};
+    EdgeBoxes edgeBoxes;
+    std::vector<LaidWire> wires = WiresWithBoxes(face, edgeBoxes);
+    if (static_cast<int>(wires.size()) < kFewestPrunedWires)
+        throw NotPrunable{};
+    if (AnyWiresCross(wires, face, edgeBoxes))
+        return BRepCheck_IntersectingWires;
+    ClassifyNesting(wires, face);
+    const LaidWire* outer = OuterWire(wires);
+    if (outer == nullptr)
+        return BRepCheck_InvalidImbricationOfWires;
+    return OrientationStatus(wires, *outer);
+}
+
+// The face's wire layout verdict, recorded on its result as the analyzer records it.
+void CheckWireLayout(const TopoDS_Face& face, const Handle(BRepCheck_Face) & result) {
+    try {
+        OCC_CATCH_SIGNALS
+        result->SetStatus(PrunedWireLayout(face));
+        return;
+    } catch (const NotPrunable&) {
+    } catch (const Standard_Failure&) {
+        // The analyzer's own routine decides, and fails, as it would.
+    }
+    result->OrientationOfWires(Standard_True);
+}
+
+// ---- a face's sub-shapes checked on a face of their wire alone ------------------------------
+
+// A check result whose checks in a face context can run against a stand-in for that face (the
+// same surface, location, orientation and flags, holding one wire of it), recorded as made in the
+// face itself.
+template <class Check>
+class StandInChecked : public Check {
+public:
+    template <class Shape>
+    explicit StandInChecked(const Shape& shape) : Check(shape) {}
+
+    void InContextOf(const TopoDS_Shape& face, const TopoDS_Shape& standIn) {
+        if (this->myMap.IsBound(face))
+            return;
+        this->InContext(standIn);
+        Handle(BRepCheck_HListOfStatus) statuses = this->myMap(standIn);
+        this->myMap.UnBind(standIn);
+        this->myMap.Bind(face, statuses);
+    }
+};
+
+using StandInVertex = StandInChecked<BRepCheck_Vertex>;
+using StandInEdge = StandInChecked<BRepCheck_Edge>;
+using StandInWire = StandInChecked<BRepCheck_Wire>;
+
+// The analyzer's vertex, edge and wire checks in a face context look at the face's surface and
+// at the sub-shapes of the face that share the checked one's vertices, plus (for a wire on a
+// periodic, conic or meshed face) at the whole face. On a plane without a mesh whose wires share
+// no vertex and no edge, a face holding only the checked shape's wire answers the same.
+bool WiresStandAlone(const TopoDS_Face& face) {
+    TopLoc_Location location;
+    if (BRepAdaptor_Surface(face, Standard_False).GetType() != GeomAbs_Plane ||
+        !BRep_Tool::Triangulation(face, location).IsNull())
+        return false;
+    TopTools_MapOfShape seen;
+    int wires = 0;
+    for (TopoDS_Iterator w(face); w.More(); w.Next()) {
+        if (w.Value().ShapeType() != TopAbs_WIRE)
+            return false;
+        ++wires;
+        TopTools_MapOfShape own;
+        for (TopExp_Explorer e(w.Value(), TopAbs_EDGE); e.More(); e.Next()) {
+            own.Add(e.Current());
+            for (TopoDS_Iterator v(e.Current()); v.More(); v.Next())
+                own.Add(v.Value());
+        }
+        for (TopTools_MapOfShape::Iterator it(own); it.More(); it.Next())
+            if (!seen.Add(it.Value()))
+                return false;
+    }
+    return wires >= kFewestPrunedWires;
+}
+
+TopoDS_Face StandInFace(const TopoDS_Face& face, const TopoDS_Shape& wire) {
+    TopoDS_Face standIn = TopoDS::Face(face.EmptyCopied());
+    BRep_Builder builder;
+    builder.NaturalRestriction(standIn, BRep_Tool::NaturalRestriction(face));
+    builder.Add(standIn, wire);
+    // The face's 2D end points are brought up to date once, by the first wire check that gets
+    // that far; until then the stand-in must not do it on its own.
+    standIn.TShape()->Checked(face.Checked());
+    return standIn;
+}
+
+// One wire's vertices, edges and the wire itself checked in the face, as the analyzer checks
+// them, a failure marking both as the analyzer marks them.
+template <class Result>
+void InStandIn(const TopoDS_Shape& sub, const TopoDS_Face& face, const TopoDS_Face& standIn,
+               const Handle(BRepCheck_Result) & faceResult, const ResultMap& results) {
+    const Handle(BRepCheck_Result)& subResult = results.FindFromKey(sub);
+    try {
+        OCC_CATCH_SIGNALS
+        Handle(Result)::DownCast(subResult)->InContextOf(face, standIn);
+    } catch (const Standard_Failure&) {
+        faceResult->SetFailStatus(face);
+        subResult->SetFailStatus(sub);
+        subResult->SetFailStatus(face);
+    }
+}
+
+// ---- the analyzer's order of checks ----------------------------------------------------------
+
+void Put(const TopoDS_Shape& shape, ResultMap& results) {
+    if (results.Contains(shape))
+        return;
+    Handle(BRepCheck_Result) result;
+    switch (shape.ShapeType()) {
+        case TopAbs_VERTEX:
+            result = new StandInVertex(TopoDS::Vertex(shape));
+            break;
+        case TopAbs_EDGE:
+            result = new StandInEdge(TopoDS::Edge(shape));
+            break;
+        case TopAbs_WIRE:
+            result = new StandInWire(TopoDS::Wire(shape));
+            break;
+        case TopAbs_FACE:
+            result = new BRepCheck_Face(TopoDS::Face(shape));
+            break;
+        case TopAbs_SHELL:
+            result = new BRepCheck_Shell(TopoDS::Shell(shape));
+            break;
+        case TopAbs_SOLID:
+            result = new BRepCheck_Solid(TopoDS::Solid(shape));
+            break;
+        default:
+            break;
+    }
+    results.Add(shape, result);
+    for (TopoDS_Iterator it(shape); it.More(); it.Next())
+        Put(it.Value(), results);
+}
+
+// Checks a sub-shape in a context; a failure marks both, as the analyzer marks them.
+bool InContext(const TopoDS_Shape& sub, const TopoDS_Shape& context,
+               const Handle(BRepCheck_Result) & contextResult, const ResultMap& results) {
+    const Handle(BRepCheck_Result)& subResult = results.FindFromKey(sub);
+    try {
+        OCC_CATCH_SIGNALS
+        subResult->InContext(context);
+        return true;
+    } catch (const Standard_Failure&) {
+        if (!contextResult.IsNull())
+            contextResult->SetFailStatus(context);
+        if (!subResult.IsNull()) {
+            subResult->SetFailStatus(sub);
+            subResult->SetFailStatus(context);
+        }
+        return false;
+    }
+}
+
+bool AnyStatusIn(const Handle(BRepCheck_Result) & result, const TopoDS_Shape& context,
+                 std::initializer_list<BRepCheck_Status> wanted, bool anyError) {
+    if (!result->IsStatusOnShape(context))
+        return false;
+    for (BRepCheck_ListIteratorOfListOfStatus it(result->StatusOnShape(context)); it.More();
+         it.Next()) {
+        if (anyError && it.Value() != BRepCheck_NoError)
+            return true;
+        if (std::find(wanted.begin(), wanted.end(), it.Value()) != wanted.end())
+            return true;
+    }
+    return false;
+}
+
+void InContextOnce(const TopoDS_Shape& shape, TopAbs_ShapeEnum type,
+                   const Handle(BRepCheck_Result) & result, const ResultMap& results) {
+    TopTools_MapOfShape seen;
+    for (TopExp_Explorer e(shape, type); e.More(); e.Next())
+        if (seen.Add(e.Current()))
+            InContext(e.Current(), shape, result, results);
+}
+
+void CheckEdge(const TopoDS_Edge& edge, const Handle(BRepCheck_Result) & result,
+               const ResultMap& results) {
+    try {
+        Handle(BRepCheck_Edge) edgeResult = Handle(BRepCheck_Edge)::DownCast(result);
+        const BRepCheck_Status status = edgeResult->CheckPolygonOnTriangulation(edge);
+        if (status != BRepCheck_NoError)
+            edgeResult->SetStatus(status);
+    } catch (const Standard_Failure&) {
+        result->SetFailStatus(edge);
+    }
+    InContextOnce(edge, TopAbs_VERTEX, result, results);
+}
+
+bool CurvesUsable(const TopoDS_Shape& edge, const TopoDS_Face& face, const ResultMap& results) {
+    return !AnyStatusIn(results.FindFromKey(edge), face,
+                        {BRepCheck_NoCurveOnSurface, BRepCheck_InvalidCurveOnSurface,
+                         BRepCheck_InvalidRange, BRepCheck_InvalidCurveOnClosedSurface},
+                        false);
+}
+
+// The face's vertices, edges and wires checked in it, in the analyzer's order; whether all its
+// edges have usable 2D curves and all its wires are sound, so that their layout is checked.
+bool SubShapesSound(const TopoDS_Face& face, const Handle(BRepCheck_Result) & result,
+                    const ResultMap& results) {
+    InContextOnce(face, TopAbs_VERTEX, result, results);
+    bool sound = true;
+    TopTools_MapOfShape seen;
+    for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next())
+        if (seen.Add(e.Current()) && InContext(e.Current(), face, result, results))
+            sound = sound && CurvesUsable(e.Current(), face, results);
+    for (TopExp_Explorer w(face, TopAbs_WIRE); w.More(); w.Next())
+        if (InContext(w.Current(), face, result, results) && sound)
+            sound = !AnyStatusIn(results.FindFromKey(w.Current()), face, {}, true);
+    return sound;
+}
+
+// The same checks, each shape checked on the stand-in face of its own wire.
+bool SubShapesSoundOnStandIns(const TopoDS_Face& face, const Handle(BRepCheck_Result) & result,
+                              const ResultMap& results) {
+    std::vector<TopoDS_Face> standIns;
+    TopTools_DataMapOfShapeInteger wireOf;
+    for (TopoDS_Iterator w(face); w.More(); w.Next()) {
+        for (TopExp_Explorer e(w.Value(), TopAbs_EDGE); e.More(); e.Next()) {
+            wireOf.Bind(e.Current(), static_cast<int>(standIns.size()));
+            for (TopoDS_Iterator v(e.Current()); v.More(); v.Next())
+                wireOf.Bind(v.Value(), static_cast<int>(standIns.size()));
+        }
+        standIns.push_back(StandInFace(face, w.Value()));
+    }
+    TopTools_MapOfShape seen;
+    for (TopExp_Explorer v(face, TopAbs_VERTEX); v.More(); v.Next())
+        if (seen.Add(v.Current()))
+            InStandIn<StandInVertex>(v.Current(), face, standIns.at(wireOf(v.Current())), result,
+                                     results);
+    bool sound = true;
+    for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next()) {
+        if (!seen.Add(e.Current()))
+            continue;
+        InStandIn<StandInEdge>(e.Current(), face, standIns.at(wireOf(e.Current())), result,
+                               results);
+        sound = sound && CurvesUsable(e.Current(), face, results);
+    }
+    std::size_t k = 0;
+    for (TopExp_Explorer w(face, TopAbs_WIRE); w.More(); w.Next(), ++k) {
+        standIns.at(k).TShape()->Checked(face.Checked());
+        InStandIn<StandInWire>(w.Current(), face, standIns.at(k), result, results);
+        const bool wireSound = !AnyStatusIn(results.FindFromKey(w.Current()), face, {}, true);
+        // A sound wire got as far as the face-wide update of 2D end points the analyzer makes
+        // on the first wire; the later wires must see it.
+        if (wireSound && !face.Checked())
+            BRepTools::Update(face);
+        sound = sound && wireSound;
+    }
+    return sound;
+}
+
+void CheckFace(const TopoDS_Face& face, const Handle(BRepCheck_Result) & result,
+               const ResultMap& results) {
+    const bool wiresSound = WiresStandAlone(face) ? SubShapesSoundOnStandIns(face, result, results)
+                                                  : SubShapesSound(face, result, results);
+    const Handle(BRepCheck_Face) faceResult = Handle(BRepCheck_Face)::DownCast(result);
+    try {
+        OCC_CATCH_SIGNALS
+        if (wiresSound)
+            CheckWireLayout(face, faceResult);
+        else
+            faceResult->SetUnorientable();
+    } catch (const Standard_Failure&) {
+        result->SetFailStatus(face);
+        for (TopExp_Explorer w(face, TopAbs_WIRE); w.More(); w.Next()) {
+            const Handle(BRepCheck_Result)& wireResult = results.FindFromKey(w.Current());
+            if (!wireResult.IsNull()) {
+                wireResult->SetFailStatus(w.Current());
+                wireResult->SetFailStatus(face);
+                result->SetFailStatus(w.Current());
+            }
+        }
+    }
+}
+
+void Perform(const ResultMap& results) {
+    for (int i = 1; i <= results.Size(); ++i) {
+        const TopoDS_Shape& shape = results.FindKey(i);
+        const Handle(BRepCheck_Result)& result = results(i);
+        switch (shape.ShapeType()) {
+            case TopAbs_EDGE:
+                CheckEdge(TopoDS::Edge(shape), result, results);
+                break;
+            case TopAbs_FACE:
+                CheckFace(TopoDS::Face(shape), result, results);
+                break;
+            case TopAbs_SOLID:
+                for (TopExp_Explorer s(shape, TopAbs_SHELL); s.More(); s.Next())
+                    InContext(s.Current(), shape, result, results);
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+// The analyzer's reading of the results: every status of a sub-shape in this context is clean
+// (it stops at the first sub-shape checked in no context at all, as the analyzer does).
+bool ValidSub(const TopoDS_Shape& shape, TopAbs_ShapeEnum type, const ResultMap& results) {
+    for (TopExp_Explorer e(shape, type); e.More(); e.Next()) {
+        const Handle(BRepCheck_Result)& result = results.FindFromKey(e.Current());
+        for (result->InitContextIterator(); result->MoreShapeInContext();
+             result->NextShapeInContext())
+            if (result->ContextualShape().IsSame(shape))
+                break;
+        if (!result->MoreShapeInContext())
+            break;
+        for (BRepCheck_ListIteratorOfListOfStatus it(result->StatusOnShape()); it.More(); it.Next())
+            if (it.Value() != BRepCheck_NoError)
+                return false;
+    }
+    return true;
+}
+
+bool IsValidIn(const TopoDS_Shape& shape, const ResultMap& results) {
+    const Handle(BRepCheck_Result)& result = results.FindFromKey(shape);
+    if (!result.IsNull() && result->Status().First() != BRepCheck_NoError)
+        return false;
+    for (TopoDS_Iterator it(shape); it.More(); it.Next())
+        if (!IsValidIn(it.Value(), results))
+            return false;
+    switch (shape.ShapeType()) {
+        case TopAbs_EDGE:
+            return ValidSub(shape, TopAbs_VERTEX, results);
+        case TopAbs_FACE:
+            return ValidSub(shape, TopAbs_WIRE, results) && ValidSub(shape, TopAbs_EDGE, results) &&
+                   ValidSub(shape, TopAbs_VERTEX, results);
+        case TopAbs_SOLID:
+            return ValidSub(shape, TopAbs_SHELL, results);
+        default:
+            return true;
+    }
+}
+
+}  // namespace
+
+bool IsValidShape(const TopoDS_Shape& shape) {
+    if (shape.IsNull())
+        return false;
+    try {
+        OCC_CATCH_SIGNALS
+        ResultMap results;
+        Put(shape, results);
+        Perform(results);
+        return IsValidIn(shape, results);
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace qzmodel

@@ -1,0 +1,12 @@
+// One validity check for the shapes the layer builds and receives: it answers what
+// BRepCheck_Analyzer(shape).IsValid() answers, with the faces' wire checks pruned by boxes so that
+// a face with many holes costs near linear time. It never throws; a null shape is invalid.
+#pragma once
+
+class TopoDS_Shape;
+
+namespace qzmodel {
+
+bool IsValidShape(const TopoDS_Shape& shape);
+
+}  // namespace qzmodel

@@ -2,7 +2,7 @@
 // on purpose (a rename, a radius, an end point changed behind it) fails naming the entity and the
 // line that changed, undo and redo bring back the images they left, and every property the tree
 // declares shows its value in a text form.
-#include "assembly/QzConstraint3d.h"
+#include "sketch/QzConstraint3d.h"
 #include "assembly/QzMateEntity.h"
 #include "document/QzPart.h"
 #include "document/QzRefGeometry.h"

@@ -1,10 +1,11 @@
 // Cost of the modelling layer's geometry calls against the same OpenCASCADE work done directly:
-// curve evaluation, a curve intersection and a wire body from a square of four lines.
+// curve and surface evaluation, a curve intersection and a wire body from four lines.
 #include "QzModel/PK.h"
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <Geom_Circle.hxx>
+#include <Geom_CylindricalSurface.hxx>
 #include <Geom_Line.hxx>
 #include <IntTools_EdgeEdge.hxx>
 #include <TopoDS_Edge.hxx>
@@ -13,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 #include <gp_Ax2.hxx>
+#include <gp_Ax3.hxx>
 
 #include <cmath>
 #include <vector>
@@ -59,6 +61,44 @@ void BM_CurveEvalDirect(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CurveEvalDirect);
+
+PK_SURF_t LayerCylinder() {
+    PK_CYL_sf_t form{PK_AXIS2_sf_t{{{0, 0, 0}}, {{0, 0, 1}}, {{1, 0, 0}}}, 2.0};
+    PK_CYL_t cylinder = 0;
+    PK_CYL_create(&form, &cylinder);
+    return cylinder;
+}
+
+// The position, the first u derivative and the normal.
+void BM_SurfEvalThroughLayer(benchmark::State& state) {
+    BenchSession session;
+    PK_SURF_t cylinder = LayerCylinder();
+    PK_VECTOR_t p[2], normal;
+    double u = 0.0;
+    for (auto _ : state) {
+        PK_SURF_eval_with_normal(cylinder, PK_UV_t{{u, 0.5}}, 1, 0, PK_LOGICAL_false, p, &normal);
+        u += 1e-3;
+        benchmark::DoNotOptimize(p);
+        benchmark::DoNotOptimize(normal);
+    }
+}
+BENCHMARK(BM_SurfEvalThroughLayer);
+
+void BM_SurfEvalDirect(benchmark::State& state) {
+    Handle(Geom_Surface) cylinder = new Geom_CylindricalSurface(gp_Ax3(gp_Ax2()), 2.0);
+    gp_Pnt p;
+    gp_Vec du, dv;
+    double u = 0.0;
+    for (auto _ : state) {
+        cylinder->D1(u, 0.5, p, du, dv);
+        gp_Dir normal(du.Crossed(dv));
+        u += 1e-3;
+        benchmark::DoNotOptimize(p);
+        benchmark::DoNotOptimize(du);
+        benchmark::DoNotOptimize(normal);
+    }
+}
+BENCHMARK(BM_SurfEvalDirect);
 
 void BM_LineCircleIntersectionThroughLayer(benchmark::State& state) {
     BenchSession session;

@@ -14,6 +14,8 @@
 
 #include "BenchPlates.h"
 #include "BenchSession.h"
+#include "RecordCodec.h"
+#include "ShapeDataScan.h"
 
 #include <unistd.h>
 
@@ -291,6 +293,22 @@ void BM_PartFileDirect(benchmark::State& state) {
 BENCHMARK(BM_PartFileDirect)
     ->ArgsProduct({{400}, {0, 1}})
     ->ArgNames({"faces", "transmit"})
+    ->Unit(benchmark::kMicrosecond);
+
+// The check a receive makes of every shape from outside (the scan of its data, BRepCheck and a
+// transmit and receive in memory), alone: the layer's own part-file work is the through-layer
+// figure less this one.
+void BM_PartFileReceiveCheckAlone(benchmark::State& state) {
+    const TopoDS_Shape& shape = bench::PlateShape(static_cast<int>(state.range(0)));
+    const std::string bytes = qzmodel::ShapeData(shape, false);
+    for (auto _ : state) {
+        qzmodel::ScanShapeData(bytes, false);
+        qzmodel::CheckReceivedShape(shape, false);
+    }
+}
+BENCHMARK(BM_PartFileReceiveCheckAlone)
+    ->ArgsProduct({{400}})
+    ->ArgNames({"faces"})
     ->Unit(benchmark::kMicrosecond);
 
 // A cut of a block by a cylinder through the layer and made directly; range(0) 0 for an exact

@@ -135,7 +135,7 @@ ImageEntry EntityEntry(PK_ENTITY_t tag, const qzmodel::Record& record,
 Image TakeBodyImage(PK_BODY_t body) {
     std::lock_guard<std::recursive_mutex> lock(qzmodel::ApiLock());
     qzmodel::Session& session = qzmodel::CurrentSession();
-    const qzmodel::Record* record = session.running ? qzmodel::FindRecord(body) : nullptr;
+    const qzmodel::Record* record = qzmodel::SessionRunning() ? qzmodel::FindRecord(body) : nullptr;
     const qzmodel::BodyData* data = record ? record->As<qzmodel::BodyData>() : nullptr;
     if (!data)
         return {{{"tag " + std::to_string(body), "not an alive body"}}};
@@ -167,7 +167,7 @@ PartitionImage TakePartitionImage(PK_PARTITION_t partition) {
     std::lock_guard<std::recursive_mutex> lock(qzmodel::ApiLock());
     qzmodel::Session& session = qzmodel::CurrentSession();
     auto found = session.partitions.find(partition);
-    if (!session.running || found == session.partitions.end() || !found->second.state) {
+    if (!qzmodel::SessionRunning() || found == session.partitions.end() || !found->second.state) {
         image.entries.push_back({"partition", "not alive"});
         return image;
     }

@@ -35,25 +35,24 @@ void EvaluateCurve(const Handle(Geom_Curve) & curve, double t, int n_derivs, PK_
     Require(std::isfinite(t), PK_ERROR_bad_value);
     // One call for the position and up to three derivatives; higher ones one by one.
     gp_Pnt point;
-    gp_Vec d1, d2, d3;
+    gp_Vec d[3];
     switch (std::min(n_derivs, 3)) {
         case 0:
             curve->D0(t, point);
             break;
         case 1:
-            curve->D1(t, point, d1);
+            curve->D1(t, point, d[0]);
             break;
         case 2:
-            curve->D2(t, point, d1, d2);
+            curve->D2(t, point, d[0], d[1]);
             break;
         default:
-            curve->D3(t, point, d1, d2, d3);
+            curve->D3(t, point, d[0], d[1], d[2]);
             break;
     }
     p[0] = VectorOf(point);
-    const gp_Vec* low[] = {&d1, &d2, &d3};
     for (int k = 1; k <= n_derivs; ++k)
-        p[k] = VectorOf(k <= 3 ? *low[k - 1] : curve->DN(t, k));
+        p[k] = VectorOf(k <= 3 ? d[k - 1] : curve->DN(t, k));
 }
 
 // A periodic curve takes any interval one period long or less; others must stay in range.

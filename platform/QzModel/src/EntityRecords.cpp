@@ -38,9 +38,9 @@ PK_ENTITY_t NewTag() {
 }
 
 // ---------------------------------------------------------------- lookups
-const Record* FindRecord(PK_ENTITY_t tag) {
-    if (tag <= 0)
-        return nullptr;
+namespace {
+
+const Record* FindUncached(PK_ENTITY_t tag) {
     Session& session = CurrentSession();
     if (session.currentPartition)
         if (const RecordPtr* found = session.currentPartition->state->records.Find(tag))
@@ -57,6 +57,17 @@ const Record* FindRecord(PK_ENTITY_t tag) {
             return found->get();
     }
     return nullptr;
+}
+
+}  // namespace
+
+const Record* FindRecordInPartitions(PK_ENTITY_t tag) {
+    if (tag <= 0)
+        return nullptr;
+    const Record* record = FindUncached(tag);
+    if (record)
+        g_lastFound = {tag, g_recordsGeneration, record};
+    return record;
 }
 
 const Record& RecordOf(PK_ENTITY_t tag) {
@@ -148,12 +159,14 @@ void Edit::Commit() {
         return;
     Partition& partition = PartitionOf(partition_);
     // A state shared with a mark is copied once; the copy is swapped in only when complete.
+    RecordsChanged();  // a state held by no mark is changed in place
     std::shared_ptr<PartitionState> next;
     if (partition.state.use_count() == 1)
         next = std::const_pointer_cast<PartitionState>(partition.state);
     else
         next = std::make_shared<PartitionState>(*partition.state);
     auto& homeOf = CurrentSession().homeOf;
+    homeOf.reserve(homeOf.size() + changes_.size());  // one rehash for a whole received part
     for (auto& [tag, record] : changes_) {
         if (record)
             homeOf[tag] = partition_;
@@ -170,6 +183,7 @@ void Edit::Commit() {
             next->records.Set(tag, std::move(record));
     }
     partition.state = std::move(next);
+    RecordsChanged();
     changes_.clear();
 }
 

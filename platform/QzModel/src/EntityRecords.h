@@ -90,11 +90,29 @@ using RecordPtr = std::shared_ptr<const Record>;
 // Session-wide state. Access only inside Guarded(); the API lock is held there.
 struct Session;
 Session& CurrentSession();
-bool SessionRunning();
 PK_ENTITY_t NewTag();  // never reuses a tag in the process
 
+// Every change of a partition's state, and every partition made or gone, moves the generation
+// on; the last record found is answered again only within the generation it was found in, so
+// that a query asking the same entity over and over skips the table walk.
+struct LastFoundRecord {
+    PK_ENTITY_t tag = 0;
+    unsigned long generation = 0;
+    const Record* record = nullptr;
+};
+inline LastFoundRecord g_lastFound;
+inline unsigned long g_recordsGeneration = 1;
+inline void RecordsChanged() {
+    ++g_recordsGeneration;
+}
+
 // Looks an entity up in every partition's current state; null when it is not alive.
-const Record* FindRecord(PK_ENTITY_t tag);
+const Record* FindRecordInPartitions(PK_ENTITY_t tag);
+inline const Record* FindRecord(PK_ENTITY_t tag) {
+    if (tag == g_lastFound.tag && g_lastFound.generation == g_recordsGeneration)
+        return g_lastFound.record;
+    return FindRecordInPartitions(tag);
+}
 const Record& RecordOf(PK_ENTITY_t tag);                   // throws bad_tag
 const Record& RecordOfClass(PK_ENTITY_t tag, PK_CLASS_t);  // throws bad_tag / wrong_class
 PK_PARTITION_t CurrentPartition();

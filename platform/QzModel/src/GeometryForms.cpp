@@ -46,10 +46,6 @@ gp_Vec VecOf(const PK_VECTOR_t& vector) {
     return gp_Vec(vector.coord[0], vector.coord[1], vector.coord[2]);
 }
 
-PK_VECTOR_t VectorOf(const gp_XYZ& xyz) {
-    return PK_VECTOR_t{{xyz.X(), xyz.Y(), xyz.Z()}};
-}
-
 gp_Dir DirectionOf(const PK_VECTOR_t& vector) {
     gp_Vec vec = VecOf(vector);
     Require(vec.Magnitude() > kZeroLength, PK_ERROR_bad_value);

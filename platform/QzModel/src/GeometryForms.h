@@ -25,7 +25,9 @@ namespace qzmodel {
 // ---- vectors and frames ----
 gp_Pnt PntOf(const PK_VECTOR_t& vector);
 gp_Vec VecOf(const PK_VECTOR_t& vector);
-PK_VECTOR_t VectorOf(const gp_XYZ& xyz);
+inline PK_VECTOR_t VectorOf(const gp_XYZ& xyz) {
+    return PK_VECTOR_t{{xyz.X(), xyz.Y(), xyz.Z()}};
+}
 inline PK_VECTOR_t VectorOf(const gp_Pnt& point) {
     return VectorOf(point.XYZ());
 }

@@ -17,56 +17,43 @@
 
 namespace qzmodel {
 
-namespace {
-FILE* g_journal = nullptr;
-}  // namespace
-
-std::recursive_mutex& ApiLock() {
-    static std::recursive_mutex lock;
-    return lock;
-}
-
 void Fail(PK_ERROR_code_t code, PK_ENTITY_t entity) {
     throw PkFailure(code, entity);
-}
-
-bool JournalOpen() {
-    return g_journal != nullptr;
 }
 
 // Successful calls are buffered, since a flush per call costs a system call on every query;
 // a failing call flushes at once, so the line that explains a failure is on disk before the
 // caller reacts to it, and so does the session's stop.
 bool OpenJournal(const std::string& path) {
-    if (g_journal)
-        std::fclose(g_journal);
-    g_journal = nullptr;
+    if (g_callFacts.journal)
+        std::fclose(g_callFacts.journal);
+    g_callFacts.journal = nullptr;
     // The journal gets mode 0640 whatever the umask and is never opened through a link.
     const int fd = path.empty() ? -1 : zRSafeFiles::OpenNoFollow(path, O_APPEND, 0640);
-    if (fd >= 0 && (g_journal = ::fdopen(fd, "a")) == nullptr)
+    if (fd >= 0 && (g_callFacts.journal = ::fdopen(fd, "a")) == nullptr)
         ::close(fd);
-    if (g_journal)
-        std::setvbuf(g_journal, nullptr, _IOFBF, 1 << 16);
-    return g_journal != nullptr;
+    if (g_callFacts.journal)
+        std::setvbuf(g_callFacts.journal, nullptr, _IOFBF, 1 << 16);
+    return g_callFacts.journal != nullptr;
 }
 
 void FlushJournal() {
-    if (g_journal)
-        std::fflush(g_journal);
+    if (g_callFacts.journal)
+        std::fflush(g_callFacts.journal);
 }
 
 void CloseJournal() {
-    if (g_journal)
-        std::fclose(g_journal);
-    g_journal = nullptr;
+    if (g_callFacts.journal)
+        std::fclose(g_callFacts.journal);
+    g_callFacts.journal = nullptr;
 }
 
 void JournalLine(const char* function, const std::string& arguments, PK_ERROR_code_t code) {
-    if (!g_journal)
+    if (!g_callFacts.journal)
         return;
-    std::fprintf(g_journal, "%s(%s) -> %d\n", function, arguments.c_str(), code);
+    std::fprintf(g_callFacts.journal, "%s(%s) -> %d\n", function, arguments.c_str(), code);
     if (code != PK_ERROR_no_errors)
-        std::fflush(g_journal);
+        std::fflush(g_callFacts.journal);
 }
 
 PK_ERROR_code_t CodeOfCurrentException(PK_ENTITY_t& entity, int& severity) {

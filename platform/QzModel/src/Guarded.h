@@ -4,13 +4,25 @@
 
 #include "QzModel/PK_types.h"
 
+#include <cstdio>
 #include <exception>
 #include <mutex>
 #include <string>
 
 namespace qzmodel {
 
-bool SessionRunning();
+// The few facts the wrapper reads on every call, kept out of the session so that the wrapper
+// reads them inline: a query's whole cost is a few tens of nanoseconds.
+struct CallFacts {
+    bool running = false;     // between PK_SESSION_start and PK_SESSION_stop
+    int depth = 0;            // PK functions running on the stack (callbacks may re-enter)
+    FILE* journal = nullptr;  // the open call journal, if any
+};
+inline CallFacts g_callFacts;
+
+inline bool SessionRunning() {
+    return g_callFacts.running;
+}
 
 // ---------------------------------------------------------------- failures
 class PkFailure : public std::exception {
@@ -41,20 +53,27 @@ inline void RequireArgument(const T* pointer) {
 
 // ---------------------------------------------------------------- the call wrapper
 void JournalLine(const char* function, const std::string& arguments, PK_ERROR_code_t code);
-bool JournalOpen();
+inline bool JournalOpen() {
+    return g_callFacts.journal != nullptr;
+}
 bool OpenJournal(const std::string& path);  // appends; false when it cannot be opened
 void CloseJournal();
 void FlushJournal();
-int& CallDepth();  // PK functions running on the stack
+inline int& CallDepth() {  // PK functions running on the stack
+    return g_callFacts.depth;
+}
 struct CallScope {
-    CallScope() { ++CallDepth(); }
-    ~CallScope() { --CallDepth(); }
+    CallScope() { ++g_callFacts.depth; }
+    ~CallScope() { --g_callFacts.depth; }
     CallScope(const CallScope&) = delete;
     CallScope& operator=(const CallScope&) = delete;
 };
 PK_ERROR_code_t ReportFailure(const char* function, PK_ERROR_code_t code, int severity,
                               PK_ENTITY_t entity);
-std::recursive_mutex& ApiLock();
+inline std::recursive_mutex g_apiLock;
+inline std::recursive_mutex& ApiLock() {
+    return g_apiLock;
+}
 
 inline void AppendArgument(std::string& text, int value) {
     text += std::to_string(value);

@@ -201,8 +201,14 @@ std::vector<PK_PART_t> Receive(const std::string& bytes, bool text) {
     long long n_records = in.Int();
     if (n_records < 0)
         Fail(PK_ERROR_corrupt_file);
+    // Reserved up front, since growth would copy every decoded record; bounded by the content
+    // (a record takes more than a dozen bytes), so a hostile count allocates no more than that.
+    const size_t expected =
+        static_cast<size_t>(std::min<long long>(n_records, content.size() / 16));
     std::vector<DecodedRecord> decoded;
+    decoded.reserve(expected);
     std::vector<PK_ENTITY_t> oldTags;  // ascending once every record is read
+    oldTags.reserve(expected);
     for (long long i = 0; i < n_records; ++i) {
         decoded.push_back(DecodeRecord(in));
         if (!decoded.back().shape.IsNull())

@@ -70,6 +70,7 @@ void GotoMark(PK_PMARK_t pmark, int* n_new, PK_ENTITY_t** new_entities, int* n_m
         OutputArray(report.deleted, n_del, del_entities);
     }
     partition.state = std::move(target);
+    RecordsChanged();
     // Without roll-forward the marks made after the target go: nothing can come back to them.
     for (PK_PMARK_t other : later)
         ForgetMark(other);
@@ -92,6 +93,7 @@ PK_ERROR_code_t PK_PARTITION_create_empty(PK_PARTITION_t* partition) {
         made.state = std::make_shared<const PartitionState>();
         PK_PARTITION_t tag = NewTag();
         CurrentSession().partitions.emplace(tag, std::move(made));
+        RecordsChanged();
         *partition = tag;
     });
 }
@@ -130,6 +132,7 @@ PK_ERROR_code_t PK_PARTITION_delete(PK_PARTITION_t partition,
             if (DeltaCallbacksRegistered())
                 DeleteAllDeltas(doomed);
             session.partitions.erase(partition);
+            RecordsChanged();
         },
         partition);
 }

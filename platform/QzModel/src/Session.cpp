@@ -86,7 +86,7 @@ PK_ERROR_code_t PK_DELTA_ask_callbacks(PK_DELTA_frustrum_t* callbacks) {
 PK_ERROR_code_t PK_SESSION_start(const PK_SESSION_start_o_t* options) {
     return GuardedNoSession("PK_SESSION_start", [&] {
         Session& session = CurrentSession();
-        Require(!session.running, PK_ERROR_already_started);
+        Require(!g_callFacts.running, PK_ERROR_already_started);
         Require(!options || options->o_t_version == 1, PK_ERROR_bad_option_version);
         SilenceOpenCascade();
         if (session.frustrum.fstart) {
@@ -102,8 +102,9 @@ PK_ERROR_code_t PK_SESSION_start(const PK_SESSION_start_o_t* options) {
         session.current = initial;
         session.currentPartition =
             &session.partitions.emplace(initial, std::move(partition)).first->second;
+        RecordsChanged();
         DefineSystemAttributes();
-        session.running = true;
+        g_callFacts.running = true;
     });
 }
 

@@ -9,19 +9,12 @@ Session& CurrentSession() {
     return session;
 }
 
-int& CallDepth() {
-    return CurrentSession().callDepth;
-}
-
-bool SessionRunning() {
-    return CurrentSession().running;
-}
-
 void Session::ResetModel() {
-    running = false;
+    g_callFacts.running = false;
     current = 0;
     currentPartition = nullptr;
     partitions.clear();
+    RecordsChanged();
     pmarks.clear();
     recordVersions.Clear();
     recordVersions.SetCapacity(RecordVersionCache::kDefaultCapacityBytes);

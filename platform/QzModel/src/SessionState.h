@@ -81,12 +81,10 @@ struct Session {
     PK_ERROR_frustrum_t errorCallbacks;
     PK_DELTA_frustrum_t deltaCallbacks;
 
-    bool running = false;
     bool rollForward = false;
     bool generalTopology = false;
     bool checkSelfIntersection = true;
     bool checkContinuity = true;
-    int callDepth = 0;  // PK functions running on the stack (callbacks may re-enter)
 
     PK_PARTITION_t current = 0;
     Partition* currentPartition = nullptr;  // of `current`: lookups try it first

@@ -31,18 +31,24 @@ PK_PARAM_sf_t ParamOf(double first, double last, bool periodic, double period, b
     return param;
 }
 
-gp_Dir NormalAt(const Handle(Geom_Surface) & surface, double u, double v) {
-    gp_Vec du, dv;
-    gp_Pnt point;
-    surface->D1(u, v, point, du, dv);
+// The normal from the first derivatives at (u, v); at a pole (a sphere's, a cone's apex), where
+// they are parallel, the limit of the neighbouring normals.
+gp_Dir NormalFrom(const Handle(Geom_Surface) & surface, double u, double v, const gp_Vec& du,
+                  const gp_Vec& dv) {
     gp_Vec cross = du.Crossed(dv);
     if (cross.Magnitude() > 1e-12 * std::max(1.0, du.Magnitude() * dv.Magnitude()))
         return gp_Dir(cross);
-    // At a pole (a sphere's, a cone's apex) the normal is the limit of the neighbouring normals.
     gp_Dir normal;
     int status = GeomLib::NormEstim(surface, gp_Pnt2d(u, v), Precision::Confusion(), normal);
     Require(status <= 1, PK_ERROR_bad_value);
     return normal;
+}
+
+gp_Dir NormalAt(const Handle(Geom_Surface) & surface, double u, double v) {
+    gp_Vec du, dv;
+    gp_Pnt point;
+    surface->D1(u, v, point, du, dv);
+    return NormalFrom(surface, u, v, du, dv);
 }
 
 // The position and the asked derivatives, u fastest: those of order two or less from one call,
@@ -72,6 +78,19 @@ void EvaluateSurface(const Handle(Geom_Surface) & s, double u, double v, int n_u
                                  : j == 2           ? dvv
                                                     : duv);
         }
+}
+
+// The position, the one first derivative asked (if any) and the normal from one D1 call.
+gp_Dir FirstOrderAnswer(const Handle(Geom_Surface) & s, double u, double v, int n_u, int n_v,
+                        PK_VECTOR_t* p) {
+    gp_Pnt point;
+    gp_Vec du, dv;
+    s->D1(u, v, point, du, dv);
+    gp_Dir normal = NormalFrom(s, u, v, du, dv);
+    p[0] = VectorOf(point);
+    if (n_u + n_v == 1)
+        p[1] = VectorOf(n_u == 1 ? du : dv);
+    return normal;
 }
 
 }  // namespace
@@ -213,13 +232,19 @@ PK_ERROR_code_t PK_SURF_eval_with_normal(PK_SURF_t surf, PK_UV_t uv, int n_u_der
         [&] {
             RequireArgument(p);
             RequireArgument(normal);
-            Handle(Geom_Surface) s = SurfaceOf(surf);
+            const GeometryData& held = GeometryOf(surf);
+            const Handle(Geom_Surface)& s = held.surface;
+            Require(!s.IsNull(), PK_ERROR_wrong_class, surf);
             Require(triangular == PK_LOGICAL_false, PK_ERROR_unsupported);
             Require(n_u_derivs >= 0 && n_u_derivs <= kMaxSurfaceDerivatives && n_v_derivs >= 0 &&
                         n_v_derivs <= kMaxSurfaceDerivatives,
                     PK_ERROR_bad_value);
             double u = uv.param[0], v = uv.param[1];
             Require(std::isfinite(u) && std::isfinite(v), PK_ERROR_bad_value);
+            if (n_u_derivs + n_v_derivs <= 1) {
+                *normal = VectorOf(FirstOrderAnswer(s, u, v, n_u_derivs, n_v_derivs, p));
+                return;
+            }
             gp_Dir n = NormalAt(s, u, v);
             PK_VECTOR_t values[(kMaxSurfaceDerivatives + 1) * (kMaxSurfaceDerivatives + 1)];
             EvaluateSurface(s, u, v, n_u_derivs, n_v_derivs, values);

@@ -74,7 +74,8 @@ void BM_ScanAndCheckAlone(benchmark::State& state) {
 BENCHMARK(BM_ScanAndCheckAlone)->Arg(0)->Arg(1)->ArgName("text")->Unit(benchmark::kMillisecond);
 
 // The validity check alone against the analyzer whose verdict it gives, on plates of 100, 400
-// and 1600 faces.
+// and 1600 faces. The analyzer is left out at 1600 faces: it takes 33-41 s there, which no
+// smoke run can afford (its hole pairs grow with the square of their number).
 void BM_AnalyzerCheck(benchmark::State& state) {
     const TopoDS_Shape& plate = bench::PlateShape(static_cast<int>(state.range(0)));
     for (auto _ : state)
@@ -83,7 +84,6 @@ void BM_AnalyzerCheck(benchmark::State& state) {
 BENCHMARK(BM_AnalyzerCheck)
     ->Arg(100)
     ->Arg(400)
-    ->Arg(1600)
     ->ArgName("faces")
     ->Unit(benchmark::kMillisecond);
 

@@ -136,6 +136,23 @@ bool Valid(const TopoDS_Shape& shape) {
     return BRepCheck_Analyzer(shape).IsValid();
 }
 
+// The cube's top face swept up by 5 and united with it, as the face sweep does: the prism, the
+// boolean on the same path with coplanar faces merged.
+TopoDS_Shape TopRaisedByPrism(const TopoDS_Shape& cube, const TopoDS_Face& top) {
+    BRepPrimAPI_MakePrism prism(top, gp_Vec(0, 0, 5), Standard_True);
+    BRepAlgoAPI_Fuse fuse;
+    TopTools_ListOfShape arguments, tools;
+    arguments.Append(cube);
+    tools.Append(prism.Shape());
+    fuse.SetArguments(arguments);
+    fuse.SetTools(tools);
+    fuse.SetNonDestructive(Standard_True);
+    fuse.SetRunParallel(Standard_False);
+    fuse.Build();
+    fuse.SimplifyResult(Standard_True, Standard_True);
+    return fuse.Shape();
+}
+
 // ---- face sweep: a cube's top face by (0, 0, 5) ----
 void BM_FaceSweepThroughLayer(benchmark::State& state) {
     PK_BODY_t cube = 0;
@@ -160,18 +177,7 @@ void BM_FaceSweepDirect(benchmark::State& state) {
     TopoDS_Shape cube = Cube();
     TopoDS_Face top = TopOf(cube);
     for (auto _ : state) {
-        BRepPrimAPI_MakePrism prism(top, gp_Vec(0, 0, 5), Standard_True);
-        BRepAlgoAPI_Fuse fuse;
-        TopTools_ListOfShape arguments, tools;
-        arguments.Append(cube);
-        tools.Append(prism.Shape());
-        fuse.SetArguments(arguments);
-        fuse.SetTools(tools);
-        fuse.SetNonDestructive(Standard_True);
-        fuse.SetRunParallel(Standard_False);
-        fuse.Build();
-        fuse.SimplifyResult(Standard_True, Standard_True);
-        benchmark::DoNotOptimize(Valid(fuse.Shape()));
+        benchmark::DoNotOptimize(Valid(TopRaisedByPrism(cube, top)));
     }
 }
 BENCHMARK(BM_FaceSweepDirect)->Unit(benchmark::kMicrosecond);
@@ -220,18 +226,7 @@ void BM_OffsetByPrismDirect(benchmark::State& state) {
     TopoDS_Shape cube = Cube();
     TopoDS_Face top = TopOf(cube);
     for (auto _ : state) {
-        BRepPrimAPI_MakePrism prism(top, gp_Vec(0, 0, 5), Standard_True);
-        BRepAlgoAPI_Fuse fuse;
-        TopTools_ListOfShape arguments, tools;
-        arguments.Append(cube);
-        tools.Append(prism.Shape());
-        fuse.SetArguments(arguments);
-        fuse.SetTools(tools);
-        fuse.SetNonDestructive(Standard_True);
-        fuse.SetRunParallel(Standard_False);
-        fuse.Build();
-        fuse.SimplifyResult(Standard_True, Standard_True);
-        benchmark::DoNotOptimize(Valid(fuse.Shape()));
+        benchmark::DoNotOptimize(Valid(TopRaisedByPrism(cube, top)));
     }
 }
 BENCHMARK(BM_OffsetByPrismDirect)->Unit(benchmark::kMicrosecond);

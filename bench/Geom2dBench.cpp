@@ -10,6 +10,8 @@
 #include <Geom2d_BSplineCurve.hxx>
 #include <Geom2d_Ellipse.hxx>
 #include <TColgp_HArray1OfPnt2d.hxx>
+#include "BenchProbes.h"
+
 #include <benchmark/benchmark.h>
 #include <gp_Ax22d.hxx>
 
@@ -52,12 +54,8 @@ void EllipseProjectPoint(benchmark::State& state) {
     NeedEngineObject();
     const QzEllipse2d ellipse(zRPoint2<double>(1, 2), 0.3, 4.0, 2.0);
     const auto probes = Probes();
-    for (auto _ : state) {
-        for (const auto& p : probes) {
-            benchmark::DoNotOptimize(ellipse.ProjectPoint(p));
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(probes.size()));
+    bench::TimeEachProbe(state, probes,
+                         [&](const auto& p) { benchmark::DoNotOptimize(ellipse.ProjectPoint(p)); });
 }
 BENCHMARK(EllipseProjectPoint)->Unit(benchmark::kMicrosecond);
 
@@ -65,14 +63,11 @@ void OcctEllipseProjectPoint(benchmark::State& state) {
     const gp_Ax22d axes(gp_Pnt2d(1, 2), gp_Dir2d(std::cos(0.3), std::sin(0.3)));
     Handle(Geom2d_Ellipse) ellipse = new Geom2d_Ellipse(axes, 4.0, 2.0);
     const auto probes = Probes();
-    for (auto _ : state) {
-        for (const auto& p : probes) {
-            Geom2dAPI_ProjectPointOnCurve projection(gp_Pnt2d(p.X(), p.Y()), ellipse);
-            benchmark::DoNotOptimize(projection.NbPoints() > 0 ? projection.LowerDistanceParameter()
-                                                               : 0.0);
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(probes.size()));
+    bench::TimeEachProbe(state, probes, [&](const auto& p) {
+        Geom2dAPI_ProjectPointOnCurve projection(gp_Pnt2d(p.X(), p.Y()), ellipse);
+        benchmark::DoNotOptimize(projection.NbPoints() > 0 ? projection.LowerDistanceParameter()
+                                                           : 0.0);
+    });
 }
 BENCHMARK(OcctEllipseProjectPoint)->Unit(benchmark::kMicrosecond);
 
@@ -80,12 +75,9 @@ void SplineProjectPoint(benchmark::State& state) {
     NeedEngineObject();
     const QzBSpline2d spline(WavePoints(static_cast<int>(state.range(0))), 3, false, nullptr);
     const auto probes = WavePoints(64);
-    for (auto _ : state) {
-        for (const auto& p : probes) {
-            benchmark::DoNotOptimize(spline.ProjectPoint(p + zRVector2<double>(0, 0.1)));
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(probes.size()));
+    bench::TimeEachProbe(state, probes, [&](const auto& p) {
+        benchmark::DoNotOptimize(spline.ProjectPoint(p + zRVector2<double>(0, 0.1)));
+    });
 }
 BENCHMARK(SplineProjectPoint)->Arg(20)->Arg(200)->Unit(benchmark::kMicrosecond);
 
@@ -103,14 +95,11 @@ Handle(Geom2d_BSplineCurve) OcctCubic(const std::vector<zRPoint2<double>>& point
 void OcctSplineProjectPoint(benchmark::State& state) {
     Handle(Geom2d_BSplineCurve) curve = OcctCubic(WavePoints(static_cast<int>(state.range(0))));
     const auto probes = WavePoints(64);
-    for (auto _ : state) {
-        for (const auto& p : probes) {
-            Geom2dAPI_ProjectPointOnCurve projection(gp_Pnt2d(p.X(), p.Y() + 0.1), curve);
-            benchmark::DoNotOptimize(projection.NbPoints() > 0 ? projection.LowerDistanceParameter()
-                                                               : 0.0);
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(probes.size()));
+    bench::TimeEachProbe(state, probes, [&](const auto& p) {
+        Geom2dAPI_ProjectPointOnCurve projection(gp_Pnt2d(p.X(), p.Y() + 0.1), curve);
+        benchmark::DoNotOptimize(projection.NbPoints() > 0 ? projection.LowerDistanceParameter()
+                                                           : 0.0);
+    });
 }
 BENCHMARK(OcctSplineProjectPoint)->Arg(20)->Arg(200)->Unit(benchmark::kMicrosecond);
 

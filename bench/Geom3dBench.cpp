@@ -10,6 +10,8 @@
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_Ellipse.hxx>
 #include <TColgp_HArray1OfPnt.hxx>
+#include "BenchProbes.h"
+
 #include <benchmark/benchmark.h>
 #include <gp_Ax2.hxx>
 
@@ -57,12 +59,8 @@ void EllipseProjectPoint(benchmark::State& state) {
     NeedEngineObject();
     const QzEllipse3d ellipse(kFrame, 0.0, 4.0, 2.0);
     const auto probes = Probes();
-    for (auto _ : state) {
-        for (const P3& p : probes) {
-            benchmark::DoNotOptimize(ellipse.ProjectPoint(p));
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(probes.size()));
+    bench::TimeEachProbe(state, probes,
+                         [&](const auto& p) { benchmark::DoNotOptimize(ellipse.ProjectPoint(p)); });
 }
 BENCHMARK(EllipseProjectPoint)->Unit(benchmark::kMicrosecond);
 
@@ -78,14 +76,11 @@ void OcctEllipseProjectPoint(benchmark::State& state) {
     const gp_Ax2 axes(Occt(kFrame.Origin()), OcctDir(kFrame.DirZ()), OcctDir(kFrame.DirX()));
     Handle(Geom_Ellipse) ellipse = new Geom_Ellipse(axes, 4.0, 2.0);
     const auto probes = Probes();
-    for (auto _ : state) {
-        for (const P3& p : probes) {
-            GeomAPI_ProjectPointOnCurve projection(Occt(p), ellipse);
-            benchmark::DoNotOptimize(projection.NbPoints() > 0 ? projection.LowerDistanceParameter()
-                                                               : 0.0);
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(probes.size()));
+    bench::TimeEachProbe(state, probes, [&](const auto& p) {
+        GeomAPI_ProjectPointOnCurve projection(Occt(p), ellipse);
+        benchmark::DoNotOptimize(projection.NbPoints() > 0 ? projection.LowerDistanceParameter()
+                                                           : 0.0);
+    });
 }
 BENCHMARK(OcctEllipseProjectPoint)->Unit(benchmark::kMicrosecond);
 
@@ -93,12 +88,9 @@ void SplineProjectPoint(benchmark::State& state) {
     NeedEngineObject();
     const QzBSpline3d spline(HelixPoints(static_cast<int>(state.range(0))), 3, false, nullptr);
     const auto probes = HelixPoints(64);
-    for (auto _ : state) {
-        for (const P3& p : probes) {
-            benchmark::DoNotOptimize(spline.ProjectPoint(p + zRVector3<double>(0, 0, 0.1)));
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(probes.size()));
+    bench::TimeEachProbe(state, probes, [&](const auto& p) {
+        benchmark::DoNotOptimize(spline.ProjectPoint(p + zRVector3<double>(0, 0, 0.1)));
+    });
 }
 BENCHMARK(SplineProjectPoint)->Arg(20)->Arg(200)->Unit(benchmark::kMicrosecond);
 
@@ -115,14 +107,11 @@ Handle(Geom_BSplineCurve) OcctCubic(const std::vector<P3>& points) {
 void OcctSplineProjectPoint(benchmark::State& state) {
     Handle(Geom_BSplineCurve) curve = OcctCubic(HelixPoints(static_cast<int>(state.range(0))));
     const auto probes = HelixPoints(64);
-    for (auto _ : state) {
-        for (const P3& p : probes) {
-            GeomAPI_ProjectPointOnCurve projection(Occt(p + zRVector3<double>(0, 0, 0.1)), curve);
-            benchmark::DoNotOptimize(projection.NbPoints() > 0 ? projection.LowerDistanceParameter()
-                                                               : 0.0);
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(probes.size()));
+    bench::TimeEachProbe(state, probes, [&](const auto& p) {
+        GeomAPI_ProjectPointOnCurve projection(Occt(p + zRVector3<double>(0, 0, 0.1)), curve);
+        benchmark::DoNotOptimize(projection.NbPoints() > 0 ? projection.LowerDistanceParameter()
+                                                           : 0.0);
+    });
 }
 BENCHMARK(OcctSplineProjectPoint)->Arg(20)->Arg(200)->Unit(benchmark::kMicrosecond);
 

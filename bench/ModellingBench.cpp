@@ -222,14 +222,9 @@ void BM_OffsetByMakeOffsetDirect(benchmark::State& state) {
 }
 BENCHMARK(BM_OffsetByMakeOffsetDirect)->Unit(benchmark::kMicrosecond);
 
-void BM_OffsetByPrismDirect(benchmark::State& state) {
-    TopoDS_Shape cube = Cube();
-    TopoDS_Face top = TopOf(cube);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(Valid(TopRaisedByPrism(cube, top)));
-    }
-}
-BENCHMARK(BM_OffsetByPrismDirect)->Unit(benchmark::kMicrosecond);
+// The other way to offset one planar face, a prism united with the body, is the face sweep's
+// own work: the same function, timed under the offset's name.
+BENCHMARK(BM_FaceSweepDirect)->Name("BM_OffsetByPrismDirect")->Unit(benchmark::kMicrosecond);
 
 // ---- hollow: a 10-cube pierced at the top, wall 1 ----
 void BM_HollowThroughLayer(benchmark::State& state) {

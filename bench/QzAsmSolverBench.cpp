@@ -18,7 +18,7 @@ namespace {
 using namespace QzAsmSolver;
 
 // A grid of nx by ny nodes a unit apart; every edge is a pair of points of its own.
-struct GridSpec {
+struct GridLayout {
     int nx, ny;
     unsigned seed;
     double offsetX = 0.0;
@@ -29,15 +29,15 @@ struct GridSpec {
 
 // Adds a grid to system (parameter ids follow those already there); answers its constraint
 // count. Group ids and constraint ids start at firstId.
-int AddGrid(System& system, const GridSpec& spec, std::int64_t firstId) {
-    std::mt19937 random(spec.seed);
+int AddGrid(System& system, const GridLayout& layout, std::int64_t firstId) {
+    std::mt19937 random(layout.seed);
     std::uniform_real_distribution<double> jitter(-0.05, 0.05);
     std::int64_t id = firstId;
     auto coordinate = [&](double exact, bool fixed, GroupId group) {
         const double moved = exact + jitter(random);
         const ParameterId next = system.ParameterCount();
         // A fixed point sits exactly on the grid.
-        const double value = spec.values ? (*spec.values)[next] : fixed ? exact : moved;
+        const double value = layout.values ? (*layout.values)[next] : fixed ? exact : moved;
         return system.AddParameter(value, group, fixed);
     };
     auto point = [&](double x, double y, bool fixed) {
@@ -45,35 +45,35 @@ int AddGrid(System& system, const GridSpec& spec, std::int64_t firstId) {
         const ParameterId px = coordinate(x, fixed, group);
         return PointRef::Of(px, coordinate(y, fixed, group));
     };
-    std::vector<std::vector<PointRef>> atNode(spec.nx * spec.ny);
+    std::vector<std::vector<PointRef>> atNode(layout.nx * layout.ny);
     int count = 0;
     auto add = [&](EquationPtr e) {
         count += system.AddConstraint(id++, std::move(e)) >= 0;
     };
-    for (int j = 0; j < spec.ny; ++j)
-        for (int i = 0; i < spec.nx; ++i)
+    for (int j = 0; j < layout.ny; ++j)
+        for (int i = 0; i < layout.nx; ++i)
             for (int dir = 0; dir < 2; ++dir) {
                 const int i2 = i + (dir == 0), j2 = j + (dir == 1);
-                if (i2 >= spec.nx || j2 >= spec.ny)
+                if (i2 >= layout.nx || j2 >= layout.ny)
                     continue;
                 const bool anchor = i == 0 && j == 0 && dir == 0;
-                const PointRef a = point(spec.offsetX + i, j, anchor);
-                const PointRef b = point(spec.offsetX + i2, j2, false);
+                const PointRef a = point(layout.offsetX + i, j, anchor);
+                const PointRef b = point(layout.offsetX + i2, j2, false);
                 add(MakeSameCoordinate(a, b, dir == 0 ? 1 : 0));
                 add(MakeDistance(a, b, 1.0));
-                atNode[j * spec.nx + i].push_back(a);
-                atNode[j2 * spec.nx + i2].push_back(b);
+                atNode[j * layout.nx + i].push_back(a);
+                atNode[j2 * layout.nx + i2].push_back(b);
             }
     for (const auto& ends : atNode)
         for (size_t k = 1; k < ends.size(); ++k)
             add(MakeCoincident(ends[0], ends[k]));
-    if (spec.conflicting)
-        add(MakeDistance(atNode[0][0], atNode[spec.nx - 1][0], spec.nx + 0.5));
+    if (layout.conflicting)
+        add(MakeDistance(atNode[0][0], atNode[layout.nx - 1][0], layout.nx + 0.5));
     return count;
 }
 
 // nx = ny = n nodes make 7 n^2 - 8 n constraints.
-GridSpec SpecFor(int constraints, unsigned seed) {
+GridLayout LayoutFor(int constraints, unsigned seed) {
     int n = 2;
     while (7 * n * n - 8 * n < constraints)
         ++n;
@@ -81,12 +81,12 @@ GridSpec SpecFor(int constraints, unsigned seed) {
 }
 
 void SolveGrid(benchmark::State& state) {
-    const GridSpec spec = SpecFor(static_cast<int>(state.range(0)), 17);
+    const GridLayout layout = LayoutFor(static_cast<int>(state.range(0)), 17);
     double analysis = 0.0, total = 0.0;
     int count = 0, iterations = 0;
     for (auto _ : state) {
         System system;
-        count = AddGrid(system, spec, 1);
+        count = AddGrid(system, layout, 1);
         const SolveReport report = system.Solve();
         if (!report.success)
             state.SkipWithError("grid did not solve");
@@ -151,9 +151,9 @@ struct GridFunctor : Eigen::DenseFunctor<double> {
 };
 
 void SolveGridEigenLM(benchmark::State& state) {
-    const GridSpec spec = SpecFor(static_cast<int>(state.range(0)), 17);
+    const GridLayout layout = LayoutFor(static_cast<int>(state.range(0)), 17);
     System system;
-    const int count = AddGrid(system, spec, 1);
+    const int count = AddGrid(system, layout, 1);
     std::vector<ParameterId> unknowns;
     int rows = 0;
     for (int k = 0; k < system.ConstraintCount(); ++k)
@@ -195,9 +195,9 @@ void ResolveOneComponentOfHundred(benchmark::State& state) {
     auto build = [](System& system, const std::vector<double>* values) {
         int count = 0;
         for (int g = 0; g < 100; ++g) {
-            GridSpec spec{4, 5, 100u + g, 10.0 * g};
-            spec.values = values;
-            count += AddGrid(system, spec, 1000000LL * (g + 1));
+            GridLayout layout{4, 5, 100u + g, 10.0 * g};
+            layout.values = values;
+            count += AddGrid(system, layout, 1000000LL * (g + 1));
         }
         return count;
     };
@@ -228,13 +228,13 @@ void ResolveOneComponentOfHundred(benchmark::State& state) {
 BENCHMARK(ResolveOneComponentOfHundred)->Unit(benchmark::kMillisecond);
 
 void SolveFailingGrid(benchmark::State& state) {
-    GridSpec spec = SpecFor(static_cast<int>(state.range(0)), 23);
-    spec.conflicting = true;
+    GridLayout layout = LayoutFor(static_cast<int>(state.range(0)), 23);
+    layout.conflicting = true;
     double seconds = 0.0;
     int conflicting = 0, count = 0;
     for (auto _ : state) {
         System system;
-        count = AddGrid(system, spec, 1);
+        count = AddGrid(system, layout, 1);
         const SolveReport report = system.Solve();
         if (report.success)
             state.SkipWithError("failing grid solved");

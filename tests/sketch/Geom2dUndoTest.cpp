@@ -9,6 +9,8 @@
 #include "support/DocumentImage.h"
 #include "support/KernelSession.h"
 
+#include "SketchUndoFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -21,46 +23,7 @@ namespace {
 using P2 = zRPoint2<double>;
 using V2 = zRVector2<double>;
 
-class Geom2dUndoTest : public vt::KernelSessionTest {
-protected:
-    vt::KernelSessionOptions Options() const override {
-        return {vt::Deltas::Engine, true, /*engineObject=*/true};
-    }
-    void SetUp() override {
-        KernelSessionTest::SetUp();
-        part = std::make_unique<QzPart>();
-        sketch = new QzSketch2d();
-        ASSERT_TRUE(part->addSketch(sketch));
-        sketch->SetOwnerDoc(part.get());
-        profile = new QzProfile2d();
-        ASSERT_TRUE(sketch->addProfile(profile));
-    }
-    void TearDown() override {
-        part.reset();
-        KernelSessionTest::TearDown();
-    }
-
-    // The geometry joins the sketch as a curve request adds it.
-    template <class Geometry>
-    Geometry* Add(Geometry* geometry) {
-        part->BeginTransaction("Add");
-        EXPECT_TRUE(profile->addElement(geometry));
-        EXPECT_TRUE(geometry->setOwningSketch2d(sketch));
-        part->EndTransaction();
-        return geometry;
-    }
-
-    template <class Edit>
-    void InTransaction(const char* name, Edit edit) {
-        part->BeginTransaction(name);
-        edit();
-        part->EndTransaction();
-    }
-
-    std::unique_ptr<QzPart> part;
-    QzSketch2d* sketch = nullptr;
-    QzProfile2d* profile = nullptr;
-};
+using Geom2dUndoTest = SketchUndoTest<QzSketch2d, QzProfile2d>;
 
 bool SameDirection(const V2& a, const V2& b) {
     return (a - b).Length() < 1e-12;

@@ -10,6 +10,8 @@
 #include "support/DocumentImage.h"
 #include "support/KernelSession.h"
 
+#include "SketchUndoFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -22,46 +24,7 @@ namespace {
 using P3 = zRPoint3<double>;
 using V3 = zRVector3<double>;
 
-class Geom3dUndoTest : public vt::KernelSessionTest {
-protected:
-    vt::KernelSessionOptions Options() const override {
-        return {vt::Deltas::Engine, true, /*engineObject=*/true};
-    }
-    void SetUp() override {
-        KernelSessionTest::SetUp();
-        part = std::make_unique<QzPart>();
-        sketch = new QzSketch3d();
-        ASSERT_TRUE(part->addSketch(sketch));
-        sketch->SetOwnerDoc(part.get());
-        profile = new QzProfile3d();
-        ASSERT_TRUE(sketch->addProfile(profile));
-    }
-    void TearDown() override {
-        part.reset();
-        KernelSessionTest::TearDown();
-    }
-
-    // The curve joins the sketch as a curve request adds it.
-    template <class Curve>
-    Curve* Add(Curve* curve) {
-        part->BeginTransaction("Add");
-        EXPECT_TRUE(profile->addElement(curve));
-        EXPECT_TRUE(curve->setOwner(sketch));
-        part->EndTransaction();
-        return curve;
-    }
-
-    template <class Edit>
-    void InTransaction(const char* name, Edit edit) {
-        part->BeginTransaction(name);
-        edit();
-        part->EndTransaction();
-    }
-
-    std::unique_ptr<QzPart> part;
-    QzSketch3d* sketch = nullptr;
-    QzProfile3d* profile = nullptr;
-};
+using Geom3dUndoTest = SketchUndoTest<QzSketch3d, QzProfile3d>;
 
 bool SameDirection(const V3& a, const V3& b) {
     return (a - b).Length() < 1e-12;

@@ -1,6 +1,6 @@
-// Small lookups on kernel bodies for the tests of the modelling operations: a body's faces and
-// edges as vectors, the face whose outward normal points a given way, the edge two faces share.
-// A kernel refusal fails the test and answers an empty list or 0.
+// Small bodies and lookups for the tests of the modelling operations: a square sheet, a body's
+// faces and edges as vectors, the face whose outward normal points a given way, the edge two
+// faces share. A kernel refusal fails the test and answers an empty list or 0.
 #pragma once
 
 #include "kernel/QzTopologyQueries.h"
@@ -55,6 +55,18 @@ inline int SharedEdge(int face, int other) {
             return edge;
     ADD_FAILURE() << "faces " << face << " and " << other << " share no edge";
     return 0;
+}
+
+// A square sheet of the given side centred on (0, 0, z), its normal +z.
+inline int MakeSquareSheet(double side, double z = 0) {
+    PK_PLANE_sf_t sf{{{{0, 0, z}}, {{0, 0, 1}}, {{1, 0, 0}}}};
+    PK_PLANE_t plane = 0;
+    EXPECT_EQ(PK_PLANE_create(&sf, &plane), PK_ERROR_no_errors);
+    const double h = side / 2;
+    PK_BODY_t sheet = 0;
+    EXPECT_EQ(PK_SURF_make_sheet_body(plane, PK_UVBOX_t{{-h, -h, h, h}}, &sheet),
+              PK_ERROR_no_errors);
+    return sheet;
 }
 
 }  // namespace vt

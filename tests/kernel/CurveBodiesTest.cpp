@@ -11,6 +11,7 @@
 #include "support/ShapeChecks.h"
 #include "support/TempDirectory.h"
 
+#include "SeriousKernelErrors.h"
 #include "TrimmedCurveLists.h"
 
 #include "QzModel/QzModelLibrary.h"
@@ -410,6 +411,37 @@ TEST_F(CurveBodiesTest, RefusedCallsAnswerZeroAndChangeNothing) {
         partition_, EXPECT_EQ(MakeWireBodyFromCurves(apart, false, &first, &last, 0), 0));
     EXPECT_EQ(first, 0);
     EXPECT_EQ(last, 0);
+}
+
+TEST_F(CurveBodiesTest, KernelExceptionsMidwayAnswerZeroAndChangeNothing) {
+    const CurveList square = vt::Square(0, 0, 2);
+    const CurveList open =
+        std::move(CurveList().Segment(P3(0, 0, 0), P3(2, 0, 0)).Segment(P3(2, 0, 0), P3(2, 2, 0)));
+    const std::vector<std::vector<const zRcbTrimmedCurve*>> withOpenLoop = {square, open};
+    const struct {
+        const char* name;
+        std::function<cvBody()> call;
+    } cases[] = {
+        {"wire made, then the fill throws",
+         [&] {
+             return QzModeler::CreateSheetFromSketch(open, 1e-6);
+         }},
+        {"geometry converted, then the trim throws",
+         [&] {
+             return QzModeler::CreateTrimmedSheetFromSketch(&xyPlane_, open, 1e-6);
+         }},
+        {"several loops converted, then the trim throws",
+         [&] {
+             return QzModeler::CreateTrimmedSheetFromSketch(&xyPlane_, withOpenLoop, 1e-6);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        vt::SeriousKernelErrors serious;
+        EXPECT_PARTITION_UNCHANGED(partition_, EXPECT_EQ(c.call(), 0));
+    }
+    // The session still works afterwards.
+    EXPECT_NE(QzModeler::CreateSheetFromSketch(square, 1e-6), 0);
 }
 
 }  // namespace

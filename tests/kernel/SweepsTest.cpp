@@ -14,6 +14,7 @@
 #include "support/ShapeFactory.h"
 #include "support/TempDirectory.h"
 
+#include "SeriousKernelErrors.h"
 #include "TrimmedCurveLists.h"
 
 #include "QzModel/QzModelLibrary.h"
@@ -379,6 +380,41 @@ TEST_F(SweptBodyInDocumentTest, RefusedSweptBodyLeavesTheDocumentAsItWas) {
         EXPECT_DOCUMENT_UNCHANGED(*doc_, EXPECT_FALSE(c.call()));
     }
     EXPECT_FALSE(QzModeler::MakeSweptBody(nullptr, &disc, pipe.path, true));
+}
+
+TEST_F(SweptBodyInDocumentTest, KernelExceptionsMidwayAnswerFailureAndChangeNothing) {
+    cvBody disc = Disc(P3(5, 0, 0), V3(0, 1, 0), V3(0, 0, 1), 1);
+    const PK_BODY_t path = Wire(std::move(CurveList().Segment(P3(0, 0, 0), P3(10, 0, 0))));
+    const PK_BODY_t block = vt::MakeBlock(2, 2, 2);
+    const PK_FACE_t top = FaceAtMaximum(block, 2);
+    const CurveList middle = std::move(CurveList().Segment(P3(0, 0, 0), P3(10, 0, 0)));
+    const double zero[3] = {0, 0, 0};
+    const struct {
+        const char* name;
+        std::function<bool()> call;
+    } cases[] = {
+        {"start imprinted, then the sweep throws",
+         [&] {
+             return MakeSweptBodyAlongPath(disc, path, 0, true) != 0;
+         }},
+        {"path wire made and imprinted, then the sweep throws",
+         [&] {
+             return QzModeler::MakeSweptBody(doc_.get(), &disc, middle, true);
+         }},
+        {"face sweep throws",
+         [&] {
+             return SweepFaces(nullptr, 1, &top, zero);
+         }},
+        {"body spin throws",
+         [&] {
+             return SpinBody(block, zRcbAxis(P3(0, 0, 0), V3(0, 0, 1)), 1.0);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        vt::SeriousKernelErrors serious;
+        EXPECT_DOCUMENT_UNCHANGED(*doc_, EXPECT_FALSE(c.call()));
+    }
 }
 
 }  // namespace

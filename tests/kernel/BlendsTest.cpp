@@ -36,13 +36,13 @@ protected:
 };
 
 TEST_F(BlendsTest, BlendedEdgeTakesOffItsCornerAndTheNeighboursKeepTheirTags) {
-    const vt::TagList facesBefore = vt::FacesOf(block_);
+    const std::vector<PK_FACE_t> facesBefore = vt::FacesOf(block_);
     ASSERT_TRUE(MakeEdgeBlend(block_, 1, &edge_, 1.0));
 
     const double corner = (1 - std::numbers::pi / 4) * kSide;
     EXPECT_TRUE(vt::HasVolume(block_, kBlockVolume - corner));
     EXPECT_TRUE(vt::IsValidBody(block_));
-    const vt::TagList facesAfter = vt::FacesOf(block_);
+    const std::vector<PK_FACE_t> facesAfter = vt::FacesOf(block_);
     ASSERT_EQ(facesAfter.size(), facesBefore.size() + 1);
     for (int face : facesBefore)
         EXPECT_NE(std::find(facesAfter.begin(), facesAfter.end(), face), facesAfter.end())

@@ -11,6 +11,7 @@
 #include "QzModel/PK_topol.h"
 
 #include <initializer_list>
+#include <optional>
 
 namespace {
 
@@ -159,12 +160,16 @@ bool BooleanWithOptions(int target, const void*, const int* tools, int kind, boo
                         bool flag40, int targetSide, int toolSide, bool requireClosed, bool flag32,
                         bool keepTolerance, bool flag33) {
     return RunUnderPMark([&] {
-        // When the setting cannot be read it is left as it is, so that it stays what it was.
+        // When the setting cannot be read it is neither changed nor put back, so that it stays
+        // what it was.
         PK_LOGICAL_t previous = PK_LOGICAL_false;
-        const bool known = PK_SESSION_ask_general_topology(&previous) == PK_ERROR_no_errors;
-        GeneralTopologyGuard restore(previous == PK_LOGICAL_true);
-        if (known && (previous == PK_LOGICAL_true) != generalTopology)
-            PK_SESSION_set_general_topology(generalTopology ? PK_LOGICAL_true : PK_LOGICAL_false);
+        std::optional<GeneralTopologyGuard> restore;
+        if (PK_SESSION_ask_general_topology(&previous) == PK_ERROR_no_errors) {
+            restore.emplace(previous == PK_LOGICAL_true);
+            if ((previous == PK_LOGICAL_true) != generalTopology)
+                PK_SESSION_set_general_topology(generalTopology ? PK_LOGICAL_true
+                                                                : PK_LOGICAL_false);
+        }
         const PK_BODY_boolean_o_t options = MakeBooleanOptions(
             kind, generalTopology, flag40, targetSide, toolSide, flag32, keepTolerance, flag33);
         PK_TOPOL_track_r_t tracking;

@@ -137,6 +137,28 @@ bool IsInChildTree(const QzModelDoc* document, const QzEntity* entity) {
     return found;
 }
 
+// Whether the node is one of the assembly's valid components or a proxy below one.
+bool IsInComponentTree(const QzModelDoc* document, const QzEntity* node) {
+    const auto* assembly = document->IsKindOf(QzEntityType_Assembly)
+                               ? dynamic_cast<const QzAssembly*>(document)
+                               : nullptr;
+    if (assembly == nullptr) {
+        return false;
+    }
+    const std::vector<QzDocReference*> components = assembly->ValidSubComponents();
+    std::vector<const QzHasSubDocRefProxies*> pending(components.begin(), components.end());
+    while (!pending.empty()) {
+        const QzHasSubDocRefProxies* next = pending.back();
+        pending.pop_back();
+        if (next == node) {
+            return true;
+        }
+        pending.insert(pending.end(), next->SubDocRefProxies().begin(),
+                       next->SubDocRefProxies().end());
+    }
+    return false;
+}
+
 // The entity is live (it came from the registry), so it may be followed.
 bool HasEntity(const std::set<const QzModelDoc*>& documents, const QzEntity* entity) {
     if (entity == nullptr) {
@@ -152,9 +174,11 @@ bool HasEntity(const std::set<const QzModelDoc*>& documents, const QzEntity* ent
         }
     }
     // Children that no transaction has given an owner yet (the origin frame and its axes, the
-    // base planes, what was added outside a transaction) are found in the tree.
-    return std::any_of(documents.begin(), documents.end(), [entity](const QzModelDoc* document) {
-        return IsInChildTree(document, entity);
+    // base planes, what was added outside a transaction) are found in the tree; components and
+    // their proxies below the assemblies.
+    const bool node = entity->IsKindOf(QzEntityType_HasSubDocRefProxies);
+    return std::any_of(documents.begin(), documents.end(), [&](const QzModelDoc* document) {
+        return node ? IsInComponentTree(document, entity) : IsInChildTree(document, entity);
     });
 }
 
@@ -324,7 +348,7 @@ QzAddressTarget FirstSegment(const Segment& segment, const QzModelDoc* document)
     const auto* part =
         document->IsKindOf(QzEntityType_Part) ? dynamic_cast<const QzPart*>(document) : nullptr;
     QzSketchBase* rootSketch = part != nullptr ? part->getActiveSketch() : nullptr;
-    if (!counter.Chosen() && rootSketch != nullptr) {
+    if (!counter.Chosen() && rootSketch != nullptr && QzModeler::IsLiveEntity(rootSketch)) {
         // The count goes on from the document's children.
         chosen = ChooseEntity(segment, counter, [&](const auto& offer) {
             rootSketch->EnumerateChildren(segment.type, offer, rootSketch);

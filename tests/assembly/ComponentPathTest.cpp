@@ -165,6 +165,27 @@ TEST_F(ComponentPathTest, ComponentAddressResolvesFromTheGivenDocumentWhateverTo
     }
 }
 
+// Top references the sub-assembly, so the sub-assembly's components are within its reach too;
+// nothing of an assembly is within reach of a document that does not reference it.
+TEST_F(ComponentPathTest, ComponentIdsResolveOnlyWhereTheirAssemblyIsReferenced) {
+    struct Case {
+        const QzEntity* node;
+        QzModelDoc* document;
+        bool found;
+    };
+    const Case cases[] = {
+        {topPart1, top.get(), true},  {proxy, top.get(), true},
+        {subPart2, sub.get(), true},  {subPart2, top.get(), true},
+        {topPart1, sub.get(), false}, {topPart1, outsider.get(), false},
+    };
+    for (const Case& c : cases) {
+        const std::string id = std::to_string(c.node->UUID());
+        SCOPED_TRACE(id);
+        EXPECT_EQ(QzEntityParser::ParseEntity(QzEntityType_HasSubDocRefProxies, id, c.document),
+                  c.found ? c.node : nullptr);
+    }
+}
+
 TEST_F(ComponentPathTest, AssemblyReferencesTheDocumentsOfItsComponentsAndProxies) {
     const std::set<const QzModelDoc*> expected = {top.get(), part1.get(), sub.get(), part2.get()};
     EXPECT_EQ(top->ReferencedDocments(true), expected);

@@ -10,6 +10,7 @@
 #include "kernel/QzTopologyQueries.h"
 #include "kernel/pkMemory.h"
 
+#include "support/DocumentImage.h"
 #include "support/KernelSession.h"
 #include "support/ShapeChecks.h"
 #include "support/ShapeFactory.h"
@@ -180,8 +181,9 @@ TEST_F(ExtrudeBoundTest, AddressesThatNameNoFittingEntityAreFalse) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         ExtrudeBound refused;
-        EXPECT_FALSE(
-            MakeExtrudeBound(&refused, part_.get(), row.line, row.kind, 1, false, row.address));
+        EXPECT_DOCUMENT_UNCHANGED(
+            *part_, EXPECT_FALSE(MakeExtrudeBound(&refused, part_.get(), row.line, row.kind, 1,
+                                                  false, row.address)));
     }
     EXPECT_FALSE(MakeExtrudeBound(nullptr, part_.get(), &kUpLine, 0, 1, false, nullptr));
 }

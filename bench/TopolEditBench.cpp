@@ -45,18 +45,20 @@ TopoDS_Edge FrontTopEdge(const TopoDS_Shape& plate, double side) {
     return {};
 }
 
+// The same edge of the 400-face plate's body.
+PK_EDGE_t FrontTopEdgeTag(PK_BODY_t plate) {
+    std::lock_guard<std::recursive_mutex> lock(qzmodel::ApiLock());
+    return qzmodel::BodyOf(plate).TagOf(
+        FrontTopEdge(bench::PlateShape(400), bench::PlateSide(400)));
+}
+
 void BM_FixBlendsThroughLayer(benchmark::State& state) {
     PK_BODY_t plate = 0;
     bench::ThroughLayer(
         state,
         [&] {
             plate = bench::MakePlate(400);
-            PK_EDGE_t edge = 0;
-            {
-                std::lock_guard<std::recursive_mutex> lock(qzmodel::ApiLock());
-                edge = qzmodel::BodyOf(plate).TagOf(
-                    FrontTopEdge(bench::PlateShape(400), bench::PlateSide(400)));
-            }
+            PK_EDGE_t edge = FrontTopEdgeTag(plate);
             int n = 0;
             PK_EDGE_t* taken = nullptr;
             PK_EDGE_set_blend_constant(1, &edge, 0.5, nullptr, &n, &taken);
@@ -77,9 +79,7 @@ void BM_EdgeBlendThroughBridge(benchmark::State& state) {
         state,
         [&] {
             plate = bench::MakePlate(400);
-            std::lock_guard<std::recursive_mutex> lock(qzmodel::ApiLock());
-            edge = qzmodel::BodyOf(plate).TagOf(
-                FrontTopEdge(bench::PlateShape(400), bench::PlateSide(400)));
+            edge = FrontTopEdgeTag(plate);
         },
         [&] { return MakeEdgeBlend(plate, 1, &edge, 0.5); });
 }

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -94,18 +95,23 @@ cvBody MakeSheetInMark(const zRcbSurface& surface, const zRBox3<double>& box) {
     return PK_SURF_make_sheet_body(kernelSurface, *uv, &sheet) == PK_ERROR_no_errors ? sheet : 0;
 }
 
+// The body `make` answers, made under a mark that rolls back when it answers 0 or throws.
+cvBody MakeBodyUnderMark(const std::function<cvBody()>& make) {
+    cvBody body = 0;
+    RunUnderPMark([&] {
+        const cvBody made = make();
+        body = made;
+        return made != 0;
+    });
+    return body;
+}
+
 }  // namespace
 
 cvBody MakeSheetForSurface(const zRcbSurface* surface, const zRBox3<double>& box) {
     if (surface == nullptr)
         return 0;
-    cvBody sheet = 0;
-    RunUnderPMark([&] {
-        const cvBody made = MakeSheetInMark(*surface, box);
-        sheet = made;
-        return made != 0;
-    });
-    return sheet;
+    return MakeBodyUnderMark([&] { return MakeSheetInMark(*surface, box); });
 }
 
 zRPtrWrapper<zRcbArc*> NormalizeArc(const zRcbTrimmedCurve* curve) {
@@ -380,11 +386,5 @@ cvBody QzModeler::CreateTrimmedSheetFromSketchByImprint(
         return CreateSheetFromSketch(curves, t);
     if (curves.empty())
         return 0;
-    cvBody result = 0;
-    RunUnderPMark([&] {
-        const cvBody made = ImprintInMark(*surface, curves);
-        result = made;
-        return made != 0;
-    });
-    return result;
+    return MakeBodyUnderMark([&] { return ImprintInMark(*surface, curves); });
 }

@@ -311,40 +311,58 @@ ArcEdge FindArcEdge(cvBody sheet) {
     return found;
 }
 
-TEST_F(ImprintSheetTest, CorvidImprintsArcsFromParameterZeroAtTheSameStart) {
-    const zRcbCircle circle(kWorld, 10);
-    const P3 start(10 * std::cos(1.0), 10 * std::sin(1.0), 0);
-    const P3 end(10 * std::cos(2.5), 10 * std::sin(2.5), 0);
-    struct Row {
-        QzEngineConfig::QZ_GM_EngineType modeller;
-        double from, to;
-    };
-    for (const Row row : {Row{QzEngineConfig::QZ_GM_Corvid, 0, 1.5},
-                          Row{QzEngineConfig::QZ_GM_Parasolid, 1.0, 2.5}}) {
-        SCOPED_TRACE(row.modeller);
-        vt::ModellerTypeScope modeller(row.modeller);
-        Sketch sketch;
-        sketch.Arc(circle, 1.0, 2.5, 1).Segment(end, start, 2);
-        const cvBody sheet = Imprint(sketch);
-        ASSERT_NE(sheet, 0);
-        EXPECT_TRUE(vt::IsValidBody(sheet));
-        EXPECT_TRUE(vt::HasArea(sheet, 50 * (1.5 - std::sin(1.5))));
-        const ArcEdge arc = FindArcEdge(sheet);
-        EXPECT_NEAR(arc.interval.value[0], row.from, 1e-9);
-        EXPECT_NEAR(arc.interval.value[1], row.to, 1e-9);
-        EXPECT_NEAR((arc.start - start).Length(), 0, 1e-9);
-    }
+// The engine as the Corvid modeller configures it: the layer keeps the marks' deltas.
+class CorvidImprintSheetTest : public ImprintSheetTest {
+protected:
+    vt::KernelSessionOptions Options() const override { return {vt::Deltas::Layer, false, false}; }
+
+    vt::ModellerTypeScope corvid_{QzEngineConfig::QZ_GM_Corvid};
+};
+
+// A D-shaped region: the arc of radius 10 over [1.0, 2.5] closed by its chord. The arc's edge
+// runs over [from, to] from the arc's own start point.
+void ExpectArcImprintedOver(cvBody sheet, double from, double to) {
+    ASSERT_NE(sheet, 0);
+    EXPECT_TRUE(vt::IsValidBody(sheet));
+    EXPECT_TRUE(vt::HasArea(sheet, 50 * (1.5 - std::sin(1.5))));
+    const ArcEdge arc = FindArcEdge(sheet);
+    EXPECT_NEAR(arc.interval.value[0], from, 1e-9);
+    EXPECT_NEAR(arc.interval.value[1], to, 1e-9);
+    EXPECT_NEAR((arc.start - P3(10 * std::cos(1.0), 10 * std::sin(1.0), 0)).Length(), 0, 1e-9);
 }
 
-TEST_F(ImprintSheetTest, CorvidCombinesSeveralKeptRegionsIntoOneSheet) {
-    vt::ModellerTypeScope modeller(QzEngineConfig::QZ_GM_Corvid);
+Sketch DShape() {
+    const P3 start(10 * std::cos(1.0), 10 * std::sin(1.0), 0);
+    const P3 end(10 * std::cos(2.5), 10 * std::sin(2.5), 0);
+    Sketch sketch;
+    sketch.Arc(zRcbCircle(kWorld, 10), 1.0, 2.5, 1).Segment(end, start, 2);
+    return sketch;
+}
+
+TEST_F(CorvidImprintSheetTest, ArcsAreImprintedFromParameterZeroAtTheSameStart) {
+    ExpectArcImprintedOver(Imprint(DShape()), 0, 1.5);
+}
+
+TEST_F(ImprintSheetTest, ParasolidImprintsArcsOverTheirOwnInterval) {
+    ExpectArcImprintedOver(Imprint(DShape()), 1.0, 2.5);
+}
+
+TEST_F(CorvidImprintSheetTest, SeveralKeptRegionsAreCombinedIntoOneSheet) {
     Sketch sketch;
     sketch.Rectangle(0, 0, 10, 10, 1).Rectangle(20, 0, 30, 10, 5);
     const cvBody sheet = Imprint(sketch);
     ASSERT_NE(sheet, 0);
     EXPECT_EQ(vt::FacesOf(sheet).size(), 2u);
     EXPECT_TRUE(vt::HasArea(sheet, 200));
-    EXPECT_EQ(vt::BodiesOf(partition_).size(), 1u);
+    EXPECT_EQ(vt::BodiesOf(partition_), std::vector<PK_BODY_t>{sheet});
+}
+
+TEST_F(CorvidImprintSheetTest, RefusedSketchesLeaveThePartitionAsItWas) {
+    Sketch offThePlane, openChain;
+    offThePlane.Circle(P3(0, 0, 5), V3(0, 0, 1), 3, 1);
+    openChain.Segment(P3(0, 0, 0), P3(5, 0, 0), 1);
+    for (const Sketch* sketch : {&offThePlane, &openChain})
+        EXPECT_PARTITION_UNCHANGED(partition_, EXPECT_EQ(Imprint(*sketch), 0));
 }
 
 TEST_F(ImprintSheetTest, LogSaysEachStep) {

@@ -14,6 +14,9 @@ using namespace ModelTransfer;
 
 namespace {
 
+// Kept as a string object: g++ 12 warns falsely on assigning a one-letter literal.
+const std::string kLineWidth = "1";
+
 std::string OpacityText(double opacity) {
     return FormatString("%f", opacity);
 }
@@ -41,7 +44,7 @@ JVRMaterial* QzWeb3DBuilder::FindMaterial(const std::string& materialId) const {
 std::string QzWeb3DBuilder::CreateMaterial(int kind, std::uint32_t colour, double opacity) {
     auto material = std::make_unique<JVRMaterial>();
     if (kind != 0) {
-        material->lineWidth = "1";
+        material->lineWidth = kLineWidth;
         material->type = ViewDataVocabulary::kLineBasicMaterial;
     } else {
         material->ambient = "12632256";
@@ -104,7 +107,7 @@ std::string QzWeb3DBuilder::GetTransparentMaterial(const std::string& materialId
 std::string QzWeb3DBuilder::CreatePmiMaterial(int kind, std::uint32_t colour) {
     auto material = std::make_unique<JVRMaterial>();
     if (kind == 1) {
-        material->lineWidth = "1";
+        material->lineWidth = kLineWidth;
         material->type = ViewDataVocabulary::kLineBasicMaterial;
     } else if (kind == 3) {
         material->type = "MeshBasicMaterial";

@@ -3,6 +3,7 @@
 
 #include "document/QzModelDoc.h"
 #include "kernel/QzLog.h"
+#include "kernel/QzModeler.h"
 #include "viewdata/QzWeb3DBuilder.h"
 #include "zRCommonBase/zRTimer.h"
 
@@ -46,7 +47,8 @@ bool CreateWeb3DViewData(QzModelDoc* document, const char* viewDataDirectory, bo
     LogLine(std::string("Create 3D view data: ") + viewDataDirectory);
     if (walkthrough) {
         LogLine("\tWalkthrough-update subs of doc...");
-        if (document == nullptr || !document->WalkthroughUpdateSubs()) {
+        // A document the engine no longer knows is not touched.
+        if (!QzModeler::ValidEntity(document) || !document->WalkthroughUpdateSubs()) {
             LogLine("\tWalkthrough-update subs of doc: Failed.");
             return false;
         }

@@ -5,15 +5,13 @@
 
 #include "HandBuiltModel.h"
 #include "support/Golden.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDirectory.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <sys/resource.h>
-
 #include <cmath>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -182,15 +180,8 @@ TEST(SceneBundleWriterTest, WriteFailingHalfWayLeavesEarlierFilesWhole) {
 
     auto larger = vt::MakeHandBuiltModel();
     larger->geometries[0]->vertexData->positions.resize(30000 * 3, 0.5f);
-    rlimit previous{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = previous;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool written = Write(*larger, folder.path());
-    setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, previousHandler);
+    bool written = true;
+    vt::WithFileSizeLimit(4096, [&] { written = Write(*larger, folder.path()); });
 
     EXPECT_FALSE(written);
     EXPECT_EQ(vt::TempDirectory::readFile(folder / "model.js"), sceneBefore);

@@ -6,14 +6,12 @@
 #include <Varnholt/QzWeb.h>
 
 #include "document/QzPart.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDirectory.h"
 #include "viewdata/ViewDataFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <filesystem>
 
 namespace {
@@ -146,15 +144,9 @@ TEST_F(ViewRefreshTest, WriteFailingHalfWayLeavesEarlierFilesUnchanged) {
     const std::string scene = Written("0/model.js"), buffer = Written("0/geom.bin"),
                       configurations = Written("Configurations.json");
     ASSERT_GT(scene.size(), 4096u);
-    rlimit previous{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = previous;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool written = QzWeb_Update3DViewData(1, nullptr, views_.path().c_str());
-    setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, previousHandler);
+    bool written = true;
+    vt::WithFileSizeLimit(
+        4096, [&] { written = QzWeb_Update3DViewData(1, nullptr, views_.path().c_str()); });
 
     EXPECT_FALSE(written);
     EXPECT_EQ(Written("0/model.js"), scene);

@@ -1,6 +1,8 @@
 // QzModeler, the process-wide engine: its start and stop, the users' active documents, its
-// registry of live entities, the entity id counter, the process default unit and the log
-// writers. Lookups answer null or false, never throw; only the start can raise (no thread).
+// registry of live entities, the entity id counter, the process default unit, the log writers
+// and the modelling operations that make wires, sheets and swept bodies from sketch curves.
+// Lookups answer null or false, never throw; only the start can raise (no thread); a modelling
+// operation that fails answers 0 or false with the kernel session as it was.
 #pragma once
 
 #include "Varnholt/VarnholtExport.h"

@@ -113,19 +113,22 @@ TEST_F(CurveBodiesTest, SquareInAnyOrderAndDirectionChainsItsEdgesHeadToTail) {
 }
 
 TEST_F(CurveBodiesTest, UnderCorvidTheWireKeepsTheKernelsOrientation) {
-    QzEngineConfig::gsGMEngineTye = QzEngineConfig::QZ_GM_Corvid;
-    // Two sides on reversed lines: the kernel's edges run along their lines, so the chain is not
-    // turned head to tail.
-    const CurveList sides = SquareSides(
-        {0, 1, 2, 3}, {Side::ReversedLine, Side::Forwards, Side::ReversedLine, Side::Forwards});
-    cvVertex first = 0, last = 0;
-    const cvBody wire = MakeWireBodyFromCurves(sides, false, &first, &last, 0.0);
-    ASSERT_NE(wire, 0);
-    EXPECT_TRUE(vt::HasTopology(wire, 0, 4, 4));
-    for (const auto& [vertex, uses] : StartsAndEnds(wire))
-        EXPECT_NE(uses, (std::array<int, 2>{1, 1})) << "vertex " << vertex;
-    // The edge of curve 0 runs from (4, 0, 0) along its line.
-    EXPECT_TRUE(vt::Near(vt::VertexPosition(first), P3(4, 0, 0)));
+    for (auto modeller : {QzEngineConfig::QZ_GM_Corvid, QzEngineConfig::QZ_GM_CorvidCloud}) {
+        SCOPED_TRACE(modeller);
+        QzEngineConfig::gsGMEngineTye = modeller;
+        // Two sides on reversed lines: the kernel's edges run along their lines, so the chain is
+        // not turned head to tail.
+        const CurveList sides = SquareSides(
+            {0, 1, 2, 3}, {Side::ReversedLine, Side::Forwards, Side::ReversedLine, Side::Forwards});
+        cvVertex first = 0, last = 0;
+        const cvBody wire = MakeWireBodyFromCurves(sides, false, &first, &last, 0.0);
+        ASSERT_NE(wire, 0);
+        EXPECT_TRUE(vt::HasTopology(wire, 0, 4, 4));
+        for (const auto& [vertex, uses] : StartsAndEnds(wire))
+            EXPECT_NE(uses, (std::array<int, 2>{1, 1})) << "vertex " << vertex;
+        // The edge of curve 0 runs from (4, 0, 0) along its line.
+        EXPECT_TRUE(vt::Near(vt::VertexPosition(first), P3(4, 0, 0)));
+    }
 }
 
 TEST_F(CurveBodiesTest, EndVerticesFollowTheIntervalsAndTheChain) {

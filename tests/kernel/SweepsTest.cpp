@@ -164,6 +164,7 @@ TEST_F(SweepsTest, RefusedSweepsAndSpinsChangeNothing) {
     const PK_BODY_t sheet = Sheet(vt::Square(0, 0, 2));
     const double up[3] = {0, 0, 1};
     const double zero[3] = {0, 0, 0};
+    const double alongSheet[3] = {1, 0, 0};
     const zRcbAxis zAxis(P3(0, 0, 0), V3(0, 0, 1));
     const zRcbAxis noDirection(P3(0, 0, 0), V3(0, 0, 0));
     const int missing = 999999;
@@ -186,6 +187,10 @@ TEST_F(SweepsTest, RefusedSweepsAndSpinsChangeNothing) {
         {"body sweep of a solid",
          [&] {
              return SweepBody(block, up);
+         }},
+        {"body sweep of a sheet along its own plane (the failed status)",
+         [&] {
+             return SweepBody(sheet, alongSheet);
          }},
         {"body sweep by a zero path",
          [&] {

@@ -21,3 +21,4 @@
 #include "QzModel/PK_imprint.h"
 #include "QzModel/PK_pattern.h"
 #include "QzModel/PK_law_sweep.h"
+#include "QzModel/PK_loft.h"

@@ -96,8 +96,7 @@ Feature FeatureOf(const TopoDS_Shape& body, const std::vector<PK_FACE_t>& faces)
     ShapeBoolean difference =
         feature.boss ? BooleanOfShapes(PK_boolean_subtract_c, whole, less, 0, faces[0])
                      : BooleanOfShapes(PK_boolean_subtract_c, less, whole, 0, faces[0]);
-    Require(SolidCount(difference.shape) > 0 && VolumeOf(difference.shape) > 0,
-            PK_ERROR_modelling_failed, faces[0]);
+    Require(SolidCount(difference.shape) > 0, PK_ERROR_modelling_failed, faces[0]);
     feature.volume = difference.shape;
     return feature;
 }
@@ -138,13 +137,13 @@ struct Patterned {
 };
 
 // One boolean per transform, in order. Empty when an instance cannot be made: its boolean is
-// refused, a boss touches nothing or a pocket cuts nothing, or the body falls apart.
+// refused, none of its faces is left (a pocket cutting nothing, a boss inside the body) or the
+// body falls apart (a boss touching nothing, a pocket cutting it in two).
 std::optional<Patterned> PatternOf(const TopoDS_Shape& body, const Feature& feature,
                                    const std::vector<gp_Trsf>& transforms, PK_ENTITY_t blame) {
     Patterned patterned;
     patterned.shape = body;
     const int solids = SolidCount(body);
-    double volume = VolumeOf(body);
     for (const gp_Trsf& transform : transforms) {
         BRepBuilderAPI_Transform moved(feature.volume, transform, Standard_True);
         TopoDS_Shape copy = moved.Shape();
@@ -158,19 +157,19 @@ std::optional<Patterned> PatternOf(const TopoDS_Shape& body, const Feature& feat
         } catch (const PkFailure&) {
             return std::nullopt;
         }
-        double after = VolumeOf(step.shape);
-        if (SolidCount(step.shape) != solids || std::abs(after - volume) <= 1e-9 * volume)
+        if (SolidCount(step.shape) != solids)
             return std::nullopt;
         TopTools_IndexedMapOfShape present;
         TopExp::MapShapes(step.shape, TopAbs_FACE, present);
-        for (std::vector<TopoDS_Shape>& faces : patterned.instanceFaces)
-            MoveThrough(step.history, present, faces);
         std::vector<TopoDS_Shape> added = FacesOf(copy);
         MoveThrough(step.history, present, added);
+        if (added.empty())
+            return std::nullopt;
+        for (std::vector<TopoDS_Shape>& faces : patterned.instanceFaces)
+            MoveThrough(step.history, present, faces);
         patterned.instanceFaces.push_back(std::move(added));
         patterned.steps.push_back(step.history);
         patterned.shape = step.shape;
-        volume = after;
     }
     return patterned;
 }

@@ -79,14 +79,17 @@ typedef struct PK_BODY_tracked_loft_r_s {
 // Frees what the result holds and empties it; answers nothing and never fails.
 void PK_BODY_tracked_loft_r_f(PK_BODY_tracked_loft_r_t* result);
 
-// Lofts a new body through the profiles in order: sheets of one face (their boundary) or wires,
-// each started at its start vertex (start_vertices may be null, an entry 0: the profile's own
-// first vertex). With match records, each profile's section is reordered and its edges split
-// so that matched vertices are joined by lateral edges; a vertex matched to several vertices of
-// the next profile joins the first of them, and the others join points added on its profile,
-// spread along its edge towards the next match. Without them, profiles of different edge counts
-// get points added where OpenCASCADE's compatibility pass puts them. One guide: the sections are
-// swept along it. Two guides: along the first, turned so that they follow the second.
+// Lofts a new body through the profiles in order: sheets of one face (their boundary), wires,
+// or vertices at either end, each started at its start vertex (start_vertices may be null, an
+// entry 0: the profile's own first vertex). With match records (one per pair of consecutive
+// profiles, pairs of a vertex of profile i and one of profile i + 1), each section is turned to
+// run the way the matches do and its edges are split so that every matched pair is joined by a
+// lateral edge. A vertex matched to several vertices of the other profile is joined to the
+// first of them along the profiles' order; the others are joined to points added on its
+// profile, spaced along its edge towards the next match as they are spaced on theirs. Without
+// match records, profiles of different edge counts get points where OpenCASCADE's compatibility
+// pass puts them. One guide: the sections are swept along it. Two guides: along the first,
+// turned so that they follow the second.
 // Errors: bad_tag, wrong_class, null_argument, bad_option_version, bad_value (fewer than two
 // profiles, a profile of another type, a start vertex or match vertex off its profile, match
 // records whose count, bodies or order do not fit, an option token outside those above),

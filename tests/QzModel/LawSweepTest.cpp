@@ -128,6 +128,21 @@ TEST_F(LawSweepTest, ProfilesTurnedAndScaledAlongTheAxis) {
     }
 }
 
+// A segment across the axis twisted a full turn sweeps a helicoid: with k = 2 pi / L its area is
+// L (sqrt(1 + k^2) + asinh(k) / k), which only the right rate of turn gives.
+TEST_F(LawSweepTest, ASegmentAcrossTheAxisSweepsAHelicoid) {
+    PK_BODY_make_swept_body_o_t o = SweepOptions();
+    Twist twist(1, true);
+    twist.Into(o);
+    PK_BODY_t body = Swept(LineWire(gp_Pnt(-1, 0, 0), gp_Pnt(1, 0, 0)), AxisPath(), o);
+    ASSERT_NE(body, 0);
+    EXPECT_EQ(TypeOf(body), PK_BODY_type_sheet_c);
+    EXPECT_TRUE(IsValidBody(body));
+    double k = 2 * M_PI / kLength;
+    double area = kLength * (std::sqrt(1 + k * k) + std::asinh(k) / k);
+    EXPECT_NEAR(Amount(body), area, 1e-3 * area);
+}
+
 // The far end of a 2 x 1 rectangle turned by an eighth of a turn: right-handed turns the corner
 // (1, 0.5) counter-clockwise about +z, left-handed clockwise.
 TEST_F(LawSweepTest, HandOfTwistDecidesTheTurn) {

@@ -16,7 +16,6 @@
 #include <TopTools_IndexedMapOfShape.hxx>
 
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
 #include <optional>
 
@@ -204,7 +203,7 @@ void OutputInstances(const std::vector<std::vector<PK_FACE_t>>& tags, PK_FACE_pa
 void Pattern(const std::vector<PK_FACE_t>& faces, const std::vector<gp_Trsf>& transforms,
              PK_FACE_pattern_r_t* result) {
     PK_BODY_t body = BodyOfFaces(faces);
-    const Record& record = RecordOf(body);
+    const PK_PARTITION_t partition = RecordOf(body).partition;
     const TopoDS_Shape bodyShape = BodyOf(body).shape;
     Feature feature = FeatureOf(bodyShape, faces);
     std::optional<Patterned> patterned = PatternOf(bodyShape, feature, transforms, faces[0]);
@@ -221,7 +220,7 @@ void Pattern(const std::vector<PK_FACE_t>& faces, const std::vector<gp_Trsf>& tr
     }
     std::vector<Handle(BRepTools_History)> steps = patterned->steps;
     steps.push_back(checked.mending);
-    Edit edit(record.partition);
+    Edit edit(partition);
     ReplaceBodyShape(edit, body, checked.shape, ChainedHistory({bodyShape}, steps));
     const BodyData* staged = edit.Find(body)->As<BodyData>();
     // The records are handed out before the commit, so a refused allocation keeps nothing.

@@ -24,8 +24,9 @@ enum {
     PK_sweep_law_vertices_c = 21571,
     // A B-spline function of the twist angle (radians): its knots are angles, its values the
     // fraction of the path's length (0 at the start vertex, 1 at the other end) reached at that
-    // angle. The profile turns about the path by the angle where the function reaches the
-    // fraction it stands at; the function must rise or fall strictly over its knots.
+    // angle, clamped at both ends. Where the function reaches a fraction, the profile has turned
+    // about the path by that angle less the angle at fraction 0: a rising angle turns it
+    // counter-clockwise seen from the end of the path. Its values must rise or fall strictly.
     PK_sweep_law_bspline_c = 21573
 };
 // How a scale law scales the profile: about the path, in the plane square to it. The centre at

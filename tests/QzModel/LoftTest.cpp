@@ -4,7 +4,9 @@
 #include "ModellingFixture.h"
 
 #include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRep_Tool.hxx>
+#include <gp_Circ.hxx>
 
 #include <cmath>
 
@@ -173,6 +175,29 @@ TEST_F(LoftTest, AVertexMatchedTwiceGetsAPointAddedBesideIt) {
         EXPECT_EQ(AskList(PK_BODY_ask_faces, body).size(), 6u);
         EXPECT_EQ(AskList(PK_BODY_ask_vertices, body).size(), 8u);
     }
+}
+
+// A unit disc (one vertex, at (1, 0, 0)) lofted to a square standing on its corners, the disc's
+// vertex matched to the first corner: the circle gets a point for each further corner, a
+// quarter, a half and three quarters round.
+TEST_F(LoftTest, ADiscLoftedToASquareGetsAPointForEachCorner) {
+    gp_Circ rim(gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), 1);
+    PK_BODY_t disc = BodyOfShape(
+        BRepBuilderAPI_MakeFace(BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(rim)).Wire())
+            .Face());
+    double r = std::sqrt(2.0);
+    std::vector<PK_BODY_t> profiles{disc, PolygonSheet({{r, 0}, {0, r}, {-r, 0}, {0, -r}}, 1)};
+    PK_BODY_make_lofted_body_o_t o = LoftOptions();
+    Matches matches(profiles, {{{P(1, 0, 0), P(r, 0, 1)}}});
+    matches.Into(o);
+    PK_BODY_t body = Lofted(profiles, {}, o);
+    ASSERT_NE(body, 0);
+    EXPECT_TRUE(IsValidBody(body));
+    EXPECT_EQ(TypeOf(body), PK_BODY_type_solid_c);
+    EXPECT_TRUE(HasEdgeBetween(body, P(1, 0, 0), P(r, 0, 1)));
+    EXPECT_TRUE(HasEdgeBetween(body, P(0, 1, 0), P(0, r, 1)));
+    EXPECT_TRUE(HasEdgeBetween(body, P(-1, 0, 0), P(-r, 0, 1)));
+    EXPECT_TRUE(HasEdgeBetween(body, P(0, -1, 0), P(0, -r, 1)));
 }
 
 TEST_F(LoftTest, ThreeProfilesMatchedPairByPair) {

@@ -31,6 +31,11 @@ PK_BODY_t DiscBesideAxis(double x, double r) {
             .Face());
 }
 
+gp_Pnt PositionOfVertex(PK_VERTEX_t vertex) {
+    std::lock_guard<std::recursive_mutex> lock(qzmodel::ApiLock());
+    return BRep_Tool::Pnt(TopoDS::Vertex(qzmodel::TopolOf(vertex).shape));
+}
+
 PK_BODY_t AxisPath() {
     return LineWire(gp_Pnt(0, 0, 0), gp_Pnt(0, 0, kLength));
 }
@@ -128,6 +133,41 @@ TEST_F(LawSweepTest, ProfilesTurnedAndScaledAlongTheAxis) {
     }
 }
 
+// A path started at its far end runs the laws from there: a 2 x 1 rectangle at the top of the
+// axis, turned an eighth about the path (down the axis: clockwise seen from above) and scaled
+// from 1 there to 2 at the bottom.
+TEST_F(LawSweepTest, APathStartedAtItsFarEndRunsTheLawsFromThere) {
+    gp_Pln top(gp_Pnt(0, 0, kLength), gp_Dir(0, 0, 1));
+    PK_BODY_t rectangle = BodyOfShape(BRepBuilderAPI_MakeFace(top, -1, 1, -0.5, 0.5).Face());
+    PK_BODY_t path = AxisPath();
+    Tags vertices = AskList(PK_BODY_ask_vertices, path);
+    PK_VERTEX_t far = PositionOfVertex(vertices[0]).Z() > 1 ? vertices[0] : vertices[1];
+    PK_VERTEX_t near = far == vertices[0] ? vertices[1] : vertices[0];
+    PK_BODY_make_swept_body_o_t o = SweepOptions();
+    Twist twist(0.125, true);
+    twist.Into(o);
+    PK_VERTEX_t scaled[2] = {near, far};
+    double scales[2] = {2, 1};
+    o.scale_law = PK_sweep_law_vertices_c;
+    o.scale_n_vertices = 2;
+    o.scale_vertices = scaled;
+    o.scale_values = scales;
+    PK_BODY_tracked_sweep_r_t result;
+    ASSERT_EQ(PK_BODY_make_swept_body(rectangle, path, far, &o, &result), PK_ERROR_no_errors);
+    PK_BODY_t body = result.body;
+    PK_BODY_tracked_sweep_r_f(&result);
+    ASSERT_NE(body, 0);
+    EXPECT_TRUE(IsValidBody(body));
+    EXPECT_TRUE(HasVolume(body, kLength * 2 * (1 + 2 + 4) / 3.0, 1e-3));
+    // The corner (1, 0.5) doubled to (2, 1) and turned by -pi/4 about z.
+    gp_Pnt corner(2 * std::cos(M_PI / 4) + std::sin(M_PI / 4),
+                  -2 * std::sin(M_PI / 4) + std::cos(M_PI / 4), 0);
+    double nearest = 1e300;
+    for (PK_VERTEX_t vertex : AskList(PK_BODY_ask_vertices, body))
+        nearest = std::min(nearest, PositionOfVertex(vertex).Distance(corner));
+    EXPECT_LT(nearest, 1e-4);
+}
+
 // A segment across the axis twisted a full turn sweeps a helicoid: with k = 2 pi / L its area is
 // L (sqrt(1 + k^2) + asinh(k) / k), which only the right rate of turn gives.
 TEST_F(LawSweepTest, ASegmentAcrossTheAxisSweepsAHelicoid) {
@@ -158,11 +198,8 @@ TEST_F(LawSweepTest, HandOfTwistDecidesTheTurn) {
         gp_Pnt expected(std::cos(angle) - 0.5 * std::sin(angle),
                         std::sin(angle) + 0.5 * std::cos(angle), kLength);
         double nearest = 1e300;
-        for (PK_VERTEX_t vertex : AskList(PK_BODY_ask_vertices, body)) {
-            std::lock_guard<std::recursive_mutex> lock(qzmodel::ApiLock());
-            gp_Pnt at = BRep_Tool::Pnt(TopoDS::Vertex(qzmodel::TopolOf(vertex).shape));
-            nearest = std::min(nearest, at.Distance(expected));
-        }
+        for (PK_VERTEX_t vertex : AskList(PK_BODY_ask_vertices, body))
+            nearest = std::min(nearest, PositionOfVertex(vertex).Distance(expected));
         EXPECT_LT(nearest, 1e-4);
     }
 }

@@ -19,3 +19,6 @@
 #include "QzModel/PK_topol_edit.h"
 #include "QzModel/PK_blend.h"
 #include "QzModel/PK_imprint.h"
+#include "QzModel/PK_pattern.h"
+#include "QzModel/PK_law_sweep.h"
+#include "QzModel/PK_loft.h"

@@ -532,8 +532,10 @@ std::vector<std::pair<PK_ENTITY_t, Record>> ResolveRecords(
             if (shapes == shapeOfTopol.end())
                 Corrupt();
             auto topol = std::make_shared<TopolData>();
-            topol->shape = shapes->second.first;
-            topol->face = shapes->second.second;
+            if (RecordHoldsShapes(record.cls)) {
+                topol->shape = shapes->second.first;
+                topol->face = shapes->second.second;
+            }
             topol->geometry = tagOf(d.geometry);
             topol->blend = d.blend;
             if (topol->blend.reference)

@@ -51,7 +51,7 @@ void BM_FixBlendsThroughLayer(benchmark::State& state) {
             plate = bench::MakePlate(400);
             PK_EDGE_t edge = 0;
             {
-                std::lock_guard<std::recursive_mutex> lock(qzmodel::ApiLock());
+                std::lock_guard<qzmodel::RecursiveApiLock> lock(qzmodel::ApiLock());
                 edge = qzmodel::BodyOf(plate).TagOf(
                     FrontTopEdge(bench::PlateShape(400), bench::PlateSide(400)));
             }
@@ -130,7 +130,7 @@ void BM_ImprintThroughLayer(benchmark::State& state) {
         [&] {
             PK_BODY_t plate = bench::MakePlate(kImprintFaces);
             {
-                std::lock_guard<std::recursive_mutex> lock(qzmodel::ApiLock());
+                std::lock_guard<qzmodel::RecursiveApiLock> lock(qzmodel::ApiLock());
                 top = qzmodel::BodyOf(plate).TagOf(TopFace(bench::PlateShape(kImprintFaces)));
             }
             gp_Circ circle = MarginCircle();

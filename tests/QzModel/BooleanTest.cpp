@@ -226,7 +226,7 @@ TEST_F(BooleanTest, TransformMovesTheBodyAndKeepsItsTags) {
     mirror.SetMirror(gp_Ax2(gp_Pnt(0, 0, 5), gp_Dir(0, 0, 1)));
     PK_TRANSF_t transf = 0;
     {
-        std::lock_guard<std::recursive_mutex> lock(qzmodel::ApiLock());
+        std::lock_guard<qzmodel::RecursiveApiLock> lock(qzmodel::ApiLock());
         transf = qzmodel::CreateTransformEntity(mirror);
     }
     PK_BODY_transform_o_t options;

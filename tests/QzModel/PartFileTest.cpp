@@ -125,7 +125,7 @@ TEST_F(PartFileTest, BodiesAttributesOrderAndAssembliesRoundTrip) {
     shift.SetTranslation(gp_Vec(0, 0, 7));
     PK_TRANSF_t transf = 0;
     {
-        std::lock_guard<std::recursive_mutex> lock(qzmodel::ApiLock());
+        std::lock_guard<qzmodel::RecursiveApiLock> lock(qzmodel::ApiLock());
         transf = qzmodel::CreateTransformEntity(shift);
     }
     PK_INSTANCE_sf_t sf;
@@ -189,7 +189,7 @@ TEST_F(PartFileTest, BodiesAttributesOrderAndAssembliesRoundTrip) {
         EXPECT_EQ(asked.assembly, back[1]);
         EXPECT_NE(asked.part, sphere);
         EXPECT_NEAR(Amount(asked.part), 4.0 / 3.0 * M_PI * 1.5 * 1.5 * 1.5, 1e-6);
-        std::lock_guard<std::recursive_mutex> lock(qzmodel::ApiLock());
+        std::lock_guard<qzmodel::RecursiveApiLock> lock(qzmodel::ApiLock());
         EXPECT_NEAR(qzmodel::TransformOf(asked.transf).TranslationPart().Z(), 7.0, 1e-12);
     }
 }

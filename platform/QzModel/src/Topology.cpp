@@ -662,7 +662,7 @@ PK_ERROR_code_t PK_TOPOL_range(PK_TOPOL_t topol, PK_TOPOL_t other,
 void PK_TOPOL_track_r_f(PK_TOPOL_track_r_t* tracking) {
     if (!tracking)
         return;
-    std::lock_guard<std::recursive_mutex> lock(ApiLock());
+    std::lock_guard<RecursiveApiLock> lock(ApiLock());
     try {
         for (int i = 0; i < tracking->n_track_records && tracking->track_records; ++i) {
             FreeKernel(tracking->track_records[i].original_topols);
@@ -678,7 +678,7 @@ void PK_TOPOL_track_r_f(PK_TOPOL_track_r_t* tracking) {
 void PK_TOPOL_local_r_f(PK_TOPOL_local_r_t* local) {
     if (!local)
         return;
-    std::lock_guard<std::recursive_mutex> lock(ApiLock());
+    std::lock_guard<RecursiveApiLock> lock(ApiLock());
     try {
         FreeKernel(local->topols);
     } catch (...) {

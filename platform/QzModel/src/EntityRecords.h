@@ -131,6 +131,7 @@ public:
     void Put(PK_ENTITY_t tag, Record record);
     void Remove(PK_ENTITY_t tag);
     const Record* Find(PK_ENTITY_t tag) const;  // staged state first, then the partition
+    void Reserve(size_t changes) { changes_.reserve(changes); }
     void Commit();
 
 private:

@@ -677,7 +677,7 @@ void ScanShapes(Cursor& in, Tables& tables) {
 
 }  // namespace
 
-void ScanShapeData(const std::string& bytes, bool text) {
+void ScanShapeData(std::string_view bytes, bool text) {
     Cursor in(bytes, text);
     in.Literal(text ? kTextHeader : kBinaryHeader);
     Tables tables;

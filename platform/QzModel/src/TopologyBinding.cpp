@@ -83,6 +83,18 @@ const Binding* BodyData::BindingOf(PK_ENTITY_t tag) const {
     return &bindings[found->second];
 }
 
+const std::shared_ptr<const TopolData>& PlainTopolData() {
+    static const std::shared_ptr<const TopolData> plain = std::make_shared<const TopolData>();
+    return plain;
+}
+
+std::shared_ptr<const TopolData> SharedTopolData(TopolData&& data) {
+    if (data.shape.IsNull() && data.face.IsNull() && data.geometry == 0 &&
+        data.blend.kind == PendingBlend::none)
+        return PlainTopolData();
+    return std::make_shared<const TopolData>(std::move(data));
+}
+
 bool RecordHoldsShapes(PK_CLASS_t cls) {
     return cls != PK_CLASS_loop && cls != PK_CLASS_fin;
 }
@@ -312,7 +324,7 @@ void CommitBody(Edit& edit, PK_BODY_t bodyTag, const TopoDS_Shape& shape, PK_BOD
     for (const Slot& fin : e.fins)
         bindings.push_back({fin.tag, fin.cls, fin.shape, fin.face});
     std::shared_ptr<BodyData> data =
-        BodyDataFromBindings(shape, type ? type : BodyTypeOfShape(shape), bindings);
+        BodyDataFromBindings(shape, type ? type : BodyTypeOfShape(shape), std::move(bindings));
 
     std::vector<std::vector<Slot>*> kinds = e.Kinds();
     kinds.push_back(&e.fins);
@@ -321,20 +333,20 @@ void CommitBody(Edit& edit, PK_BODY_t bodyTag, const TopoDS_Shape& shape, PK_BOD
             Record record;
             record.cls = slot.cls;
             record.body = bodyTag;
-            auto topol = std::make_shared<TopolData>();
+            TopolData topol;
             if (RecordHoldsShapes(slot.cls)) {
-                topol->shape = slot.shape;
-                topol->face = slot.face;
+                topol.shape = slot.shape;
+                topol.face = slot.face;
             }
             if (const Record* old = edit.Find(slot.tag)) {
                 record.attribs = old->attribs;
                 const TopolData* oldTopol = old->As<TopolData>();
-                if (oldTopol && oldTopol->shape.IsEqual(topol->shape)) {
-                    topol->geometry = oldTopol->geometry;
-                    topol->blend = oldTopol->blend;  // an untouched edge keeps its pending blend
+                if (oldTopol && oldTopol->shape.IsEqual(topol.shape)) {
+                    topol.geometry = oldTopol->geometry;
+                    topol.blend = oldTopol->blend;  // an untouched edge keeps its pending blend
                 }
             }
-            record.payload = std::shared_ptr<const TopolData>(std::move(topol));
+            record.payload = SharedTopolData(std::move(topol));
             if (slot.attribSource && slot.attribSource != slot.tag) {
                 if (const Record* source = edit.Find(slot.attribSource)) {
                     Record sourceCopy = *source;
@@ -375,12 +387,13 @@ void RemoveEntity(Edit& edit, PK_ENTITY_t tag) {
 }  // namespace
 
 std::shared_ptr<BodyData> BodyDataFromBindings(const TopoDS_Shape& shape, PK_BODY_type_t type,
-                                               const std::vector<Binding>& bindings) {
+                                               std::vector<Binding> bindings) {
     auto data = std::make_shared<BodyData>();
     data->shape = shape;
     data->type = type;
-    data->bindings = bindings;
-    for (const Binding& binding : bindings)
+    data->bindings = std::move(bindings);
+    data->tagOfShape.ReSize(static_cast<int>(data->bindings.size()));
+    for (const Binding& binding : data->bindings)
         if (binding.cls != PK_CLASS_fin)
             data->tagOfShape.Bind(binding.shape, binding.tag);
     std::map<PK_CLASS_t, std::vector<PK_ENTITY_t>*> lists{
@@ -388,7 +401,7 @@ std::shared_ptr<BodyData> BodyDataFromBindings(const TopoDS_Shape& shape, PK_BOD
         {PK_CLASS_face, &data->faces},     {PK_CLASS_loop, &data->loops},
         {PK_CLASS_fin, &data->fins},       {PK_CLASS_edge, &data->edges},
         {PK_CLASS_vertex, &data->vertices}};
-    for (const Binding& binding : bindings) {
+    for (const Binding& binding : data->bindings) {
         auto list = lists.find(binding.cls);
         if (list == lists.end())
             Fail(PK_ERROR_corrupt_file, binding.tag);
@@ -397,6 +410,16 @@ std::shared_ptr<BodyData> BodyDataFromBindings(const TopoDS_Shape& shape, PK_BOD
     for (auto& [cls, list] : lists)
         std::sort(list->begin(), list->end());
     return data;
+}
+
+void MapSubShapes(const TopoDS_Shape& shape, TopTools_IndexedMapOfShape& index) {
+    // A sub-shape already numbered (the same TShape and accumulated location) had its whole
+    // subtree numbered then, under the same locations, so its walk would add nothing.
+    const int before = index.Extent();
+    if (index.Add(shape) <= before)
+        return;
+    for (TopoDS_Iterator child(shape); child.More(); child.Next())
+        MapSubShapes(child.Value(), index);
 }
 
 PK_BODY_type_t BodyTypeOfShape(const TopoDS_Shape& shape) {

@@ -7,6 +7,7 @@
 #include <BRepTools_History.hxx>
 #include <TopTools_DataMapOfShapeInteger.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS_Shape.hxx>
 
 #include <functional>
@@ -85,6 +86,16 @@ struct TopolData {
     PendingBlend blend;        // edges only
 };
 
+// The payload of every loop and fin record (no shapes, geometry or blend): one object shared by
+// all, so that they cost no allocation and compare equal at once.
+const std::shared_ptr<const TopolData>& PlainTopolData();
+// The payload for a topological record: the shared plain one when it holds nothing else.
+std::shared_ptr<const TopolData> SharedTopolData(TopolData&& data);
+
+// Every sub-shape of shape (itself included) numbered as TopExp::MapShapes numbers them, the
+// numbering the records' bindings use; a sub-shape met again is not walked again.
+void MapSubShapes(const TopoDS_Shape& shape, TopTools_IndexedMapOfShape& index);
+
 PK_BODY_type_t BodyTypeOfShape(const TopoDS_Shape& shape);
 PK_BODY_t CreateBodyFromShape(const TopoDS_Shape& shape,
                               PK_BODY_type_t type = 0);  // 0: from the shape
@@ -105,7 +116,7 @@ PK_BODY_t CopyBody(Edit& edit, PK_BODY_t source, const TopoDS_Shape& copy,
                    PK_BODY_type_t type = 0);
 // Builds a body's lists and lookups from its bindings (used when bodies are read back).
 std::shared_ptr<BodyData> BodyDataFromBindings(const TopoDS_Shape& shape, PK_BODY_type_t type,
-                                               const std::vector<Binding>& bindings);
+                                               std::vector<Binding> bindings);
 const BodyData& BodyOf(PK_ENTITY_t body);  // throws bad_tag / wrong_class
 const TopolData& TopolOf(PK_ENTITY_t topol);
 TopoDS_Shape ShapeOf(PK_ENTITY_t topol);  // body, region, shell, face, loop, fin, edge, vertex

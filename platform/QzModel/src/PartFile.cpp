@@ -15,6 +15,9 @@
 #include <cstring>
 #include <set>
 #include <string_view>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 using namespace qzmodel;
 
@@ -86,20 +89,22 @@ int FrustrumFormat(int transmitFormat) {
 }
 
 // Everything a list of parts needs, in ascending tag order.
-std::map<PK_ENTITY_t, const Record*> Closure(int n_parts, const PK_PART_t* parts) {
-    std::map<PK_ENTITY_t, const Record*> found;
+std::vector<std::pair<PK_ENTITY_t, const Record*>> Closure(int n_parts, const PK_PART_t* parts) {
+    std::vector<std::pair<PK_ENTITY_t, const Record*>> found;
+    std::unordered_set<PK_ENTITY_t> seen;
     std::vector<PK_ENTITY_t> pending(parts, parts + n_parts);
     while (!pending.empty()) {
         PK_ENTITY_t tag = pending.back();
         pending.pop_back();
-        if (tag == 0 || found.count(tag))
+        if (tag == 0 || !seen.insert(tag).second)
             continue;
         const Record& record = RecordOf(tag);
-        found[tag] = &record;
+        found.emplace_back(tag, &record);
         pending.insert(pending.end(), record.attribs.begin(), record.attribs.end());
         if (const BodyData* body = record.As<BodyData>()) {
-            for (PK_ENTITY_t topol : body->AllTopology())
-                pending.push_back(topol);
+            const std::vector<PK_ENTITY_t> topology = body->AllTopology();
+            seen.reserve(seen.size() + 2 * topology.size());
+            pending.insert(pending.end(), topology.begin(), topology.end());
         } else if (const TopolData* topol = record.As<TopolData>()) {
             if (topol->geometry && FindRecord(topol->geometry))
                 pending.push_back(topol->geometry);
@@ -111,11 +116,12 @@ std::map<PK_ENTITY_t, const Record*> Closure(int n_parts, const PK_PART_t* parts
                 pending.push_back(instance->transf);
         }
     }
+    std::sort(found.begin(), found.end());
     return found;
 }
 
 std::string Encode(int n_parts, const PK_PART_t* parts, bool text) {
-    std::map<PK_ENTITY_t, const Record*> records = Closure(n_parts, parts);
+    const std::vector<std::pair<PK_ENTITY_t, const Record*>> records = Closure(n_parts, parts);
     std::set<PK_ATTDEF_t> attdefs;
     for (const auto& [tag, record] : records)
         if (const AttribData* attrib = record->As<AttribData>())

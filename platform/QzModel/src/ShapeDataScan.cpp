@@ -711,8 +711,8 @@ void CheckReceivedShape(const TopoDS_Shape& shape, bool text) {
         Decoder in(out.bytes(), text, Decoder::kUntrusted);
         TopoDS_Shape received = in.Shape();
         TopTools_IndexedMapOfShape before, after;
-        TopExp::MapShapes(shape, before);
-        TopExp::MapShapes(received, after);
+        MapSubShapes(shape, before);
+        MapSubShapes(received, after);
         if (before.Extent() != after.Extent())
             Corrupt();
     } catch (const PkFailure&) {

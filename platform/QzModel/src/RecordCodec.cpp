@@ -378,7 +378,7 @@ std::vector<PK_ENTITY_t> DecodeTags(Decoder& in) {
 void EncodeBody(Encoder& out, const BodyData& body) {
     out.Int(body.type);
     out.Shape(body.shape);
-    TopTools_IndexedMapOfShape index;
+    TopTools_IndexedMapOfShape index(static_cast<int>(body.bindings.size()) + 1);
     MapSubShapes(body.shape, index);
     out.Int(static_cast<long long>(body.bindings.size()));
     for (const Binding& binding : body.bindings) {
@@ -571,7 +571,8 @@ std::vector<std::pair<PK_ENTITY_t, Record>> ResolveRecords(
     for (DecodedRecord& d : decoded) {
         if (d.record.cls != PK_CLASS_body || d.shape.IsNull())
             continue;
-        TopTools_IndexedMapOfShape index;
+        // Sized by the bindings read (so by the bytes), about the count of sub-shapes.
+        TopTools_IndexedMapOfShape index(static_cast<int>(d.bindings.size()) + 1);
         MapSubShapes(d.shape, index);
         auto subShape = [&](int i, int orientation) {
             if (i < 1 || i > index.Extent() || orientation < 0 || orientation > 3)

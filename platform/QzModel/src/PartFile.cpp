@@ -129,6 +129,9 @@ std::string Encode(int n_parts, const PK_PART_t* parts, bool text) {
     // The binary form is framed as it is written; the text form's count comes first, so its
     // content is framed once complete.
     Encoder out(text);
+    // About what a part's records take in binary (its shape data most of it), so that the
+    // bytes are seldom copied as they grow.
+    out.Reserve(256 * records.size() + 4096);
     size_t content = 0;
     if (!text) {
         out.Bytes(kMagic);

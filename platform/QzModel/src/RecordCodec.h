@@ -26,6 +26,7 @@ public:
     void Curve2d(const Handle(Geom2d_Curve) & curve);
     const std::string& bytes() const { return out_; }
     std::string Release() { return std::move(out_); }  // the bytes, leaving the encoder empty
+    void Reserve(size_t bytes) { out_.reserve(bytes); }
     // Binary form only: bytes written between the two calls, counted as Bytes() counts them,
     // without being copied.
     size_t BeginCounted();

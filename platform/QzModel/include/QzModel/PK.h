@@ -19,3 +19,4 @@
 #include "QzModel/PK_topol_edit.h"
 #include "QzModel/PK_blend.h"
 #include "QzModel/PK_imprint.h"
+#include "QzModel/PK_facet.h"

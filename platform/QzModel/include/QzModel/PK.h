@@ -20,3 +20,4 @@
 #include "QzModel/PK_blend.h"
 #include "QzModel/PK_imprint.h"
 #include "QzModel/PK_facet.h"
+#include "QzModel/PK_replace_surfs.h"

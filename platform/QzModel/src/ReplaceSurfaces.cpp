@@ -19,6 +19,8 @@
 #include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <GeomLProp_SLProps.hxx>
 #include <GeomProjLib.hxx>
+#include <Geom_Line.hxx>
+#include <Geom_Plane.hxx>
 #include <Geom_TrimmedCurve.hxx>
 #include <NCollection_DataMap.hxx>
 #include <TopExp.hxx>
@@ -61,6 +63,7 @@ struct NewEdge {
     Handle(Geom_Curve) curve;  // model space
     bool newCurve = false;     // false: the old curve, between moved vertices
     double first = 0, last = 0, tolerance = 0;
+    bool onFaces = false;  // made where the faces' surfaces meet: no need to check it there
 };
 struct NewVertex {
     gp_Pnt point;
@@ -81,12 +84,17 @@ bool Positive(double value) {
     return std::isfinite(value) && value > 0;
 }
 
+// Planes and lines, the common case, are measured in closed form.
 double DistanceToSurface(const gp_Pnt& point, const Handle(Geom_Surface) & surface) {
+    if (Handle(Geom_Plane) plane = Handle(Geom_Plane)::DownCast(surface); !plane.IsNull())
+        return plane->Pln().Distance(point);
     GeomAPI_ProjectPointOnSurf projection(point, surface);
     return projection.NbPoints() > 0 ? projection.LowerDistance() : kFar;
 }
 
 double DistanceToCurve(const gp_Pnt& point, const Handle(Geom_Curve) & curve) {
+    if (Handle(Geom_Line) line = Handle(Geom_Line)::DownCast(curve); !line.IsNull())
+        return line->Lin().Distance(point);
     GeomAPI_ProjectPointOnCurve projection(point, curve);
     return projection.NbPoints() > 0 ? projection.LowerDistance() : kFar;
 }
@@ -216,13 +224,14 @@ private:
         Handle(Geom_Curve) curve;
         if (faces.size() == 2)
             curve = Intersection(SurfaceNow(faces[0]), SurfaceNow(faces[1]), middle);
+        const bool onFaces = !curve.IsNull();
         if (curve.IsNull())
             for (const TopoDS_Face& face : faces)
                 if (const NewFace* changed = plan_.faces.Seek(face); changed && curve.IsNull())
                     curve = GeomProjLib::Project(new Geom_TrimmedCurve(old, first, last),
                                                  changed->surface);
         Require(!curve.IsNull(), PK_ERROR_modelling_failed, TagOf(edge));
-        plan_.edges.Bind(edge, NewEdge{curve, true, 0, 0, plan_.tolerance});
+        plan_.edges.Bind(edge, NewEdge{curve, true, 0, 0, plan_.tolerance, onFaces});
     }
 
     Handle(Geom_Curve) Intersection(const Handle(Geom_Surface) & a, const Handle(Geom_Surface) & b,
@@ -347,7 +356,7 @@ private:
                 planned.last += period;
         }
         Require(planned.last > planned.first, PK_ERROR_modelling_failed, tag);
-        if (!planned.newCurve)
+        if (!planned.newCurve || planned.onFaces)
             return;
         std::vector<TopoDS_Face> faces = FacesOf(body_, edge);
         for (int k = 1; k <= kSamples; ++k) {

@@ -5,7 +5,6 @@
 #include "QzModel/PK.h"
 
 #include <BRepCheck_Analyzer.hxx>
-#include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepTools_Modification.hxx>
 #include <BRepTools_Modifier.hxx>
 #include <BRep_Tool.hxx>
@@ -22,6 +21,7 @@
 #include <TopoDS.hxx>
 #include <benchmark/benchmark.h>
 
+#include "BenchCube.h"
 #include "BenchLayerTiming.h"
 
 #include <map>
@@ -30,21 +30,6 @@
 
 namespace {
 
-PK_FACE_t TopFaceTag(PK_BODY_t body) {
-    int n = 0;
-    PK_FACE_t* faces = nullptr;
-    PK_BODY_ask_faces(body, &n, &faces);
-    PK_FACE_t top = 0;
-    for (int i = 0; i < n; ++i) {
-        PK_BOX_t box;
-        PK_TOPOL_find_box(faces[i], &box);
-        if (box.coord[2] > 9.9)
-            top = faces[i];
-    }
-    PK_MEMORY_free(faces);
-    return top;
-}
-
 void BM_ReplaceTopThroughLayer(benchmark::State& state) {
     PK_BODY_t cube = 0;
     PK_FACE_t top = 0;
@@ -52,9 +37,8 @@ void BM_ReplaceTopThroughLayer(benchmark::State& state) {
     bench::ThroughLayer(
         state,
         [&] {
-            PK_AXIS2_sf_t basis{{{0, 0, 0}}, {{0, 0, 1}}, {{1, 0, 0}}};
-            PK_BODY_create_solid_block(10, 10, 10, &basis, &cube);
-            top = TopFaceTag(cube);
+            cube = bench::CubeBody();
+            top = bench::TopFaceTag(cube);
             PK_PLANE_sf_t form{{{{0, 0, 11}}, {{0, 0, 1}}, {{1, 0, 0}}}};
             PK_PLANE_create(&form, &plane);
         },
@@ -190,10 +174,8 @@ private:
 };
 
 void BM_ReplaceTopDirect(benchmark::State& state) {
-    TopoDS_Shape box = BRepPrimAPI_MakeBox(gp_Pnt(-5, -5, 0), 10, 10, 10).Shape();
-    TopTools_IndexedMapOfShape faces;
-    TopExp::MapShapes(box, TopAbs_FACE, faces);
-    TopoDS_Face top = TopoDS::Face(faces(6));  // MakeBox answers z max last
+    TopoDS_Shape box = bench::Cube();
+    TopoDS_Face top = bench::TopOf(box);
     Handle(Geom_Plane) plane = new Geom_Plane(gp_Pnt(0, 0, 11), gp_Dir(0, 0, 1));
     for (auto _ : state) {
         Handle(RaisedTop) raised = new RaisedTop(box, top, plane);

@@ -43,6 +43,13 @@ gp_Pnt PositionOf(PK_VERTEX_t vertex) {
     return gp_Pnt(form.position.coord[0], form.position.coord[1], form.position.coord[2]);
 }
 
+PK_EDGE_t SharedEdge(PK_FACE_t a, PK_FACE_t b) {
+    for (PK_EDGE_t edge : AskList(PK_FACE_ask_edges, a))
+        if (Contains(AskList(PK_FACE_ask_edges, b), edge))
+            return edge;
+    return 0;
+}
+
 // Every tag of the body: faces, edges and vertices.
 Tags Topology(PK_BODY_t body) {
     Tags all = AskList(PK_BODY_ask_faces, body);
@@ -124,10 +131,7 @@ TEST_F(ReplaceSurfacesTest, GivenEdgeCurvesAndPointsAreUsed) {
     PK_FACE_t side = FaceNear(block, 5, 0, 5);
     // The edge between the top and the side x = 5, on a line whose origin no intersection
     // would choose.
-    PK_EDGE_t shared = 0;
-    for (PK_EDGE_t edge : AskList(PK_FACE_ask_edges, top))
-        if (Contains(AskList(PK_FACE_ask_edges, side), edge))
-            shared = edge;
+    PK_EDGE_t shared = SharedEdge(top, side);
     ASSERT_NE(shared, 0);
     PK_LINE_t line = Line(gp_Pnt(5, 123, 11), gp_Dir(0, 1, 0));
     PK_VERTEX_t corner = FirstVertex(shared);
@@ -158,10 +162,7 @@ TEST_F(ReplaceSurfacesTest, ChangesThatCannotBeRebuiltAnswerAnErrorAndChangeNoth
     PK_BODY_t block = MakeBlock(10, 10, 10);
     PK_FACE_t top = FaceNear(block, 0, 0, 10);
     PK_FACE_t side = FaceNear(block, 5, 0, 5);
-    PK_EDGE_t shared = 0;
-    for (PK_EDGE_t edge : AskList(PK_FACE_ask_edges, top))
-        if (Contains(AskList(PK_FACE_ask_edges, side), edge))
-            shared = edge;
+    PK_EDGE_t shared = SharedEdge(top, side);
     PK_PLANE_t raised = Plane(gp_Pnt(0, 0, 11), gp_Dir(0, 0, 1));
     PK_LINE_t offFaces = Line(gp_Pnt(5, 0, 12), gp_Dir(0, 1, 0));
     PK_FACE_replace_surfs_o_t offCurve;

@@ -143,6 +143,7 @@ TEST_P(ShapeValidityTest, AgreesWithTheAnalyzer) {
     const bool analyzer = BRepCheck_Analyzer(shape).IsValid();
     EXPECT_EQ(analyzer, GetParam().valid) << "the row's shape is not what it claims";
     EXPECT_EQ(qzmodel::IsValidShape(shape), analyzer);
+    EXPECT_EQ(qzmodel::IsValidShapeByOwnWalk(shape), analyzer);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ShapeValidityTest, ::testing::ValuesIn(Rows()),
@@ -156,6 +157,7 @@ TEST_P(FactoryBodyValidityTest, AgreesWithTheAnalyzer) {
     ASSERT_FALSE(shape.IsNull());
     EXPECT_TRUE(BRepCheck_Analyzer(shape).IsValid());
     EXPECT_TRUE(qzmodel::IsValidShape(shape));
+    EXPECT_TRUE(qzmodel::IsValidShapeByOwnWalk(shape));
 }
 
 INSTANTIATE_TEST_SUITE_P(Factory, FactoryBodyValidityTest, ::testing::ValuesIn(vt::KnownBodies()),
@@ -163,6 +165,7 @@ INSTANTIATE_TEST_SUITE_P(Factory, FactoryBodyValidityTest, ::testing::ValuesIn(v
 
 TEST(ShapeValidity, ANullShapeIsInvalid) {
     EXPECT_FALSE(qzmodel::IsValidShape(TopoDS_Shape()));
+    EXPECT_FALSE(qzmodel::IsValidShapeByOwnWalk(TopoDS_Shape()));
 }
 
 }  // namespace

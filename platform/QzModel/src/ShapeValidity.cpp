@@ -4,6 +4,7 @@
 #include "ShapeValidity.h"
 
 #include <BRepAdaptor_Surface.hxx>
+#include <BRepCheck_Analyzer.hxx>
 #include <BRepCheck_Edge.hxx>
 #include <BRepCheck_Face.hxx>
 #include <BRepCheck_IndexedDataMapOfShapeResult.hxx>
@@ -375,13 +376,26 @@ BRepCheck_Status OrientationStatus(const std::vector<LaidWire>& wires, const Lai
     return BRepCheck_NoError;
 }
 
+int WireCount(const TopoDS_Face& face) {
+    int count = 0;
+    for (TopoDS_Iterator w(face); w.More(); w.Next())
+        count += w.Value().ShapeType() == TopAbs_WIRE ? 1 : 0;
+    return count;
+}
+
+// Whether some face has enough wires for the pruned layout checks to pay for their set-up.
+bool HasManyWiredFace(const TopoDS_Shape& shape) {
+    for (TopExp_Explorer f(shape, TopAbs_FACE); f.More(); f.Next())
+        if (WireCount(TopoDS::Face(f.Current())) >= kFewestPrunedWires)
+            return true;
+    return false;
+}
+
 BRepCheck_Status PrunedWireLayout(const TopoDS_Face& face) {
-    if (face.Infinite())
+    if (face.Infinite() || WireCount(face) < kFewestPrunedWires)
         throw NotPrunable{};
     EdgeBoxes edgeBoxes;
     std::vector<LaidWire> wires = WiresWithBoxes(face, edgeBoxes);
-    if (static_cast<int>(wires.size()) < kFewestPrunedWires)
-        throw NotPrunable{};
     if (AnyWiresCross(wires, face, edgeBoxes))
         return BRepCheck_IntersectingWires;
     ClassifyNesting(wires, face);
@@ -720,6 +734,19 @@ bool IsValidIn(const TopoDS_Shape& shape, const ResultMap& results) {
 }  // namespace
 
 bool IsValidShape(const TopoDS_Shape& shape) {
+    if (shape.IsNull())
+        return false;
+    if (HasManyWiredFace(shape))
+        return IsValidShapeByOwnWalk(shape);
+    try {
+        OCC_CATCH_SIGNALS
+        return BRepCheck_Analyzer(shape).IsValid();
+    } catch (...) {
+        return false;
+    }
+}
+
+bool IsValidShapeByOwnWalk(const TopoDS_Shape& shape) {
     if (shape.IsNull())
         return false;
     try {

@@ -9,4 +9,8 @@ namespace qzmodel {
 
 bool IsValidShape(const TopoDS_Shape& shape);
 
+// The same answer always by the layer's own walk. IsValidShape hands shapes whose faces all have
+// few wires to the analyzer itself, which is cheaper there; the tests hold both to its verdict.
+bool IsValidShapeByOwnWalk(const TopoDS_Shape& shape);
+
 }  // namespace qzmodel

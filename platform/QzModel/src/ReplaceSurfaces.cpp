@@ -12,6 +12,8 @@
 #include <BRepTools_Modification.hxx>
 #include <BRepTools_Modifier.hxx>
 #include <BRep_Tool.hxx>
+#include <ElCLib.hxx>
+#include <ElSLib.hxx>
 #include <GeomAPI_ExtremaCurveCurve.hxx>
 #include <GeomAPI_IntCS.hxx>
 #include <GeomAPI_IntSS.hxx>
@@ -122,6 +124,56 @@ std::vector<TopoDS_Edge> EdgesAt(const BodyData& body, const TopoDS_Shape& verte
     return edges;
 }
 
+// The parameter of the curve's point nearest `point`; a line's in closed form.
+bool NearestParameter(const gp_Pnt& point, const Handle(Geom_Curve) & curve, double& parameter) {
+    if (Handle(Geom_Line) line = Handle(Geom_Line)::DownCast(curve); !line.IsNull()) {
+        parameter = ElCLib::Parameter(line->Lin(), point);
+        return true;
+    }
+    GeomAPI_ProjectPointOnCurve projection(point, curve);
+    if (projection.NbPoints() == 0)
+        return false;
+    parameter = projection.LowerDistanceParameter();
+    return true;
+}
+
+// The parameters of the surface's point nearest `point`; a plane's in closed form.
+bool NearestParameters(const gp_Pnt& point, const Handle(Geom_Surface) & surface, double& u,
+                       double& v) {
+    if (Handle(Geom_Plane) plane = Handle(Geom_Plane)::DownCast(surface); !plane.IsNull()) {
+        ElSLib::Parameters(plane->Pln(), point, u, v);
+        return true;
+    }
+    GeomAPI_ProjectPointOnSurf projection(point, surface);
+    if (projection.NbPoints() == 0)
+        return false;
+    projection.LowerDistanceParameters(u, v);
+    return true;
+}
+
+// Hands each point where the curve meets the surface to `consider`; a line and a plane meet
+// in closed form.
+template <class Consider>
+void MeetSurface(const Handle(Geom_Curve) & curve, const Handle(Geom_Surface) & surface,
+                 Consider&& consider) {
+    Handle(Geom_Line) line = Handle(Geom_Line)::DownCast(curve);
+    Handle(Geom_Plane) plane = Handle(Geom_Plane)::DownCast(surface);
+    if (!line.IsNull() && !plane.IsNull()) {
+        const gp_Lin l = line->Lin();
+        const gp_Pln p = plane->Pln();
+        const double along = l.Direction().Dot(p.Axis().Direction());
+        if (std::abs(along) > Precision::Angular())
+            consider(l.Location().Translated(
+                gp_Vec(l.Direction()) *
+                (gp_Vec(l.Location(), p.Location()).Dot(p.Axis().Direction()) / along)));
+        return;
+    }
+    GeomAPI_IntCS meeting(curve, surface);
+    if (meeting.IsDone())
+        for (int i = 1; i <= meeting.NbPoints(); ++i)
+            consider(meeting.Point(i));
+}
+
 class Planner {
 public:
     Planner(const BodyData& body, double tolerance) : body_(body) { plan_.tolerance = tolerance; }
@@ -171,11 +223,9 @@ private:
         BRepTools::UVBounds(face, u0, u1, v0, v1);
         Handle(Geom_Surface) old = BRep_Tool::Surface(face);
         GeomLProp_SLProps oldProps(old, (u0 + u1) / 2, (v0 + v1) / 2, 1, Precision::Confusion());
-        GeomAPI_ProjectPointOnSurf projection(oldProps.Value(), surface);
-        Require(oldProps.IsNormalDefined() && projection.NbPoints() > 0, PK_ERROR_modelling_failed,
-                tag);
-        double u, v;
-        projection.LowerDistanceParameters(u, v);
+        double u = 0, v = 0;
+        Require(oldProps.IsNormalDefined() && NearestParameters(oldProps.Value(), surface, u, v),
+                PK_ERROR_modelling_failed, tag);
         GeomLProp_SLProps newProps(surface, u, v, 1, Precision::Confusion());
         Require(newProps.IsNormalDefined(), PK_ERROR_modelling_failed, tag);
         NewFace result;
@@ -307,10 +357,7 @@ private:
             if (std::any_of(beside.begin(), beside.end(),
                             [&](const TopoDS_Face& f) { return f.IsSame(face); }))
                 continue;
-            GeomAPI_IntCS meeting(curve, SurfaceNow(face));
-            if (meeting.IsDone())
-                for (int i = 1; i <= meeting.NbPoints(); ++i)
-                    consider(meeting.Point(i));
+            MeetSurface(curve, SurfaceNow(face), consider);
         }
         if (nearest < kFar)
             return true;
@@ -377,19 +424,19 @@ private:
         gp_Pnt at;
         gp_Vec oldTangent, newTangent;
         old->D1(BRep_Tool::Parameter(start, forward), at, oldTangent);
-        GeomAPI_ProjectPointOnCurve projection(from, curve);
-        if (projection.NbPoints() == 0)
+        double parameter = 0;
+        if (!NearestParameter(from, curve, parameter))
             return;
-        curve->D1(projection.LowerDistanceParameter(), at, newTangent);
+        curve->D1(parameter, at, newTangent);
         if (oldTangent.Dot(newTangent) < 0)
             curve = curve->Reversed();
     }
 
     static double ParameterOf(const gp_Pnt& point, const Handle(Geom_Curve) & curve,
                               PK_EDGE_t tag) {
-        GeomAPI_ProjectPointOnCurve projection(point, curve);
-        Require(projection.NbPoints() > 0, PK_ERROR_modelling_failed, tag);
-        return projection.LowerDistanceParameter();
+        double parameter = 0;
+        Require(NearestParameter(point, curve, parameter), PK_ERROR_modelling_failed, tag);
+        return parameter;
     }
 
     const BodyData& body_;

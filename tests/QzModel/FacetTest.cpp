@@ -265,14 +265,36 @@ TEST_F(FacetTest, MatesRunBackAlongTheSameSideAndFacetsTurnAboutTheOutwardNormal
     }
 }
 
-TEST_F(FacetTest, SphereNormalsPointOutwardFromItsCentre) {
-    gp_Pnt centre(1, 2, 3);
-    Facets f = Facet({Sphere(2, centre.X(), centre.Y(), centre.Z())});
-    ASSERT_GT(f.VertexCount(), 0);
-    for (int v = 0; v < f.VertexCount(); ++v) {
-        gp_Vec radial(centre, f.VertexPosition(v));
-        EXPECT_NEAR(radial.Magnitude(), 2, 0.01);
-        EXPECT_GT(f.Normal(v).Dot(radial.Normalized()), 0.999) << "vertex " << v;
+TEST_F(FacetTest, NormalsPointOutOfTheMaterial) {
+    // A sphere's normals point away from its centre; a hole's (a reversed face) towards its
+    // axis. Only the vertices on the curved face are checked.
+    struct Case {
+        const char* name;
+        PK_BODY_t (*make)();
+        gp_Pnt centre;
+        bool aboutAxis;  // distance measured from the z axis through the centre
+        double radius, outward;
+    } cases[] = {
+        {"sphere", [] { return Sphere(2, 1, 2, 3); }, gp_Pnt(1, 2, 3), false, 2, 1},
+        {"hole through a block", MakeBlockMinusCylinder, gp_Pnt(0, 0, 0), true, 2, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Facets f = Facet({c.make()});
+        int checked = 0;
+        for (int v = 0; v < f.VertexCount(); ++v) {
+            gp_Pnt at = f.VertexPosition(v);
+            gp_Vec radial(c.centre, at);
+            if (c.aboutAxis)
+                radial.SetZ(0);
+            if (std::abs(radial.Magnitude() - c.radius) > 0.01)
+                continue;
+            if (c.aboutAxis && std::abs(f.Normal(v).Z()) > 0.5)
+                continue;  // a vertex of a planar face on the rim
+            ++checked;
+            EXPECT_GT(c.outward * f.Normal(v).Dot(radial.Normalized()), 0.999) << "vertex " << v;
+        }
+        EXPECT_GT(checked, 20);
     }
 }
 
@@ -336,6 +358,23 @@ TEST_F(FacetTest, PlacementsMoveEachBodyAndTablesFollowOneAnother) {
     for (int fin = one.fins; fin < two.fins; ++fin) {
         EXPECT_GE(two.finMate[fin], one.fins) << "the second body's fins mate among themselves";
         EXPECT_GE(two.End(fin), one.VertexCount());
+    }
+}
+
+TEST_F(FacetTest, MirroredPlacementKeepsFacetsTurningAboutTheOutwardNormal) {
+    PK_TRANSF_t mirror = 0;
+    ASSERT_EQ(PK_TRANSF_create_reflection(PK_VECTOR_t{{0, 0, 0}}, PK_VECTOR_t{{1, 0, 0}}, &mirror),
+              PK_ERROR_no_errors);
+    Facets f = Facet({MakeBlock(1, 2, 3, Basis(5, 0, 0))}, AllTables(), {mirror});
+    ASSERT_EQ(f.facets, 12);
+    for (int facet = 0; facet < f.facets; ++facet) {
+        int a = f.Start(3 * facet), b = f.End(3 * facet), c = f.End(3 * facet + 1);
+        gp_Vec turn = gp_Vec(f.VertexPosition(a), f.VertexPosition(b))
+                          .Crossed(gp_Vec(f.VertexPosition(a), f.VertexPosition(c)));
+        EXPECT_GT(turn.Dot(f.Normal(a)), 0) << "facet " << facet;
+        // The mirrored block stands about x = -5: its outward normals point away from there.
+        gp_Vec out(gp_Pnt(-5, 0, 1.5), f.VertexPosition(a));
+        EXPECT_GT(out.Dot(f.Normal(a)), 0) << "facet " << facet;
     }
 }
 

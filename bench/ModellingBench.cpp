@@ -1,8 +1,9 @@
-// Modelling operations through the layer against the same OpenCASCADE work done directly (the
-// algorithm and the validity check of its result), in one run: face sweep, face offset (both
-// ways OpenCASCADE can do it), hollow, section, extrusion and swept body. Each layer run goes back
-// to a mark outside the timing.
+// Modelling operations through the layer (the face sweep also through the kernel bridge) against
+// the same OpenCASCADE work done directly (the algorithm and the validity check of its result),
+// in one run: face sweep, face offset (both ways OpenCASCADE can do it), hollow, section,
+// extrusion and swept body. Each layer run goes back to a mark outside the timing.
 #include "QzModel/PK.h"
+#include "kernel/QzSweeps.h"
 
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepAlgoAPI_Splitter.hxx>
@@ -146,6 +147,23 @@ void BM_FaceSweepThroughLayer(benchmark::State& state) {
         });
 }
 BENCHMARK(BM_FaceSweepThroughLayer)->Unit(benchmark::kMicrosecond);
+
+// The same sweep through the kernel bridge, which adds its partition mark and status check.
+void BM_FaceSweepThroughBridge(benchmark::State& state) {
+    PK_BODY_t cube = 0;
+    PK_FACE_t top = 0;
+    bench::ThroughLayer(
+        state,
+        [&] {
+            cube = CubeBody();
+            top = TopFaceTag(cube);
+        },
+        [&] {
+            const double path[3] = {0, 0, 5};
+            return SweepFaces(nullptr, 1, &top, path);
+        });
+}
+BENCHMARK(BM_FaceSweepThroughBridge)->Unit(benchmark::kMicrosecond);
 
 void BM_FaceSweepDirect(benchmark::State& state) {
     TopoDS_Shape cube = Cube();

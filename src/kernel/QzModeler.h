@@ -1,6 +1,8 @@
 // QzModeler, the process-wide engine: its start and stop, the users' active documents, its
-// registry of live entities, the entity id counter, the process default unit and the log
-// writers. Lookups answer null or false, never throw; only the start can raise (no thread).
+// registry of live entities, the entity id counter, the process default unit, the log writers
+// and the modelling operations that make wires, sheets and swept bodies from sketch curves.
+// Lookups answer null or false, never throw; only the start can raise (no thread); a modelling
+// operation that fails answers 0 or false with the kernel session as it was.
 #pragma once
 
 #include "Varnholt/VarnholtExport.h"
@@ -14,9 +16,12 @@
 #include <cstdint>
 #include <functional>
 #include <unordered_map>
+#include <vector>
 
 class QzModelDoc;
 class QzUserManager;
+class zRcbSurface;
+class zRcbTrimmedCurve;
 
 // The configuration statics (gsGMEngineTye, IsCorvidModeler, KernelInfo, ...), the dummy
 // partition (SwitchToDummyPartition) and the kernel and document lookups (GetBody, GetFace,
@@ -107,6 +112,33 @@ public:
     static QzModelDoc* ActiveModelDoc(int userId);
     // Makes a valid document the user's active one, making the user when it is new.
     static bool SwitchActiveModelDoc(int userId, QzModelDoc* document);
+
+    // ---- Wires and sheets from trimmed curves (QzCurveBodies.cpp) ----
+    // Each answers a new body of the current partition, or 0 with the session as it was.
+    // MakeWireBodyFromCurves without the end vertices.
+    static cvBody CreateWireFromSketch(const std::vector<const zRcbTrimmedCurve*>& curves,
+                                       bool imprintStart, double tolerance);
+    // A sheet bounded by the curves as one closed wire, its face on the surface the curves lie
+    // on or a fitted one; 0 for an open chain or a face that fails its fit check.
+    static cvBody CreateSheetFromSketch(const std::vector<const zRcbTrimmedCurve*>& curves,
+                                        double tolerance);
+    // A sheet on the surface trimmed by the curves as one loop, the tolerance clamped into
+    // [LengthAccuracy, 0.0001]; a null surface gives CreateSheetFromSketch's sheet.
+    static cvBody CreateTrimmedSheetFromSketch(const zRcbSurface* surface,
+                                               const std::vector<const zRcbTrimmedCurve*>& curves,
+                                               double tolerance);
+    // A sheet on the surface trimmed by several loops (loop index = list index), the tolerance
+    // as given; loops that bound separate faces are accepted. 0 for a null surface.
+    static cvBody CreateTrimmedSheetFromSketch(
+        const zRcbSurface* surface, const std::vector<std::vector<const zRcbTrimmedCurve*>>& loops,
+        double tolerance);
+
+    // ---- Bodies swept along a path (document/QzModelerSweptBody.cpp) ----
+    // Sweeps the profile along a wire made from the path curves, from the wire's start vertex,
+    // and adds the new body to the document. The path wire is deleted on every way out; any
+    // failure answers false with the session and the document as they were.
+    static bool MakeSweptBody(QzModelDoc* document, cvBody* profile,
+                              const std::vector<const zRcbTrimmedCurve*>& pathCurves, bool flag);
 
 private:
     QzModeler();

@@ -119,6 +119,34 @@ TEST_F(SweepTest, RectangleSpunByAFullTurnGivesTwoPiRA) {
     EXPECT_NEAR(Amount(sheet), 2 * M_PI * 2.5 * 1.0, 1e-6);
 }
 
+TEST_F(SweepTest, BodySweptWithinItsOwnPlaneOrLineAnswersTheFailedStatusUnchanged) {
+    struct Case {
+        const char* name;
+        PK_BODY_t (*make)();
+        bool spin;
+        PK_VECTOR_t path;
+    } cases[] = {
+        {"a sheet along its plane", [] { return SquareSheet(1); }, false, PK_VECTOR_t{{1, 1, 0}}},
+        {"a sheet turned in its plane", [] { return SquareSheet(1); }, true, PK_VECTOR_t{}},
+        {"a wire along its line", [] { return LineWire(gp_Pnt(0, 0, 0), gp_Pnt(2, 0, 0)); }, false,
+         PK_VECTOR_t{{3, 0, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PK_BODY_t body = c.make();
+        int n = -1;
+        PK_sweep_status_t status = 0;
+        EXPECT_PARTITION_UNCHANGED(
+            partition_,
+            EXPECT_EQ(c.spin ? PK_BODY_spin(body, Axis(5, 5, 0, 0, 0, 1), 1.0, PK_LOGICAL_false, &n,
+                                            nullptr, &n, nullptr, &status)
+                             : PK_BODY_sweep(body, c.path, PK_LOGICAL_false, &n, nullptr, &n,
+                                             nullptr, &status),
+                      PK_ERROR_no_errors));
+        EXPECT_EQ(status, PK_sweep_status_failed_c);
+    }
+}
+
 TEST_F(SweepTest, RefusedSweepsAndSpinsChangeNothing) {
     PK_BODY_t block = MakeBlock(10, 10, 10);
     PK_FACE_t top = FaceNear(block, 0, 0, 10);

@@ -298,6 +298,31 @@ TEST_F(TopolEditTest, FacesFilledIntoClosedWires) {
     }
 }
 
+// Geometry entities asked of a wire's edges before the wire is filled either stay with their
+// edges or go: none is left alive without an owner once the body is deleted.
+TEST_F(TopolEditTest, EdgeCurvesAskedBeforeAFillDoNotOutliveTheBody) {
+    const PartitionImage before = TakePartitionImage(partition_);
+    PK_BODY_t square =
+        WireThrough({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {true, false, true, false});
+    Tags edges = AskList(PK_BODY_ask_edges, square);
+    for (PK_EDGE_t edge : edges) {
+        PK_CURVE_t curve = 0;
+        ASSERT_EQ(PK_EDGE_ask_curve(edge, &curve), PK_ERROR_no_errors);
+    }
+    int n = 0;
+    PK_FACE_t* faces = nullptr;
+    ASSERT_EQ(PK_EDGE_make_faces_from_wire(1, edges.data(), nullptr, nullptr, &n, &faces),
+              PK_ERROR_no_errors);
+    ASSERT_EQ(TakeArray(n, faces).size(), 1u);
+    for (PK_EDGE_t edge : edges) {
+        PK_CURVE_t curve = 0;
+        ASSERT_EQ(PK_EDGE_ask_curve(edge, &curve), PK_ERROR_no_errors);
+        EXPECT_TRUE(IsAlive(curve)) << "edge " << edge;
+    }
+    ASSERT_EQ(PK_ENTITY_delete(1, &square), PK_ERROR_no_errors);
+    EXPECT_TRUE(SameImage(before, TakePartitionImage(partition_), "after the body went"));
+}
+
 TEST_F(TopolEditTest, ReversedSheetFlipsItsNormalAndKeepsTags) {
     PK_BODY_t sheet = SquareSheet(1);
     Tags all = AskList(PK_BODY_ask_faces, sheet), edges = AskList(PK_BODY_ask_edges, sheet);

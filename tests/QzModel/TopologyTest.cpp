@@ -251,17 +251,21 @@ TEST_F(TopologyTest, RangeUvBoxAndOrientedEdges) {
     EXPECT_NEAR(range.distance, 2.0, 1e-9);
     EXPECT_NEAR(range.end[0].vector.coord[0], 0.5, 1e-9);
     EXPECT_NEAR(range.end[1].vector.coord[0], 2.5, 1e-9);
-    // The nearest entity may be a face, an edge or a vertex of the other body.
+    // Each end names the entity asked about and the face, edge or vertex of it nearest the other.
+    EXPECT_EQ(range.end[0].entity, a);
+    EXPECT_EQ(range.end[1].entity, b);
     PK_BODY_t owner = 0;
-    switch (range.end[1].topology) {
+    PK_CLASS_t cls = 0;
+    PK_ENTITY_ask_class(range.end[1].topology, &cls);
+    switch (cls) {
         case PK_CLASS_face:
-            PK_FACE_ask_body(range.end[1].entity, &owner);
+            PK_FACE_ask_body(range.end[1].topology, &owner);
             break;
         case PK_CLASS_edge:
-            PK_EDGE_ask_body(range.end[1].entity, &owner);
+            PK_EDGE_ask_body(range.end[1].topology, &owner);
             break;
         case PK_CLASS_vertex:
-            PK_VERTEX_ask_body(range.end[1].entity, &owner);
+            PK_VERTEX_ask_body(range.end[1].topology, &owner);
             break;
         default:
             break;

@@ -395,7 +395,7 @@ PK_ERROR_code_t PK_CURVE_make_wire_body_2(int n_curves, const PK_CURVE_t* curves
             if (edge_index)
                 *edge_index = outIndices;
         },
-        n_curves);
+        n_curves, options ? options->tolerance : PK_CURVE_make_wire_body_o_t{}.tolerance);
 }
 
 PK_ERROR_code_t PK_SURF_make_sheet_body(PK_SURF_t surf, PK_UVBOX_t uvbox, PK_BODY_t* body) {
@@ -448,7 +448,7 @@ PK_ERROR_code_t PK_SURF_make_sheet_trimmed(PK_SURF_t surf, PK_SURF_trim_data_t t
             if (state)
                 *state = faces.size() > 1 ? PK_SURF_trim_state_disjoint_c : PK_SURF_trim_state_ok_c;
         },
-        surf);
+        surf, trim_data.n_spcurves, tolerance);
 }
 
 }  // extern "C"

@@ -4,6 +4,7 @@
 
 #include "QzModel/PK_types.h"
 
+#include <charconv>
 #include <cstdio>
 #include <exception>
 #include <mutex>
@@ -78,8 +79,11 @@ inline std::recursive_mutex& ApiLock() {
 inline void AppendArgument(std::string& text, int value) {
     text += std::to_string(value);
 }
+// The shortest text that reads back as the same double, so small tolerances stay visible.
 inline void AppendArgument(std::string& text, double value) {
-    text += std::to_string(value);
+    char buffer[32];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
+    text.append(buffer, written.ptr);
 }
 inline void AppendArgument(std::string& text, const char* value) {
     text += '"';

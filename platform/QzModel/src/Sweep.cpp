@@ -8,10 +8,14 @@
 #include "QzModel/PK_boolean.h"
 
 #include <BRepAdaptor_Surface.hxx>
+#include <BRepBndLib.hxx>
+#include <BRepGProp.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <BRepPrimAPI_MakeRevol.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
+#include <Bnd_Box.hxx>
+#include <GProp_GProps.hxx>
 #include <Precision.hxx>
 #include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
@@ -27,6 +31,10 @@
 using namespace qzmodel;
 
 namespace {
+
+// A swept result this small against its box (volume to size cubed, area to size squared) has
+// swept nothing.
+constexpr double kDegenerateFraction = 1e-9;
 
 // A linear motion along path, or a turn about axis by angle.
 struct Motion {
@@ -237,6 +245,25 @@ PK_ERROR_code_t SweepFaces(const char* function, int n_faces, const PK_FACE_t* f
 
 // ---------------------------------------------------------------- bodies
 
+// A motion that stays within the plane of a sheet or along the line of a wire sweeps nothing:
+// the prism or revolution would enclose no volume (a sheet) or no area (a wire).
+bool SweepsNothing(const TopoDS_Shape& made, PK_BODY_type_t type) {
+    if (type != PK_BODY_type_sheet_c && type != PK_BODY_type_wire_c)
+        return false;
+    Bnd_Box box;
+    BRepBndLib::Add(made, box);
+    if (box.IsVoid())
+        return true;
+    const double size = std::sqrt(box.SquareExtent());
+    GProp_GProps props;
+    if (type == PK_BODY_type_sheet_c) {
+        BRepGProp::VolumeProperties(made, props);
+        return std::abs(props.Mass()) <= kDegenerateFraction * size * size * size;
+    }
+    BRepGProp::SurfaceProperties(made, props);
+    return std::abs(props.Mass()) <= kDegenerateFraction * size * size;
+}
+
 struct SweptParts {
     std::vector<PK_TOPOL_t> laterals, bases;
 };
@@ -296,6 +323,8 @@ PK_ERROR_code_t SweepBody(const char* function, PK_BODY_t body,
                                                                              : data.vertices;
             TopoDS_Shape generatrix = data.shape;
             Sweeper sweeper(generatrix, motion);
+            if (SweepsNothing(sweeper.Shape(), type))
+                return;  // the failed status, nothing changed
             std::vector<TopoDS_Shape> ends;
             if (!motion.FullTurn())
                 for (PK_ENTITY_t tag : oldBase)

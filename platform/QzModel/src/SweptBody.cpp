@@ -157,7 +157,8 @@ PK_ERROR_code_t PK_BODY_make_swept_body_2(int n_profiles, const PK_BODY_t* profi
             result->status = 0;
             OutputTracking({}, {made}, &result->tracking);
         },
-        n_profiles, n_profiles > 0 && profiles ? profiles[0] : 0, path);
+        n_profiles, n_profiles > 0 && profiles ? profiles[0] : 0, path,
+        start_vertices ? start_vertices[0] : 0);
 }
 
 void PK_BODY_tracked_sweep_2_r_f(PK_BODY_tracked_sweep_2_r_t* result) {

@@ -641,8 +641,8 @@ PK_ERROR_code_t PK_TOPOL_range(PK_TOPOL_t topol, PK_TOPOL_t other,
             auto end = [&](int which, const TopoDS_Shape& support, const gp_Pnt& point,
                            PK_TOPOL_t owner) {
                 PK_range_1_r_t& e = range->end[which];
-                e.entity = OwningBody(owner).TagOf(support);
-                e.topology = e.entity ? RecordOf(e.entity).cls : PK_CLASS_null;
+                e.entity = owner;
+                e.topology = OwningBody(owner).TagOf(support);
                 ToVector(point, e.vector);
             };
             end(0, distance.SupportOnShape1(1), distance.PointOnShape1(1), topol);

@@ -5,6 +5,8 @@
 #include "SessionState.h"
 
 #include <BRep_Tool.hxx>
+#include <Geom_RectangularTrimmedSurface.hxx>
+#include <Geom_TrimmedCurve.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
@@ -36,6 +38,42 @@ PK_ENTITY_t BodyData::TagOf(const TopoDS_Shape& shape) const {
 }
 
 namespace {
+
+Handle(Geom_Curve) BasisCurveOf(const TopoDS_Edge& edge) {
+    double first = 0, last = 0;
+    Handle(Geom_Curve) curve = BRep_Tool::Curve(edge, first, last);
+    while (auto trimmed = Handle(Geom_TrimmedCurve)::DownCast(curve))
+        curve = trimmed->BasisCurve();
+    return curve;
+}
+
+Handle(Geom_Surface) BasisSurfaceOf(const TopoDS_Face& face) {
+    Handle(Geom_Surface) surface = BRep_Tool::Surface(face);
+    while (auto trimmed = Handle(Geom_RectangularTrimmedSurface)::DownCast(surface))
+        surface = trimmed->BasisSurface();
+    return surface;
+}
+
+// Whether two versions of one face, edge or vertex lie on the same surface, curve or point.
+bool SameGeometry(const TopoDS_Shape& before, const TopoDS_Shape& after) {
+    if (before.IsNull() || after.IsNull() || before.ShapeType() != after.ShapeType())
+        return false;
+    switch (before.ShapeType()) {
+        case TopAbs_EDGE: {
+            Handle(Geom_Curve) curve = BasisCurveOf(TopoDS::Edge(before));
+            return !curve.IsNull() && curve == BasisCurveOf(TopoDS::Edge(after));
+        }
+        case TopAbs_FACE: {
+            Handle(Geom_Surface) surface = BasisSurfaceOf(TopoDS::Face(before));
+            return !surface.IsNull() && surface == BasisSurfaceOf(TopoDS::Face(after));
+        }
+        case TopAbs_VERTEX:
+            return BRep_Tool::Pnt(TopoDS::Vertex(before))
+                .IsEqual(BRep_Tool::Pnt(TopoDS::Vertex(after)), 0.0);
+        default:
+            return false;
+    }
+}
 int FinOrientation(const TopoDS_Shape& fin) {
     return fin.Orientation() == TopAbs_REVERSED ? 1 : 0;
 }
@@ -218,6 +256,13 @@ void CommitBody(Edit& edit, PK_BODY_t bodyTag, const TopoDS_Shape& shape, PK_BOD
                 if (oldTopol && oldTopol->shape.IsEqual(slot.shape)) {
                     topol->geometry = oldTopol->geometry;
                     topol->blend = oldTopol->blend;  // an untouched edge keeps its pending blend
+                } else if (oldTopol && oldTopol->geometry) {
+                    // A changed entity keeps its geometry entity while it still lies on that
+                    // geometry; otherwise the entity would be left alive with no owner.
+                    if (SameGeometry(oldTopol->shape, slot.shape))
+                        topol->geometry = oldTopol->geometry;
+                    else
+                        edit.Remove(oldTopol->geometry);
                 }
             }
             record.payload = std::shared_ptr<const TopolData>(std::move(topol));

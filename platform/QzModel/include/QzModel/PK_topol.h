@@ -173,8 +173,8 @@ typedef struct PK_TOPOL_range_o_s {
     int o_t_version = 3;
 } PK_TOPOL_range_o_t;
 typedef struct PK_range_1_r_s {
-    PK_ENTITY_t entity;   // the entity the end lies on: a face, edge or vertex
-    PK_CLASS_t topology;  // its class
+    PK_ENTITY_t entity;   // the entity asked about that this end belongs to
+    PK_TOPOL_t topology;  // the face, edge or vertex of it that the end lies on (0: none)
     PK_VECTOR_t vector;   // the end point
 } PK_range_1_r_t;
 typedef struct PK_range_r_s {

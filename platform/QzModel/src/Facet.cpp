@@ -163,7 +163,7 @@ class BodyFaceter {
 public:
     BodyFaceter(FacetTables& tables, const BodyData& body, const TopoDS_Shape& copy,
                 const gp_Trsf& placement)
-        : t_(tables), body_(body), copy_(copy), placement_(placement) {
+        : t_(tables), body_(body), placement_(placement) {
         TopExp::MapShapes(body.shape, TopAbs_FACE, originalFaces_);
         TopExp::MapShapes(copy, TopAbs_FACE, copyFaces_);
         TopExp::MapShapes(body.shape, TopAbs_EDGE, originalEdges_);
@@ -341,7 +341,6 @@ private:
 
     FacetTables& t_;
     const BodyData& body_;
-    TopoDS_Shape copy_;
     gp_Trsf placement_;
     TopTools_IndexedMapOfShape originalFaces_, copyFaces_, originalEdges_, copyEdges_;
     std::vector<std::vector<EdgeUse>> uses_;

@@ -14,4 +14,10 @@ public:
     QZ_ENTITY_TYPE(QzEntityType_Assembly)
 
     static const char* DefaultName();
+
+    // Assemblies are not written to document files yet: null, with a log line.
+    rapidxml::xml_node<char>* CreateXMLNode(rapidxml::xml_document<char>& xml,
+                                            rapidxml::xml_node<char>* parent,
+                                            QzModelDocSaveOptions& options,
+                                            QzUniqueList<const QzModelDoc*>& documents) override;
 };

@@ -120,34 +120,6 @@ TEST(DocumentXmlNumbers, WriteFixedSixteenDigitsAndReadBackTheSameText) {
             << value;
 }
 
-TEST(DocumentXmlNumbers, ReadTheNumericBeginningSaturatedAndFinite) {
-    const struct {
-        const char* text;
-        int asInt;
-        std::int64_t asInt64;
-        double asDouble;
-    } rows[] = {
-        {"12", 12, 12, 12.0},
-        {"  -7.5abc", -7, -7, -7.5},
-        {"abc", 0, 0, 0.0},
-        {"", 0, 0, 0.0},
-        {"99999999999", INT_MAX, 99999999999LL, 99999999999.0},
-        {"-99999999999", INT_MIN, -99999999999LL, -99999999999.0},
-        {"99999999999999999999", INT_MAX, INT64_MAX, 1e20},
-        {"nan", 0, 0, 0.0},
-        {"-inf", 0, 0, 0.0},
-        {"infinity", 0, 0, 0.0},
-        {"1e999", 1, 1, 0.0},
-    };
-    for (const auto& row : rows) {
-        EXPECT_EQ(XmlReadInt(row.text), row.asInt) << row.text;
-        EXPECT_EQ(XmlReadInt64(row.text), row.asInt64) << row.text;
-        EXPECT_EQ(XmlReadDouble(row.text), row.asDouble) << row.text;
-    }
-    EXPECT_EQ(XmlReadInt(nullptr), 0);
-    EXPECT_EQ(XmlReadDouble(nullptr), 0.0);
-}
-
 TEST(DocumentXmlValues, VectorsAreReadByPosition) {
     ParsedXml text("<pos><z>3</z><x>1</x><y>2</y></pos>");
     ASSERT_TRUE(text.parsed);

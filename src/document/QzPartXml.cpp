@@ -9,7 +9,7 @@
 
 #include <cstring>
 #include <memory>
-#include <vector>
+#include <unordered_set>
 
 namespace {
 
@@ -37,10 +37,8 @@ public:
         if (part_ == nullptr) {
             return;
         }
-        ForgetSavedIdEntries(savedIdMap_, part_.get());
-        for (const QzEntity* plane : planes_) {
-            ForgetSavedIdEntries(savedIdMap_, plane);
-        }
+        made_.insert(part_.get());
+        ForgetSavedIdEntries(savedIdMap_, made_);
     }
     PartUnderRead(const PartUnderRead&) = delete;
     PartUnderRead& operator=(const PartUnderRead&) = delete;
@@ -54,17 +52,22 @@ public:
             return;
         }
         if (!part_->AddRefPlane(plane)) {
-            ForgetSavedIdEntries(savedIdMap_, plane);
+            // The reader entered the plane under its saved id only.
+            const auto entry = savedIdMap_.find(plane->savedUuid);
+            if (entry != savedIdMap_.end() && entry->second == plane) {
+                savedIdMap_.erase(entry);
+            }
             delete plane;
             return;
         }
-        planes_.push_back(plane);
+        made_.insert(plane);
     }
 
 private:
     QzSavedIdMap& savedIdMap_;
     std::unique_ptr<QzPart> part_;
-    std::vector<const QzEntity*> planes_;
+    // The planes added to the part, which go with it.
+    std::unordered_set<const QzEntity*> made_;
 };
 
 void ApplyNameAndVisibility(QzPart* part, const QzXmlAttribute* name,

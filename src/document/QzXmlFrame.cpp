@@ -218,8 +218,12 @@ std::string XmlNameText(const char* text) {
     return zRStringConverter::toUtf8(name);
 }
 
-void ForgetSavedIdEntries(QzSavedIdMap& savedIdMap, const QzEntity* entity) {
+void ForgetSavedIdEntries(QzSavedIdMap& savedIdMap,
+                          const std::unordered_set<const QzEntity*>& entities) {
+    if (entities.empty()) {
+        return;
+    }
     for (auto entry = savedIdMap.begin(); entry != savedIdMap.end();) {
-        entry = entry->second == entity ? savedIdMap.erase(entry) : std::next(entry);
+        entry = entities.count(entry->second) != 0 ? savedIdMap.erase(entry) : std::next(entry);
     }
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_set>
 #include <utility>
 
 class QzEntity;
@@ -83,6 +84,7 @@ VARNHOLT_API const char* XmlTextOf(const QzXmlAttribute* attribute);
 // written by older tools as GBK and is converted, and bytes that are neither become U+FFFD.
 VARNHOLT_API std::string XmlNameText(const char* text);
 
-// Takes every entry naming `entity` out of the map, so that no later element of the file can
-// reach an entity its reader deleted.
-VARNHOLT_API void ForgetSavedIdEntries(QzSavedIdMap& savedIdMap, const QzEntity* entity);
+// Takes every entry naming one of the entities out of the map in one pass, so that no later
+// element of the file can reach an entity its reader deleted.
+VARNHOLT_API void ForgetSavedIdEntries(QzSavedIdMap& savedIdMap,
+                                       const std::unordered_set<const QzEntity*>& entities);

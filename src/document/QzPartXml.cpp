@@ -5,7 +5,10 @@
 #include "document/QzPart.h"
 #include "document/QzXmlDocContent.h"
 #include "document/QzXmlElements.h"
+#include "entity/QzPartition.h"
 #include "kernel/QzLog.h"
+
+#include "QzModel/PK_session.h"
 
 #include <cstring>
 #include <memory>
@@ -28,7 +31,8 @@ const QzXmlNode* SketchContainer(const QzXmlNode* element) {
 }
 
 // Owns the part while it is read: unless released, it takes every map entry of the part and of
-// the planes read into it out of the map, then deletes the part with its planes.
+// the planes read into it out of the map, then deletes the part with its planes and makes the
+// partition that was current again current.
 class PartUnderRead {
 public:
     explicit PartUnderRead(QzSavedIdMap& savedIdMap)
@@ -39,6 +43,12 @@ public:
         }
         made_.insert(part_.get());
         ForgetSavedIdEntries(savedIdMap_, made_);
+        // Deleting the part's partition switches the session away from the current one; a
+        // refused read leaves the session as it found it.
+        cvPartition current = 0;
+        PK_SESSION_ask_curr_partition(&current);
+        const PartitionSwitch restore(current != part_->Partition().Tag() ? current : 0);
+        part_.reset();
     }
     PartUnderRead(const PartUnderRead&) = delete;
     PartUnderRead& operator=(const PartUnderRead&) = delete;

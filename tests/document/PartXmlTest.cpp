@@ -1,6 +1,7 @@
 // A part's element of a document file: its golden text, the round trip back into a new part,
 // the content block's reading rules, and the refusals of what cannot be written or read yet,
 // which leave no entity alive and no map entry behind.
+#include "support/DocumentImage.h"
 #include "support/Golden.h"
 #include "support/KernelSession.h"
 #include "support/LogLines.h"
@@ -220,11 +221,16 @@ TEST_F(PartXmlTest, ContentChildrenFollowTheirReadingRules) {
         SCOPED_TRACE(row.why);
         vt::LogCursor cursor;
         const std::size_t live = QzModeler::NumberOfLiveEntities();
-        Read read("<doc_3 type='part' uuid='3' name='attribute'>" + row.children +
-                  "<ref_plane><ent_4 type='ref_plane' uuid='4'><cbPlane><pos><x>0</x><y>0</y>"
-                  "<z>0</z></pos><dirX><x>1</x><y>0</y><z>0</z></dirX><dirY><x>0</x><y>1</y>"
-                  "<z>0</z></dirY></cbPlane><IsBaseRefPlane>0</IsBaseRefPlane></ent_4>"
-                  "</ref_plane></doc_3>");
+        std::unique_ptr<Read> parsed;
+        EXPECT_PARTITION_UNCHANGED(
+            vt::CurrentPartition(),
+            parsed = std::make_unique<Read>(
+                "<doc_3 type='part' uuid='3' name='attribute'>" + row.children +
+                "<ref_plane><ent_4 type='ref_plane' uuid='4'><cbPlane><pos><x>0</x><y>0</y>"
+                "<z>0</z></pos><dirX><x>1</x><y>0</y><z>0</z></dirX><dirY><x>0</x><y>1</y>"
+                "<z>0</z></dirY></cbPlane><IsBaseRefPlane>0</IsBaseRefPlane></ent_4>"
+                "</ref_plane></doc_3>"));
+        Read& read = *parsed;
         ASSERT_TRUE(read.parsed);
         EXPECT_EQ(read.part != nullptr, row.read);
         if (read.part && row.check)
@@ -259,7 +265,8 @@ TEST_F(PartXmlTest, ARefusedReadKeepsTheEntriesOfOthers) {
     ASSERT_TRUE(ParseXmlText(xml, buffer.data(), text.size()));
     QzModelDocReadOptions options;
     options.entities[1] = &other;
-    EXPECT_EQ(QzPart::ParseXMLNode(xml.first_node(), options), nullptr);
+    EXPECT_PARTITION_UNCHANGED(vt::CurrentPartition(),
+                               EXPECT_EQ(QzPart::ParseXMLNode(xml.first_node(), options), nullptr));
     EXPECT_EQ(QzModeler::NumberOfLiveEntities(), live);
     ASSERT_EQ(options.entities.size(), 1u);
     EXPECT_EQ(options.entities.at(1), &other);
@@ -330,7 +337,8 @@ TEST_F(PartXmlRefusalTest, APartHoldingWhatCannotBeWrittenYetIsRefused) {
         QzPart part;
         row.add(part);
         vt::LogCursor cursor;
-        std::unique_ptr<Written> written = Write(part);
+        std::unique_ptr<Written> written;
+        EXPECT_DOCUMENT_UNCHANGED(part, written = Write(part));
         EXPECT_FALSE(written->made);
         EXPECT_TRUE(cursor.Saw(std::string("XML error. The part's ") + row.what +
                                " cannot be written yet."));
@@ -343,7 +351,8 @@ TEST_F(PartXmlRefusalTest, APartHoldingWhatCannotBeWrittenYetIsRefused) {
 TEST_F(PartXmlRefusalTest, AssembliesAreNotWrittenYet) {
     QzAssembly assembly;
     vt::LogCursor cursor;
-    std::unique_ptr<Written> written = Write(assembly);
+    std::unique_ptr<Written> written;
+    EXPECT_DOCUMENT_UNCHANGED(assembly, written = Write(assembly));
     EXPECT_FALSE(written->made);
     EXPECT_TRUE(cursor.Saw("XML error. Assemblies cannot be written yet."));
     EXPECT_EQ(written->documents.Size(), 0u);

@@ -1,6 +1,7 @@
 // Example host: built against libVarnholt and its public header only. It starts the engine for
-// two users, shows where the log and the configuration are, stops, starts again and stops.
-// Exits with 1 when a start or stop answers false.
+// two users, writes user 1's empty part as view files into "view-user1" below the folder it
+// runs in, shows where the log and the configuration are, stops, starts again and stops.
+// Exits with 1 when a start, the view refresh or a stop answers false.
 #include <Varnholt/QzWeb.h>
 #include <Varnholt/VarnholtVersion.h>
 
@@ -70,10 +71,17 @@ int main() {
     ok &= Report("QzWeb_SetChannelNo(2), QzWeb_GetChannelNo", QzWeb_GetChannelNo() == 2);
     QzWeb_SetChannelNo(static_cast<uint32_t>(channelBefore));
 
+    // A relative view-data directory lands below the folder the engine started in.
+    ok &=
+        Report("QzWeb_Update3DViewData (user 1)", QzWeb_Update3DViewData(1, nullptr, "view-user1"));
+
     const std::string log = LogPath();
     std::printf("\n  log:           %s\n", log.c_str());
     std::printf("  version line:  %s\n", VersionLineOf(log).c_str());
     std::printf("  configuration: %sVarnholt.ini\n", LibraryFolder().c_str());
+    std::printf(
+        "  view files:    view-user1/0/model.js, view-user1/0/geom.bin and\n"
+        "                 view-user1/Configurations.json in this folder\n");
     std::printf("  kernel journals in the folder QzModelJournals beside this program\n\n");
 
     ok &= Report("QzWeb_StopModeler", QzWeb_StopModeler(1, nullptr));
@@ -81,7 +89,7 @@ int main() {
     ok &= Report("QzWeb_StopModeler again", QzWeb_StopModeler(1, nullptr));
 
     std::printf(
-        "\nThe engine starts and stops; modelling requests (documents, sketches, features)\n"
-        "are not available through the library's interface yet.\n");
+        "\nThe engine starts and stops and writes view files; modelling requests (documents,\n"
+        "sketches, features) are not available through the library's interface yet.\n");
     return ok ? 0 : 1;
 }

@@ -31,6 +31,13 @@ VARNHOLT_API int QzWeb_GetChannelNo(void);
 // Asks for the Corvid modeller whatever the configuration says; read by the first start. True.
 VARNHOLT_API bool QzWeb_SetLoadByViZAD(bool flag);
 
+// Writes the view files of the user's active document: "model.js" and "geom.bin" in the
+// folder "0" of the directory (UTF-8; a relative one is taken below the folder the engine
+// started in; made when missing) and "Configurations.json" in the directory itself. True
+// without writing for a null or empty directory; false without an active document or when a
+// file cannot be written, the files of an earlier refresh then left whole.
+VARNHOLT_API bool QzWeb_Update3DViewData(uint32_t user, void* reserved, const char* directory);
+
 #ifdef __cplusplus
 }
 #endif

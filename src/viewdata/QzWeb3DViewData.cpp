@@ -1,8 +1,11 @@
-// Directory making and the view-data refresh entry. Failures answer false with a log line.
+// Directory making and the view-data refresh. Failures answer false with a log line.
 #include "viewdata/QzWeb3DViewData.h"
 
 #include "document/QzModelDoc.h"
+#include "kernel/QzLog.h"
 #include "kernel/QzModeler.h"
+#include "viewdata/QzWeb3DBuilder.h"
+#include "zRCommonBase/zRTimer.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -37,17 +40,28 @@ bool CreateDirectoryPath(const std::string& path) {
 }
 
 bool CreateWeb3DViewData(QzModelDoc* document, const char* viewDataDirectory, bool walkthrough) {
-    if (walkthrough && document != nullptr) {
-        QzModeler::WriteLogLine("\tWalkthrough-update subs of doc...", true, true);
-        const bool relinked = document->WalkthroughUpdateSubs();
-        QzModeler::WriteLogLine(relinked ? "\tWalkthrough-update subs of doc: Succeed."
-                                         : "\tWalkthrough-update subs of doc: Failed.",
-                                true, true);
-    }
-    if (viewDataDirectory == nullptr || viewDataDirectory[0] == '\0') {
+    if (viewDataDirectory == nullptr) {
+        LogLine("Create 3D view data: 'null' viewDataDirectory is input!");
         return true;
     }
-    QzModeler::WriteLogLine(
-        "\tView data cannot be written: the view-data builder is not available.", true, true);
-    return false;
+    LogLine(std::string("Create 3D view data: ") + viewDataDirectory);
+    if (walkthrough) {
+        LogLine("\tWalkthrough-update subs of doc...");
+        // A document the engine no longer knows is not touched.
+        if (!QzModeler::ValidEntity(document) || !document->WalkthroughUpdateSubs()) {
+            LogLine("\tWalkthrough-update subs of doc: Failed.");
+            return false;
+        }
+        LogLine("\tWalkthrough-update subs of doc: Succeed.");
+    }
+    zRTimer timer(true);
+    bool built = false;
+    {
+        QzWeb3DBuilder builder(viewDataDirectory);
+        built = builder.CreateDisplayData(document, 1.0, 0);
+        timer.Stop();
+        LogLine(FormatString("Create 3D view data( %0.4f s): ", timer.TotalSeconds()) +
+                (built ? "Successful." : "Failed."));
+    }
+    return built;
 }

@@ -1,16 +1,19 @@
-// The view-data services that documents use: the per-body tessellation record a document
-// caches, making a directory path, and the view-data refresh. The refresh answers false while a
-// directory is named, because the view-data builder does not exist yet.
+// The view-data services that documents and requests use: the per-body view records a document
+// caches, making a directory path, and the view-data refresh. Failures answer false with a log
+// line; a null directory writes nothing and succeeds.
 #pragma once
 
 #include "Varnholt/VarnholtExport.h"
+#include "SceneBundleWriter/ModelTransfer.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 class QzModelDoc;
 
-// One body's cached view data: its scene records and its per-edge records.
+// One body's cached view records. The cache owns them; a build borrows them for one write and
+// gives them back before its model goes.
 class VARNHOLT_API QzBodyTessData {
 public:
     QzBodyTessData() = default;
@@ -18,16 +21,19 @@ public:
     QzBodyTessData& operator=(const QzBodyTessData&) = delete;
     virtual ~QzBodyTessData() = default;
 
-    std::vector<std::string> sceneRecords;
-    std::vector<std::string> edgeRecords;
+    std::unique_ptr<ModelTransfer::JVRObject> node;
+    std::unique_ptr<ModelTransfer::JVRBrepBody> brepBody;
+    std::vector<std::unique_ptr<ModelTransfer::JVRGeometry>> geometries;
+    // The node the records are linked under while a build borrows them.
+    ModelTransfer::JVRObject* lentTo = nullptr;
 };
 
 // Turns "\\" into "/", makes every missing directory of the path one prefix after the other;
 // true when the path exists as a directory at the end.
 VARNHOLT_API bool CreateDirectoryPath(const std::string& path);
 
-// With walkthrough, first re-links the document's sub-entities (logged). With a null or empty
-// directory nothing is written and the answer is true; with a directory the answer is false,
-// as no view data can be built yet.
+// Rebuilds the view files of the document in the directory (UTF-8; relative to the engine's
+// start directory). With walkthrough, first brings the document's sub-entities up to date and
+// writes nothing when that fails. A null directory is logged and answered with true.
 VARNHOLT_API bool CreateWeb3DViewData(QzModelDoc* document, const char* viewDataDirectory,
                                       bool walkthrough);

@@ -603,10 +603,4 @@ TEST_F(QzModelDocTest, OpeningScopeRestoresTheFlagAlsoOnException) {
     EXPECT_FALSE(QzModelDoc::InOpeningDocument);
 }
 
-TEST_F(QzModelDocTest, ViewDataRefreshWritesNothingWithoutDirectoryAndFailsWithOne) {
-    EXPECT_TRUE(CreateWeb3DViewData(doc.get(), nullptr, true));
-    EXPECT_TRUE(CreateWeb3DViewData(doc.get(), "", false));
-    EXPECT_FALSE(CreateWeb3DViewData(doc.get(), "/tmp/varnholt-view", false));
-}
-
 }  // namespace

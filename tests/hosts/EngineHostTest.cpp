@@ -1,5 +1,6 @@
 // A host as users run one: it knows only the public header and libVarnholt.so. It sets and
-// reads the channel number and starts and stops the engine, reading the library's log back.
+// reads the channel number, starts and stops the engine and asks for view files, reading the
+// library's log and files back.
 #include <Varnholt/QzWeb.h>
 
 #include <gtest/gtest.h>
@@ -94,6 +95,44 @@ TEST_F(EngineHostTest, AUserOnAChannelWorksOnTheChannelUsersDocument) {
     EXPECT_TRUE(QzWeb_StartModeler(5, nullptr));
     EXPECT_NE(LogText().find("\tSwitch user (5)'s active-doc to cooperating channel (3)'s doc!"),
               std::string::npos);
+}
+
+// The root node's uuid in a view folder's scene: the document it shows.
+std::string RootUuidOf(const std::filesystem::path& directory) {
+    std::ifstream file(directory / "0" / "model.js");
+    std::stringstream text;
+    text << file.rdbuf();
+    const std::string scene = text.str();
+    const std::size_t object = scene.find("\"object\"");
+    const std::size_t uuid = scene.find("\"uuid\": \"", object);
+    if (object == std::string::npos || uuid == std::string::npos)
+        return "";
+    const std::size_t start = uuid + 9;
+    return scene.substr(start, scene.find('"', start) - start);
+}
+
+// A user on a cooperating channel is shown the channel user's document.
+TEST_F(EngineHostTest, ViewFilesOfAUserOnAChannelShowTheChannelUsersDocument) {
+    char pattern[] = "/tmp/varnholt-host-view-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::filesystem::path root = pattern;
+    EXPECT_FALSE(QzWeb_Update3DViewData(3, nullptr, (root / "none").c_str()));
+    EXPECT_FALSE(std::filesystem::exists(root / "none"));
+
+    QzWeb_SetChannelNo(3);
+    ASSERT_TRUE(QzWeb_StartModeler(3, nullptr));
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(QzWeb_Update3DViewData(3, nullptr, (root / "user3").c_str()));
+    ASSERT_TRUE(QzWeb_StartModeler(5, nullptr));
+    ASSERT_TRUE(QzWeb_Update3DViewData(5, nullptr, (root / "user5").c_str()));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "QzWeb_Update3DViewData\nQzWeb_StartModeler\nQzWeb_Update3DViewData\n");
+    for (const char* name : {"user3/0/model.js", "user3/0/geom.bin", "user3/Configurations.json"})
+        EXPECT_TRUE(std::filesystem::is_regular_file(root / name)) << name;
+    EXPECT_FALSE(RootUuidOf(root / "user3").empty());
+    EXPECT_EQ(RootUuidOf(root / "user5"), RootUuidOf(root / "user3"));
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
 }
 
 }  // namespace

@@ -136,6 +136,12 @@ TEST_F(OffsetTest, RefusedLocalOperationsChangeNothing) {
                    PK_BODY_offset_2(top, 5, 1e-6, &offsets, nullptr, &local));
     EXPECT_REFUSED(PK_ERROR_bad_value, offset2,
                    PK_BODY_offset_2(cube, INFINITY, 1e-6, &offsets, nullptr, &local));
+    // The top moved down through the bottom leaves no solid.
+    double through = -20;
+    PK_BODY_offset_o_t throughBottom = offsets;
+    throughBottom.offsets = &through;
+    EXPECT_REFUSED(PK_ERROR_modelling_failed, offset2,
+                   PK_BODY_offset_2(cube, through, 1e-6, &throughBottom, nullptr, &local));
 
     PK_BODY_taper_o_t taper;
     PK_BODY_taper_o_t oldTaper;

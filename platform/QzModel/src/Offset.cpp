@@ -154,7 +154,10 @@ PK_ERROR_code_t PK_BODY_offset_2(PK_BODY_t body, double offset, double tolerance
             maker.SetOffsetOnFace(CopyOf(copy, faces[i]), o.offsets[i]);
         }
         maker.MakeOffsetShape();
-        Require(maker.IsDone(), PK_ERROR_modelling_failed, body);
+        // A face moved through the opposite side can report done with an error and no shape,
+        // and its history must not be asked then.
+        Require(maker.IsDone() && maker.Error() == BRepOffset_NoError && !IsEmpty(maker.Shape()),
+                PK_ERROR_modelling_failed, body);
         return std::pair{maker.Shape(),
                          std::vector<Handle(BRepTools_History)>{
                              copy.history, ModificationHistory(copy.shape, maker, true)}};

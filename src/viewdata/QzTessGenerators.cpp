@@ -69,7 +69,8 @@ std::vector<int> OpenLoop(const cvFacetStore& store, const std::vector<int>& rin
     if (loop.size() > 2) {
         const cvFacetPoint& first = *store.points[store.vertices[loop.front()]->point];
         const cvFacetPoint& last = *store.points[store.vertices[loop.back()]->point];
-        const zRVector3<double> gap = zRPoint3<double>(last.position) - zRPoint3<double>(first.position);
+        const zRVector3<double> gap =
+            zRPoint3<double>(last.position) - zRPoint3<double>(first.position);
         if (gap.SquaredLength() <= zRcbGeoAccuracy::LengthAccuracySquared) {
             loop.pop_back();
         }

@@ -18,21 +18,21 @@ const double QzTessellation::_sQualityFactors[8] = {8.0, 7.0, 4.0, 1.1, 0.707106
 void QzTessellation::SetDetailLevel(QzTessellationDetailLevel level) {
     detailLevel = level;
     switch (level) {
-    case QzTessellationDetailLevel_Coarse:
-        qualityIndex = 2;
-        curveAngle = 0;
-        curveTolerance = 0;
-        break;
-    case QzTessellationDetailLevel_Normal:
-        qualityIndex = 4;
-        curveAngle = 0.26179938779915;
-        curveTolerance = 0.0006092517542641666;
-        break;
-    case QzTessellationDetailLevel_Fine:
-        qualityIndex = 7;
-        curveAngle = 0.130899693899575;
-        curveTolerance = 0.0003046258771320833;
-        break;
+        case QzTessellationDetailLevel_Coarse:
+            qualityIndex = 2;
+            curveAngle = 0;
+            curveTolerance = 0;
+            break;
+        case QzTessellationDetailLevel_Normal:
+            qualityIndex = 4;
+            curveAngle = 0.26179938779915;
+            curveTolerance = 0.0006092517542641666;
+            break;
+        case QzTessellationDetailLevel_Fine:
+            qualityIndex = 7;
+            curveAngle = 0.130899693899575;
+            curveTolerance = 0.0003046258771320833;
+            break;
     }
 }
 
@@ -377,7 +377,8 @@ void ApplyFinTables(cvFacetStore& store, const PK_TOPOL_facet_2_r_t& result) {
             }
         }
     }
-    if (const auto* onEdge = FindTable(result, PK_facet_table_fin_edge_c); onEdge && onEdge->indices) {
+    if (const auto* onEdge = FindTable(result, PK_facet_table_fin_edge_c);
+        onEdge && onEdge->indices) {
         for (int at = 0; at < onEdge->length; ++at) {
             const int fin = onEdge->indices[2 * at];
             if (InRange(fin, finCount)) {
@@ -387,7 +388,8 @@ void ApplyFinTables(cvFacetStore& store, const PK_TOPOL_facet_2_r_t& result) {
             }
         }
     }
-    if (const auto* pairs = FindTable(result, PK_facet_table_facet_fin_c); pairs && pairs->indices) {
+    if (const auto* pairs = FindTable(result, PK_facet_table_facet_fin_c);
+        pairs && pairs->indices) {
         for (int at = 0; at < pairs->length; ++at) {
             const int facet = pairs->indices[2 * at];
             const int fin = pairs->indices[2 * at + 1];
@@ -471,10 +473,9 @@ bool cvTessellation::Tessellate() {
         const PK_TOPOL_facet_2_o_t options = FacetOptions(chordTolerance, planeTolerance);
         PK_TOPOL_facet_2_r_t result;
         PkResultGuard<PK_TOPOL_facet_2_r_t, PK_TOPOL_facet_2_r_f> freeResult(result);
-        const PK_ERROR_code_t code =
-            PK_TOPOL_facet_2(static_cast<int>(targets.size()),
-                             reinterpret_cast<const PK_BODY_t*>(targets.data()), nullptr,
-                             &options, &result);
+        const PK_ERROR_code_t code = PK_TOPOL_facet_2(
+            static_cast<int>(targets.size()), reinterpret_cast<const PK_BODY_t*>(targets.data()),
+            nullptr, &options, &result);
         store.reset();
         if (code == 0) {
             store = BuildStore(result, bodyTag);

@@ -171,8 +171,8 @@ public:
 
     // A tube: the closed profile swept along the path, with optional caps and edge fins.
     bool TessellateSweep(const zRcbTrimmedCurve& profile, const zRcbTrimmedCurve& path,
-                         int sideFace, int startCapFace, int endCapFace, int startEdge,
-                         int endEdge, int pathEdge, bool append);
+                         int sideFace, int startCapFace, int endCapFace, int startEdge, int endEdge,
+                         int pathEdge, bool append);
     // A cone from the closed base curve to the far end of the axis segment.
     bool TessellateCone(const zRcbTrimmedCurve& baseCurve, const zRcbTrimmedCurve& axis,
                         int sideFace, int baseFace, int baseEdge, bool append);

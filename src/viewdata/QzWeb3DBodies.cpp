@@ -127,8 +127,8 @@ void FillFaceMesh(const cvTessellation& tessellation, const cvEntArray<cvFace>& 
             numbers.try_emplace(entry, static_cast<std::uint32_t>(numbers.size()));
         if (added) {
             const int vertex = static_cast<int>(entry);
-            AppendPosition(data.positions, tessellation.PointPosition(tessellation.VertexPoint(vertex)),
-                           scale);
+            AppendPosition(data.positions,
+                           tessellation.PointPosition(tessellation.VertexPoint(vertex)), scale);
             const QzFacetTriple* normal = tessellation.VertexNormal(vertex);
             for (int axis = 0; axis < 3; ++axis) {
                 data.normals.push_back(

@@ -13,7 +13,8 @@ namespace {
 
 class DescriptorWriter {
 public:
-    explicit DescriptorWriter(std::int32_t kind) : block_(std::make_unique<std::vector<std::uint8_t>>()) {
+    explicit DescriptorWriter(std::int32_t kind)
+        : block_(std::make_unique<std::vector<std::uint8_t>>()) {
         Append(&kind);
     }
     DescriptorWriter& Value(double value) {
@@ -56,30 +57,30 @@ QzDescriptorBlock MakeEdgeCurveInfo(const zRcbCurve* curve) {
         return DescriptorWriter(4).Take();
     }
     switch (curve->GetType()) {
-    case zRcbCurveLine:
-        return DescriptorWriter(0).Take();
-    case zRcbCurveCircle:
-        if (const auto* circle = dynamic_cast<const zRcbCircle*>(curve)) {
-            return DescriptorWriter(1)
-                .Value(circle->Radius())
-                .Triple3(circle->Frame().Origin())
-                .Triple3(circle->Frame().DirZ())
-                .Take();
-        }
-        break;
-    case zRcbCurveEllipse:
-        if (const auto* ellipse = dynamic_cast<const zRcbEllipse*>(curve)) {
-            return DescriptorWriter(2)
-                .Value(ellipse->FirstRadius())
-                .Value(ellipse->SecondRadius())
-                .Triple3(ellipse->Frame().Origin())
-                .Triple3(ellipse->Frame().DirX())
-                .Triple3(ellipse->Frame().DirZ())
-                .Take();
-        }
-        break;
-    default:
-        break;
+        case zRcbCurveLine:
+            return DescriptorWriter(0).Take();
+        case zRcbCurveCircle:
+            if (const auto* circle = dynamic_cast<const zRcbCircle*>(curve)) {
+                return DescriptorWriter(1)
+                    .Value(circle->Radius())
+                    .Triple3(circle->Frame().Origin())
+                    .Triple3(circle->Frame().DirZ())
+                    .Take();
+            }
+            break;
+        case zRcbCurveEllipse:
+            if (const auto* ellipse = dynamic_cast<const zRcbEllipse*>(curve)) {
+                return DescriptorWriter(2)
+                    .Value(ellipse->FirstRadius())
+                    .Value(ellipse->SecondRadius())
+                    .Triple3(ellipse->Frame().Origin())
+                    .Triple3(ellipse->Frame().DirX())
+                    .Triple3(ellipse->Frame().DirZ())
+                    .Take();
+            }
+            break;
+        default:
+            break;
     }
     return DescriptorWriter(3).Take();
 }
@@ -89,44 +90,47 @@ QzDescriptorBlock MakeFaceSurfaceInfo(const zRcbSurface* surface) {
         return DescriptorWriter(6).Take();
     }
     switch (surface->GetType()) {
-    case zRcbSurfacePlane:
-        if (const auto* plane = dynamic_cast<const zRcbPlane*>(surface)) {
-            return DescriptorWriter(0).Triple3(plane->Origin()).Triple3(plane->Direction()).Take();
-        }
-        break;
-    case zRcbSurfaceCylinder:
-        if (const auto* cylinder = dynamic_cast<const zRcbCylinder*>(surface)) {
-            return AxialSurface(1, cylinder->Radius(), cylinder->Frame());
-        }
-        break;
-    case zRcbSurfaceCone:
-        if (const auto* cone = dynamic_cast<const zRcbCone*>(surface)) {
-            return AxialSurface(2, cone->Radius(), cone->Frame());
-        }
-        break;
-    case zRcbSurfaceSphere:
-        if (const auto* sphere = dynamic_cast<const zRcbSphere*>(surface)) {
-            return DescriptorWriter(3)
-                .Value(sphere->Radius())
-                .Triple3(sphere->Frame().Origin())
-                .Triple3(sphere->Frame().DirX())
-                .Triple3(sphere->Frame().DirZ())
-                .Take();
-        }
-        break;
-    case zRcbSurfaceTorus:
-        if (const auto* torus = dynamic_cast<const zRcbTorus*>(surface)) {
-            return DescriptorWriter(4)
-                .Triple3(torus->Frame().Origin())
-                .Value(torus->MajorRadius())
-                .Value(torus->MinorRadius())
-                .Triple3(torus->Frame().DirZ())
-                .Triple3(torus->Frame().DirX())
-                .Take();
-        }
-        break;
-    default:
-        break;
+        case zRcbSurfacePlane:
+            if (const auto* plane = dynamic_cast<const zRcbPlane*>(surface)) {
+                return DescriptorWriter(0)
+                    .Triple3(plane->Origin())
+                    .Triple3(plane->Direction())
+                    .Take();
+            }
+            break;
+        case zRcbSurfaceCylinder:
+            if (const auto* cylinder = dynamic_cast<const zRcbCylinder*>(surface)) {
+                return AxialSurface(1, cylinder->Radius(), cylinder->Frame());
+            }
+            break;
+        case zRcbSurfaceCone:
+            if (const auto* cone = dynamic_cast<const zRcbCone*>(surface)) {
+                return AxialSurface(2, cone->Radius(), cone->Frame());
+            }
+            break;
+        case zRcbSurfaceSphere:
+            if (const auto* sphere = dynamic_cast<const zRcbSphere*>(surface)) {
+                return DescriptorWriter(3)
+                    .Value(sphere->Radius())
+                    .Triple3(sphere->Frame().Origin())
+                    .Triple3(sphere->Frame().DirX())
+                    .Triple3(sphere->Frame().DirZ())
+                    .Take();
+            }
+            break;
+        case zRcbSurfaceTorus:
+            if (const auto* torus = dynamic_cast<const zRcbTorus*>(surface)) {
+                return DescriptorWriter(4)
+                    .Triple3(torus->Frame().Origin())
+                    .Value(torus->MajorRadius())
+                    .Value(torus->MinorRadius())
+                    .Triple3(torus->Frame().DirZ())
+                    .Triple3(torus->Frame().DirX())
+                    .Take();
+            }
+            break;
+        default:
+            break;
     }
     return DescriptorWriter(5).Take();
 }

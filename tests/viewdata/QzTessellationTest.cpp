@@ -122,17 +122,19 @@ TEST_F(QzTessellationTest, CylinderSideVerticesCarryParametersOverTheFaceBox) {
 }
 
 // Faceting through the layer with one table not asked for.
-std::unique_ptr<cvFacetStore> StoreWithout(PK_BODY_t body, PK_LOGICAL_t PK_TOPOL_facet_choice_o_t::*table) {
+std::unique_ptr<cvFacetStore> StoreWithout(PK_BODY_t body,
+                                           PK_LOGICAL_t PK_TOPOL_facet_choice_o_t::*table) {
     PK_TOPOL_facet_2_o_t options;
     options.control.max_facet_sides = 3;
     PK_TOPOL_facet_choice_o_t& choice = options.choice;
     choice.params = PK_facet_params_per_face_c;
-    for (auto field : {&PK_TOPOL_facet_choice_o_t::facet_fin, &PK_TOPOL_facet_choice_o_t::fin_mate,
-                       &PK_TOPOL_facet_choice_o_t::fin_vertex, &PK_TOPOL_facet_choice_o_t::vertex_point,
-                       &PK_TOPOL_facet_choice_o_t::vertex_normal, &PK_TOPOL_facet_choice_o_t::vertex_param,
-                       &PK_TOPOL_facet_choice_o_t::points, &PK_TOPOL_facet_choice_o_t::normals,
-                       &PK_TOPOL_facet_choice_o_t::params_table, &PK_TOPOL_facet_choice_o_t::facet_face,
-                       &PK_TOPOL_facet_choice_o_t::fin_edge}) {
+    for (auto field :
+         {&PK_TOPOL_facet_choice_o_t::facet_fin, &PK_TOPOL_facet_choice_o_t::fin_mate,
+          &PK_TOPOL_facet_choice_o_t::fin_vertex, &PK_TOPOL_facet_choice_o_t::vertex_point,
+          &PK_TOPOL_facet_choice_o_t::vertex_normal, &PK_TOPOL_facet_choice_o_t::vertex_param,
+          &PK_TOPOL_facet_choice_o_t::points, &PK_TOPOL_facet_choice_o_t::normals,
+          &PK_TOPOL_facet_choice_o_t::params_table, &PK_TOPOL_facet_choice_o_t::facet_face,
+          &PK_TOPOL_facet_choice_o_t::fin_edge}) {
         choice.*field = field == table ? PK_LOGICAL_false : PK_LOGICAL_true;
     }
     PK_TOPOL_facet_2_r_t result;
@@ -159,11 +161,10 @@ TEST_F(QzTessellationTest, WithoutTheFaceTableEveryFacetGoesToTheFirstFace) {
 
 TEST_F(QzTessellationTest, AMissingPointNormalOrParameterTableFailsTheStore) {
     const PK_BODY_t block = vt::MakeBlock(1, 1, 1);
-    for (auto table : {&PK_TOPOL_facet_choice_o_t::vertex_point,
-                       &PK_TOPOL_facet_choice_o_t::vertex_normal,
-                       &PK_TOPOL_facet_choice_o_t::vertex_param, &PK_TOPOL_facet_choice_o_t::points,
-                       &PK_TOPOL_facet_choice_o_t::normals,
-                       &PK_TOPOL_facet_choice_o_t::params_table}) {
+    for (auto table :
+         {&PK_TOPOL_facet_choice_o_t::vertex_point, &PK_TOPOL_facet_choice_o_t::vertex_normal,
+          &PK_TOPOL_facet_choice_o_t::vertex_param, &PK_TOPOL_facet_choice_o_t::points,
+          &PK_TOPOL_facet_choice_o_t::normals, &PK_TOPOL_facet_choice_o_t::params_table}) {
         EXPECT_EQ(StoreWithout(block, table), nullptr);
     }
     // The fin tables are optional.
@@ -228,7 +229,10 @@ TEST_F(QzTessellationTest, QueriesAnswerNothingOutOfRangeAndFinsWithoutStartOrEd
         EXPECT_EQ(t.FinEdge(bad), 0);
         EXPECT_EQ(t.FinMate(bad), -1);
         EXPECT_EQ(t.FacetFins(bad), nullptr);
+    }
+    for (int bad : {-1, t.VertexCount()}) {
         EXPECT_EQ(t.VertexNormal(bad), nullptr);
+        EXPECT_EQ(t.VertexParam(bad), nullptr);
         EXPECT_EQ(t.VertexPoint(bad), -1);
     }
     EXPECT_EQ(t.PointPosition(3), nullptr);

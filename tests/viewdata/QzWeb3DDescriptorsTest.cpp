@@ -50,30 +50,79 @@ struct Row {
 TEST(QzWeb3DDescriptorsTest, EveryKindWithItsWordsInOrder) {
     const zRcbFrame f = Turned();
     const Row rows[] = {
-        {"line", [] { const zRcbLine line(zRPoint3<double>(0, 0, 0), zRVector3<double>(1, 0, 0));
-                      return MakeEdgeCurveInfo(&line); }, 0, {}},
-        {"circle", [&] { const zRcbCircle circle(f, 2.5); return MakeEdgeCurveInfo(&circle); }, 1,
+        {"line",
+         [] {
+             const zRcbLine line(zRPoint3<double>(0, 0, 0), zRVector3<double>(1, 0, 0));
+             return MakeEdgeCurveInfo(&line);
+         },
+         0,
+         {}},
+        {"circle",
+         [&] {
+             const zRcbCircle circle(f, 2.5);
+             return MakeEdgeCurveInfo(&circle);
+         },
+         1,
          {2.5f, 1, 2, 3, 1, 0, 0}},
-        {"ellipse", [&] { const zRcbEllipse ellipse(f, 4, 1.5); return MakeEdgeCurveInfo(&ellipse); },
-         2, {4, 1.5f, 1, 2, 3, 0, 1, 0, 1, 0, 0}},
-        {"B-curve", [] {
+        {"ellipse",
+         [&] {
+             const zRcbEllipse ellipse(f, 4, 1.5);
+             return MakeEdgeCurveInfo(&ellipse);
+         },
+         2,
+         {4, 1.5f, 1, 2, 3, 0, 1, 0, 1, 0, 0}},
+        {"B-curve",
+         [] {
              const auto curve = zRcbBCurve::MakeBcurveByInterpolatingPoints(
                  {{0, 0, 0}, {1, 1, 0}, {2, -1, 0}, {3, 0, 0}}, 3, false);
              EXPECT_NE(curve.Get(), nullptr);
-             return MakeEdgeCurveInfo(curve.Get()); }, 3, {}},
+             return MakeEdgeCurveInfo(curve.Get());
+         },
+         3,
+         {}},
         {"no curve", [] { return MakeEdgeCurveInfo(nullptr); }, 4, {}},
-        {"plane", [&] { const zRcbPlane plane(f); return MakeFaceSurfaceInfo(&plane); }, 0,
+        {"plane",
+         [&] {
+             const zRcbPlane plane(f);
+             return MakeFaceSurfaceInfo(&plane);
+         },
+         0,
          {1, 2, 3, 1, 0, 0}},
-        {"cylinder", [&] { const zRcbCylinder c(f, 0.75); return MakeFaceSurfaceInfo(&c); }, 1,
+        {"cylinder",
+         [&] {
+             const zRcbCylinder c(f, 0.75);
+             return MakeFaceSurfaceInfo(&c);
+         },
+         1,
          {0, 0.75f, 1, 2, 3, 1, 0, 0, 0, 1, 0}},
-        {"cone", [&] { const zRcbCone c(f, 0.3, 1.25); return MakeFaceSurfaceInfo(&c); }, 2,
+        {"cone",
+         [&] {
+             const zRcbCone c(f, 0.3, 1.25);
+             return MakeFaceSurfaceInfo(&c);
+         },
+         2,
          {0, 1.25f, 1, 2, 3, 1, 0, 0, 0, 1, 0}},
-        {"sphere", [&] { const zRcbSphere s(f, 3); return MakeFaceSurfaceInfo(&s); }, 3,
+        {"sphere",
+         [&] {
+             const zRcbSphere s(f, 3);
+             return MakeFaceSurfaceInfo(&s);
+         },
+         3,
          {3, 1, 2, 3, 0, 1, 0, 1, 0, 0}},
-        {"torus", [&] { const zRcbTorus t(f, 5, 0.5); return MakeFaceSurfaceInfo(&t); }, 4,
+        {"torus",
+         [&] {
+             const zRcbTorus t(f, 5, 0.5);
+             return MakeFaceSurfaceInfo(&t);
+         },
+         4,
          {1, 2, 3, 5, 0.5f, 1, 0, 0, 0, 1, 0}},
-        {"offset", [&] { const zRcbOffsetSurface o(zRcbPlane(f), 0.1); return MakeFaceSurfaceInfo(&o); },
-         5, {}},
+        {"offset",
+         [&] {
+             const zRcbOffsetSurface o(zRcbPlane(f), 0.1);
+             return MakeFaceSurfaceInfo(&o);
+         },
+         5,
+         {}},
         {"no surface", [] { return MakeFaceSurfaceInfo(nullptr); }, 6, {}},
     };
     for (const Row& row : rows) {

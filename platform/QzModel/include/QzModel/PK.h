@@ -21,3 +21,6 @@
 #include "QzModel/PK_imprint.h"
 #include "QzModel/PK_facet.h"
 #include "QzModel/PK_replace_surfs.h"
+#include "QzModel/PK_pattern.h"
+#include "QzModel/PK_law_sweep.h"
+#include "QzModel/PK_loft.h"

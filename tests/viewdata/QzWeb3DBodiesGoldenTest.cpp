@@ -18,37 +18,48 @@ namespace {
 class QzWeb3DBodiesGoldenTest : public vt::ViewDataTest {};
 
 // Engine ids and process counters differ from run to run: each distinct uuid becomes
-// 1000, 1001, ... and each object id keeps its prefix with a number in order of appearance.
+// 1000, 1001, ..., each object id keeps its prefix with a number in order of appearance, and
+// each record id (minus a kernel tag) becomes -1, -2, ...
+// Rewrites the last group of each match of the pattern, keeping the rest of the text.
+template <class Replace>
+std::string RewriteLastGroup(const std::string& text, const std::regex& pattern, Replace replace) {
+    std::string result;
+    auto last = text.cbegin();
+    for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it) {
+        const auto& group = (*it)[it->size() - 1];
+        result.append(last, group.first);
+        result.append(replace(*it));
+        last = group.second;
+    }
+    result.append(last, text.cend());
+    return result;
+}
+
 std::string RenumberIds(const std::string& scene) {
     std::map<std::string, std::string> uuids;
+    std::string out = RewriteLastGroup(
+        scene, std::regex(R"re("(uuid|geometry|material|node|font)": "(\d+)")re"),
+        [&](const std::smatch& m) {
+            return uuids.try_emplace(m[2].str(), std::to_string(1000 + uuids.size())).first->second;
+        });
     std::map<std::string, std::string> objectIds;
     std::map<std::string, int> perPrefix;
-    const std::regex id(R"re("(uuid|geometry|material|node|font)": "(\d+)")re");
-    const std::regex objectId(R"re("objectId": "([a-z]+)_(\d+)")re");
-    std::string out;
-    auto rewrite = [](const std::string& text, const std::regex& pattern, auto replace) {
-        std::string result;
-        auto last = text.cbegin();
-        for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it) {
-            result.append(last, (*it)[0].first);
-            result += replace(*it);
-            last = (*it)[0].second;
-        }
-        result.append(last, text.cend());
-        return result;
-    };
-    out = rewrite(scene, id, [&](const std::smatch& m) {
-        auto [found, added] = uuids.try_emplace(m[2].str(), std::to_string(1000 + uuids.size()));
-        return "\"" + m[1].str() + "\": \"" + found->second + "\"";
-    });
-    out = rewrite(out, objectId, [&](const std::smatch& m) {
-        const std::string key = m[1].str() + "_" + m[2].str();
-        auto [found, added] =
-            objectIds.try_emplace(key, m[1].str() + "_" + std::to_string(++perPrefix[m[1].str()]));
-        if (!added) {
-            --perPrefix[m[1].str()];
-        }
-        return "\"objectId\": \"" + found->second + "\"";
+    out = RewriteLastGroup(out, std::regex(R"re("objectId": "([a-z]+_\d+))re"),
+                           [&](const std::smatch& m) {
+                               const std::string id = m[1].str();
+                               const std::string prefix = id.substr(0, id.find('_') + 1);
+                               const auto found = objectIds.find(id);
+                               if (found != objectIds.end()) {
+                                   return found->second;
+                               }
+                               std::string renumbered = prefix;
+                               renumbered.append(std::to_string(++perPrefix[prefix]));
+                               return objectIds.emplace(id, renumbered).first->second;
+                           });
+    // Face and edge records carry minus their kernel tags.
+    std::map<std::string, std::string> tags;
+    out = RewriteLastGroup(out, std::regex(R"re("id": -(\d+))re"), [&](const std::smatch& m) {
+        return tags.try_emplace(m[1].str(), std::to_string(tags.size() + 1)).first->second;
     });
     return std::regex_replace(out, std::regex(R"(Body_\d+)"), "Body_1");
 }

@@ -7,6 +7,7 @@
 #include "document/QzModelDoc.h"
 #include "kernel/QzModeler.h"
 #include "support/ShapeFactory.h"
+#include "viewdata/QzTessellation.h"
 #include "viewdata/QzWeb3DViewData.h"
 #include "viewdata/ViewDataFixture.h"
 
@@ -303,6 +304,54 @@ TEST_F(QzWeb3DBodiesTest, ComponentDisplaysShareOneFacetingUntilThePartIsShownOr
     EXPECT_EQ(displays(false), 1);
     EXPECT_EQ(CachedDescriptorKind(part, bodies[0]), 6);
     EXPECT_EQ(displays(false), 0);
+}
+
+}  // namespace
+
+namespace {
+
+PK_BODY_t MakeWire() {
+    PK_LINE_sf_t form{};
+    form.basis_set.location = PK_VECTOR_t{{0, 0, 0}};
+    form.basis_set.axis = PK_VECTOR1_t{{1, 0, 0}};
+    PK_LINE_t line = 0;
+    EXPECT_EQ(PK_LINE_create(&form, &line), 0);
+    const PK_INTERVAL_t interval{{0, 1}};
+    PK_CURVE_make_wire_body_o_t options;
+    PK_BODY_t wire = 0;
+    int count = 0;
+    EXPECT_EQ(
+        PK_CURVE_make_wire_body_2(1, &line, &interval, &options, &wire, &count, nullptr, nullptr),
+        0);
+    return wire;
+}
+
+// A wire has no faces, and its faceting fails: the body keeps its node and its empty mesh node,
+// geometry and face group, and gets no edge lines.
+TEST_F(QzWeb3DBodiesTest, BodyWhoseFacetingFailsKeepsItsEmptyMeshAndGetsNoEdgeGroup) {
+    BodiesBuilder builder;
+    const PK_BODY_t wire = MakeWire();
+    ASSERT_NE(wire, 0);
+    cvTessellation faceting(wire);
+    ASSERT_FALSE(faceting.Tessellate());
+    vt::LogCursor log;
+    const JVRObject& bodies = builder.Bodies(nullptr, {wire}, true);
+    ASSERT_EQ(bodies.children.size(), 1u);
+    const BodyView view = ViewOf(builder, bodies, 0);
+    ASSERT_NE(view.brep, nullptr);
+    ASSERT_NE(view.mesh, nullptr);
+    ASSERT_NE(view.meshGeometry, nullptr);
+    EXPECT_TRUE(view.meshGeometry->vertexData->positions.empty());
+    ASSERT_EQ(view.brep->faceGroups.size(), 1u);
+    EXPECT_TRUE(view.brep->faceGroups[0]->infos.empty());
+    EXPECT_EQ(view.lines, nullptr);
+    EXPECT_TRUE(view.brep->edgeGroups.empty());
+    EXPECT_EQ(view.node->children.size(), 1u);
+    long facetings = 0;
+    for (const std::string& line : log.NewLines()) {
+        facetings += line.rfind("Tessellate Body: ", 0) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(facetings, 1);
 }
 
 }  // namespace

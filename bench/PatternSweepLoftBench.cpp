@@ -48,7 +48,7 @@ bool Valid(const TopoDS_Shape& shape) {
 
 // The shapes both sides start from; the layer's bodies are made of the same shapes.
 PK_BODY_t BodyOf(const TopoDS_Shape& shape) {
-    std::lock_guard<std::recursive_mutex> lock(qzmodel::ApiLock());
+    std::lock_guard<qzmodel::RecursiveApiLock> lock(qzmodel::ApiLock());
     return qzmodel::CreateBodyFromShape(shape);
 }
 
@@ -101,7 +101,7 @@ void BM_FacePatternThroughLayer(benchmark::State& state) {
         [&] {
             TopoDS_Shape shape = PlateWithBoss();
             PK_BODY_t body = BodyOf(shape);
-            std::lock_guard<std::recursive_mutex> lock(qzmodel::ApiLock());
+            std::lock_guard<qzmodel::RecursiveApiLock> lock(qzmodel::ApiLock());
             const qzmodel::BodyData& data = qzmodel::BodyOf(body);
             for (const TopoDS_Shape& face : BossFaces(data.shape))
                 faces.push_back(data.TagOf(face));

@@ -12,12 +12,15 @@
 #include "kernel/QzKernelLookups.h"
 #include "kernel/QzPartition.h"
 
+#include "zRCommonBase/zRPoint.h"
+#include "zRCommonBase/zRPtrWrapper.h"
 #include "zRCommonBase/zRVector.h"
 #include "zRCommonBase/zRcbFrame.h"
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -165,6 +168,25 @@ public:
     // failure answers false with the session and the document as they were.
     static bool MakeSweptBody(QzModelDoc* document, cvBody* profile,
                               const std::vector<const zRcbTrimmedCurve*>& pathCurves, bool flag);
+
+    // ---- Selection helpers (QzSelectionChains.cpp) ----
+    // Each answers face or edge ids (negated kernel tags) and only reads the model.
+    // Steps through the edge's choices on repeated calls with the same id: its tangent chain
+    // (skipped when the edge has no tangent neighbour), then the loop of each of its fins in
+    // turn, then the chain again. The choice is kept process-wide; callers hold ApiMutex, and
+    // asking for another edge restarts at the chain. Empty for an id that names no edge.
+    static std::set<int> GetLoopedEdges(int edgeId);
+    // Every face reachable from the face through shared edges, the face included; empty for an
+    // id that names no face.
+    static std::set<int> GetConnectedFaces(int faceId);
+
+    // ---- Harness routes (QzHarnessCurve.cpp) ----
+    // A smooth route through the points, one cubic segment per gap between distinct points,
+    // leaving and reaching the ends along the directions when they are given (a zero direction
+    // is none). Empty for fewer than two distinct points or a segment that cannot be made.
+    static zRPtrWrapper<zRcbTrimmedCurve*> MakeHarnessCurve(
+        const std::vector<zRPoint3<double>>& points, zRUnitVector3<double> startDirection,
+        zRUnitVector3<double> endDirection);
 
 private:
     QzModeler();

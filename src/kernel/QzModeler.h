@@ -8,6 +8,7 @@
 #include "Varnholt/VarnholtExport.h"
 #include "entity/QzEntity.h"
 #include "entity/QzUnit.h"
+#include "kernel/QzCurveIntersection.h"
 #include "kernel/QzEngineConfig.h"
 #include "kernel/QzKernelLookups.h"
 #include "kernel/QzPartition.h"
@@ -179,6 +180,12 @@ public:
     // Every face reachable from the face through shared edges, the face included; empty for an
     // id that names no face.
     static std::set<int> GetConnectedFaces(int faceId);
+
+    // ---- Curve crossings (QzCurveIntersection.cpp) ----
+    // Every crossing of the two trimmed curves within their intervals, in the kernel's order;
+    // empty for a null curve, a curve that does not convert or a kernel refusal.
+    static std::vector<QzCurveIntersection> CurveIntersectCurve(const zRcbTrimmedCurve* first,
+                                                                const zRcbTrimmedCurve* second);
 
     // ---- Harness routes (QzHarnessCurve.cpp) ----
     // A smooth route through the points, one cubic segment per gap between distinct points,

@@ -187,6 +187,15 @@ public:
     static std::vector<QzCurveIntersection> CurveIntersectCurve(const zRcbTrimmedCurve* first,
                                                                 const zRcbTrimmedCurve* second);
 
+    // ---- Built-in tests (document/QzBuiltInTests.cpp) ----
+    // A 1 x 1 plate with a 0.4 x 0.4 hole, added to the document and extruded 2 up. Checks and
+    // reports nothing.
+    static void TestSketch(QzModelDoc* doc);
+    // For every live body, its first face with one hole copied into a sheet, extruded out of the
+    // face by a tenth of the face's last edge length and united with the body. Checks and
+    // reports nothing.
+    static void TestExtrudeFaceByCopyEdges(QzModelDoc* doc);
+
     // ---- Harness routes (QzHarnessCurve.cpp) ----
     // A smooth route through the points, one cubic segment per gap between distinct points,
     // leaving and reaching the ends along the directions when they are given (a zero direction

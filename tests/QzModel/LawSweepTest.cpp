@@ -32,7 +32,7 @@ PK_BODY_t DiscBesideAxis(double x, double r) {
 }
 
 gp_Pnt PositionOfVertex(PK_VERTEX_t vertex) {
-    std::lock_guard<std::recursive_mutex> lock(qzmodel::ApiLock());
+    std::lock_guard<qzmodel::RecursiveApiLock> lock(qzmodel::ApiLock());
     return BRep_Tool::Pnt(TopoDS::Vertex(qzmodel::TopolOf(vertex).shape));
 }
 

@@ -31,7 +31,7 @@ PK_BODY_t Square(double side, double z) {
 }
 
 gp_Pnt PositionOf(PK_VERTEX_t vertex) {
-    std::lock_guard<std::recursive_mutex> lock(qzmodel::ApiLock());
+    std::lock_guard<qzmodel::RecursiveApiLock> lock(qzmodel::ApiLock());
     return BRep_Tool::Pnt(TopoDS::Vertex(qzmodel::TopolOf(vertex).shape));
 }
 

@@ -263,7 +263,7 @@ PK_ERROR_code_t PK_FACE_pattern(int n_faces, const PK_FACE_t* faces, int n_trans
 void PK_FACE_pattern_r_f(PK_FACE_pattern_r_t* result) {
     if (!result)
         return;
-    std::lock_guard<std::recursive_mutex> lock(ApiLock());
+    std::lock_guard<qzmodel::RecursiveApiLock> lock(ApiLock());
     try {
         for (int i = 0; i < result->n_instances && result->instances; ++i)
             FreeKernel(result->instances[i].faces);

@@ -22,3 +22,5 @@
 #include "QzModel/PK_pattern.h"
 #include "QzModel/PK_law_sweep.h"
 #include "QzModel/PK_loft.h"
+#include "QzModel/PK_facet.h"
+#include "QzModel/PK_replace_surfs.h"

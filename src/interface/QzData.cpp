@@ -60,7 +60,9 @@ std::string QzData::Text() const {
     return line;
 }
 
-std::string QzData::DataString() const { return HexEncode(bytes_.data(), bytes_.size()); }
+std::string QzData::DataString() const {
+    return HexEncode(bytes_.data(), bytes_.size());
+}
 
 QzData* QzData::FromString(const std::string& text) {
     if (text.size() < 2 || text.size() % 2 != 0 ||

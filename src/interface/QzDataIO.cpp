@@ -72,8 +72,11 @@ QzData* QzDataWriter::MakeData(QzEndpoint source) const {
 QzDataReader::QzDataReader(const QzData* data, bool ownsData) : data_(data), ownsData_(ownsData) {}
 
 QzDataReader::QzDataReader(QzDataReader&& other) noexcept
-    : data_(other.data_), readIndex_(other.readIndex_), ownsData_(other.ownsData_),
-      buffers_(std::move(other.buffers_)), lists_(std::move(other.lists_)) {
+    : data_(other.data_),
+      readIndex_(other.readIndex_),
+      ownsData_(other.ownsData_),
+      buffers_(std::move(other.buffers_)),
+      lists_(std::move(other.lists_)) {
     other.data_ = nullptr;
     other.ownsData_ = false;
 }

@@ -56,7 +56,8 @@ bool WriteDoubles(QzDataWriter& writer, const double* values, int count) {
 const std::vector<QzRecordCodecEntry>& QzRecordCodecs() {
     auto& catalog = MutableCatalog();
     std::stable_sort(catalog.begin(), catalog.end(), [](const auto& a, const auto& b) {
-        return std::make_tuple(a.operation, !a.isParams) < std::make_tuple(b.operation, !b.isParams);
+        return std::make_tuple(a.operation, !a.isParams) <
+               std::make_tuple(b.operation, !b.isParams);
     });
     return catalog;
 }
@@ -91,16 +92,15 @@ QZ_SHARED_LAYOUT(Values_results,
 QZ_RECORD_CODEC(StartModeler_params);
 QZ_RECORD_CODEC(StopModeler_params);
 QZ_RECORD_CODEC(UndoRedo_params);
-QZ_RECORD(CreateSolidSphere_params,
-          Fixed<48, Rec>(Num(&Rec::center, 16), Num(&Rec::radius, 40)));
+QZ_RECORD(CreateSolidSphere_params, Fixed<48, Rec>(Num(&Rec::center, 16), Num(&Rec::radius, 40)));
 QZ_RECORD(CreateSolidBox_params,
           Fixed<112, Rec>(Num(&Rec::origin, 16), Num(&Rec::axisDirection, 40),
                           Num(&Rec::referenceDirection, 64), Num(&Rec::sizes, 88)));
 QZ_RECORD(CreateSolidCylinder_params,
           Fixed<80, Rec>(Num(&Rec::baseCenter, 16), Num(&Rec::axisDirection, 40),
                          Num(&Rec::radius, 64), Num(&Rec::height, 72)));
-QZ_RECORD(OpenFile_params, Variable<Rec>(Str(&Rec::fileName), Str(&Rec::identifier),
-                                         Str(&Rec::viewDataDirectory)));
+QZ_RECORD(OpenFile_params,
+          Variable<Rec>(Str(&Rec::fileName), Str(&Rec::identifier), Str(&Rec::viewDataDirectory)));
 QZ_RECORD_CODEC(SaveFile_params);
 QZ_RECORD(SaveFileWithModel_params, Variable<Rec>(Str(&Rec::fileName), Num(&Rec::saveModel)));
 QZ_RECORD_CODEC(MakeNewDocument_params);
@@ -110,12 +110,10 @@ QZ_RECORD(InsertComponent_params,
 QZ_RECORD(InsertComponent2_params,
           Variable<Rec>(Str(&Rec::fileName), Str(&Rec::identifier), Str(&Rec::placementText),
                         Str(&Rec::viewDataDirectory)));
-QZ_RECORD(TransformComponent_params,
-          Variable<Rec>(List(&Rec::componentCount, &Rec::componentIds), Num(&Rec::transform),
-                        Num(&Rec::absolute)));
-QZ_RECORD(TransformComponent2_params,
-          Variable<Rec>(List(&Rec::componentCount, &Rec::componentIds), Str(&Rec::transformText),
-                        Num(&Rec::absolute)));
+QZ_RECORD(TransformComponent_params, Variable<Rec>(List(&Rec::componentCount, &Rec::componentIds),
+                                                   Num(&Rec::transform), Num(&Rec::absolute)));
+QZ_RECORD(TransformComponent2_params, Variable<Rec>(List(&Rec::componentCount, &Rec::componentIds),
+                                                    Str(&Rec::transformText), Num(&Rec::absolute)));
 QZ_RECORD_CODEC(DeleteComponent_params);
 QZ_RECORD_CODEC(SetDocumentLengthUnit_params);
 QZ_RECORD_CODEC(DeleteEntites_params);
@@ -132,10 +130,9 @@ QZ_RECORD(Extrude_params,
           Variable<Rec>(Str(&Rec::bodyId), List(&Rec::profileCount, &Rec::profileIds),
                         Num(&Rec::pathVector), Str(&Rec::viewDataDirectory)));
 QZ_RECORD_CODEC(Extrude2_params);
-QZ_RECORD(Spin_params,
-          Variable<Rec>(Str(&Rec::bodyId), List(&Rec::profileCount, &Rec::profileIds),
-                        Num(&Rec::axisPoint), Num(&Rec::axisDirection), Num(&Rec::angleDegrees),
-                        Str(&Rec::viewDataDirectory)));
+QZ_RECORD(Spin_params, Variable<Rec>(Str(&Rec::bodyId), List(&Rec::profileCount, &Rec::profileIds),
+                                     Num(&Rec::axisPoint), Num(&Rec::axisDirection),
+                                     Num(&Rec::angleDegrees), Str(&Rec::viewDataDirectory)));
 QZ_RECORD_CODEC(Spin2_params);
 QZ_RECORD(LinearPattern_params,
           Variable<Rec>(Str(&Rec::bodyId), List(&Rec::profileCount, &Rec::profileIds),
@@ -175,13 +172,11 @@ QZ_RECORD(CreateHelix_params,
 QZ_RECORD(Loft_params,
           Variable<Rec>(List(&Rec::sectionCount, &Rec::sectionIds),
                         TiedBlock(&Rec::sectionCount, &Rec::sectionPoints, 3),
-                        List(&Rec::guideCount, &Rec::guideCurveIds),
-                        Str(&Rec::viewDataDirectory)));
-QZ_RECORD(Route_params,
-          Variable<Rec>(Num(&Rec::radii), List(&Rec::pathCount, &Rec::pathCurveIds),
-                        TiedBlock(&Rec::pathCount, &Rec::specificRadii, 1),
-                        List(&Rec::pointCount, &Rec::specificPointIds),
-                        Str(&Rec::viewDataDirectory)));
+                        List(&Rec::guideCount, &Rec::guideCurveIds), Str(&Rec::viewDataDirectory)));
+QZ_RECORD(Route_params, Variable<Rec>(Num(&Rec::radii), List(&Rec::pathCount, &Rec::pathCurveIds),
+                                      TiedBlock(&Rec::pathCount, &Rec::specificRadii, 1),
+                                      List(&Rec::pointCount, &Rec::specificPointIds),
+                                      Str(&Rec::viewDataDirectory)));
 QZ_RECORD_CODEC(ApplyFeature_params);
 QZ_RECORD(Extrude3_params,
           Variable<Rec>(Str(&Rec::bodyId), List(&Rec::profileCount, &Rec::profileIds),
@@ -190,11 +185,10 @@ QZ_RECORD(Extrude3_params,
                         Str(&Rec::viewDataDirectory)));
 QZ_RECORD(GetComponentsDataSize_params, Fixed<12, Rec>());
 QZ_RECORD_CODEC(GetComponentsData_params);
-QZ_RECORD(Taper_params,
-          Variable<Rec>(Str(&Rec::bodyId), Str(&Rec::partingBodyId), Str(&Rec::axisId),
-                        List(&Rec::aboveCount, &Rec::aboveIds), Num(&Rec::angleAbove),
-                        List(&Rec::belowCount, &Rec::belowIds), Num(&Rec::angleBelow),
-                        Str(&Rec::viewDataDirectory)));
+QZ_RECORD(Taper_params, Variable<Rec>(Str(&Rec::bodyId), Str(&Rec::partingBodyId),
+                                      Str(&Rec::axisId), List(&Rec::aboveCount, &Rec::aboveIds),
+                                      Num(&Rec::angleAbove), List(&Rec::belowCount, &Rec::belowIds),
+                                      Num(&Rec::angleBelow), Str(&Rec::viewDataDirectory)));
 
 // _results records.
 
@@ -239,9 +233,8 @@ QZ_RECORD_CODEC(CreateHelix_results);
 QZ_RECORD_CODEC(Loft_results);
 QZ_RECORD_CODEC(ApplyFeature_results);
 QZ_RECORD_CODEC(GetComponentsDataSize_results);
-QZ_RECORD(UndoRedo_results, Fixed<20, Rec>(Num(&Rec::result, 8), Num(&Rec::undoCount, 12),
-                                           Num(&Rec::redoCount, 16)));
-QZ_RECORD(MakeNewDocument_results,
-          Variable<Rec>(Num(&Rec::documentId), Wide(&Rec::documentName)));
+QZ_RECORD(UndoRedo_results,
+          Fixed<20, Rec>(Num(&Rec::result, 8), Num(&Rec::undoCount, 12), Num(&Rec::redoCount, 16)));
+QZ_RECORD(MakeNewDocument_results, Variable<Rec>(Num(&Rec::documentId), Wide(&Rec::documentName)));
 QZ_RECORD_CODEC(GetSimulationData_results);
 QZ_RECORD_CODEC(GetComponentsData_results);

@@ -23,7 +23,11 @@ struct QzRecordCodecEntry {
     int (*checkRoundTrip)(const QzData& data);
 };
 
-enum class QzRoundTrip { Refused = 0, Stable = 1, Unstable = -1 };
+enum class QzRoundTrip {
+    Refused = 0,
+    Stable = 1,
+    Unstable = -1
+};
 
 // Every record type in operation order, _params before _results.
 const std::vector<QzRecordCodecEntry>& QzRecordCodecs();

@@ -369,13 +369,17 @@ auto HeadFields() {
 template <std::uint32_t Size, class R, class... Fields>
 auto Fixed(Fields... fields) {
     return std::apply(
-        [&](auto... head) { return FixedLayout<Size, decltype(head)..., Fields...>{{head..., fields...}}; },
+        [&](auto... head) {
+            return FixedLayout<Size, decltype(head)..., Fields...>{{head..., fields...}};
+        },
         HeadFields<R>());
 }
 template <class R, class... Fields>
 auto Variable(Fields... fields) {
     return std::apply(
-        [&](auto... head) { return VariableLayout<decltype(head)..., Fields...>{{head..., fields...}}; },
+        [&](auto... head) {
+            return VariableLayout<decltype(head)..., Fields...>{{head..., fields...}};
+        },
         HeadFields<R>());
 }
 
@@ -403,7 +407,8 @@ bool ParseWith(QzDataReader& reader, R& record, const VariableLayout<Fields...>&
 }
 
 template <class R, std::uint32_t Size, class... Fields>
-QzData* PackageWith(QzEndpoint source, const R& record, const FixedLayout<Size, Fields...>& layout) {
+QzData* PackageWith(QzEndpoint source, const R& record,
+                    const FixedLayout<Size, Fields...>& layout) {
     std::uint8_t bytes[Size] = {};
     std::apply(
         [&](const auto&... field) {

@@ -80,25 +80,26 @@ struct Registrar {
 }  // namespace qzrecord
 
 // Instantiates Parse and Package of QzDataProcessor::R and enters it into the catalog.
-#define QZ_RECORD_CODEC(R)                                                                   \
-    template bool ParseRecord<QzDataProcessor::R>(QzDataReader&, QzDataProcessor::R&);       \
-    template QzData* PackageRecord<QzDataProcessor::R>(QzEndpoint,                           \
-                                                       const QzDataProcessor::R&);           \
-    static const qzrecord::Registrar<QzDataProcessor::R> kRegistered_##R { #R }
+#define QZ_RECORD_CODEC(R)                                                                     \
+    template bool ParseRecord<QzDataProcessor::R>(QzDataReader&, QzDataProcessor::R&);         \
+    template QzData* PackageRecord<QzDataProcessor::R>(QzEndpoint, const QzDataProcessor::R&); \
+    static const qzrecord::Registrar<QzDataProcessor::R> kRegistered_##R {                     \
+#R                                                                                     \
+    }
 
 // Declares the layout of QzDataProcessor::R (the fields after the head; Rec names the record).
-#define QZ_RECORD(R, ...)                                                                    \
-    template <>                                                                              \
-    struct QzRecordLayout<QzDataProcessor::R> {                                              \
-        using Rec = QzDataProcessor::R;                                                      \
-        static auto Get() { return __VA_ARGS__; }                                            \
-    };                                                                                       \
+#define QZ_RECORD(R, ...)                         \
+    template <>                                   \
+    struct QzRecordLayout<QzDataProcessor::R> {   \
+        using Rec = QzDataProcessor::R;           \
+        static auto Get() { return __VA_ARGS__; } \
+    };                                            \
     QZ_RECORD_CODEC(R)
 
 // Declares the layout shared by every record of the template QzDataProcessor::T.
-#define QZ_SHARED_LAYOUT(T, ...)                                                             \
-    template <QzWebAPI_ID Id>                                                                \
-    struct QzRecordLayout<QzDataProcessor::T<Id>> {                                          \
-        using Rec = QzDataProcessor::T<Id>;                                                  \
-        static auto Get() { return __VA_ARGS__; }                                            \
+#define QZ_SHARED_LAYOUT(T, ...)                    \
+    template <QzWebAPI_ID Id>                       \
+    struct QzRecordLayout<QzDataProcessor::T<Id>> { \
+        using Rec = QzDataProcessor::T<Id>;         \
+        static auto Get() { return __VA_ARGS__; }   \
     }

@@ -114,20 +114,25 @@ TEST(QzDataTest, WriterForms) {
     };
     const char* pair[] = {"a", nullptr};
     const Case cases[] = {
-        {"null string", [](QzDataWriter& w) { w.WriteString(static_cast<const char*>(nullptr)); },
+        {"null string",
+         [](QzDataWriter& w) { w.WriteString(static_cast<const char*>(nullptr)); },
          {0, 0, 0, 0}},
         {"empty string", [](QzDataWriter& w) { w.WriteString(""); }, {0, 0, 0, 0}},
         {"string", [](QzDataWriter& w) { w.WriteString("ab"); }, {2, 0, 0, 0, 'a', 'b'}},
-        {"wide string", [](QzDataWriter& w) { w.WriteString(u"ab"); },
+        {"wide string",
+         [](QzDataWriter& w) { w.WriteString(u"ab"); },
          {4, 0, 0, 0, 0x61, 0, 0x62, 0}},
-        {"wide null", [](QzDataWriter& w) { w.WriteString(static_cast<const char16_t*>(nullptr)); },
+        {"wide null",
+         [](QzDataWriter& w) { w.WriteString(static_cast<const char16_t*>(nullptr)); },
          {0, 0, 0, 0}},
         {"no strings", [](QzDataWriter& w) { w.WriteStrings(0, nullptr); }, {0, 0, 0, 0}},
-        {"strings with null entry", [&](QzDataWriter& w) { w.WriteStrings(2, pair); },
+        {"strings with null entry",
+         [&](QzDataWriter& w) { w.WriteStrings(2, pair); },
          {2, 0, 0, 0, 1, 0, 0, 0, 'a', 0, 0, 0, 0}},
         {"buffer", [](QzDataWriter& w) { w.WriteBuffer("xyz", 3); }, {3, 0, 0, 0, 'x', 'y', 'z'}},
         {"raw", [](QzDataWriter& w) { w.WriteRaw("xy", 2); }, {'x', 'y'}},
-        {"number", [](QzDataWriter& w) { w.WriteNumber(std::int32_t{-2}); },
+        {"number",
+         [](QzDataWriter& w) { w.WriteNumber(std::int32_t{-2}); },
          {0xFE, 0xFF, 0xFF, 0xFF}},
     };
     for (const Case& c : cases) {

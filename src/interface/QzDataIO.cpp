@@ -2,6 +2,7 @@
 // past the end answer false; writes past the 32-bit size of a record answer false.
 #include "interface/QzDataIO.h"
 
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -75,10 +76,13 @@ QzDataReader::QzDataReader(QzDataReader&& other) noexcept
     : data_(other.data_),
       readIndex_(other.readIndex_),
       ownsData_(other.ownsData_),
-      buffers_(std::move(other.buffers_)),
+      chunks_(std::move(other.chunks_)),
+      chunkUsed_(other.chunkUsed_),
+      chunkSize_(other.chunkSize_),
       lists_(std::move(other.lists_)) {
     other.data_ = nullptr;
     other.ownsData_ = false;
+    other.chunkSize_ = other.chunkUsed_ = 0;
 }
 
 QzDataReader::~QzDataReader() {
@@ -118,11 +122,25 @@ bool QzDataReader::ReadBuffer(const char*& out, int& size) {
         return false;
     }
     const std::size_t padded = static_cast<std::size_t>(length) + 2 + (length & 1);
-    auto block = std::make_unique<char[]>(padded);  // zero-filled
-    ReadRaw(block.get(), static_cast<std::uint32_t>(length));
-    out = block.get();
-    buffers_.push_back(std::move(block));
+    char* block = AllocateBlock(padded);
+    ReadRaw(block, static_cast<std::uint32_t>(length));
+    out = block;
     return true;
+}
+
+char* QzDataReader::AllocateBlock(std::size_t size) {
+    // Every block starts aligned for any number type, so blocks of doubles can be read in place.
+    constexpr std::size_t kAlign = alignof(std::max_align_t);
+    const std::size_t rounded = (size + kAlign - 1) / kAlign * kAlign;
+    if (chunks_.empty() || chunkSize_ - chunkUsed_ < rounded) {
+        constexpr std::size_t kChunk = 4096;
+        chunkSize_ = rounded > kChunk / 4 ? rounded : kChunk;
+        chunks_.push_back(std::make_unique<char[]>(chunkSize_));  // zero-filled
+        chunkUsed_ = 0;
+    }
+    char* block = chunks_.back().get() + chunkUsed_;
+    chunkUsed_ += rounded;
+    return block;
 }
 
 bool QzDataReader::ReadString(const char*& out) {

@@ -105,9 +105,15 @@ public:
     bool ReadStrings(int& count, const char**& list);
 
 private:
+    // Zero-filled memory for one handed-out block, carved from chunks that the reader owns so
+    // that a record of many short strings costs a few allocations, not one per string.
+    char* AllocateBlock(std::size_t size);
+
     const QzData* data_;
     std::uint32_t readIndex_ = 0;
     bool ownsData_;
-    std::vector<std::unique_ptr<char[]>> buffers_;
+    std::vector<std::unique_ptr<char[]>> chunks_;
+    std::size_t chunkUsed_ = 0;
+    std::size_t chunkSize_ = 0;
     std::vector<std::unique_ptr<const char*[]>> lists_;
 };

@@ -55,10 +55,14 @@ bool WriteDoubles(QzDataWriter& writer, const double* values, int count) {
 
 const std::vector<QzRecordCodecEntry>& QzRecordCodecs() {
     auto& catalog = MutableCatalog();
-    std::stable_sort(catalog.begin(), catalog.end(), [](const auto& a, const auto& b) {
+    const auto inOrder = [](const QzRecordCodecEntry& a, const QzRecordCodecEntry& b) {
         return std::make_tuple(a.operation, !a.isParams) <
                std::make_tuple(b.operation, !b.isParams);
-    });
+    };
+    // Registration order follows the files of layouts; sort once, on first use.
+    if (!std::is_sorted(catalog.begin(), catalog.end(), inOrder)) {
+        std::stable_sort(catalog.begin(), catalog.end(), inOrder);
+    }
     return catalog;
 }
 

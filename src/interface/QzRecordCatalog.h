@@ -23,11 +23,5 @@ struct QzRecordCodecEntry {
     int (*checkRoundTrip)(const QzData& data);
 };
 
-enum class QzRoundTrip {
-    Refused = 0,
-    Stable = 1,
-    Unstable = -1
-};
-
 // Every record type in operation order, _params before _results.
 const std::vector<QzRecordCodecEntry>& QzRecordCodecs();

@@ -13,6 +13,7 @@
 #include "kernel/QzModeler.h"
 #include "viewdata/QzWeb3DViewData.h"
 
+#include "QzModel/PK_attrib.h"
 #include "QzModel/PK_body.h"
 #include "QzModel/PK_entity.h"
 #include "QzModel/PK_topol.h"
@@ -320,6 +321,26 @@ int QzModelDoc::IndexOfBody(cvBody body, std::string* name) const {
 bool QzModelDoc::EnumerateBodies(const std::function<bool(cvBody)>& callback) const {
     return std::any_of(bodies_.begin(), bodies_.end(),
                        [&](cvBody body) { return body != 0 && callback(body); });
+}
+
+bool QzModelDoc::SetBodyVisible(const std::string& address, bool visible) {
+    const cvBody body = QzEntityParser::ParseBody(address, this);
+    if (body == 0) {
+        return false;
+    }
+    const PK_ATTDEF_t definition = FindOrCreateVisibleAttributeDefinition(true);
+    if (definition == 0) {
+        return false;
+    }
+    PK_ATTRIB_t attribute = 0;
+    if (PK_ENTITY_ask_first_attrib(body, definition, &attribute) != PK_ERROR_no_errors ||
+        attribute == 0) {
+        if (PK_ATTRIB_create_empty(body, definition, &attribute) != PK_ERROR_no_errors) {
+            return false;
+        }
+    }
+    const int value = visible ? 1 : 0;
+    return PK_ATTRIB_set_ints(attribute, 0, 1, &value) == PK_ERROR_no_errors;
 }
 
 // ---- Children ----

@@ -106,6 +106,10 @@ public:
     int IndexOfBody(cvBody body, std::string* name) const;
     // Offers every listed body, in list order, until the callback answers true.
     bool EnumerateBodies(const std::function<bool(cvBody)>& callback) const;
+    // Shows or hides the body that the text address names in this document, through the
+    // body's visibility attribute (made when missing); false when no body is named or the kernel
+    // refuses the attribute.
+    bool SetBodyVisible(const std::string& address, bool visible);
 
     // Offers the entity children of `type` (0: all) in the fixed order frame, point, axes,
     // planes, connectors, 3D constraints, features, until the callback answers true. Bodies are

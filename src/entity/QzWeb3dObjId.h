@@ -35,9 +35,12 @@ public:
     int getWeb3dObjId() const { return number_; }
     std::string getWeb3dObjIdStr() const { return idText_; }
     const std::string& Web3dObjIdPrefix() const { return prefix_; }
+    // The number read back from a document file, which component paths with saved ids name.
+    int getSavedWeb3dObjId() const { return savedNumber_; }
+    void setSavedWeb3dObjId(int number) { savedNumber_ = number; }
 
 private:
-    std::uint64_t reserved_ = 0;
+    int savedNumber_ = 0;
     std::string prefix_;
     int number_ = 0;
     std::string idText_;

@@ -19,3 +19,5 @@
 #include "QzModel/PK_topol_edit.h"
 #include "QzModel/PK_blend.h"
 #include "QzModel/PK_imprint.h"
+#include "QzModel/PK_facet.h"
+#include "QzModel/PK_replace_surfs.h"

@@ -97,6 +97,7 @@ bool BuildAngleDimensionRuns(JVREdgeInfo* record, QzLineRuns& runs, const zRcbPl
     text = FormatString("%0.1f \xC2\xB0", angle);
     textPosition = CentreText(arc->MidPoint(), textPlane, text.size(), textHeight);
     runs.back() = TessellateCircle(arc->Circle(), arc->Interval(), 6.0);
+    SetCurveDescriptorOnce(record, arc->Circle());
     return true;
 }
 
@@ -188,6 +189,7 @@ bool BuildLinearDimensionRuns(JVREdgeInfo* record, QzLineRuns& runs, const zRcbP
                               text.size(), textHeight);
     PlaceGappedLine(runs, n + 4, lineEnd[0], lineEnd[1], textPosition, textPlane, textHeight,
                     text.size(), scale);
+    SetLineDescriptorOnce(record, lineEnd[0], lineEnd[1]);
     return true;
 }
 
@@ -215,6 +217,7 @@ bool BuildRadialDimensionRuns(JVREdgeInfo* record, QzLineRuns& runs, const zRcbP
         CentreText(leaderEnd + (centre - leaderEnd) * 0.5, textPlane, text.size(), textHeight);
     PlaceGappedLine(runs, n + 1, centre, leaderEnd, textPosition, textPlane, textHeight,
                     text.size(), scale);
+    SetLineDescriptorOnce(record, centre, leaderEnd);
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include "viewdata/QzWeb3DSymbols.h"
 
+#include "viewdata/QzWeb3DDescriptors.h"
 #include "zRCommonBase/zRMathEx.h"
 #include "zRCommonBase/zRcbCircle.h"
 #include "zRCommonBase/zRcbLine.h"
@@ -61,8 +62,10 @@ zRcbCircle DotCircle(const zRcbFrame& frame, double size) {
     return zRcbCircle(frame, kDotRadiusFactor * size);
 }
 
-QzLineRun DotRun(const zRcbFrame& frame, double size) {
-    return TessellateCircle(DotCircle(frame, size), zRcbInterval(0.0, zRMathEx::TwoPi), kDotAngle);
+QzLineRun DotRun(JVREdgeInfo* record, const zRcbFrame& frame, double size) {
+    const zRcbCircle dot = DotCircle(frame, size);
+    SetCurveDescriptorOnce(record, dot);
+    return TessellateCircle(dot, zRcbInterval(0.0, zRMathEx::TwoPi), kDotAngle);
 }
 
 template <class MakeRuns>
@@ -114,6 +117,15 @@ const zRcbLine* LineOf(const zRcbTrimmedCurve* curve) {
 
 }  // namespace
 
+void SetCurveDescriptorOnce(JVREdgeInfo* record, const zRcbCurve& curve) {
+    if (record && !record->descriptor)
+        record->descriptor = MakeEdgeCurveInfo(&curve);
+}
+
+void SetLineDescriptorOnce(JVREdgeInfo* record, const Point& from, const Point& to) {
+    SetCurveDescriptorOnce(record, zRcbLine(from, to - from));
+}
+
 QzLineRun TessellateCircle(const zRcbCircle& circle, const zRcbInterval& interval,
                            double angleDegrees) {
     std::vector<double> parameters;
@@ -159,6 +171,7 @@ bool BuildCircleRuns(JVREdgeInfo* record, QzLineRuns& runs, const std::vector<zR
         for (std::size_t i = 0; i < radii.size(); ++i) {
             const double r = radii[i];
             const zRcbCircle circle(frame, r);
+            SetCurveDescriptorOnce(record, circle);
             const bool limited = intervals && i < intervals->size();
             runs.push_back(TessellateCircle(circle, limited ? (*intervals)[i] : circle.Interval(),
                                             kSymbolCircleAngle));
@@ -182,6 +195,7 @@ bool BuildSquareRuns(JVREdgeInfo* record, QzLineRuns& runs, const std::vector<zR
             const Vector y = frame.DirY() * s;
             const Point start = frame.Origin() - x / 2 - y / 2;
             runs.push_back({start, start + x, start + x + y, start + y, start});
+            SetLineDescriptorOnce(record, start, start + x + y);
             AddValue(record, 4 * s);
         }
     }
@@ -196,6 +210,7 @@ bool BuildParallelRuns(JVREdgeInfo* record, QzLineRuns& runs, const std::vector<
         const Point& o = frame.Origin();
         runs.push_back(Segment(o - gap - half, o - gap + half));
         runs.push_back(Segment(o + gap - half, o + gap + half));
+        SetLineDescriptorOnce(record, o - gap - half, o + gap + half);
         AddValue(record, 2 * size);
     }
     return true;
@@ -208,12 +223,13 @@ bool BuildPlusRuns(JVREdgeInfo* record, QzLineRuns& runs, const std::vector<zRcb
         const Vector y = frame.DirY() * (size / 2);
         runs.push_back(Segment(frame.Origin() - x, frame.Origin() + x));
         runs.push_back(Segment(frame.Origin() - y, frame.Origin() + y));
+        SetLineDescriptorOnce(record, frame.Origin() - x, frame.Origin() + x);
         AddValue(record, 2 * size);
     }
     return true;
 }
 
-bool BuildRightAngleRuns(JVREdgeInfo*, QzLineRuns& runs, double size,
+bool BuildRightAngleRuns(JVREdgeInfo* record, QzLineRuns& runs, double size,
                          const zRcbTrimmedCurve* curve1, const zRcbTrimmedCurve* curve2,
                          Point& corner) {
     const zRcbLine* line1 = LineOf(curve1);
@@ -228,7 +244,9 @@ bool BuildRightAngleRuns(JVREdgeInfo*, QzLineRuns& runs, double size,
     const RightAngleLeg leg2 = MakeRightAngleLeg(*line2, curve2->Interval(), t2, corner, r);
     runs.push_back(Segment(leg1.extensionEnd, corner));
     runs.push_back(Segment(leg2.extensionEnd, corner));
-    runs.push_back({leg1.legEnd, leg1.legEnd + (leg2.legEnd - corner), leg2.legEnd});
+    const Point square = leg1.legEnd + (leg2.legEnd - corner);
+    runs.push_back({leg1.legEnd, square, leg2.legEnd});
+    SetLineDescriptorOnce(record, square, corner);
     return true;
 }
 
@@ -280,7 +298,7 @@ bool AddKSymbols(JVREdgeInfo* record, JVRGeometry& geometry, QzLinePieceCounters
             runs.push_back(Segment(o - y, o + y));
             runs.push_back(Segment(o, o + y + x));
             runs.push_back(Segment(o, o - y + x));
-            runs.push_back(DotRun(frame, size));
+            runs.push_back(DotRun(record, frame, size));
         }
     });
 }
@@ -304,7 +322,7 @@ bool AddDSymbols(JVREdgeInfo* record, JVRGeometry& geometry, QzLinePieceCounters
                 const Point base = o + y * h + x * (k * (h / (primes + 1)));
                 runs.push_back(Segment(base, base + slant));
             }
-            runs.push_back(DotRun(frame, size));
+            runs.push_back(DotRun(record, frame, size));
         }
     });
 }
@@ -317,7 +335,7 @@ bool AddNSymbols(JVREdgeInfo* record, JVRGeometry& geometry, QzLinePieceCounters
             const Vector x = frame.DirX() * (size / 8);
             const Vector y = frame.DirY() * (size / 2);
             runs.push_back({o - y - x, o + y - x, o - y + x, o + y + x});
-            runs.push_back(DotRun(frame, size));
+            runs.push_back(DotRun(record, frame, size));
         }
     });
 }
@@ -331,6 +349,7 @@ bool AddCrossSymbols(JVREdgeInfo* record, JVRGeometry& geometry, QzLinePieceCoun
             const Vector y = frame.DirY() * (size / 4);
             runs.push_back(Segment(o - (x + y), o + (x + y)));
             runs.push_back(Segment(o + (y - x), o + (x - y)));
+            SetLineDescriptorOnce(record, o - x * 2.0, o + x * 2.0);
             AddValue(record, 2 * size);
         }
     });

@@ -98,6 +98,12 @@ VARNHOLT_API bool AddCrossSymbols(ModelTransfer::JVREdgeInfo* record,
                                   QzLinePieceCounters& counters,
                                   const std::vector<zRcbFrame>& frames, double size, double scale);
 
+// The record's curve descriptor, when it has none yet: the first builder that draws into a
+// record decides it.
+void SetCurveDescriptorOnce(ModelTransfer::JVREdgeInfo* record, const zRcbCurve& curve);
+void SetLineDescriptorOnce(ModelTransfer::JVREdgeInfo* record, const zRPoint3<double>& from,
+                           const zRPoint3<double>& to);
+
 // The points of the circle tessellated over interval (distance 0.01, angle in degrees, one
 // segment at least).
 VARNHOLT_API QzLineRun TessellateCircle(const zRcbCircle& circle, const zRcbInterval& interval,

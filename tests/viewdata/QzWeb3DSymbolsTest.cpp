@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace ModelTransfer;
 
 namespace {
@@ -289,6 +291,36 @@ TEST(AddSymbols, WithoutFramesOrRecordNothingIsAppended) {
     EXPECT_TRUE(geometry.vertexData->positions.empty());
     EXPECT_EQ(counters.segments, 0u);
     EXPECT_EQ(record.last, -1);
+}
+
+}  // namespace
+
+namespace {
+
+std::int32_t DescriptorKind(const JVREdgeInfo& record) {
+    std::int32_t kind = -1;
+    if (record.descriptor && record.descriptor->size() >= 4)
+        std::memcpy(&kind, record.descriptor->data(), 4);
+    return kind;
+}
+
+TEST(SymbolRuns, TheFirstBuilderDrawingIntoARecordDecidesItsCurveDescriptor) {
+    JVREdgeInfo record;
+    QzLineRuns runs;
+    BuildSquareRuns(&record, runs, {kWorld}, {1.0});
+    EXPECT_EQ(DescriptorKind(record), 0);  // a line
+    BuildCircleRuns(&record, runs, {kWorld}, {1.0}, false, nullptr);
+    EXPECT_EQ(DescriptorKind(record), 0);
+
+    JVREdgeInfo letter;
+    JVRGeometry geometry = LineGeometry();
+    QzLinePieceCounters counters;
+    ASSERT_TRUE(AddKSymbols(&letter, geometry, counters, {kWorld}, 1.0, 1.0));
+    EXPECT_EQ(DescriptorKind(letter), 1);  // the dot, a circle
+    ASSERT_EQ(letter.descriptor->size(), 32u);
+    float radius = 0;
+    std::memcpy(&radius, letter.descriptor->data() + 4, 4);
+    EXPECT_FLOAT_EQ(radius, 0.05f);
 }
 
 }  // namespace

@@ -122,6 +122,15 @@ TEST(ClipLineByTextBox, CutsTheGapUnderTheTextOrLeavesTheLineWhole) {
     pieces.clear();
     EXPECT_FALSE(ClipLineByTextBox(segment, {4, 2, 0}, kXY, 0.5, 5, 2.0, pieces));
     EXPECT_TRUE(pieces.empty());
+    // A segment that ends inside the box keeps its part under the text: the walk over the
+    // sorted parameters pairs each end with its neighbour.
+    pieces.clear();
+    ASSERT_TRUE(ClipLineByTextBox(segment, {9, -0.5, 0}, kXY, 0.5, 5, 2.0, pieces));
+    ASSERT_EQ(pieces.size(), 4u);
+    ExpectNear(pieces[1], {8.7, 0, 0});
+    ExpectNear(pieces[2], {8.7, 0, 0});
+    ExpectNear(pieces[3], {10, 0, 0});
+    pieces.clear();
     // A box on the segment's line but past its end keeps the whole segment as one piece.
     ASSERT_TRUE(ClipLineByTextBox(segment, {20, -0.5, 0}, kXY, 0.5, 5, 2.0, pieces));
     ASSERT_EQ(pieces.size(), 2u);

@@ -101,7 +101,7 @@ const rounded = (value) => Math.round(value * 1e6) / 1e6 + 0;
 // What the scene draws: meshes, line objects, triangles, segments, each drawn object's world
 // box, and the face and edge records of each body record.
 export function countScene(THREE, object, scene) {
-  const counts = { meshes: 0, lineObjects: 0, triangles: 0, segments: 0, boxes: [], brepBodies: [] };
+  const counts = { meshes: 0, lineObjects: 0, triangles: 0, segments: 0, texts: 0, boxes: [], brepBodies: [] };
   object.traverse((node) => {
     const geometry = node.geometry;
     if (!geometry) return;
@@ -125,6 +125,10 @@ export function countScene(THREE, object, scene) {
       max: box.isEmpty() ? null : box.max.toArray().map(rounded),
     });
   });
+  // Texts are drawn by the viewer's own font code: a PMI node naming a text record is one text.
+  const texts = new Set((scene.textGeometries ?? [])
+    .filter((geometry) => typeof geometry.userData?.text === 'string').map((geometry) => geometry.uuid));
+  counts.texts = [...nodesOf(scene.pmi)].filter((node) => texts.has(node.userData?.geometry)).length;
   for (const body of scene.brepBodies ?? []) {
     const total = (groups, key) => (groups ?? []).reduce((sum, group) => sum + (group[key]?.length ?? 0), 0);
     counts.brepBodies.push({ node: body.node, faces: total(body.faceGroups, 'faces'),

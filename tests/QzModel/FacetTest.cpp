@@ -400,7 +400,7 @@ TEST_F(FacetTest, StoredShapeStaysUnmeshedAndItsTransmittedBytesUnchanged) {
     std::string before = transmit("before");
     EXPECT_PARTITION_UNCHANGED(partition_, Facet({body}));
     EXPECT_EQ(transmit("after"), before);
-    std::lock_guard<std::recursive_mutex> lock(qzmodel::ApiLock());
+    std::lock_guard<qzmodel::RecursiveApiLock> lock(qzmodel::ApiLock());
     TopLoc_Location location;
     for (TopExp_Explorer face(qzmodel::BodyOf(body).shape, TopAbs_FACE); face.More(); face.Next())
         EXPECT_TRUE(BRep_Tool::Triangulation(TopoDS::Face(face.Current()), location).IsNull());

@@ -524,7 +524,7 @@ PK_ERROR_code_t PK_TOPOL_facet_2(int n_bodies, const PK_BODY_t* bodies,
 void PK_TOPOL_facet_2_r_f(PK_TOPOL_facet_2_r_t* result) {
     if (!result)
         return;
-    std::lock_guard<std::recursive_mutex> lock(ApiLock());
+    std::lock_guard<qzmodel::RecursiveApiLock> lock(ApiLock());
     try {
         FreeTables(*result);
     } catch (...) {

@@ -5,7 +5,6 @@
 #include "QzModel/PK.h"
 #include "kernel/QzSweeps.h"
 
-#include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepAlgoAPI_Splitter.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
@@ -29,6 +28,7 @@
 
 #include "BenchCube.h"
 #include "BenchLayerTiming.h"
+#include "BenchUnite.h"
 #include "BenchSession.h"
 
 #include <cmath>
@@ -115,17 +115,7 @@ bool Valid(const TopoDS_Shape& shape) {
 // boolean on the same path with coplanar faces merged.
 TopoDS_Shape TopRaisedByPrism(const TopoDS_Shape& cube, const TopoDS_Face& top) {
     BRepPrimAPI_MakePrism prism(top, gp_Vec(0, 0, 5), Standard_True);
-    BRepAlgoAPI_Fuse fuse;
-    TopTools_ListOfShape arguments, tools;
-    arguments.Append(cube);
-    tools.Append(prism.Shape());
-    fuse.SetArguments(arguments);
-    fuse.SetTools(tools);
-    fuse.SetNonDestructive(Standard_True);
-    fuse.SetRunParallel(Standard_False);
-    fuse.Build();
-    fuse.SimplifyResult(Standard_True, Standard_True);
-    return fuse.Shape();
+    return bench::Unite(cube, prism.Shape());
 }
 
 // ---- face sweep: a cube's top face by (0, 0, 5) ----

@@ -6,7 +6,6 @@
 
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Defeaturing.hxx>
-#include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
@@ -33,6 +32,7 @@
 #include <benchmark/benchmark.h>
 #include <gp_Pln.hxx>
 
+#include "BenchUnite.h"
 #include "BenchLayerTiming.h"
 #include "BenchSession.h"
 #include "EntityTable.h"
@@ -52,25 +52,11 @@ PK_BODY_t BodyOf(const TopoDS_Shape& shape) {
     return qzmodel::CreateBodyFromShape(shape);
 }
 
-TopoDS_Shape Unite(const TopoDS_Shape& target, const TopoDS_Shape& tool) {
-    BRepAlgoAPI_Fuse fuse;
-    TopTools_ListOfShape arguments, tools;
-    arguments.Append(target);
-    tools.Append(tool);
-    fuse.SetArguments(arguments);
-    fuse.SetTools(tools);
-    fuse.SetNonDestructive(Standard_True);
-    fuse.SetRunParallel(Standard_False);
-    fuse.Build();
-    fuse.SimplifyResult(Standard_True, Standard_True);
-    return fuse.Shape();
-}
-
 // ---- face pattern: a round boss on a 20 x 10 x 2 plate, repeated twice along x ----
 TopoDS_Shape PlateWithBoss() {
     TopoDS_Shape plate = BRepPrimAPI_MakeBox(gp_Pnt(-10, -5, 0), 20, 10, 2).Shape();
     TopoDS_Shape boss = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(-6, 0, 2), gp_Dir(0, 0, 1)), 1, 1);
-    return Unite(plate, boss);
+    return bench::Unite(plate, boss);
 }
 
 // The boss's wall and end: the faces above the plate's top.
@@ -142,8 +128,8 @@ void BM_FacePatternDirect(benchmark::State& state) {
         feature.SimplifyResult(Standard_True, Standard_True);
         TopoDS_Shape patterned = body;
         for (double x : {6.0, 12.0})
-            patterned =
-                Unite(patterned, BRepBuilderAPI_Transform(feature.Shape(), Shift(x), true).Shape());
+            patterned = bench::Unite(
+                patterned, BRepBuilderAPI_Transform(feature.Shape(), Shift(x), true).Shape());
         benchmark::DoNotOptimize(Valid(patterned));
     }
 }

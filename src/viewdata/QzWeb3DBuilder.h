@@ -6,6 +6,9 @@
 #include "Varnholt/VarnholtExport.h"
 #include "SceneBundleWriter/ModelTransfer.h"
 #include "kernel/pkMemory.h"
+#include "zRCommonBase/zRBox.h"
+#include "zRCommonBase/zRPoint.h"
+#include "zRCommonBase/zRcbPlane.h"
 
 #include <array>
 #include <cstdint>
@@ -122,6 +125,48 @@ public:
         std::string zAxisLine;
     };
     const NamedMaterials& Named() const { return named_; }
+
+    // Line groups, texts and dimension texts shared by the sketch, constraint, dimension, mate
+    // and history displays.
+    //
+    // A "LinePieces" node under parent with its edge group in the brep body (made, for the
+    // parent's node, when null) and its empty kind-1 geometry.
+    void CreateEdgeGroupGeometry(ModelTransfer::JVRObject& parent, const std::string& name,
+                                 const std::string& materialId,
+                                 ModelTransfer::JVRBrepBody*& brepBody,
+                                 ModelTransfer::JVREdgeGroup*& edgeGroup,
+                                 ModelTransfer::JVRGeometry*& geometry);
+    // A text record at one point: each UTF-16 unit of the UTF-8 text as "\\u%04X", and the CJK
+    // flag. A text that is not valid UTF-8 gets the empty escape.
+    ModelTransfer::JVRTextGeometry* CreateTextGeometry(const std::string& text,
+                                                       const double position[3]);
+    // The build's font (sized from the unit factor, the symbol scale and the scale) and PMI
+    // text material when not made yet, and a "PMI_dimensions" node for uuid when pmiNode is
+    // null.
+    void CreateOrGetPmiNode(ModelTransfer::JVRObject& parent, ModelTransfer::JVRObject*& pmiNode,
+                            const std::string& uuid, double unitFactor, double scale);
+    // A "dimension" text node under the PMI node at position times scale, reading along the
+    // plane's X with its Y up.
+    ModelTransfer::JVRObject* DoCreateDimsionText(ModelTransfer::JVRObject& pmiNode,
+                                                  const std::string& text,
+                                                  const zRPoint3<double>& position,
+                                                  const zRcbPlane& plane, double scale);
+    ModelTransfer::JVRObject* CreateDimsionText(ModelTransfer::JVRObject& parent,
+                                                ModelTransfer::JVRObject*& pmiNode,
+                                                const std::string& uuid, const std::string& text,
+                                                const zRPoint3<double>& position,
+                                                const zRcbPlane& plane, double unitFactor,
+                                                double scale);
+    // Cuts each segment of the polyline into pieces of length from both of its ends, so that
+    // the ends stay points and the middle piece is between length and twice that.
+    static void SplitPointListByLength(std::vector<zRPoint3<double>>& points, double length);
+    void UpdateSymbolScale(double a, double b) { symbolScale = a / (b * 0.25); }
+    // A leader line from start along direction with an arrow head at start.
+    void CreatePmi(const float start[3], const float direction[3], float length,
+                   std::uint32_t colour, ModelTransfer::JVRObject& parent);
+    static bool IsSameDirection(const zRVector3<double>& a, const zRVector3<double>& b);
+    // Empty by its flag, by a minimum above its maximum, or with no extent on any axis.
+    static bool IsBoxEmpty(const zRBox3<double>& box);
 
     double symbolScale = 1.0;
 

@@ -163,7 +163,10 @@ TEST(CurveTessellation, CircleStaysWithinTolerance) {
     } cases[] = {{1.0, 0.01, 6.0, 0, 2 * M_PI},
                  {50.0, 0.01, 30.0, 0, 2 * M_PI},
                  {0.001, 0.01, 6.0, 0.5, 2.0},
-                 {3.0, 1e-4, 45.0, -1.0, 4.0}};
+                 {3.0, 1e-4, 45.0, -1.0, 4.0},
+                 // A full turn smaller than the distance tolerance: only the angle splits it,
+                 // though its end tangents agree.
+                 {0.002, 0.01, 30.0, 0, 2 * M_PI}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.radius);
         const zRcbCircle circle(kTilted, c.radius);

@@ -105,8 +105,8 @@ export const GROUP_TYPES = ['Bodies'];
 // What the scene draws: meshes, line objects, triangles, segments, each drawn object's world
 // box, the face and edge records of each body record, and the grouping nodes.
 export function countScene(THREE, object, scene) {
-  const counts = { meshes: 0, lineObjects: 0, triangles: 0, segments: 0, boxes: [], brepBodies: [],
-                   groups: [] };
+  const counts = { meshes: 0, lineObjects: 0, triangles: 0, segments: 0, texts: 0, boxes: [],
+                   brepBodies: [], groups: [] };
   object.traverse((node) => {
     const type = node.userData?.type;
     if (GROUP_TYPES.includes(type))
@@ -135,6 +135,10 @@ export function countScene(THREE, object, scene) {
       max: box.isEmpty() ? null : box.max.toArray().map(rounded),
     });
   });
+  // Texts are drawn by the viewer's own font code: a PMI node naming a text record is one text.
+  const texts = new Set((scene.textGeometries ?? [])
+    .filter((geometry) => typeof geometry.userData?.text === 'string').map((geometry) => geometry.uuid));
+  counts.texts = [...nodesOf(scene.pmi)].filter((node) => texts.has(node.userData?.geometry)).length;
   for (const body of scene.brepBodies ?? []) {
     const total = (groups, key) => (groups ?? []).reduce((sum, group) => sum + (group[key]?.length ?? 0), 0);
     counts.brepBodies.push({ node: body.node, faces: total(body.faceGroups, 'faces'),

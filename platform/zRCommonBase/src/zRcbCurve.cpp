@@ -180,6 +180,13 @@ bool zRcbCurve::Tessellate(const zRcbInterval& interval, double distanceToleranc
             if (depth < maxDepth &&
                 out.size() + stack.size() < static_cast<std::size_t>(kMaxPoints)) {
                 split = TurnAngle(left.d, right.d) > maxTurn;
+                // A seed span can hold a whole turn of a closed curve, whose end tangents agree:
+                // its middle tangent shows the turn.
+                if (!split && depth == 0) {
+                    const zRVector3<double> middle = Derivative1(left.t + 0.5 * h);
+                    split =
+                        TurnAngle(left.d, middle) > maxTurn || TurnAngle(middle, right.d) > maxTurn;
+                }
                 for (double f : {0.25, 0.5, 0.75}) {
                     if (split)
                         break;

@@ -14,9 +14,10 @@
 namespace bench {
 
 // Runs `operation` once per iteration in a fresh session's partition, going back to a mark
-// taken before it outside the timing.
+// taken before it outside the timing. `tearDown` (when given) runs before the session stops.
 inline void ThroughLayer(benchmark::State& state, const std::function<void()>& setUp,
-                         const std::function<bool()>& operation) {
+                         const std::function<bool()>& operation,
+                         const std::function<void()>& tearDown = {}) {
     BenchSession session;
     setUp();
     PK_PARTITION_t partition = 0;
@@ -33,6 +34,8 @@ inline void ThroughLayer(benchmark::State& state, const std::function<void()>& s
         PK_PMARK_delete(1, &mark, nullptr, nullptr);
         state.ResumeTiming();
     }
+    if (tearDown)
+        tearDown();
 }
 
 }  // namespace bench

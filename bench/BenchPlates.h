@@ -36,12 +36,12 @@ inline double PlateSide(int faces) {
     return 5.0 * PlateColumns(faces) + 20.0;
 }
 
-// The plate's shape: 6 faces of the block and one per hole.
-inline const TopoDS_Shape& PlateShape(int faces) {
-    static std::map<int, TopoDS_Shape> made;
-    TopoDS_Shape& shape = made[faces];
-    if (!shape.IsNull())
-        return shape;
+// The plate's base: the square face at z = 0 with its grid of faces - 6 round holes.
+inline const TopoDS_Face& PlateBaseFace(int faces) {
+    static std::map<int, TopoDS_Face> made;
+    TopoDS_Face& base = made[faces];
+    if (!base.IsNull())
+        return base;
     const int columns = PlateColumns(faces);
     const double half = PlateSide(faces) / 2, first = -2.5 * (columns - 1);
     BRepBuilderAPI_MakeFace face(gp_Pln(), -half, half, -half, half);
@@ -51,7 +51,16 @@ inline const TopoDS_Shape& PlateShape(int faces) {
         Handle(Geom_Circle) circle = new Geom_Circle(axis, 1.0);
         face.Add(BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(circle).Edge()).Wire());
     }
-    return shape = BRepPrimAPI_MakePrism(face.Face(), gp_Vec(0, 0, 2)).Shape();
+    return base = face.Face();
+}
+
+// The plate's shape: 6 faces of the block and one per hole.
+inline const TopoDS_Shape& PlateShape(int faces) {
+    static std::map<int, TopoDS_Shape> made;
+    TopoDS_Shape& shape = made[faces];
+    if (shape.IsNull())
+        shape = BRepPrimAPI_MakePrism(PlateBaseFace(faces), gp_Vec(0, 0, 2)).Shape();
+    return shape;
 }
 
 inline PK_BODY_t MakePlate(int faces) {

@@ -1,10 +1,12 @@
 // Topology edits and blends through the layer beside the same OpenCASCADE work done directly:
 // redundant topology merged over a 100-face plate (ShapeUpgrade_UnifySameDomain and the shape
-// check), one edge of a 400-face plate blended (BRepFilletAPI_MakeFillet and the check) and a
-// circle imprinted on a 100-face plate's top (BRepAlgoAPI_Splitter and the check).
+// check), one edge of a 400-face plate blended (BRepFilletAPI_MakeFillet and the check; also
+// through the kernel bridge's MakeEdgeBlend) and a circle imprinted on a 100-face plate's top
+// (BRepAlgoAPI_Splitter and the check).
 // A failed call ends its benchmark with an error; nothing here throws.
 #include "EntityTable.h"
 #include "QzModel/PK.h"
+#include "kernel/QzBlends.h"
 
 #include <BRepBuilderAPI_Copy.hxx>
 #include <BRepAlgoAPI_Splitter.hxx>
@@ -43,18 +45,20 @@ TopoDS_Edge FrontTopEdge(const TopoDS_Shape& plate, double side) {
     return {};
 }
 
+// The same edge of the 400-face plate's body.
+PK_EDGE_t FrontTopEdgeTag(PK_BODY_t plate) {
+    std::lock_guard<std::recursive_mutex> lock(qzmodel::ApiLock());
+    return qzmodel::BodyOf(plate).TagOf(
+        FrontTopEdge(bench::PlateShape(400), bench::PlateSide(400)));
+}
+
 void BM_FixBlendsThroughLayer(benchmark::State& state) {
     PK_BODY_t plate = 0;
     bench::ThroughLayer(
         state,
         [&] {
             plate = bench::MakePlate(400);
-            PK_EDGE_t edge = 0;
-            {
-                std::lock_guard<std::recursive_mutex> lock(qzmodel::ApiLock());
-                edge = qzmodel::BodyOf(plate).TagOf(
-                    FrontTopEdge(bench::PlateShape(400), bench::PlateSide(400)));
-            }
+            PK_EDGE_t edge = FrontTopEdgeTag(plate);
             int n = 0;
             PK_EDGE_t* taken = nullptr;
             PK_EDGE_set_blend_constant(1, &edge, 0.5, nullptr, &n, &taken);
@@ -66,6 +70,20 @@ void BM_FixBlendsThroughLayer(benchmark::State& state) {
         });
 }
 BENCHMARK(BM_FixBlendsThroughLayer)->Unit(benchmark::kMillisecond);
+
+// The same blend through the kernel bridge: definition and fix under its marks.
+void BM_EdgeBlendThroughBridge(benchmark::State& state) {
+    PK_BODY_t plate = 0;
+    PK_EDGE_t edge = 0;
+    bench::ThroughLayer(
+        state,
+        [&] {
+            plate = bench::MakePlate(400);
+            edge = FrontTopEdgeTag(plate);
+        },
+        [&] { return MakeEdgeBlend(plate, 1, &edge, 0.5); });
+}
+BENCHMARK(BM_EdgeBlendThroughBridge)->Unit(benchmark::kMillisecond);
 
 void BM_FixBlendsDirect(benchmark::State& state) {
     const TopoDS_Shape& plate = bench::PlateShape(400);

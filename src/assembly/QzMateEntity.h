@@ -36,11 +36,15 @@ public:
     // Whether the target still exists: a kernel item the kernel still knows, or a valid entity.
     bool IsValid() const override;
 
-    // The referenced topology as base-library geometry comes with the connectors' frames; until
-    // then a mate entity answers none.
+    // Points and curves of the referenced topology come with the connectors' frames; until then
+    // a mate entity answers none.
     zRPtrWrapper<zRPoint3<double>*> Get3DPoint(bool) const override { return {}; }
     zRPtrWrapper<zRcbTrimmedCurve*> Get3DCurve() const override { return {}; }
-    zRPtrWrapper<zRcbBoundedSurface*> Get3DSurface() const override { return {}; }
+    // The surface of the target of the document itself: a face's surface over its uv box,
+    // marked reversed by its orientation; the plane of a reference plane, a 2D sketch or a 2D
+    // sketch geometry's sketch, over -10 to 10 in u and v. Null for any other target, and for a
+    // target of a component (its placement comes with the connectors' frames).
+    zRPtrWrapper<zRcbBoundedSurface*> Get3DSurface() const override;
     // A mate entity takes no part in sketching.
     void AutoConstraintOnSketching(double) override {}
 

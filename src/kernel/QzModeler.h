@@ -12,6 +12,9 @@
 #include "kernel/QzKernelLookups.h"
 #include "kernel/QzPartition.h"
 
+#include "zRCommonBase/zRVector.h"
+#include "zRCommonBase/zRcbFrame.h"
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -131,6 +134,29 @@ public:
     // as given; loops that bound separate faces are accepted. 0 for a null surface.
     static cvBody CreateTrimmedSheetFromSketch(
         const zRcbSurface* surface, const std::vector<std::vector<const zRcbTrimmedCurve*>>& loops,
+        double tolerance);
+
+    // ---- Extrusion and spin of faces (document/QzExtrudeFaces.cpp) ----
+    // Sweeps the faces of the body (all of them when faceCount < 1 or faces is null) along the
+    // vector (extrude) or spins them about the axis by the angle, adding material when the
+    // motion leaves the first face's outward side and removing it otherwise: a solid's faces
+    // are offset, a sheet's or a solid's faces swept as a new body that joins the document or is
+    // united with or subtracted from the body, a wire swept whole. False, with the session and
+    // the document as they were, for a null body, a face whose point lies on the spin axis or
+    // any kernel refusal.
+    static bool ExtrudeOrSpinFaces(QzModelDoc* doc, cvBody* body, int faceCount,
+                                   const cvFace* faces, bool extrude,
+                                   const zRVector3<double>& vector, const zRcbAxis& axis,
+                                   double angle);
+
+    // ---- Sheets by imprinting sketch curves (QzImprintSheet.cpp) ----
+    // The sheet whose faces are exactly the regions the curves enclose on the surface: a sheet
+    // that holds every curve, imprinted with them (each new edge carrying its curve's tag as
+    // SID), less the regions outside by parity. The tolerance is clamped into
+    // [LengthAccuracy, 0.0001]; a null surface gives CreateSheetFromSketch's sheet. 0, with the
+    // session rolled back, for no curves or any failure.
+    static cvBody CreateTrimmedSheetFromSketchByImprint(
+        const zRcbSurface* surface, const std::vector<const zRcbTrimmedCurve*>& curves,
         double tolerance);
 
     // ---- Bodies swept along a path (document/QzModelerSweptBody.cpp) ----

@@ -523,15 +523,24 @@ void Sketch2DSolver::WriteBack() {
 }
 
 std::vector<QzConstraint2d*> Sketch2DSolver::ConflictingConstraints() const {
-    std::vector<QzConstraint2d*> conflicting;
+    std::vector<QzConstraint2d*> joins;
+    std::vector<QzConstraint2d*> others;
     std::set<QzConstraint2d*> seen;
     for (ConstraintId id : report_.conflicting) {
-        const auto found = constraints_.find(id >= 0 ? id : 0);
-        if (found != constraints_.end() && seen.insert(found->second).second) {
-            conflicting.push_back(found->second);
+        const auto found = constraints_.find(id);
+        if (found == constraints_.end() || !seen.insert(found->second).second) {
+            continue;
         }
+        QzConstraint2d* constraint = found->second;
+        const auto geometries = constraint->ValidGeometries();
+        const bool join = constraint->Type() == QzConstraint2d_Coincident &&
+                          geometries.size() == 2 &&
+                          geometries[1]->GetEntityType() == QzEntityType_Point2d;
+        (join ? joins : others).push_back(constraint);
     }
-    return conflicting;
+    // Points joined into one take part in every conflict of the shape they close; the user is
+    // shown the other constraints, unless the joins alone conflict.
+    return others.empty() ? joins : others;
 }
 
 }  // namespace QzAsmSolver

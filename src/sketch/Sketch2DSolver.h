@@ -54,7 +54,8 @@ public:
     virtual bool Solve();
 
     const SolveReport& LastReport() const { return report_; }
-    // The constraints of the smallest unsatisfied set of a failed solve.
+    // The constraints of the smallest unsatisfied set of a failed solve; Coincident joins of
+    // two points are left out unless nothing else conflicts.
     std::vector<QzConstraint2d*> ConflictingConstraints() const;
 
 private:

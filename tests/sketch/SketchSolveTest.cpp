@@ -11,7 +11,9 @@
 #include "sketch/Sketch2DSolver.h"
 
 #include "support/DocumentImage.h"
+#include "support/EngineHome.h"
 #include "support/KernelSession.h"
+#include "support/LogLines.h"
 #include "support/SketchConstraints.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +64,7 @@ protected:
         return std::hypot(e.X() - s.X(), e.Y() - s.Y());
     }
 
+    vt::EngineHome home;  // holds the process log the failure is written to
     std::unique_ptr<QzPart> part;
     QzSketch2d* sketch = nullptr;
     QzProfile2d* profile = nullptr;
@@ -306,16 +309,26 @@ TEST_F(SketchSolveTest, ImpossibleTriangleFailsQuicklyChangesNothingAndNamesItsS
     QzConstraint2d* three =
         Add(QzConstraint2d_Distance, {Start(ca), End(ca)}, QzConstraint2dParam(3.0));
     part->BeginTransaction("solve");
+    vt::LogCursor log;
     const auto started = std::chrono::steady_clock::now();
     EXPECT_DOCUMENT_UNCHANGED(*part, EXPECT_FALSE(sketch->SolveSketch()));
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
     part->EndTransaction();
     ASSERT_NE(sketch->Solver(), nullptr);
-    // The three lengths are named among the conflicting set.
-    const std::vector<QzConstraint2d*> named = sketch->Solver()->ConflictingConstraints();
+    // The solver and the log name the three lengths, by their addresses in the sketch.
+    std::vector<QzConstraint2d*> named = sketch->Solver()->ConflictingConstraints();
+    std::vector<QzConstraint2d*> expected{one, two, three};
+    std::sort(named.begin(), named.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(named, expected);
+    std::string line = "Conflicting constraints:";
     for (QzConstraint2d* side : {one, two, three}) {
-        EXPECT_NE(std::find(named.begin(), named.end(), side), named.end());
+        std::string address;
+        sketch->IndexOfChild(side, &address);
+        line += " " + address;
     }
+    EXPECT_EQ(line, "Conflicting constraints: constraint2d#4 constraint2d#5 constraint2d#6");
+    EXPECT_TRUE(log.Saw(line)) << line;
 }
 
 TEST_F(SketchSolveTest, DraggingOneOfManyRectanglesResolvesAndWritesOnlyThatOne) {

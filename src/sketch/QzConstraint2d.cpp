@@ -31,13 +31,21 @@ constexpr std::array<const char*, 15> kTypeTexts{"",
                                                  "CurveProperties",
                                                  "GeometrySet"};
 
+// A key point counts only while its reference curve is not undone.
+bool CurveIsValid(const QzGeom2d* geometry) {
+    if (geometry->GetEntityType() != QzEntityType_Point2d) {
+        return true;
+    }
+    const auto* point = static_cast<const QzPoint2d*>(geometry);
+    return point->Kind() == QzPoint2d_Simple || point->RefCurve() == nullptr ||
+           !point->RefCurve()->Undone();
+}
+
 bool IsValidGeometry(const QzGeom2d* geometry) {
     if (geometry == nullptr || !QzModeler::ValidEntity(geometry)) {
         return false;
     }
-    const auto* point = dynamic_cast<const QzPoint2d*>(geometry);
-    return point == nullptr || point->Kind() == QzPoint2d_Simple || point->RefCurve() == nullptr ||
-           !point->RefCurve()->Undone();
+    return CurveIsValid(geometry);
 }
 
 // The first two valid geometries, the lower type code first; a missing first takes the second.
@@ -297,11 +305,10 @@ bool QzConstraint2d::ValidForRadius(const QzGeom2d* geometry, double& radius) {
 }
 
 bool QzConstraint2d::ValidForDistance(const QzGeom2d* geometry, zRPoint2<double>& position) {
-    const auto* point = dynamic_cast<const QzPoint2d*>(geometry);
-    if (point == nullptr) {
+    if (!IsPoint(geometry)) {
         return false;
     }
-    position = point->getPosition(false);
+    position = static_cast<const QzPoint2d*>(geometry)->getPosition(false);
     return true;
 }
 
@@ -400,8 +407,11 @@ QzConstraint2dType_e QzConstraint2d::GetTypeFromString(const char* text) {
 
 std::vector<QzGeom2d*> QzConstraint2d::ValidGeometries() const {
     std::vector<QzGeom2d*> valid;
+    valid.reserve(geometries_.size());
     for (const auto& geometry : geometries_) {
-        if (geometry.Live() && IsValidGeometry(geometry.Get())) {
+        // Live (registered under its id) and not undone; a key point's curve owns it, so the
+        // curve is alive while the point is.
+        if (geometry.Live() && !geometry.Get()->Undone() && CurveIsValid(geometry.Get())) {
             valid.push_back(geometry.Get());
         }
     }

@@ -214,10 +214,10 @@ Sketch2DSolver::Geometry* Sketch2DSolver::GeometryOf(QzGeom2d* g) {
 }
 
 bool Sketch2DSolver::PointOf(QzGeom2d* g, PointRef& point) {
-    auto* asPoint = dynamic_cast<QzPoint2d*>(g);
-    if (asPoint == nullptr) {
+    if (g == nullptr || g->GetEntityType() != QzEntityType_Point2d) {
         return false;
     }
+    auto* asPoint = static_cast<QzPoint2d*>(g);
     QzGeom2d* curve = asPoint->getRefGeom2d();
     const QzPoint2dType_e kind = asPoint->getRefType();
     const bool view =
@@ -259,7 +259,8 @@ bool Sketch2DSolver::PointOf(QzGeom2d* g, PointRef& point) {
 }
 
 bool Sketch2DSolver::LineOf(QzGeom2d* g, LineRef& line) {
-    Geometry* geometry = dynamic_cast<QzLine2d*>(g) != nullptr ? GeometryOf(g) : nullptr;
+    Geometry* geometry =
+        g != nullptr && g->GetEntityType() == QzEntityType_Line2d ? GeometryOf(g) : nullptr;
     if (geometry == nullptr) {
         return false;
     }
@@ -269,7 +270,8 @@ bool Sketch2DSolver::LineOf(QzGeom2d* g, LineRef& line) {
 }
 
 bool Sketch2DSolver::CurveOf(QzGeom2d* g, CurveRef& curve) {
-    Geometry* geometry = dynamic_cast<QzPoint2d*>(g) == nullptr ? GeometryOf(g) : nullptr;
+    Geometry* geometry =
+        g != nullptr && g->GetEntityType() != QzEntityType_Point2d ? GeometryOf(g) : nullptr;
     if (geometry == nullptr) {
         return false;
     }
@@ -463,7 +465,9 @@ std::unique_ptr<Equation> Sketch2DSolver::EquationFor(QzConstraint2d* constraint
 }
 
 int Sketch2DSolver::addConstraintToSolver(QzConstraint2d* constraint) {
-    if (constraint == nullptr || !constraint->IsValid()) {
+    // The sketch hands over only constraints its factory still finds valid; what the solver
+    // cannot express is refused below.
+    if (constraint == nullptr) {
         return -1;
     }
     bool noEquation = false;

@@ -4,6 +4,7 @@
 // component.
 #include "document/QzEntityParser.h"
 #include "document/QzPart.h"
+#include "entity/QzTransaction.h"
 #include "sketch/QzConstraint2d.h"
 #include "sketch/QzGeom2d.h"
 #include "sketch/QzProfile.h"
@@ -333,7 +334,7 @@ TEST_F(SketchSolveTest, ImpossibleTriangleFailsQuicklyChangesNothingAndNamesItsS
 
 TEST_F(SketchSolveTest, DraggingOneOfManyRectanglesResolvesAndWritesOnlyThatOne) {
     std::vector<std::array<QzLine2d*, 4>> rectangles;
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < 100; ++i) {
         const double x = 10.0 * i;
         std::array<QzLine2d*, 4> r{Draw(new QzLine2d(P2(x, 0), P2(x + 2, 0))),
                                    Draw(new QzLine2d(P2(x + 2, 0), P2(x + 2, 1))),
@@ -348,17 +349,26 @@ TEST_F(SketchSolveTest, DraggingOneOfManyRectanglesResolvesAndWritesOnlyThatOne)
         rectangles.push_back(r);
     }
     ASSERT_TRUE(sketch->SolveSketch());
-    EXPECT_EQ(sketch->Solver()->LastReport().componentsIterated, 20);
+    EXPECT_EQ(sketch->Solver()->LastReport().componentsIterated, 100);
 
     std::array<QzLine2d*, 4>& dragged = rectangles[7];
     dragged[1]->setEndPoint(P2(75, 3));  // the corner point moved by the user
+    part->BeginTransaction("drag");
     ASSERT_TRUE(sketch->SolveSketch());
     const auto& report = sketch->Solver()->LastReport();
     EXPECT_EQ(report.componentsIterated, 1);
-    EXPECT_EQ(report.componentsSkipped, 19);
+    EXPECT_EQ(report.componentsSkipped, 99);
     EXPECT_NEAR(dragged[2]->getStartPoint().Y(), dragged[1]->getEndPoint().Y(), 1e-9);
     EXPECT_NEAR(dragged[2]->getEndPoint().Y(), dragged[2]->getStartPoint().Y(), 1e-9);
     EXPECT_EQ(rectangles[3][2]->getStartPoint(), P2(32, 1));
+    // The solve's writes went to the dragged rectangle's lines alone.
+    const QzTransaction* transaction = part->OpenTransaction();
+    ASSERT_NE(transaction, nullptr);
+    EXPECT_FALSE(transaction->Empty());
+    for (const QzTransactionEntry* entry : transaction->Entries()) {
+        EXPECT_NE(std::find(dragged.begin(), dragged.end(), entry->Entity()), dragged.end());
+    }
+    part->EndTransaction();
 }
 
 }  // namespace

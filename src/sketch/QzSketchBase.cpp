@@ -179,7 +179,9 @@ bool QzSketch2d::addConstraint(QzConstraint2d*& constraint, bool deleteOnFailure
         return refuse();
     }
     for (QzConstraint2d* listed : getValidConstraints()) {
-        if (listed != constraint && listed->IsSame(constraint)) {
+        // Constraints of other types are never the same; the type is read before the geometries.
+        if (listed != constraint && listed->Type() == constraint->Type() &&
+            listed->IsSame(constraint)) {
             return refuse();
         }
     }

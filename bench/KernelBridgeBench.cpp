@@ -10,13 +10,11 @@
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepOffsetAPI_MakeThickSolid.hxx>
-#include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
-#include <TopExp.hxx>
-#include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <benchmark/benchmark.h>
 
+#include "BenchCube.h"
 #include "BenchLayerTiming.h"
 #include "BenchPlates.h"
 
@@ -67,34 +65,14 @@ void BM_BooleanCutDirect(benchmark::State& state) {
 }
 BENCHMARK(BM_BooleanCutDirect)->Unit(benchmark::kMillisecond);
 
-TopoDS_Shape Cube() {
-    return BRepPrimAPI_MakeBox(gp_Pnt(-5, -5, 0), 10, 10, 10).Shape();
-}
-
-// The cube's face at z = 10.
-PK_FACE_t TopFaceTag(PK_BODY_t body) {
-    int n = 0;
-    PK_FACE_t* faces = nullptr;
-    PK_BODY_ask_faces(body, &n, &faces);
-    PK_FACE_t top = 0;
-    for (int i = 0; i < n; ++i) {
-        PK_BOX_t box;
-        if (PK_TOPOL_find_box(faces[i], &box) == PK_ERROR_no_errors && box.coord[2] > 9.9)
-            top = faces[i];
-    }
-    PK_MEMORY_free(faces);
-    return top;
-}
-
 void BM_HollowBody(benchmark::State& state) {
     PK_BODY_t cube = 0;
     PK_FACE_t top = 0;
     bench::ThroughLayer(
         state,
         [&] {
-            PK_AXIS2_sf_t basis = bench::Basis(0, 0, 0);
-            PK_BODY_create_solid_block(10, 10, 10, &basis, &cube);
-            top = TopFaceTag(cube);
+            cube = bench::CubeBody();
+            top = bench::TopFaceTag(cube);
         },
         [&] { return HollowBody(cube, 1, 1, &top, zRcbGeoAccuracy::FitTolerance); });
 }
@@ -105,11 +83,9 @@ void BM_HollowByJoinDirect(benchmark::State& state) {
         // The algorithm raises the tolerances of its input: it gets a fresh cube each time, as
         // the layer gives it a copy.
         state.PauseTiming();
-        TopoDS_Shape input = Cube();
-        TopTools_IndexedMapOfShape faces;
-        TopExp::MapShapes(input, TopAbs_FACE, faces);
+        TopoDS_Shape input = bench::Cube();
         TopTools_ListOfShape pierced;
-        pierced.Append(faces(6));  // MakeBox answers z max last
+        pierced.Append(bench::TopOf(input));
         state.ResumeTiming();
         BRepOffsetAPI_MakeThickSolid thick;
         thick.MakeThickSolidByJoin(input, pierced, -1, zRcbGeoAccuracy::FitTolerance);

@@ -60,7 +60,7 @@ void BM_SheetExtrudeThroughBridge(benchmark::State& state) {
         [&] {
             part = std::make_unique<QzPart>();
             current.emplace(part->Partition().MakeCurrent());
-            std::lock_guard<std::recursive_mutex> lock(qzmodel::ApiLock());
+            std::lock_guard<qzmodel::RecursiveApiLock> lock(qzmodel::ApiLock());
             sheet = qzmodel::CreateBodyFromShape(bench::PlateBaseFace(kSheetPlateFaces));
         },
         [&] {

@@ -5,7 +5,6 @@
 #include "QzModel/PK.h"
 #include "kernel/QzSweeps.h"
 
-#include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepAlgoAPI_Splitter.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
@@ -27,7 +26,9 @@
 #include <gp_Circ.hxx>
 #include <gp_Pln.hxx>
 
+#include "BenchCube.h"
 #include "BenchLayerTiming.h"
+#include "BenchUnite.h"
 #include "BenchSession.h"
 
 #include <cmath>
@@ -35,14 +36,12 @@
 
 namespace {
 
-// ---- the same inputs made through the layer ----
-PK_BODY_t CubeBody() {
-    PK_AXIS2_sf_t basis{{{0, 0, 0}}, {{0, 0, 1}}, {{1, 0, 0}}};
-    PK_BODY_t body = 0;
-    PK_BODY_create_solid_block(10, 10, 10, &basis, &body);
-    return body;
-}
+using bench::Cube;
+using bench::CubeBody;
+using bench::TopFaceTag;
+using bench::TopOf;
 
+// ---- the same inputs made through the layer ----
 PK_BODY_t PlaneSheet(double z, PK_UVBOX_t box) {
     PK_PLANE_sf_t form{{{{0, 0, z}}, {{0, 0, 1}}, {{1, 0, 0}}}};
     PK_PLANE_t plane = 0;
@@ -77,31 +76,6 @@ PK_BODY_t DiscBody() {
     PK_BODY_spin(disc, PK_AXIS1_sf_t{{{10, 0, 0}}, {{0, 0, 1}}}, 2 * M_PI, PK_LOGICAL_false, &n,
                  nullptr, &n, nullptr, &status);
     return disc;
-}
-
-TopoDS_Shape Cube() {
-    return BRepPrimAPI_MakeBox(gp_Pnt(-5, -5, 0), 10, 10, 10).Shape();
-}
-
-TopoDS_Face TopOf(const TopoDS_Shape& box) {
-    TopTools_IndexedMapOfShape faces;
-    TopExp::MapShapes(box, TopAbs_FACE, faces);
-    return TopoDS::Face(faces(6));  // MakeBox answers z max last
-}
-
-PK_FACE_t TopFaceTag(PK_BODY_t body) {
-    int n = 0;
-    PK_FACE_t* faces = nullptr;
-    PK_BODY_ask_faces(body, &n, &faces);
-    PK_FACE_t top = 0;
-    for (int i = 0; i < n; ++i) {
-        PK_BOX_t box;
-        PK_TOPOL_find_box(faces[i], &box);
-        if (box.coord[2] > 9.9)
-            top = faces[i];
-    }
-    PK_MEMORY_free(faces);
-    return top;
 }
 
 TopoDS_Shape SectionSheet() {
@@ -141,17 +115,7 @@ bool Valid(const TopoDS_Shape& shape) {
 // boolean on the same path with coplanar faces merged.
 TopoDS_Shape TopRaisedByPrism(const TopoDS_Shape& cube, const TopoDS_Face& top) {
     BRepPrimAPI_MakePrism prism(top, gp_Vec(0, 0, 5), Standard_True);
-    BRepAlgoAPI_Fuse fuse;
-    TopTools_ListOfShape arguments, tools;
-    arguments.Append(cube);
-    tools.Append(prism.Shape());
-    fuse.SetArguments(arguments);
-    fuse.SetTools(tools);
-    fuse.SetNonDestructive(Standard_True);
-    fuse.SetRunParallel(Standard_False);
-    fuse.Build();
-    fuse.SimplifyResult(Standard_True, Standard_True);
-    return fuse.Shape();
+    return bench::Unite(cube, prism.Shape());
 }
 
 // ---- face sweep: a cube's top face by (0, 0, 5) ----

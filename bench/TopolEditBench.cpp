@@ -47,7 +47,7 @@ TopoDS_Edge FrontTopEdge(const TopoDS_Shape& plate, double side) {
 
 // The same edge of the 400-face plate's body.
 PK_EDGE_t FrontTopEdgeTag(PK_BODY_t plate) {
-    std::lock_guard<std::recursive_mutex> lock(qzmodel::ApiLock());
+    std::lock_guard<qzmodel::RecursiveApiLock> lock(qzmodel::ApiLock());
     return qzmodel::BodyOf(plate).TagOf(
         FrontTopEdge(bench::PlateShape(400), bench::PlateSide(400)));
 }
@@ -148,7 +148,7 @@ void BM_ImprintThroughLayer(benchmark::State& state) {
         [&] {
             PK_BODY_t plate = bench::MakePlate(kImprintFaces);
             {
-                std::lock_guard<std::recursive_mutex> lock(qzmodel::ApiLock());
+                std::lock_guard<qzmodel::RecursiveApiLock> lock(qzmodel::ApiLock());
                 top = qzmodel::BodyOf(plate).TagOf(TopFace(bench::PlateShape(kImprintFaces)));
             }
             gp_Circ circle = MarginCircle();

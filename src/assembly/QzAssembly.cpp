@@ -1,8 +1,10 @@
-// Assembly documents: construction, their component list and the lookups over it. Nothing
-// fails; a component that is dead or undone is passed over.
+// Assembly documents: construction, their component list and the lookups over it, and their
+// element of a document file, which is refused with a log line until assemblies are written.
+// Nothing else fails; a component that is dead or undone is passed over.
 #include "assembly/QzAssembly.h"
 
 #include "assembly/QzDocReference.h"
+#include "kernel/QzLog.h"
 #include "kernel/QzModeler.h"
 
 #include <deque>
@@ -73,4 +75,12 @@ std::set<const QzModelDoc*> QzAssembly::ReferencedDocments(bool includeSelf) con
         }
     }
     return documents;
+}
+
+rapidxml::xml_node<char>* QzAssembly::CreateXMLNode(rapidxml::xml_document<char>&,
+                                                    rapidxml::xml_node<char>*,
+                                                    QzModelDocSaveOptions&,
+                                                    QzUniqueList<const QzModelDoc*>&) {
+    LogLine("XML error. Assemblies cannot be written yet.");
+    return nullptr;
 }

@@ -31,6 +31,12 @@ public:
     // proxies, with this assembly when includeSelf is set.
     std::set<const QzModelDoc*> ReferencedDocments(bool includeSelf) const;
 
+    // Assemblies are not written to document files yet: null, with a log line.
+    rapidxml::xml_node<char>* CreateXMLNode(rapidxml::xml_document<char>& xml,
+                                            rapidxml::xml_node<char>* parent,
+                                            QzModelDocSaveOptions& options,
+                                            QzUniqueList<const QzModelDoc*>& documents) override;
+
 protected:
     // The component's constructor and destructor enter and leave the list.
     bool AddChild(QzDocReference* component) { return components_.Add(component); }

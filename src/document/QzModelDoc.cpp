@@ -690,3 +690,10 @@ void QzModelDoc::UpdateCachedTessData(std::int64_t bodyId, QzBodyTessData* recor
     }
     tessCache_[bodyId] = record;
 }
+
+rapidxml::xml_node<char>* QzModelDoc::CreateXMLNode(rapidxml::xml_document<char>&,
+                                                    rapidxml::xml_node<char>*,
+                                                    QzModelDocSaveOptions&,
+                                                    QzUniqueList<const QzModelDoc*>&) {
+    return nullptr;
+}

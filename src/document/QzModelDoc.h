@@ -29,7 +29,16 @@ class QzBodyTessData;
 class QzConstraint3d;
 class QzFeature;
 class QzMateEntity;
+struct QzModelDocSaveOptions;
+template <class T>
+class QzUniqueList;
 enum QzEntityRefType_e : std::int32_t;
+namespace rapidxml {
+template <class Ch>
+class xml_document;
+template <class Ch>
+class xml_node;
+}  // namespace rapidxml
 
 enum QzModelDocType : std::int32_t {
     QzModelDocType_None = 0,
@@ -121,6 +130,13 @@ public:
     virtual int IndexOfChild(const QzEntity* child, std::string* name) const;
     // Re-links connectors, 3D constraints and features to this document, dropping dead ones.
     virtual bool WalkthroughUpdateSubs();
+    // Appends the document's element to the XML text of a document file (at the top level for a
+    // null parent) and enters the document in both lists; null when it cannot be written. A
+    // model document of no kind of its own has no element.
+    virtual rapidxml::xml_node<char>* CreateXMLNode(rapidxml::xml_document<char>& xml,
+                                                    rapidxml::xml_node<char>* parent,
+                                                    QzModelDocSaveOptions& options,
+                                                    QzUniqueList<const QzModelDoc*>& documents);
 
     // The add family: refused (false) for null, for an entity owned by another document (logged;
     // deleted and nulled with deleteOnRefusal) and, for connectors and constraints, for one equal

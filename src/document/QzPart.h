@@ -13,6 +13,7 @@
 
 // The sketch folder defines it; the part holds sketches by record.
 class QzSketchBase;
+struct QzModelDocReadOptions;
 
 class VARNHOLT_API QzPart : public QzModelDoc {
 public:
@@ -45,6 +46,19 @@ public:
     QzSketchBase* getActiveSketch() const { return activeSketch_; }
 
     bool WalkthroughUpdateSubs() override;
+
+    // The part's element: its content, its reference planes other than the base planes and its
+    // sketches. Null, with a log line and both lists unchanged, for a part holding what its
+    // XML cannot describe yet.
+    rapidxml::xml_node<char>* CreateXMLNode(rapidxml::xml_document<char>& xml,
+                                            rapidxml::xml_node<char>* parent,
+                                            QzModelDocSaveOptions& options,
+                                            QzUniqueList<const QzModelDoc*>& documents) override;
+    // A new part read from a part element and entered in the options' map under its saved id;
+    // null, with nothing it made left alive or in the map, when the element is not a readable
+    // part.
+    static QzPart* ParseXMLNode(const rapidxml::xml_node<char>* element,
+                                QzModelDocReadOptions& options);
     bool EnumerateChildren(QzEntityType_e type, std::function<bool(QzEntity*)> callback,
                            QzEntity* parent) const override;
     int IndexOfChild(const QzEntity* child, std::string* name) const override;

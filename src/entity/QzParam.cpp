@@ -131,9 +131,7 @@ bool TrimmedAtoi(std::string& text, int& out) {
     if (text.empty()) {
         return false;
     }
-    // strtol clamps where atoi would overflow; the clamp to int keeps the same rule.
-    const long value = std::strtol(text.c_str(), nullptr, 10);
-    out = value > INT_MAX ? INT_MAX : (value < INT_MIN ? INT_MIN : static_cast<int>(value));
+    out = zRStringConverter::LeadingInt32(text.c_str());
     return true;
 }
 

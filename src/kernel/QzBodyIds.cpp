@@ -6,6 +6,7 @@
 #include "kernel/QzModeler.h"
 
 #include "QzModel/PK_entity.h"
+#include "zRCommonBase/zRStringConverter.h"
 
 #include <cstdlib>
 #include <map>
@@ -20,7 +21,7 @@ std::map<std::int64_t, cvBody>& BodyIdMap() {
 
 // Reads a decimal 64-bit number from the start of the text; 0 when it has none.
 std::int64_t LeadingNumber(const std::string& text) {
-    return std::strtoll(text.c_str(), nullptr, 10);
+    return zRStringConverter::LeadingInt64(text.c_str());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "kernel/QzTopologyQueries.h"
 
 #include "QzModel/PK.h"
+#include "zRCommonBase/zRStringConverter.h"
 
 #include <algorithm>
 #include <cctype>
@@ -21,7 +22,7 @@
 namespace {
 
 std::int64_t ReadDecimal(const char* text) {
-    return std::strtoll(text, nullptr, 10);
+    return zRStringConverter::LeadingInt64(text);
 }
 
 // The tag named by a negated tag in decimal; 0 unless the number is minus a positive 32-bit tag.

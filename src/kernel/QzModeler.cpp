@@ -6,6 +6,8 @@
 #include "entity/QzTransactionalEntity.h"
 #include "kernel/QzBodyIds.h"
 
+#include "zRCommonBase/zRStringConverter.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
@@ -176,8 +178,7 @@ QzEntity* QzModeler::GetQzEntity(const char* text) {
     if (text == nullptr) {
         return nullptr;
     }
-    // strtoll reads as atoll does, but clamps an out-of-range number instead of overflowing.
-    return GetQzEntity(static_cast<std::int64_t>(std::strtoll(text, nullptr, 10)));
+    return GetQzEntity(zRStringConverter::LeadingInt64(text));
 }
 
 void QzModeler::EnumerateLiveEntities(const std::function<bool(QzEntity*)>& callback) {

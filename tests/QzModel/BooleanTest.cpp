@@ -3,6 +3,7 @@
 #include "PKHelpers.h"
 
 #include "EntityTable.h"
+#include "SessionState.h"
 
 #include "support/NothingChanged.h"
 #include "support/ShapeChecks.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 
 using namespace vt;
@@ -110,6 +112,58 @@ TEST_F(BooleanTest, ASplitFaceKeepsItsTagOnOnePieceAndCopiesItsAttributes) {
     EXPECT_NEAR(Amount(block), 32.0 - 4.0, 1e-6);
 }
 
+// A hole cut beside 94 others rebuilds the plate's top and bottom faces around their untouched
+// holes. Those holes' loops and fins keep their tags and answer the rebuilt faces, and the
+// records of all they hold stay as they were, so that a mark after the cut holds only what
+// the cut changed.
+TEST_F(BooleanTest, AHoleBesideOthersChangesOnlyTheRecordsOfWhatItTouched) {
+    PK_BODY_t plate = MakePlate(100);
+    struct Use {
+        PK_FACE_t face;
+        Tags edges, fins;
+    };
+    std::map<PK_LOOP_t, Use> loops;
+    for (PK_LOOP_t loop : AskList(PK_BODY_ask_loops, plate)) {
+        PK_FACE_t face = 0;
+        PK_LOOP_ask_face(loop, &face);
+        loops[loop] = {face, AskList(PK_LOOP_ask_edges, loop), AskList(PK_LOOP_ask_fins, loop)};
+    }
+    PK_BODY_t tool = MakeCylinder(1, 4, Basis(22.5, 22.5, -1));  // the grid's one free place
+    const auto before = qzmodel::PartitionOf(qzmodel::CurrentPartition()).state;
+    int n = 0;
+    PK_BODY_t* bodies = nullptr;
+    ASSERT_EQ(PK_BODY_subtract_bodies(plate, 1, &tool, &n, &bodies), PK_ERROR_no_errors);
+    PK_MEMORY_free(bodies);
+    ASSERT_EQ(AskList(PK_BODY_ask_faces, plate).size(), 101u);
+
+    for (const auto& [loop, use] : loops) {
+        SCOPED_TRACE(loop);
+        ASSERT_TRUE(IsAlive(loop));
+        PK_FACE_t face = 0;
+        PK_LOOP_ask_face(loop, &face);
+        EXPECT_EQ(face, use.face);
+        EXPECT_EQ(AskList(PK_LOOP_ask_edges, loop), use.edges);
+        EXPECT_EQ(AskList(PK_LOOP_ask_fins, loop), use.fins);
+        for (PK_FIN_t fin : use.fins) {
+            PK_FACE_t finFace = 0;
+            PK_LOOP_t finLoop = 0;
+            PK_FIN_ask_face(fin, &finFace);
+            PK_FIN_ask_loop(fin, &finLoop);
+            EXPECT_EQ(finFace, use.face);
+            EXPECT_EQ(finLoop, loop);
+        }
+    }
+    // The new hole: a face, two circles with their vertices, loops and fins on three faces, the
+    // body, region, shell and the two faces rebuilt, and the tool's records gone: a few dozen
+    // of the plate's 1300 or so.
+    const auto after = qzmodel::PartitionOf(qzmodel::CurrentPartition()).state;
+    int changed = 0;
+    after->records.ForEachDifference(before->records, [&](auto...) { ++changed; });
+    EXPECT_GT(changed, 0);
+    EXPECT_LT(changed, 60);
+    EXPECT_TRUE(vt::IsValidBody(plate));
+}
+
 TEST_F(BooleanTest, UniteAndIntersectAnswerTheirVolumes) {
     struct Case {
         const char* name;
@@ -172,7 +226,7 @@ TEST_F(BooleanTest, TransformMovesTheBodyAndKeepsItsTags) {
     mirror.SetMirror(gp_Ax2(gp_Pnt(0, 0, 5), gp_Dir(0, 0, 1)));
     PK_TRANSF_t transf = 0;
     {
-        std::lock_guard<std::recursive_mutex> lock(qzmodel::ApiLock());
+        std::lock_guard<qzmodel::RecursiveApiLock> lock(qzmodel::ApiLock());
         transf = qzmodel::CreateTransformEntity(mirror);
     }
     PK_BODY_transform_o_t options;

@@ -73,7 +73,7 @@ TEST_F(EllipseTest, RecordsWrittenAndReadKeepTheParameterShift) {
     PK_ELLIPSE_sf_t form = TallEllipse();
     PK_ELLIPSE_t ellipse = 0;
     ASSERT_EQ(PK_ELLIPSE_create(&form, &ellipse), PK_ERROR_no_errors);
-    std::lock_guard<std::recursive_mutex> lock(qzmodel::ApiLock());
+    std::lock_guard<qzmodel::RecursiveApiLock> lock(qzmodel::ApiLock());
     for (bool text : {false, true}) {
         SCOPED_TRACE(text);
         qzmodel::Encoder out(text);

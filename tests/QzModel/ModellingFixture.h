@@ -24,7 +24,6 @@
 
 namespace vt {
 
-
 inline std::vector<std::string>& HandledErrors() {
     static std::vector<std::string> functions;
     return functions;
@@ -49,7 +48,7 @@ protected:
 };
 
 inline PK_BODY_t BodyOfShape(const TopoDS_Shape& shape) {
-    std::lock_guard<std::recursive_mutex> lock(qzmodel::ApiLock());
+    std::lock_guard<qzmodel::RecursiveApiLock> lock(qzmodel::ApiLock());
     return qzmodel::CreateBodyFromShape(shape);
 }
 

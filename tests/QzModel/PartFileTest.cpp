@@ -4,6 +4,7 @@
 #include "support/Failures.h"
 #include "support/Golden.h"
 #include "support/NothingChanged.h"
+#include "support/ShapeChecks.h"
 
 #include "EntityTable.h"
 #include "support/TempDirectory.h"
@@ -125,7 +126,7 @@ TEST_F(PartFileTest, BodiesAttributesOrderAndAssembliesRoundTrip) {
     shift.SetTranslation(gp_Vec(0, 0, 7));
     PK_TRANSF_t transf = 0;
     {
-        std::lock_guard<std::recursive_mutex> lock(qzmodel::ApiLock());
+        std::lock_guard<qzmodel::RecursiveApiLock> lock(qzmodel::ApiLock());
         transf = qzmodel::CreateTransformEntity(shift);
     }
     PK_INSTANCE_sf_t sf;
@@ -189,7 +190,7 @@ TEST_F(PartFileTest, BodiesAttributesOrderAndAssembliesRoundTrip) {
         EXPECT_EQ(asked.assembly, back[1]);
         EXPECT_NE(asked.part, sphere);
         EXPECT_NEAR(Amount(asked.part), 4.0 / 3.0 * M_PI * 1.5 * 1.5 * 1.5, 1e-6);
-        std::lock_guard<std::recursive_mutex> lock(qzmodel::ApiLock());
+        std::lock_guard<qzmodel::RecursiveApiLock> lock(qzmodel::ApiLock());
         EXPECT_NEAR(qzmodel::TransformOf(asked.transf).TranslationPart().Z(), 7.0, 1e-12);
     }
 }
@@ -294,6 +295,41 @@ TEST_F(PartFileGoldenTest, AOneByteChangeOfTheTextFormFailsTheComparison) {
             [&] { vt::ExpectMatchesGolden("QzModel/block_minus_cylinder.x_t", changed); });
         ASSERT_EQ(failures.size(), 1u);
         EXPECT_NE(failures[0].find("first difference at line"), std::string::npos) << failures[0];
+    }
+}
+
+// Files written before the checksum went word-wise (the golden block minus cylinder as it
+// was): both forms still read whole, and damage to them is still caught.
+TEST_F(PartFileTest, FilesOfTheEarlierFormatStillRead) {
+    const double volume = 1000 - 40 * std::acos(-1.0);
+    for (const FormatCase& c : kFormats) {
+        SCOPED_TRACE(c.name);
+        const std::string earlier = std::string(VARNHOLT_TEST_DATA_DIR) +
+                                    "/QzModel/earlier_format/block_minus_cylinder" + c.ending;
+        PK_PART_receive_o_t receive;
+        receive.transmit_format = c.format;
+        int n = 0;
+        PK_PART_t* parts = nullptr;
+        ASSERT_EQ(PK_PART_receive(earlier.c_str(), &receive, &n, &parts), PK_ERROR_no_errors);
+        Tags back = TakeArray(n, parts);
+        ASSERT_EQ(back.size(), 1u);
+        EXPECT_TRUE(vt::IsValidBody(back[0]));
+        EXPECT_NEAR(Amount(back[0]), volume, 1e-6);
+        const Tags faces = AskList(PK_BODY_ask_faces, back[0]);
+        ASSERT_EQ(faces.size(), 7u);
+        PK_ATTDEF_t faceId = 0;
+        ASSERT_EQ(PK_ATTDEF_find("FaceId", &faceId), PK_ERROR_no_errors);
+        EXPECT_EQ(FirstInt(faces.front(), faceId), 7);
+
+        std::string damaged = vt::TempDirectory::readFile(earlier);
+        damaged[damaged.size() / 2] = char(damaged[damaged.size() / 2] ^ 0x10);
+        const std::string path =
+            folder.writeFile(std::string("damaged") + c.ending, damaged).string();
+        PK_PARTITION_t partition = 0;
+        PK_SESSION_ask_curr_partition(&partition);
+        EXPECT_PARTITION_UNCHANGED(partition, {
+            EXPECT_EQ(PK_PART_receive(path.c_str(), &receive, &n, &parts), PK_ERROR_corrupt_file);
+        });
     }
 }
 

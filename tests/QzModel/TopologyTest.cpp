@@ -316,7 +316,7 @@ TEST_F(TopologyTest, CombiningBodiesKeepsEveryTag) {
 TEST_F(TopologyTest, MinimumBodiesAndAssemblies) {
     PK_POINT_t point = 0;
     {
-        std::lock_guard<std::recursive_mutex> lock(qzmodel::ApiLock());
+        std::lock_guard<qzmodel::RecursiveApiLock> lock(qzmodel::ApiLock());
         point = qzmodel::CreatePointEntity(gp_Pnt(1, 2, 3));
     }
     PK_BODY_t minimum = 0;

@@ -44,19 +44,40 @@ TEST_F(QzWebStartStopTest, StartAndStopAnswerTrueInsideTheirFrames) {
          "QzWeb_StopModeler", "QzWeb_StopModeler: Start ...", "QzWeb_StopModeler: End."}));
 }
 
+// A log line without the entry time that opens a new entry.
+std::string WithoutEntryTime(const std::string& line) {
+    const std::size_t end = line.find("] ");
+    return line.starts_with('[') && end != std::string::npos ? line.substr(end + 2) : line;
+}
+
 // The log text without the clean-up thread's passes: the thread starts with the engine and its
-// first pass writes its lines among the start's and stop's at whatever moment it runs.
+// first pass writes its lines among the start's and stop's at whatever moment it runs. A pass's
+// own lines carry its name; its detail lines (tab-led) follow its start line until it ends or
+// another function takes the mutex and starts. The empty line that opens a pass is written apart
+// from its name and can land anywhere, so an empty line is kept only where it opens a function.
 std::string WithoutCleanUpPasses(const std::string& text) {
     std::vector<std::string> kept;
+    bool inPass = false;
     for (const std::string& line : vt::LinesOf(text)) {
-        if (line.ends_with("QzWeb_CleanUp") && !kept.empty() && kept.back().empty())
-            kept.pop_back();  // the empty line that opens the pass
-        if (line.find("QzWeb_CleanUp") == std::string::npos)
+        if (line.find("QzWeb_CleanUp") != std::string::npos) {
+            inPass = line.ends_with(": Start ...");
+            continue;
+        }
+        if (line.ends_with(": Start ..."))
+            inPass = false;
+        if (!(inPass && WithoutEntryTime(line).starts_with('\t')))
             kept.push_back(line);
     }
+    auto opensAFunction = [&](std::size_t i) {
+        if (i + 1 >= kept.size())
+            return false;
+        const std::string next = WithoutEntryTime(kept[i + 1]);
+        return !next.empty() && !next.starts_with('\t') && next.find(':') == std::string::npos;
+    };
     std::string joined;
-    for (const std::string& line : kept)
-        joined += line + "\n";
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        if (!kept[i].empty() || opensAFunction(i))
+            joined += kept[i] + "\n";
     return joined;
 }
 

@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <vector>
 
@@ -87,7 +89,56 @@ std::string FirstDifference(const std::string& expected, const std::string& actu
     return out.str();
 }
 
+std::string ReplaceFolders(std::string text, std::vector<std::string> folders) {
+    // Longer folders first, so that a folder inside another is not replaced in part.
+    std::sort(folders.begin(), folders.end(),
+              [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    const std::string token = "@FOLDER@";
+    for (const std::string& folder : folders)
+        for (size_t at = 0; !folder.empty() && (at = text.find(folder, at)) != std::string::npos;
+             at += token.size())
+            text.replace(at, folder.size(), token);
+    return text;
+}
+
+// The prefix that ends at `at` and is followed by a digit there, or null.
+const std::string* IdPrefixEndingAt(const std::string& text, size_t at,
+                                    const std::vector<std::string>& prefixes) {
+    if (at >= text.size() || !std::isdigit(static_cast<unsigned char>(text[at])))
+        return nullptr;
+    for (const std::string& prefix : prefixes)
+        if (!prefix.empty() && at >= prefix.size() &&
+            text.compare(at - prefix.size(), prefix.size(), prefix) == 0)
+            return &prefix;
+    return nullptr;
+}
+
+std::string MapIds(const std::string& text, const std::vector<std::string>& prefixes) {
+    if (prefixes.empty())
+        return text;
+    std::map<std::string, size_t> order;
+    std::string out;
+    for (size_t at = 0; at < text.size();) {
+        if (!IdPrefixEndingAt(text, at, prefixes)) {
+            out += text[at++];
+            continue;
+        }
+        size_t end = at;
+        while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])))
+            ++end;
+        const auto [entry, added] = order.emplace(text.substr(at, end - at), order.size() + 1);
+        out += '#';
+        out += std::to_string(entry->second);
+        at = end;
+    }
+    return out;
+}
+
 }  // namespace
+
+std::string NormaliseGolden(const std::string& text, const GoldenRules& rules) {
+    return NormaliseFloats(MapIds(ReplaceFolders(text, rules.folders), rules.idPrefixes));
+}
 
 std::string NormaliseFloats(const std::string& text) {
     std::string out;
@@ -121,9 +172,10 @@ std::filesystem::path GoldenPath(const std::string& relativeName) {
     return std::filesystem::path(VARNHOLT_TEST_DATA_DIR) / "golden" / relativeName;
 }
 
-void ExpectMatchesGolden(const std::string& relativeName, const std::string& text) {
+void ExpectMatchesGolden(const std::string& relativeName, const std::string& text,
+                         const GoldenRules& rules) {
     const std::filesystem::path path = GoldenPath(relativeName);
-    const std::string actual = NormaliseFloats(text);
+    const std::string actual = NormaliseGolden(text, rules);
     if (AcceptingGolden()) {
         std::error_code error;
         std::filesystem::create_directories(path.parent_path(), error);
@@ -138,7 +190,7 @@ void ExpectMatchesGolden(const std::string& relativeName, const std::string& tex
                       << " is missing; run scripts/accept-golden to write it";
         return;
     }
-    const std::string golden = NormaliseFloats(TempDirectory::readFile(path));
+    const std::string golden = NormaliseGolden(TempDirectory::readFile(path), rules);
     if (golden != actual)
         ADD_FAILURE() << "the text differs from the golden file " << path << "; "
                       << FirstDifference(golden, actual)

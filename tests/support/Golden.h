@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace vt {
 
@@ -14,12 +15,25 @@ namespace vt {
 // digits, "-0" as "0" and magnitudes below 1e-12 as 0; integers and other text stay as they are.
 std::string NormaliseFloats(const std::string& text);
 
+// The rules a text may add to the number rounding, applied before it.
+struct GoldenRules {
+    // A decimal integer right after one of these texts (such as "ent_" or "uuid=\"") is an id:
+    // each id becomes "#n", n counting distinct ids in their order of first appearance.
+    std::vector<std::string> idPrefixes;
+    // Each occurrence of one of these folders (a test's temporary folder) becomes "@FOLDER@".
+    std::vector<std::string> folders;
+};
+
+// The folders replaced, then the ids mapped, then the numbers rounded.
+std::string NormaliseGolden(const std::string& text, const GoldenRules& rules);
+
 std::filesystem::path GoldenPath(const std::string& relativeName);
 // Whether this run rewrites the golden files (VARNHOLT_ACCEPT_GOLDEN=1).
 bool AcceptingGolden();
 
 // A non-fatal failure unless the normalised text equals the normalised golden file; the message
 // names the file, the first differing line and the accept command. A missing file fails too.
-void ExpectMatchesGolden(const std::string& relativeName, const std::string& text);
+void ExpectMatchesGolden(const std::string& relativeName, const std::string& text,
+                         const GoldenRules& rules = {});
 
 }  // namespace vt

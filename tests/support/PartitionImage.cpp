@@ -133,7 +133,7 @@ ImageEntry EntityEntry(PK_ENTITY_t tag, const qzmodel::Record& record,
 }  // namespace
 
 Image TakeBodyImage(PK_BODY_t body) {
-    std::lock_guard<std::recursive_mutex> lock(qzmodel::ApiLock());
+    std::lock_guard<qzmodel::RecursiveApiLock> lock(qzmodel::ApiLock());
     qzmodel::Session& session = qzmodel::CurrentSession();
     const qzmodel::Record* record = qzmodel::SessionRunning() ? qzmodel::FindRecord(body) : nullptr;
     const qzmodel::BodyData* data = record ? record->As<qzmodel::BodyData>() : nullptr;
@@ -164,7 +164,7 @@ std::vector<PK_ENTITY_t> PartitionImage::LiveTags() const {
 PartitionImage TakePartitionImage(PK_PARTITION_t partition) {
     PartitionImage image;
     image.partition = partition;
-    std::lock_guard<std::recursive_mutex> lock(qzmodel::ApiLock());
+    std::lock_guard<qzmodel::RecursiveApiLock> lock(qzmodel::ApiLock());
     qzmodel::Session& session = qzmodel::CurrentSession();
     auto found = session.partitions.find(partition);
     if (!qzmodel::SessionRunning() || found == session.partitions.end() || !found->second.state) {

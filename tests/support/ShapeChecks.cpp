@@ -54,7 +54,7 @@ int CountOf(PK_ERROR_code_t (*ask)(PK_BODY_t, int*, PK_ENTITY_t**), PK_BODY_t bo
 
 TopoDS_Shape ShapeOfBody(PK_BODY_t body) {
     // Read from the layer's table under its lock, so that a check makes no PK call of its own.
-    std::lock_guard<std::recursive_mutex> lock(qzmodel::ApiLock());
+    std::lock_guard<qzmodel::RecursiveApiLock> lock(qzmodel::ApiLock());
     try {
         return qzmodel::SessionRunning() ? qzmodel::BodyOf(body).shape : TopoDS_Shape();
     } catch (const qzmodel::PkFailure&) {

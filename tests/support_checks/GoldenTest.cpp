@@ -34,6 +34,26 @@ TEST_P(NormaliseFloatsTest, RewritesFloatingPointNumbersOnly) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, NormaliseFloatsTest, ::testing::ValuesIn(normalisedCases));
 
+TEST(NormaliseGolden, MapsIdsByFirstAppearanceAndReplacesFolders) {
+    const vt::GoldenRules rules{{"ent_", "uuid=\""}, {"/tmp/run-1", "/tmp/run-1/sub"}};
+    const struct {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"<ent_907 uuid=\"907\"><ent_12 uuid=\"12\"/>",
+         "<ent_#1 uuid=\"#1\"><ent_#2 uuid=\"#2\"/>"},
+        // Only numbers right after a prefix are ids; floats are still rounded afterwards.
+        {"ent_5 ment 5 uuid=\"x5\" 0.30000000000000004", "ent_#1 ment 5 uuid=\"x5\" 0.3"},
+        {"<file_name>/tmp/run-1/sub/a.qzdoc</file_name> /tmp/run-1/b",
+         "<file_name>@FOLDER@/a.qzdoc</file_name> @FOLDER@/b"},
+        // A text already normalised stays as it is.
+        {"<ent_#1 uuid=\"#1\">@FOLDER@", "<ent_#1 uuid=\"#1\">@FOLDER@"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(vt::NormaliseGolden(c.text, rules), c.expected) << c.text;
+    EXPECT_EQ(vt::NormaliseGolden("ent_5 /tmp/run-1", {}), "ent_5 /tmp/run-1");
+}
+
 TEST(Golden, MatchesItsFileUpToFloatNoise) {
     vt::ExpectMatchesGolden("support_checks/sample.txt",
                             "A golden file of the checks themselves.\n"

@@ -1,7 +1,11 @@
-// Trimming, splitting (empty tokens kept), UTF-8 validity, GBK through iconv and UTF-16/32.
+// Trimming, splitting (empty tokens kept), leading numbers, UTF-8 validity, GBK through iconv
+// and UTF-16/32.
 #include "zRCommonBase/zRStringConverter.h"
 
 #include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
 
 namespace {
 
@@ -54,6 +58,34 @@ TEST(zRStringConverterTest, SplitKeepsEmptyTokens) {
         EXPECT_EQ(SC::Split(c.text, c.separator), c.expected);
     }
     EXPECT_EQ(SC::Split("k=v=w", '='), (Tokens{"k", "v", "w"}));
+}
+
+TEST(zRStringConverterTest, LeadingNumbersSaturateAndNonFiniteDoublesReadAsZero) {
+    const struct {
+        const char* text;
+        int asInt;
+        std::int64_t asInt64;
+        double asDouble;
+    } rows[] = {
+        {"12", 12, 12, 12.0},
+        {"  -7.5abc", -7, -7, -7.5},
+        {"abc", 0, 0, 0.0},
+        {"", 0, 0, 0.0},
+        {"99999999999", INT_MAX, 99999999999LL, 99999999999.0},
+        {"-99999999999", INT_MIN, -99999999999LL, -99999999999.0},
+        {"99999999999999999999", INT_MAX, INT64_MAX, 1e20},
+        {"nan", 0, 0, 0.0},
+        {"-inf", 0, 0, 0.0},
+        {"infinity", 0, 0, 0.0},
+        {"1e999", 1, 1, 0.0},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(SC::LeadingInt32(row.text), row.asInt) << row.text;
+        EXPECT_EQ(SC::LeadingInt64(row.text), row.asInt64) << row.text;
+        EXPECT_EQ(SC::LeadingDouble(row.text), row.asDouble) << row.text;
+    }
+    EXPECT_EQ(SC::LeadingInt32(nullptr), 0);
+    EXPECT_EQ(SC::LeadingDouble(nullptr), 0.0);
 }
 
 TEST(zRStringConverterTest, Utf8ValidityIsStrict) {

@@ -195,7 +195,7 @@ PK_ERROR_code_t PK_REGION_combine_bodies(PK_REGION_t region, PK_BODY_t other) {
 void PK_boolean_r_f(PK_boolean_r_t* result) {
     if (!result)
         return;
-    std::lock_guard<std::recursive_mutex> lock(ApiLock());
+    std::lock_guard<RecursiveApiLock> lock(ApiLock());
     try {
         FreeKernel(result->bodies.array);
         FreeKernel(result->fault_topols);

@@ -30,6 +30,14 @@ namespace {
 
 constexpr int kMaxCurveDerivatives = 10;
 
+inline void EvaluateFirstDerivative(const Geom_Curve& curve, double t, PK_VECTOR_t* p) {
+    gp_Pnt point;
+    gp_Vec d1;
+    curve.D1(t, point, d1);
+    p[0] = VectorOf(point);
+    p[1] = VectorOf(d1);
+}
+
 void EvaluateCurve(const Handle(Geom_Curve) & curve, double t, int n_derivs, PK_VECTOR_t* p) {
     Require(n_derivs >= 0 && n_derivs <= kMaxCurveDerivatives, PK_ERROR_bad_value);
     Require(std::isfinite(t), PK_ERROR_bad_value);
@@ -39,9 +47,6 @@ void EvaluateCurve(const Handle(Geom_Curve) & curve, double t, int n_derivs, PK_
     switch (std::min(n_derivs, 3)) {
         case 0:
             curve->D0(t, point);
-            break;
-        case 1:
-            curve->D1(t, point, d[0]);
             break;
         case 2:
             curve->D2(t, point, d[0], d[1]);
@@ -377,7 +382,10 @@ PK_ERROR_code_t PK_CURVE_eval(PK_CURVE_t curve, double t, int n_derivs, PK_VECTO
             RequireArgument(p);
             const GeometryData& held = GeometryOf(curve);
             Require(!held.curve.IsNull(), PK_ERROR_wrong_class, curve);
-            EvaluateCurve(held.curve, t - held.parameterShift, n_derivs, p);
+            if (n_derivs == 1 && std::isfinite(t))  // the most asked, without the general frame
+                EvaluateFirstDerivative(*held.curve, t - held.parameterShift, p);
+            else
+                EvaluateCurve(held.curve, t - held.parameterShift, n_derivs, p);
         },
         curve, t, n_derivs);
 }

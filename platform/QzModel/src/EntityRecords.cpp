@@ -70,13 +70,6 @@ const Record* FindRecordInPartitions(PK_ENTITY_t tag) {
     return record;
 }
 
-const Record& RecordOf(PK_ENTITY_t tag) {
-    const Record* record = FindRecord(tag);
-    if (!record)
-        Fail(PK_ERROR_bad_tag, tag);
-    return *record;
-}
-
 const Record& RecordOfClass(PK_ENTITY_t tag, PK_CLASS_t cls) {
     const Record& record = RecordOf(tag);
     if (record.cls != cls)
@@ -279,13 +272,6 @@ PK_TRANSF_t CreateTransformEntity(const gp_Trsf& transform) {
     GeometryData data;
     data.transform = transform;
     return CreateGeometryEntity(PK_CLASS_transf, std::move(data));
-}
-
-const GeometryData& GeometryOf(PK_ENTITY_t tag) {
-    const GeometryData* data = RecordOf(tag).As<GeometryData>();
-    if (!data)
-        Fail(PK_ERROR_wrong_class, tag);
-    return *data;
 }
 
 Handle(Geom_Curve) CurveOf(PK_ENTITY_t tag) {

@@ -113,7 +113,12 @@ inline const Record* FindRecord(PK_ENTITY_t tag) {
         return g_lastFound.record;
     return FindRecordInPartitions(tag);
 }
-const Record& RecordOf(PK_ENTITY_t tag);                   // throws bad_tag
+inline const Record& RecordOf(PK_ENTITY_t tag) {  // throws bad_tag
+    const Record* record = FindRecord(tag);
+    if (!record)
+        Fail(PK_ERROR_bad_tag, tag);
+    return *record;
+}
 const Record& RecordOfClass(PK_ENTITY_t tag, PK_CLASS_t);  // throws bad_tag / wrong_class
 PK_PARTITION_t CurrentPartition();
 
@@ -126,6 +131,7 @@ public:
     void Put(PK_ENTITY_t tag, Record record);
     void Remove(PK_ENTITY_t tag);
     const Record* Find(PK_ENTITY_t tag) const;  // staged state first, then the partition
+    void Reserve(size_t changes) { changes_.reserve(changes); }
     void Commit();
 
 private:
@@ -141,7 +147,13 @@ PK_SURF_t CreateSurfaceEntity(const Handle(Geom_Surface) & surface);
 PK_POINT_t CreatePointEntity(const gp_Pnt& point);
 PK_TRANSF_t CreateTransformEntity(const gp_Trsf& transform);
 PK_ENTITY_t AddGeometry(Edit& edit, PK_CLASS_t cls, GeometryData data);
-const GeometryData& GeometryOf(PK_ENTITY_t tag);  // throws bad_tag / wrong_class
+// Inline, as evaluations ask it at every call: throws bad_tag / wrong_class.
+inline const GeometryData& GeometryOf(PK_ENTITY_t tag) {
+    const GeometryData* data = RecordOf(tag).As<GeometryData>();
+    if (!data)
+        Fail(PK_ERROR_wrong_class, tag);
+    return *data;
+}
 Handle(Geom_Curve) CurveOf(PK_ENTITY_t tag);
 Handle(Geom_Surface) SurfaceOf(PK_ENTITY_t tag);
 gp_Pnt PointOf(PK_ENTITY_t tag);

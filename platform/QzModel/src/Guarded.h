@@ -2,6 +2,7 @@
 // Fail() becomes the function's error code, the journal line and the error handler's call.
 #pragma once
 
+#include "ApiLock.h"
 #include "QzModel/PK_types.h"
 
 #include <charconv>
@@ -71,8 +72,8 @@ struct CallScope {
 };
 PK_ERROR_code_t ReportFailure(const char* function, PK_ERROR_code_t code, int severity,
                               PK_ENTITY_t entity);
-inline std::recursive_mutex g_apiLock;
-inline std::recursive_mutex& ApiLock() {
+inline RecursiveApiLock g_apiLock;
+inline RecursiveApiLock& ApiLock() {
     return g_apiLock;
 }
 
@@ -107,7 +108,7 @@ PK_ERROR_code_t CodeOfCurrentException(PK_ENTITY_t& entity, int& severity);
 template <class Body, class... Args>
 PK_ERROR_code_t GuardedCall(bool needsSession, const char* function, Body&& body,
                             const Args&... args) {
-    std::lock_guard<std::recursive_mutex> lock(ApiLock());
+    std::lock_guard<RecursiveApiLock> lock(ApiLock());
     CallScope scope;
     PK_ERROR_code_t code = PK_ERROR_no_errors;
     PK_ENTITY_t entity = 0;

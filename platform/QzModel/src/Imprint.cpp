@@ -148,7 +148,7 @@ extern "C" {
 void PK_ENTITY_track_r_f(PK_ENTITY_track_r_t* tracking) {
     if (!tracking)
         return;
-    std::lock_guard<std::recursive_mutex> lock(ApiLock());
+    std::lock_guard<RecursiveApiLock> lock(ApiLock());
     try {
         for (int i = 0; i < tracking->n_track_records && tracking->track_records; ++i) {
             FreeKernel(tracking->track_records[i].original_entities);

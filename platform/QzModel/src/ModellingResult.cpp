@@ -235,6 +235,27 @@ void OutputTrackEntries(const std::vector<TrackEntry>& entries, PK_TOPOL_track_r
     }
 }
 
+namespace {
+
+// One step, with no tools absorbed, is followed as it stands: the body's replacement reads only
+// what it says of the old sub-shapes, as it would read the chain.
+Handle(BRepTools_History) HistoryOfSteps(const std::vector<TopoDS_Shape>& inputs,
+                                         const std::vector<Handle(BRepTools_History)>& steps,
+                                         const std::vector<PK_BODY_t>& consumed) {
+    const Handle(BRepTools_History)* only = nullptr;
+    int given = 0;
+    for (const Handle(BRepTools_History) & step : steps)
+        if (!step.IsNull()) {
+            only = &step;
+            ++given;
+        }
+    if (given == 1 && consumed.empty())
+        return *only;
+    return ChainedHistory(inputs, steps);
+}
+
+}  // namespace
+
 ResultCheck CommitInPlace(PK_BODY_t body, const TopoDS_Shape& built,
                           std::vector<Handle(BRepTools_History)> steps,
                           PK_TOPOL_track_r_t* tracking, const std::vector<PK_BODY_t>& consumed) {
@@ -250,7 +271,7 @@ ResultCheck CommitInPlace(PK_BODY_t body, const TopoDS_Shape& built,
     // The image before is only needed for tracking records.
     TopologyImage before = tracking ? TopologyOfBodies(inputs) : TopologyImage{};
     Edit edit(RecordOf(body).partition);
-    ReplaceBodyShape(edit, body, checked.shape, ChainedHistory(shapes, steps), consumed);
+    ReplaceBodyShape(edit, body, checked.shape, HistoryOfSteps(shapes, steps, consumed), consumed);
     edit.Commit();
     OutputTracking(before, {body}, tracking);
     return checked.check;

@@ -63,7 +63,7 @@ int IsCorvidCloudEnabled() {
 }
 
 int CVGMCreateCorvidModeller(CVGMLogWriter_f writer) {
-    std::lock_guard<std::recursive_mutex> lock(qzmodel::ApiLock());
+    std::lock_guard<qzmodel::RecursiveApiLock> lock(qzmodel::ApiLock());
     g_logWriter = writer;
     return 1;
 }
@@ -71,7 +71,7 @@ int CVGMCreateCorvidModeller(CVGMLogWriter_f writer) {
 void CVGMRegisterGraphicOutputCallbacks(void*) {}
 
 int InitializeQzModelLog(const char16_t* path) {
-    std::lock_guard<std::recursive_mutex> lock(qzmodel::ApiLock());
+    std::lock_guard<qzmodel::RecursiveApiLock> lock(qzmodel::ApiLock());
     if (!path || !*path) {
         qzmodel::CloseJournal();
         return 0;
@@ -80,7 +80,7 @@ int InitializeQzModelLog(const char16_t* path) {
 }
 
 void CloseQzModelLog() {
-    std::lock_guard<std::recursive_mutex> lock(qzmodel::ApiLock());
+    std::lock_guard<qzmodel::RecursiveApiLock> lock(qzmodel::ApiLock());
     qzmodel::CloseJournal();
 }
 

@@ -17,6 +17,7 @@
 #include <TopTools_IndexedMapOfShape.hxx>
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +45,53 @@ enum PayloadKind {
 [[noreturn]] void Corrupt() {
     Fail(PK_ERROR_corrupt_file);
 }
+
+// Reading from bytes held elsewhere, without the copy an istringstream makes.
+class ViewBuffer : public std::streambuf {
+public:
+    explicit ViewBuffer(std::string_view bytes) {
+        char* begin = const_cast<char*>(bytes.data());  // the get area is only read
+        setg(begin, begin, begin + bytes.size());
+    }
+
+protected:
+    pos_type seekoff(off_type offset, std::ios_base::seekdir from,
+                     std::ios_base::openmode which) override {
+        if (!(which & std::ios_base::in))
+            return pos_type(off_type(-1));
+        const off_type base = from == std::ios_base::beg   ? 0
+                              : from == std::ios_base::cur ? gptr() - eback()
+                                                           : egptr() - eback();
+        const off_type target = base + offset;
+        if (target < 0 || target > egptr() - eback())
+            return pos_type(off_type(-1));
+        setg(eback(), eback() + target, egptr());
+        return pos_type(target);
+    }
+    pos_type seekpos(pos_type position, std::ios_base::openmode which) override {
+        return seekoff(off_type(position), std::ios_base::beg, which);
+    }
+};
+
+// Writing straight onto the end of a string, without the copy an ostringstream's str() makes.
+class AppendBuffer : public std::streambuf {
+public:
+    explicit AppendBuffer(std::string& out) : out_(out) {}
+
+protected:
+    int_type overflow(int_type c) override {
+        if (!traits_type::eq_int_type(c, traits_type::eof()))
+            out_ += traits_type::to_char_type(c);
+        return traits_type::not_eof(c);
+    }
+    std::streamsize xsputn(const char* bytes, std::streamsize n) override {
+        out_.append(bytes, static_cast<size_t>(n));
+        return n;
+    }
+
+private:
+    std::string& out_;
+};
 
 template <class Read>
 auto Guard(Read read) {
@@ -133,7 +181,28 @@ std::string ShapeData(const TopoDS_Shape& shape, bool text) {
 }
 
 void Encoder::Shape(const TopoDS_Shape& shape) {
-    Bytes(ShapeData(shape, text_));
+    if (text_)
+        return Bytes(ShapeData(shape, text_));
+    const size_t begun = BeginCounted();  // BinTools writes straight behind the count
+    {
+        AppendBuffer buffer(out_);
+        std::ostream stream(&buffer);
+        BinTools::Write(shape, stream, Standard_False, Standard_False,
+                        BinTools_FormatVersion_CURRENT);
+    }
+    EndCounted(begun);
+}
+
+size_t Encoder::BeginCounted() {
+    const size_t begun = out_.size();
+    Int(0);  // the count, once known
+    return begun;
+}
+
+void Encoder::EndCounted(size_t begun) {
+    const unsigned long long size = out_.size() - begun - 8;
+    for (int i = 0; i < 8; ++i)
+        out_[begun + i] = char((size >> (8 * i)) & 0xff);
 }
 
 void Encoder::Curve(const Handle(Geom_Curve) & curve) {
@@ -170,7 +239,10 @@ long long Decoder::Int() {
             ++at_;
         if (at_ == start || (at_ == start + 1 && data_[start] == '-') || at_ - start > 20)
             Corrupt();
-        return std::strtoll(data_.c_str() + start, nullptr, 10);
+        long long value = 0;
+        if (std::from_chars(data_.data() + start, data_.data() + at_, value).ec != std::errc())
+            Corrupt();  // beyond the 64-bit range
+        return value;
     }
     if (data_.size() - at_ < 8 || at_ > data_.size())
         Corrupt();
@@ -197,7 +269,7 @@ double Decoder::Double() {
             ++at_;
         if (at_ == start || at_ - start > 40)
             Corrupt();
-        std::string token = data_.substr(start, at_ - start);
+        std::string token(data_.substr(start, at_ - start));  // strtod wants its end
         char* end = nullptr;
         double value = std::strtod(token.c_str(), &end);
         if (end != token.c_str() + token.size())
@@ -210,23 +282,28 @@ double Decoder::Double() {
     return value;
 }
 
-std::string Decoder::Bytes() {
+std::string_view Decoder::BytesView() {
     long long size = Int();
     if (text_ && at_ < data_.size())
         ++at_;  // the separator after the count
     if (size < 0 || static_cast<unsigned long long>(size) > data_.size() - at_)
         Corrupt();
-    std::string bytes = data_.substr(at_, static_cast<size_t>(size));
+    std::string_view bytes = data_.substr(at_, static_cast<size_t>(size));
     at_ += static_cast<size_t>(size);
     return bytes;
 }
 
+std::string Decoder::Bytes() {
+    return std::string(BytesView());
+}
+
 TopoDS_Shape Decoder::Shape() {
-    std::string bytes = Bytes();
+    std::string_view bytes = BytesView();
     if (untrusted_)
         ScanShapeData(bytes, text_);
     return Guard([&] {
-        std::istringstream stream(bytes);
+        ViewBuffer buffer(bytes);
+        std::istream stream(&buffer);
         TopoDS_Shape shape;
         if (text_) {
             BRep_Builder builder;
@@ -301,8 +378,8 @@ std::vector<PK_ENTITY_t> DecodeTags(Decoder& in) {
 void EncodeBody(Encoder& out, const BodyData& body) {
     out.Int(body.type);
     out.Shape(body.shape);
-    TopTools_IndexedMapOfShape index;
-    TopExp::MapShapes(body.shape, index);
+    TopTools_IndexedMapOfShape index(static_cast<int>(body.bindings.size()) + 1);
+    MapSubShapes(body.shape, index);
     out.Int(static_cast<long long>(body.bindings.size()));
     for (const Binding& binding : body.bindings) {
         out.Int(binding.tag);
@@ -436,7 +513,7 @@ DecodedRecord DecodeRecord(Decoder& in) {
                     !std::isfinite(d.blend.r1) || !std::isfinite(d.blend.r2))
                     Corrupt();
             }
-            d.record.payload = std::make_shared<const TopolData>();
+            d.record.payload = PlainTopolData();  // bound to its body's shapes when resolved
             break;
         case kAttrib: {
             auto a = std::make_shared<AttribData>();
@@ -487,58 +564,59 @@ std::vector<std::pair<PK_ENTITY_t, Record>> ResolveRecords(
     auto tagOf = [&](PK_ENTITY_t tag) {
         return tag == 0 || !renumber ? tag : renumber(tag);
     };
-    // Each body's bindings give its topology's shapes.
-    std::unordered_map<PK_ENTITY_t, std::pair<TopoDS_Shape, TopoDS_Shape>> shapeOfTopol;
+    // Each body's bindings give its topology's shapes; bodies by their tags as decoded.
+    std::map<PK_ENTITY_t, const BodyData*> bodyOfTag;
     std::vector<std::pair<PK_ENTITY_t, Record>> records;
+    records.reserve(decoded.size());
     for (DecodedRecord& d : decoded) {
         if (d.record.cls != PK_CLASS_body || d.shape.IsNull())
             continue;
-        TopTools_IndexedMapOfShape index;
-        TopExp::MapShapes(d.shape, index);
+        // Sized by the bindings read (so by the bytes), about the count of sub-shapes.
+        TopTools_IndexedMapOfShape index(static_cast<int>(d.bindings.size()) + 1);
+        MapSubShapes(d.shape, index);
         auto subShape = [&](int i, int orientation) {
             if (i < 1 || i > index.Extent() || orientation < 0 || orientation > 3)
                 Corrupt();
             return index(i).Oriented(static_cast<TopAbs_Orientation>(orientation));
         };
         std::vector<Binding> bindings;
-        for (const auto& b : d.bindings) {
-            Binding binding{tagOf(b[0]), b[1], subShape(b[2], b[3]),
-                            b[4] ? subShape(b[4], b[5]) : TopoDS_Shape()};
-            shapeOfTopol[b[0]] = {binding.shape, binding.face};
-            bindings.push_back(std::move(binding));
-        }
-        d.record.payload =
-            std::shared_ptr<const BodyData>(BodyDataFromBindings(d.shape, d.bodyType, bindings));
+        bindings.reserve(d.bindings.size());
+        for (const auto& b : d.bindings)
+            bindings.push_back({tagOf(b[0]), b[1], subShape(b[2], b[3]),
+                                b[4] ? subShape(b[4], b[5]) : TopoDS_Shape()});
+        auto body = BodyDataFromBindings(d.shape, d.bodyType, std::move(bindings));
+        bodyOfTag[d.tag] = body.get();
+        d.record.payload = std::shared_ptr<const BodyData>(std::move(body));
     }
-    std::set<PK_ENTITY_t> bodiesBound;  // held bodies whose bindings are in shapeOfTopol
-    auto bindThroughKnownBody = [&](PK_ENTITY_t body) {
-        if (!knownBody || !bodiesBound.insert(body).second)
-            return;
-        if (const BodyData* held = knownBody(body))
-            for (const Binding& binding : held->bindings)
-                shapeOfTopol.emplace(binding.tag, std::make_pair(binding.shape, binding.face));
+    // A topological record finds its binding in its body among the decoded ones, or else in
+    // its body as already held.
+    auto bindingOf = [&](PK_ENTITY_t tag, PK_ENTITY_t body) -> const Binding* {
+        auto decodedBody = bodyOfTag.find(body);
+        const BodyData* data = decodedBody != bodyOfTag.end() ? decodedBody->second
+                               : knownBody                    ? knownBody(tagOf(body))
+                                                              : nullptr;
+        return data ? data->BindingOf(tagOf(tag)) : nullptr;
     };
     for (DecodedRecord& d : decoded) {
         Record record = std::move(d.record);
+        const PK_ENTITY_t decodedBody = record.body;
         record.body = tagOf(record.body);
         for (PK_ATTRIB_t& attrib : record.attribs)
             attrib = tagOf(attrib);
         if (record.As<TopolData>()) {
-            auto shapes = shapeOfTopol.find(d.tag);
-            if (shapes == shapeOfTopol.end()) {
-                bindThroughKnownBody(record.body);
-                shapes = shapeOfTopol.find(d.tag);
-            }
-            if (shapes == shapeOfTopol.end())
+            const Binding* binding = bindingOf(d.tag, decodedBody);
+            if (!binding || binding->cls != record.cls)
                 Corrupt();
-            auto topol = std::make_shared<TopolData>();
-            topol->shape = shapes->second.first;
-            topol->face = shapes->second.second;
-            topol->geometry = tagOf(d.geometry);
-            topol->blend = d.blend;
-            if (topol->blend.reference)
-                topol->blend.reference = tagOf(topol->blend.reference);
-            record.payload = std::shared_ptr<const TopolData>(std::move(topol));
+            TopolData topol;
+            if (RecordHoldsShapes(record.cls)) {
+                topol.shape = binding->shape;
+                topol.face = binding->face;
+            }
+            topol.geometry = tagOf(d.geometry);
+            topol.blend = d.blend;
+            if (topol.blend.reference)
+                topol.blend.reference = tagOf(topol.blend.reference);
+            record.payload = SharedTopolData(std::move(topol));
         } else if (const AttribData* a = record.As<AttribData>()) {
             auto attrib = std::make_shared<AttribData>(*a);
             attrib->owner = tagOf(attrib->owner);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qzmodel {
@@ -24,6 +25,12 @@ public:
     void Surface(const Handle(Geom_Surface) & surface);
     void Curve2d(const Handle(Geom2d_Curve) & curve);
     const std::string& bytes() const { return out_; }
+    std::string Release() { return std::move(out_); }  // the bytes, leaving the encoder empty
+    void Reserve(size_t bytes) { out_.reserve(bytes); }
+    // Binary form only: bytes written between the two calls, counted as Bytes() counts them,
+    // without being copied.
+    size_t BeginCounted();
+    void EndCounted(size_t begun);
 
 private:
     bool text_;
@@ -38,12 +45,14 @@ public:
         kTrusted,
         kUntrusted
     };
-    Decoder(const std::string& bytes, bool text, Trust trust = kTrusted)
+    // The bytes are not copied: they must outlive the decoder.
+    Decoder(std::string_view bytes, bool text, Trust trust = kTrusted)
         : data_(bytes), text_(text), untrusted_(trust == kUntrusted) {}
     long long Int();
     int Int32();
     double Double();
     std::string Bytes();
+    std::string_view BytesView();  // the same without a copy, valid while the bytes are
     TopoDS_Shape Shape();
     Handle(Geom_Curve) Curve();
     Handle(Geom_Surface) Surface();
@@ -53,7 +62,7 @@ public:
 private:
     void SkipSpace();
     std::string GeometryBytes(GeometryKind kind);
-    const std::string& data_;
+    std::string_view data_;
     size_t at_ = 0;
     bool text_;
     bool untrusted_;

@@ -181,7 +181,7 @@ PK_ERROR_code_t PK_BODY_section_with_sheet_2(PK_BODY_t target, PK_BODY_t sheet,
 void PK_section_2_r_f(PK_section_2_r_t* result) {
     if (!result)
         return;
-    std::lock_guard<std::recursive_mutex> lock(ApiLock());
+    std::lock_guard<RecursiveApiLock> lock(ApiLock());
     try {
         FreeKernel(result->front.array);
         FreeKernel(result->back.array);

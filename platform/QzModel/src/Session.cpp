@@ -121,7 +121,7 @@ PK_ERROR_code_t PK_SESSION_stop() {
         }
     });
     // The stop's own journal line is written on the way out of the call: flush after it.
-    std::lock_guard<std::recursive_mutex> lock(ApiLock());
+    std::lock_guard<RecursiveApiLock> lock(ApiLock());
     FlushJournal();
     return code;
 }

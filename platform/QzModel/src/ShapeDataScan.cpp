@@ -677,7 +677,7 @@ void ScanShapes(Cursor& in, Tables& tables) {
 
 }  // namespace
 
-void ScanShapeData(const std::string& bytes, bool text) {
+void ScanShapeData(std::string_view bytes, bool text) {
     Cursor in(bytes, text);
     in.Literal(text ? kTextHeader : kBinaryHeader);
     Tables tables;
@@ -711,8 +711,8 @@ void CheckReceivedShape(const TopoDS_Shape& shape, bool text) {
         Decoder in(out.bytes(), text, Decoder::kUntrusted);
         TopoDS_Shape received = in.Shape();
         TopTools_IndexedMapOfShape before, after;
-        TopExp::MapShapes(shape, before);
-        TopExp::MapShapes(received, after);
+        MapSubShapes(shape, before);
+        MapSubShapes(received, after);
         if (before.Extent() != after.Extent())
             Corrupt();
     } catch (const PkFailure&) {

@@ -5,6 +5,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <string_view>
 
 class TopoDS_Shape;
 
@@ -18,7 +19,7 @@ enum class GeometryKind {
 
 // Shape data as BRepTools (text, format V3) or BinTools (binary, format V4) write it without
 // triangles: every section, type code, count, index, orientation and number checked.
-void ScanShapeData(const std::string& bytes, bool text);
+void ScanShapeData(std::string_view bytes, bool text);
 
 // One curve, surface or 2D curve as GeomTools (text) or the BinTools sets (binary) write it.
 void ScanGeometryData(const std::string& bytes, bool text, GeometryKind kind);

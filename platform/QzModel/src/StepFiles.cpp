@@ -49,7 +49,7 @@ class ProcessLifetimeAllocations {
 // Runs a library function under the API lock with a running session; any failure answers 0.
 template <class Body>
 int LibraryCall(const char* function, const char* path, Body&& body) {
-    std::lock_guard<std::recursive_mutex> lock(ApiLock());
+    std::lock_guard<RecursiveApiLock> lock(ApiLock());
     PK_ERROR_code_t code = PK_ERROR_no_errors;
     try {
         if (!SessionRunning())

@@ -35,8 +35,10 @@ PK_PARAM_sf_t ParamOf(double first, double last, bool periodic, double period, b
 // they are parallel, the limit of the neighbouring normals.
 gp_Dir NormalFrom(const Handle(Geom_Surface) & surface, double u, double v, const gp_Vec& du,
                   const gp_Vec& dv) {
+    // |du x dv| > 1e-12 max(1, |du| |dv|), squared: one square root fewer for each side.
     gp_Vec cross = du.Crossed(dv);
-    if (cross.Magnitude() > 1e-12 * std::max(1.0, du.Magnitude() * dv.Magnitude()))
+    if (cross.SquareMagnitude() >
+        1e-24 * std::max(1.0, du.SquareMagnitude() * dv.SquareMagnitude()))
         return gp_Dir(cross);
     gp_Dir normal;
     int status = GeomLib::NormEstim(surface, gp_Pnt2d(u, v), Precision::Confusion(), normal);

@@ -5,6 +5,7 @@
 #include "QzModel/PK_sweep.h"
 
 #include "ModellingResult.h"
+#include "SweepInputs.h"
 
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRep_Tool.hxx>
@@ -28,59 +29,6 @@ static_assert(offsetof(PK_BODY_make_swept_body_2_o_t, alignment) == 8);
 static_assert(offsetof(PK_BODY_make_swept_body_2_o_t, profile) == 12);
 
 const PK_BODY_make_swept_body_2_o_t kDefaultSweptBody;
-
-// A copy of the path body's one wire (the pipe gives it new parameter curves, and joining a
-// record's edges into a wire would change them), running from the start vertex when one is given.
-TopoDS_Wire PathWire(PK_BODY_t path, PK_VERTEX_t start) {
-    const BodyData& data = BodyOf(path);
-    Require(data.type == PK_BODY_type_wire_c, PK_ERROR_bad_value, path);
-    ShapeCopy copy = CopyForAlgorithm(data.shape);
-    TopExp_Explorer wires(copy.shape, TopAbs_WIRE);
-    TopoDS_Wire wire;
-    if (wires.More()) {
-        wire = TopoDS::Wire(wires.Current());
-        wires.Next();
-        Require(!wires.More(), PK_ERROR_bad_value, path);
-    } else {
-        BRepBuilderAPI_MakeWire joined;
-        for (TopExp_Explorer edge(copy.shape, TopAbs_EDGE); edge.More(); edge.Next())
-            joined.Add(TopoDS::Edge(edge.Current()));
-        Require(joined.IsDone(), PK_ERROR_bad_value, path);
-        wire = joined.Wire();
-    }
-    if (start == 0)
-        return wire;
-    Require(RecordOfClass(start, PK_CLASS_vertex).body == path, PK_ERROR_bad_value, start);
-    TopoDS_Vertex first, last;
-    TopExp::Vertices(wire, first, last);
-    const TopTools_ListOfShape& images = copy.history->Modified(TopolOf(start).shape);
-    TopoDS_Shape vertex = images.IsEmpty() ? TopolOf(start).shape : images.First();
-    if (wire.Closed() || vertex.IsSame(first))
-        return wire;
-    // Only an end of an open path can start the sweep.
-    Require(vertex.IsSame(last), PK_ERROR_bad_value, start);
-    return TopoDS::Wire(wire.Reversed());
-}
-
-// A copy of the profile's section: the outer boundary of a sheet's face, the wire otherwise.
-TopoDS_Shape SectionOf(const BodyData& profile, PK_BODY_t tag) {
-    TopoDS_Shape shape = CopyForAlgorithm(profile.shape).shape;
-    if (profile.type == PK_BODY_type_sheet_c) {
-        TopExp_Explorer faces(shape, TopAbs_FACE);
-        TopoDS_Face face = TopoDS::Face(faces.Current());
-        faces.Next();
-        Require(!faces.More(), PK_ERROR_bad_value, tag);  // one face makes one section
-        return BRepTools::OuterWire(face);
-    }
-    TopExp_Explorer wires(shape, TopAbs_WIRE);
-    if (wires.More())
-        return wires.Current();
-    BRepBuilderAPI_MakeWire joined;
-    for (TopExp_Explorer edge(shape, TopAbs_EDGE); edge.More(); edge.Next())
-        joined.Add(TopoDS::Edge(edge.Current()));
-    Require(joined.IsDone(), PK_ERROR_bad_value, tag);
-    return joined.Wire();
-}
 
 TopoDS_Shape Sweep(const BodyData& profile, PK_BODY_t tag, const TopoDS_Wire& path,
                    const PK_BODY_make_swept_body_2_o_t& o) {

@@ -31,7 +31,8 @@ using namespace qzmodel;
 
 namespace {
 
-// Copies of the record and binding: making geometry on demand replaces the record.
+// Copies of the record and binding: making geometry on demand replaces the record. The shapes
+// of loops and fins come from their body's bindings.
 struct Topol {
     PK_ENTITY_t tag;
     Record record;
@@ -41,7 +42,13 @@ struct Topol {
 
 Topol TopolOfClass(PK_ENTITY_t tag, PK_CLASS_t cls) {
     const Record& record = RecordOfClass(tag, cls);
-    return {tag, record, *record.As<TopolData>(), BodyOf(record.body)};
+    Topol topol{tag, record, *record.As<TopolData>(), BodyOf(record.body)};
+    if (!RecordHoldsShapes(cls)) {
+        const Binding& binding = BindingOfTopol(tag, record);
+        topol.data.shape = binding.shape;
+        topol.data.face = binding.face;
+    }
+    return topol;
 }
 
 const BodyData& OwningBody(PK_ENTITY_t tag) {
@@ -389,7 +396,7 @@ PK_ERROR_code_t PK_LOOP_ask_edges(PK_LOOP_t loop, int* n, PK_EDGE_t** edges) {
         Topol topol = TopolOfClass(loop, PK_CLASS_loop);
         std::vector<PK_EDGE_t> result;
         for (PK_FIN_t fin : FinsOfLoop(topol.body, topol.data.shape, topol.data.face))
-            result.push_back(topol.body.TagOf(TopolOf(fin).shape));
+            result.push_back(topol.body.TagOf(ShapeOf(fin)));
         return result;
     });
 }
@@ -655,7 +662,7 @@ PK_ERROR_code_t PK_TOPOL_range(PK_TOPOL_t topol, PK_TOPOL_t other,
 void PK_TOPOL_track_r_f(PK_TOPOL_track_r_t* tracking) {
     if (!tracking)
         return;
-    std::lock_guard<std::recursive_mutex> lock(ApiLock());
+    std::lock_guard<RecursiveApiLock> lock(ApiLock());
     try {
         for (int i = 0; i < tracking->n_track_records && tracking->track_records; ++i) {
             FreeKernel(tracking->track_records[i].original_topols);
@@ -671,7 +678,7 @@ void PK_TOPOL_track_r_f(PK_TOPOL_track_r_t* tracking) {
 void PK_TOPOL_local_r_f(PK_TOPOL_local_r_t* local) {
     if (!local)
         return;
-    std::lock_guard<std::recursive_mutex> lock(ApiLock());
+    std::lock_guard<RecursiveApiLock> lock(ApiLock());
     try {
         FreeKernel(local->topols);
     } catch (...) {

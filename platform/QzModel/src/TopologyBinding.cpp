@@ -106,6 +106,44 @@ const TopTools_IndexedDataMapOfShapeListOfShape& BodyData::EdgesOfVertex() const
     return edgesOfVertex_;
 }
 
+const Binding* BodyData::BindingOf(PK_ENTITY_t tag) const {
+    if (bindingOfTag_.size() != bindings.size()) {
+        bindingOfTag_.clear();
+        bindingOfTag_.reserve(bindings.size());
+        for (size_t i = 0; i < bindings.size(); ++i)
+            bindingOfTag_.emplace_back(bindings[i].tag, i);
+        std::sort(bindingOfTag_.begin(), bindingOfTag_.end());
+    }
+    auto found = std::lower_bound(bindingOfTag_.begin(), bindingOfTag_.end(),
+                                  std::make_pair(tag, size_t{0}));
+    if (found == bindingOfTag_.end() || found->first != tag)
+        return nullptr;
+    return &bindings[found->second];
+}
+
+const std::shared_ptr<const TopolData>& PlainTopolData() {
+    static const std::shared_ptr<const TopolData> plain = std::make_shared<const TopolData>();
+    return plain;
+}
+
+std::shared_ptr<const TopolData> SharedTopolData(TopolData&& data) {
+    if (data.shape.IsNull() && data.face.IsNull() && data.geometry == 0 &&
+        data.blend.kind == PendingBlend::none)
+        return PlainTopolData();
+    return std::make_shared<const TopolData>(std::move(data));
+}
+
+bool RecordHoldsShapes(PK_CLASS_t cls) {
+    return cls != PK_CLASS_loop && cls != PK_CLASS_fin;
+}
+
+const Binding& BindingOfTopol(PK_ENTITY_t tag, const Record& record) {
+    const Binding* binding = BodyOf(record.body).BindingOf(tag);
+    if (!binding)
+        Fail(PK_ERROR_internal, tag);
+    return *binding;
+}
+
 namespace {
 
 struct Slot {
@@ -209,10 +247,96 @@ void AssignNewTags(std::vector<Slot>& slots) {
 
 using FinKey = BodyData::FinKey;
 
+// A loop as the uses of its entity edges by its face, sorted; empty when an entity edge or the
+// face has no tag (yet), or the loop has no entity edges. skip(edge) tells seams and
+// degenerate edges, which are no entities.
+using LoopKey = std::vector<FinKey>;
+template <class TagOf, class Skip>
+LoopKey KeyOfLoop(const TopoDS_Shape& wire, const TopoDS_Shape& face, TagOf tagOf, Skip skip) {
+    LoopKey key;
+    const PK_FACE_t faceTag = tagOf(face);
+    for (TopoDS_Iterator edge(wire); edge.More(); edge.Next()) {
+        if (edge.Value().ShapeType() != TopAbs_EDGE || skip(edge.Value()))
+            continue;
+        PK_EDGE_t edgeTag = tagOf(edge.Value());
+        if (edgeTag == 0 || faceTag == 0)
+            return {};
+        key.emplace_back(edgeTag, faceTag, FinOrientation(edge.Value()));
+    }
+    std::sort(key.begin(), key.end());
+    return key;
+}
+
+// The loops of the bodies an operation started from, by their uses of edges.
+struct OldLoops {
+    std::map<LoopKey, PK_LOOP_t> byKey;
+    void Add(const BodyData& body) {
+        for (PK_LOOP_t loop : body.loops)
+            if (const Binding* binding = body.BindingOf(loop)) {
+                auto tagOf = [&](const TopoDS_Shape& s) {
+                    return body.TagOf(s);
+                };
+                auto noEntity = [&](const TopoDS_Shape& edge) {
+                    return tagOf(edge) == 0;
+                };
+                LoopKey key = KeyOfLoop(binding->shape, binding->face, tagOf, noEntity);
+                if (!key.empty())
+                    byKey.emplace(std::move(key), loop);
+            }
+    }
+};
+
+// Kept edges and vertices keep the orientation they were bound with: which orientation the
+// enumeration meets first depends on the order of the faces, and a flip alone changes nothing.
+void KeepBoundOrientations(const Edit& edit, Enumeration& e) {
+    for (auto* kind : {&e.edges, &e.vertices})
+        for (Slot& slot : *kind)
+            if (slot.tag != 0)
+                if (const Record* old = edit.Find(slot.tag))
+                    if (const TopolData* topol = old->As<TopolData>())
+                        if (topol->shape.IsSame(slot.shape))
+                            slot.shape = topol->shape;
+}
+
+// A loop not kept by its shape keeps the tag of the old loop that used the same edges of the
+// same face the same way (a face rebuilt around its untouched holes).
+void KeepLoopsByUse(const Edit& edit, Enumeration& e, const OldLoops& oldLoops) {
+    if (oldLoops.byKey.empty())
+        return;
+    TopTools_DataMapOfShapeInteger tagOf;
+    std::set<PK_ENTITY_t> taken;
+    for (auto* kind : {&e.faces, &e.edges})
+        for (const Slot& slot : *kind)
+            if (slot.tag != 0)
+                tagOf.Bind(slot.shape, slot.tag);
+    for (const Slot& loop : e.loops)
+        if (loop.tag != 0)
+            taken.insert(loop.tag);
+    auto tagOfShape = [&](const TopoDS_Shape& s) {
+        const int* tag = tagOf.Seek(s);
+        return tag ? *tag : 0;
+    };
+    for (Slot& loop : e.loops) {
+        if (loop.tag != 0)
+            continue;
+        LoopKey key = KeyOfLoop(loop.shape, loop.face, tagOfShape, [&](const TopoDS_Shape& edge) {
+            return e.skippedEdges.Contains(edge);
+        });
+        auto old = key.empty() ? oldLoops.byKey.end() : oldLoops.byKey.find(key);
+        if (old != oldLoops.byKey.end() && edit.Find(old->second) &&
+            taken.insert(old->second).second)
+            loop.tag = old->second;
+    }
+}
+
 // Writes the body and its entities into the edit. Slots with a tag keep it (and its
-// attributes); the others get new tags. Fins are matched to `oldFins` by their use.
+// attributes); the others get new tags. Loops are matched to `oldLoops` and fins to `oldFins`
+// by their uses of edges.
 void CommitBody(Edit& edit, PK_BODY_t bodyTag, const TopoDS_Shape& shape, PK_BODY_type_t type,
-                Enumeration& e, const std::map<FinKey, PK_FIN_t>& oldFins, Record bodyRecord) {
+                Enumeration& e, const std::map<FinKey, PK_FIN_t>& oldFins, const OldLoops& oldLoops,
+                Record bodyRecord) {
+    KeepBoundOrientations(edit, e);
+    KeepLoopsByUse(edit, e, oldLoops);
     for (auto* kind : e.Kinds())
         AssignNewTags(*kind);
     TopTools_DataMapOfShapeInteger tagOf;
@@ -238,7 +362,7 @@ void CommitBody(Edit& edit, PK_BODY_t bodyTag, const TopoDS_Shape& shape, PK_BOD
     for (const Slot& fin : e.fins)
         bindings.push_back({fin.tag, fin.cls, fin.shape, fin.face});
     std::shared_ptr<BodyData> data =
-        BodyDataFromBindings(shape, type ? type : BodyTypeOfShape(shape), bindings);
+        BodyDataFromBindings(shape, type ? type : BodyTypeOfShape(shape), std::move(bindings));
 
     std::vector<std::vector<Slot>*> kinds = e.Kinds();
     kinds.push_back(&e.fins);
@@ -247,25 +371,27 @@ void CommitBody(Edit& edit, PK_BODY_t bodyTag, const TopoDS_Shape& shape, PK_BOD
             Record record;
             record.cls = slot.cls;
             record.body = bodyTag;
-            auto topol = std::make_shared<TopolData>();
-            topol->shape = slot.shape;
-            topol->face = slot.face;
+            TopolData topol;
+            if (RecordHoldsShapes(slot.cls)) {
+                topol.shape = slot.shape;
+                topol.face = slot.face;
+            }
             if (const Record* old = edit.Find(slot.tag)) {
                 record.attribs = old->attribs;
                 const TopolData* oldTopol = old->As<TopolData>();
-                if (oldTopol && oldTopol->shape.IsEqual(slot.shape)) {
-                    topol->geometry = oldTopol->geometry;
-                    topol->blend = oldTopol->blend;  // an untouched edge keeps its pending blend
+                if (oldTopol && oldTopol->shape.IsEqual(topol.shape)) {
+                    topol.geometry = oldTopol->geometry;
+                    topol.blend = oldTopol->blend;  // an untouched edge keeps its pending blend
                 } else if (oldTopol && oldTopol->geometry) {
                     // A changed entity keeps its geometry entity while it still lies on that
                     // geometry; otherwise the entity would be left alive with no owner.
                     if (SameGeometry(oldTopol->shape, slot.shape))
-                        topol->geometry = oldTopol->geometry;
+                        topol.geometry = oldTopol->geometry;
                     else
                         edit.Remove(oldTopol->geometry);
                 }
             }
-            record.payload = std::shared_ptr<const TopolData>(std::move(topol));
+            record.payload = SharedTopolData(std::move(topol));
             if (slot.attribSource && slot.attribSource != slot.tag) {
                 if (const Record* source = edit.Find(slot.attribSource)) {
                     Record sourceCopy = *source;
@@ -306,12 +432,13 @@ void RemoveEntity(Edit& edit, PK_ENTITY_t tag) {
 }  // namespace
 
 std::shared_ptr<BodyData> BodyDataFromBindings(const TopoDS_Shape& shape, PK_BODY_type_t type,
-                                               const std::vector<Binding>& bindings) {
+                                               std::vector<Binding> bindings) {
     auto data = std::make_shared<BodyData>();
     data->shape = shape;
     data->type = type;
-    data->bindings = bindings;
-    for (const Binding& binding : bindings)
+    data->bindings = std::move(bindings);
+    data->tagOfShape.ReSize(static_cast<int>(data->bindings.size()));
+    for (const Binding& binding : data->bindings)
         if (binding.cls != PK_CLASS_fin)
             data->tagOfShape.Bind(binding.shape, binding.tag);
     std::map<PK_CLASS_t, std::vector<PK_ENTITY_t>*> lists{
@@ -319,7 +446,7 @@ std::shared_ptr<BodyData> BodyDataFromBindings(const TopoDS_Shape& shape, PK_BOD
         {PK_CLASS_face, &data->faces},     {PK_CLASS_loop, &data->loops},
         {PK_CLASS_fin, &data->fins},       {PK_CLASS_edge, &data->edges},
         {PK_CLASS_vertex, &data->vertices}};
-    for (const Binding& binding : bindings) {
+    for (const Binding& binding : data->bindings) {
         auto list = lists.find(binding.cls);
         if (list == lists.end())
             Fail(PK_ERROR_corrupt_file, binding.tag);
@@ -328,6 +455,16 @@ std::shared_ptr<BodyData> BodyDataFromBindings(const TopoDS_Shape& shape, PK_BOD
     for (auto& [cls, list] : lists)
         std::sort(list->begin(), list->end());
     return data;
+}
+
+void MapSubShapes(const TopoDS_Shape& shape, TopTools_IndexedMapOfShape& index) {
+    // A sub-shape already numbered (the same TShape and accumulated location) had its whole
+    // subtree numbered then, under the same locations, so its walk would add nothing.
+    const int before = index.Extent();
+    if (index.Add(shape) <= before)
+        return;
+    for (TopoDS_Iterator child(shape); child.More(); child.Next())
+        MapSubShapes(child.Value(), index);
 }
 
 PK_BODY_type_t BodyTypeOfShape(const TopoDS_Shape& shape) {
@@ -354,7 +491,7 @@ PK_BODY_type_t BodyTypeOfShape(const TopoDS_Shape& shape) {
 PK_BODY_t AddBody(Edit& edit, const TopoDS_Shape& shape, PK_BODY_type_t type) {
     PK_BODY_t body = NewTag();
     Enumeration e = Enumerate(shape);
-    CommitBody(edit, body, shape, type, e, {}, Record{});
+    CommitBody(edit, body, shape, type, e, {}, {}, Record{});
     return body;
 }
 
@@ -375,9 +512,10 @@ PK_BODY_t CopyBody(Edit& edit, PK_BODY_t source, const TopoDS_Shape& copy,
     TopTools_DataMapOfShapeInteger sourceOfImage;
     for (PK_ENTITY_t tag : old->AllTopology()) {
         const Record* record = edit.Find(tag);
-        if (!record || record->cls == PK_CLASS_fin)
+        const Binding* binding = old->BindingOf(tag);
+        if (!record || !binding || record->cls == PK_CLASS_fin)
             continue;
-        TopoDS_Shape image = imageOf(record->As<TopolData>()->shape);
+        TopoDS_Shape image = imageOf(binding->shape);
         if (!image.IsNull())
             sourceOfImage.Bind(image, tag);
     }
@@ -389,7 +527,7 @@ PK_BODY_t CopyBody(Edit& edit, PK_BODY_t source, const TopoDS_Shape& copy,
             }
     Record bodyRecord;
     CopyAttributes(edit, *edit.Find(source), body, bodyRecord);
-    CommitBody(edit, body, copy, type ? type : old->type, e, {}, std::move(bodyRecord));
+    CommitBody(edit, body, copy, type ? type : old->type, e, {}, {}, std::move(bodyRecord));
     // Fins are matched by their use: the copies of the same edge and face.
     std::map<PK_ENTITY_t, PK_ENTITY_t> copyOf;
     for (auto* kind : e.Kinds())
@@ -468,8 +606,9 @@ void ReplaceBodyShape(Edit& edit, PK_BODY_t body, const TopoDS_Shape& shape,
              {&old->faces, &old->edges, &old->vertices, &old->regions, &old->shells, &old->loops})
             for (PK_ENTITY_t tag : *list)
                 if (const Record* record = edit.Find(tag))
-                    if (const TopolData* topol = record->As<TopolData>())
-                        claim(tag, topol->shape);
+                    if (const Binding* binding = old->BindingOf(tag);
+                        binding && record->As<TopolData>())
+                        claim(tag, binding->shape);
     // A region or shell that changed keeps the tag of the one in the same position of the target.
     auto byPosition = [&](std::vector<Slot>& slots, const std::vector<PK_ENTITY_t>& oldTags) {
         size_t next = 0;
@@ -487,10 +626,13 @@ void ReplaceBodyShape(Edit& edit, PK_BODY_t body, const TopoDS_Shape& shape,
     byPosition(e.regions, olds.front()->regions);
     byPosition(e.shells, olds.front()->shells);
     std::map<FinKey, PK_FIN_t> oldFins;
-    for (const auto& old : olds)
+    OldLoops oldLoops;
+    for (const auto& old : olds) {
         oldFins.insert(old->FinOfUse().begin(), old->FinOfUse().end());
+        oldLoops.Add(*old);
+    }
     Record bodyRecord = *edit.Find(body);
-    CommitBody(edit, body, shape, type, e, oldFins, std::move(bodyRecord));
+    CommitBody(edit, body, shape, type, e, oldFins, oldLoops, std::move(bodyRecord));
     const BodyData& made = BodyInEdit(edit, body);
     std::set<PK_ENTITY_t> alive(made.fins.begin(), made.fins.end());
     for (PK_ENTITY_t tag : made.AllTopology())
@@ -522,7 +664,7 @@ TopoDS_Shape ShapeOf(PK_ENTITY_t topol) {
     if (const BodyData* body = record.As<BodyData>())
         return body->shape;
     if (const TopolData* data = record.As<TopolData>())
-        return data->shape;
+        return RecordHoldsShapes(record.cls) ? data->shape : BindingOfTopol(topol, record).shape;
     Fail(PK_ERROR_wrong_class, topol);
 }
 

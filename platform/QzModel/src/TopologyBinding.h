@@ -7,12 +7,14 @@
 #include <BRepTools_History.hxx>
 #include <TopTools_DataMapOfShapeInteger.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS_Shape.hxx>
 
 #include <functional>
 #include <map>
 #include <memory>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace qzmodel {
@@ -47,9 +49,13 @@ struct BodyData {
     const std::map<FinKey, PK_FIN_t>& FinOfUse() const;
     const TopTools_IndexedDataMapOfShapeListOfShape& FacesOfEdge() const;
     const TopTools_IndexedDataMapOfShapeListOfShape& EdgesOfVertex() const;
+    // The binding of one of the body's entities; null when the tag is none of them. Built on
+    // first use, like the lookups above.
+    const Binding* BindingOf(PK_ENTITY_t tag) const;
 
 private:
     mutable bool finsMapped_ = false, facesMapped_ = false, edgesMapped_ = false;
+    mutable std::vector<std::pair<PK_ENTITY_t, size_t>> bindingOfTag_;  // ascending tags
     mutable std::map<FinKey, PK_FIN_t> finOfUse_;
     mutable TopTools_IndexedDataMapOfShapeListOfShape facesOfEdge_;
     mutable TopTools_IndexedDataMapOfShapeListOfShape edgesOfVertex_;
@@ -69,12 +75,26 @@ struct PendingBlend {
     double r1 = 0, r2 = 0;
     PK_FACE_t reference = 0;
 };
+// Loops and fins hold no shapes in their records: an operation that rebuilds a face gives its
+// untouched loops and fins new sub-shapes, and their records would all differ from the previous
+// mark's. Their shapes come from the bindings of the body version they belong to (ShapeOf,
+// BindingOfTopol); shape and face are null in their records.
 struct TopolData {
     TopoDS_Shape shape;
     TopoDS_Shape face;
     PK_ENTITY_t geometry = 0;  // curve or surface entity made on demand
     PendingBlend blend;        // edges only
 };
+
+// The payload of every loop and fin record (no shapes, geometry or blend): one object shared by
+// all, so that they cost no allocation and compare equal at once.
+const std::shared_ptr<const TopolData>& PlainTopolData();
+// The payload for a topological record: the shared plain one when it holds nothing else.
+std::shared_ptr<const TopolData> SharedTopolData(TopolData&& data);
+
+// Every sub-shape of shape (itself included) numbered as TopExp::MapShapes numbers them, the
+// numbering the records' bindings use; a sub-shape met again is not walked again.
+void MapSubShapes(const TopoDS_Shape& shape, TopTools_IndexedMapOfShape& index);
 
 PK_BODY_type_t BodyTypeOfShape(const TopoDS_Shape& shape);
 PK_BODY_t CreateBodyFromShape(const TopoDS_Shape& shape,
@@ -96,10 +116,15 @@ PK_BODY_t CopyBody(Edit& edit, PK_BODY_t source, const TopoDS_Shape& copy,
                    PK_BODY_type_t type = 0);
 // Builds a body's lists and lookups from its bindings (used when bodies are read back).
 std::shared_ptr<BodyData> BodyDataFromBindings(const TopoDS_Shape& shape, PK_BODY_type_t type,
-                                               const std::vector<Binding>& bindings);
+                                               std::vector<Binding> bindings);
 const BodyData& BodyOf(PK_ENTITY_t body);  // throws bad_tag / wrong_class
 const TopolData& TopolOf(PK_ENTITY_t topol);
 TopoDS_Shape ShapeOf(PK_ENTITY_t topol);  // body, region, shell, face, loop, fin, edge, vertex
+// Whether records of the class hold their shapes (all topology but loops and fins).
+bool RecordHoldsShapes(PK_CLASS_t cls);
+// The binding of a topological entity in its body's current version; throws internal when the
+// body does not bind it.
+const Binding& BindingOfTopol(PK_ENTITY_t tag, const Record& record);
 // Removes a body and every entity it owns, with their attributes.
 void RemoveBody(Edit& edit, PK_BODY_t body);
 // Removes an entity's attributes (and for a body, its topology's) from the edit.

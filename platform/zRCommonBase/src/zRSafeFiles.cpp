@@ -54,6 +54,9 @@ bool ReadRegularFile(const std::string& path, std::string& bytes) {
     int fd = OpenRegularFileForReading(path);
     if (fd < 0)
         return false;
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && status.st_size > 0)  // measured and capped when opened
+        bytes.reserve(static_cast<std::size_t>(status.st_size));
     std::vector<char> buffer(1 << 16);
     bool ok = true;
     for (;;) {

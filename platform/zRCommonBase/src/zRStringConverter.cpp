@@ -3,7 +3,10 @@
 #include "zRCommonBase/zRStringConverter.h"
 
 #include <cerrno>
+#include <climits>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <iconv.h>
 
 namespace {
@@ -166,6 +169,27 @@ std::vector<std::string> zRStringConverter::Split(const std::string& text,
 
 std::vector<std::string> zRStringConverter::Split(const std::string& text, char separator) {
     return Split(text, std::string(1, separator));
+}
+
+std::int64_t zRStringConverter::LeadingInt64(const char* text) {
+    // strtoll clamps an out-of-range value at LLONG_MIN or LLONG_MAX.
+    return text == nullptr ? 0 : static_cast<std::int64_t>(std::strtoll(text, nullptr, 10));
+}
+
+std::int32_t zRStringConverter::LeadingInt32(const char* text) {
+    const std::int64_t value = LeadingInt64(text);
+    if (value > INT32_MAX) {
+        return INT32_MAX;
+    }
+    return value < INT32_MIN ? INT32_MIN : static_cast<std::int32_t>(value);
+}
+
+double zRStringConverter::LeadingDouble(const char* text) {
+    if (text == nullptr) {
+        return 0.0;
+    }
+    const double value = std::strtod(text, nullptr);
+    return std::isfinite(value) ? value : 0.0;
 }
 
 bool zRStringConverter::IsValidUtf8(const std::string& text) {

@@ -19,3 +19,8 @@
 #include "QzModel/PK_topol_edit.h"
 #include "QzModel/PK_blend.h"
 #include "QzModel/PK_imprint.h"
+#include "QzModel/PK_pattern.h"
+#include "QzModel/PK_law_sweep.h"
+#include "QzModel/PK_loft.h"
+#include "QzModel/PK_facet.h"
+#include "QzModel/PK_replace_surfs.h"

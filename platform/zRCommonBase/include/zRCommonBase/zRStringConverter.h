@@ -2,6 +2,7 @@
 // Conversions never throw: malformed input is repaired (U+FFFD) or reported by a bool result.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,14 @@ public:
     // and "" gives one empty token. An empty separator gives the whole text as one token.
     static std::vector<std::string> Split(const std::string& text, const std::string& separator);
     static std::vector<std::string> Split(const std::string& text, char separator);
+
+    // The decimal number at the start of the text, as atoll, atoi and atof read it: leading
+    // white space skipped, the longest numeric beginning taken, 0 for a null text or one without
+    // a number. Unlike those, an out-of-range integer saturates at the type's limit instead of
+    // being undefined, and a double that is not finite ("nan", "inf", an overflow) reads as 0.
+    static std::int64_t LeadingInt64(const char* text);
+    static std::int32_t LeadingInt32(const char* text);
+    static double LeadingDouble(const char* text);
 
     // Strict check: no overlong forms, no surrogates, nothing above U+10FFFF.
     static bool IsValidUtf8(const std::string& text);

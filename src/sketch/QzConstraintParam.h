@@ -44,8 +44,11 @@ VARNHOLT_API const char* KindText(int kind, int maxKind);
 // The kind in decimal, ", ", then the values' text.
 VARNHOLT_API std::string TextForm(int kind, const QzParam& values);
 // Reads "kind, values" with a kind from 0 to maxKind, or a bare number as one double of kind
-// SingleDouble; false for anything else.
+// SingleDouble; false for anything else, a text that is no number included.
 VARNHOLT_API bool Read(const std::string& text, int maxKind, int& kind, QzParam& values);
+// The counts of integers and doubles the kind requires; false for kind 0 and every kind above
+// BiScalableSet (the patterns and pairs are not checked by shape).
+VARNHOLT_API bool HasValidShape(int kind, const QzParam& values);
 }  // namespace QzConstraintParamText
 
 // What the 2D and 3D parameters share; they differ only in the highest kind they take.
@@ -65,6 +68,7 @@ public:
     ParamType Type() const { return type_; }
     const char* GetTypeString() const { return QzConstraintParamText::KindText(type_, MaxType); }
     std::string ToString() const { return QzConstraintParamText::TextForm(type_, *this); }
+    bool IsValid() const { return QzConstraintParamText::HasValidShape(type_, *this); }
     static Self FromString(const std::string& text) {
         int kind = 0;
         Self result;

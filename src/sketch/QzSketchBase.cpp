@@ -1,12 +1,16 @@
-// Sketches: default names, profiles with their system axis lines, 2D constraints and the
-// child walks. Refusals answer false, with one log line for a constraint of another sketch.
+// Sketches: default names, profiles with their system axis lines, 2D constraints, key-point
+// snapping, solving and the child walks. Refusals answer false, with one log line for a
+// constraint of another sketch; a failed solve writes nothing and logs the conflicting set.
 #include "sketch/QzSketchBase.h"
 
+#include "document/QzEntityParser.h"
 #include "document/QzModelDoc.h"
 #include "kernel/QzModeler.h"
 #include "sketch/QzConstraint3d.h"
+#include "sketch/Sketch2DSolver.h"
 
 #include <algorithm>
+#include <limits>
 #include <initializer_list>
 #include <utility>
 
@@ -90,7 +94,7 @@ template <class Profile>
 bool OfferProfileElements(const std::vector<QzEntityRecord<Profile>>& profiles, QzEntityType_e type,
                           const std::function<bool(QzEntity*)>& callback) {
     return std::any_of(profiles.begin(), profiles.end(), [&](const auto& profile) {
-        return profile.Live() && profile.Get()->EnumerateChildren(type, callback, nullptr);
+        return profile.Valid() && profile.Get()->EnumerateChildren(type, callback, nullptr);
     });
 }
 
@@ -104,6 +108,10 @@ bool QzSketchBase::EnumerateChildren(QzEntityType_e, std::function<bool(QzEntity
     return false;
 }
 
+void QzSketchBase::DrawPmiUuid() {
+    pmiUuid_ = QzModeler::Require_an_uuid();
+}
+
 double QzSketchBase::AxisHalfLength() const {
     const auto* document = dynamic_cast<const QzModelDoc*>(OwnerDoc());
     const double factor = document != nullptr ? 1000.0 * document->LengthUnit().ScaleToSys() : 1.0;
@@ -112,9 +120,18 @@ double QzSketchBase::AxisHalfLength() const {
 
 // ---- 2D sketch ----
 
+QzSketch2d::QzSketch2d() : QzSketchBase("sketch2d") {
+    DrawPmiUuid();
+}
+
+QzSketch2d::QzSketch2d(const zRcbPlane& plane) : QzSketchBase("sketch2d"), plane_(plane) {
+    DrawPmiUuid();
+}
+
 QzSketch2d::~QzSketch2d() {
     DeleteLiveEntries(profiles_);
     DeleteLiveEntries(constraints_);
+    solver_.reset();
 }
 
 std::string QzSketch2d::Name() const {
@@ -132,6 +149,16 @@ bool QzSketch2d::addProfile(QzProfile2d* profile) {
 
 std::vector<QzProfile2d*> QzSketch2d::getValidProfiles() const {
     return ValidEntries(profiles_);
+}
+
+bool QzSketch2d::removeProfile(QzProfile2d* profile) {
+    const auto listed = std::find_if(profiles_.begin(), profiles_.end(),
+                                     [profile](const auto& record) { return record.Is(profile); });
+    if (profile == nullptr || listed == profiles_.end()) {
+        return false;
+    }
+    profiles_.erase(listed);
+    return true;
 }
 
 bool QzSketch2d::addConstraint(QzConstraint2d*& constraint, bool deleteOnFailure) {
@@ -152,7 +179,9 @@ bool QzSketch2d::addConstraint(QzConstraint2d*& constraint, bool deleteOnFailure
         return refuse();
     }
     for (QzConstraint2d* listed : getValidConstraints()) {
-        if (listed != constraint && listed->IsSame(constraint)) {
+        // Constraints of other types are never the same; the type is read before the geometries.
+        if (listed != constraint && listed->Type() == constraint->Type() &&
+            listed->IsSame(constraint)) {
             return refuse();
         }
     }
@@ -177,17 +206,175 @@ std::vector<QzConstraint2d*> QzSketch2d::getValidConstraints() const {
     return ValidEntries(constraints_);
 }
 
-QzConstraint2d* QzSketch2d::AutoCoincidentKeyPoint(QzPoint2d*, double, std::set<QzGeom2d*>*) {
+QzPoint2d* QzSketch2d::FindClosestKeyPoint(const QzPoint2d* point, double& squaredDistance,
+                                           const std::set<QzGeom2d*>* excluded) const {
+    squaredDistance = std::numeric_limits<double>::max();
+    if (point == nullptr) {
+        return nullptr;
+    }
+    const zRPoint2<double> p = point->getPosition(false);
+    const QzGeom2d* ownCurve = point->getRefGeom2d();
+    auto isExcluded = [excluded](QzGeom2d* g) {
+        return excluded != nullptr && excluded->count(g) > 0;
+    };
+    QzPoint2d* closest = nullptr;
+    for (QzProfile2d* profile : getValidProfiles()) {
+        for (QzGeom2d* element : profile->getValidElements()) {
+            if (element == ownCurve || isExcluded(element)) {
+                continue;
+            }
+            for (QzPoint2d* key : element->getKeyPoints()) {
+                if (key == point || isExcluded(key)) {
+                    continue;
+                }
+                const zRPoint2<double> k = key->getPosition(false);
+                const double d =
+                    (k.X() - p.X()) * (k.X() - p.X()) + (k.Y() - p.Y()) * (k.Y() - p.Y());
+                if (closest == nullptr || d < squaredDistance) {
+                    closest = key;
+                    squaredDistance = d;
+                }
+            }
+        }
+    }
+    return closest;
+}
+
+QzConstraint2d* QzSketch2d::AutoCoincidentKeyPoint(QzPoint2d* point, double tolerance,
+                                                   std::set<QzGeom2d*>* excluded) {
+    double squaredDistance = 0.0;
+    QzPoint2d* closest = FindClosestKeyPoint(point, squaredDistance, excluded);
+    if (closest == nullptr || !(squaredDistance < tolerance * tolerance)) {
+        return nullptr;
+    }
+    QzConstraint2d* coincident = nullptr;
+    QzConstraint2d::TryMakeConstraint2d(this, QzConstraint2d_Coincident, {closest, point}, nullptr,
+                                        coincident, false);
+    if (coincident == nullptr) {
+        QzModeler::WriteLogLine("\tMakeConstraint2d: Failed with given parameters.", true, true);
+    }
+    addConstraint(coincident, true);
     return nullptr;
+}
+
+bool QzSketch2d::SolveSketch() {
+    auto solver = std::make_unique<QzAsmSolver::Sketch2DSolver>();
+    if (solver_ != nullptr) {
+        // Components that did not change since the last solve are taken over, not iterated.
+        solver->TakeOverRecords(*solver_);
+    }
+    solver_ = std::move(solver);
+    QzModeler::WriteLogLine("solveMates: tryNo = 1", true, true);
+    try {
+        int added = 0;
+        for (QzConstraint2d* constraint : getValidConstraints()) {
+            if (constraint->IsValid() && solver_->addConstraintToSolver(constraint) != -1) {
+                ++added;
+            }
+        }
+        if (added == 0) {
+            return true;
+        }
+        if (solver_->Solve()) {
+            return true;
+        }
+        LogConflicts();
+        return false;
+    } catch (...) {
+        QzModeler::WriteLogLine("Resolve: Unknown exception occurs.", true, true);
+        return false;
+    }
+}
+
+void QzSketch2d::LogConflicts() const {
+    std::string line = "Conflicting constraints:";
+    for (const QzConstraint2d* constraint : solver_->ConflictingConstraints()) {
+        std::string address;
+        IndexOfChild(constraint, &address);
+        line += " " + address;
+    }
+    QzModeler::WriteLogLine(line.c_str(), true, true);
+}
+
+bool QzSketch2d::WalkthroughUpdateSubs() {
+    std::erase_if(profiles_, [](const auto& profile) { return !profile.Live(); });
+    for (const auto& profile : profiles_) {
+        profile.Get()->SetOwnerDoc(OwnerDoc());
+        profile.Get()->WalkthroughUpdateSubs();
+    }
+    for (const auto& constraint : constraints_) {
+        if (constraint.Live()) {
+            // Undone geometries stay: undo and redo bring them back.
+            constraint.Get()->CleanDeletedGeoms(true);
+            constraint.Get()->SetOwnerDoc(OwnerDoc());
+        }
+    }
+    return true;
+}
+
+int QzSketch2d::IndexOfChild(const QzEntity* child, std::string* text) const {
+    if (text != nullptr) {
+        text->clear();
+    }
+    if (child == nullptr) {
+        return 0;
+    }
+    const QzEntityType_e type = child->GetEntityType();
+    int count = 0;
+    bool found = false;
+    if (type == QzEntityType_Constraint2d) {
+        for (const QzConstraint2d* constraint : getValidConstraints()) {
+            ++count;
+            if ((found = constraint == child)) {
+                break;
+            }
+        }
+    } else if (child->IsKindOf(QzEntityType_Geom2d)) {
+        for (QzProfile2d* profile : getValidProfiles()) {
+            for (const QzGeom2d* element : profile->getValidElements()) {
+                if (element->IsKindOf(type)) {
+                    ++count;
+                    if ((found = element == child)) {
+                        break;
+                    }
+                }
+            }
+            if (found) {
+                break;
+            }
+        }
+    }
+    if (!found) {
+        return 0;
+    }
+    if (text != nullptr) {
+        *text = QzEntityParser::TypeStr(type) + "#" + std::to_string(count);
+    }
+    return count;
+}
+
+zRBox3<double> QzSketch2d::GetBoundingBox() const {
+    zRBox3<double> box;
+    for (QzProfile2d* profile : getValidProfiles()) {
+        for (const QzGeom2d* element : profile->getValidElements()) {
+            if (element->getIsSysDefined()) {
+                continue;
+            }
+            if (const auto curve = element->Get3DCurve(plane_)) {
+                box.Add(curve->GetBoundingBox());
+            }
+        }
+    }
+    return box;
 }
 
 bool QzSketch2d::EnumerateChildren(QzEntityType_e type, std::function<bool(QzEntity*)> callback,
                                    QzEntity*) const {
     const bool all = type == QzEntityType_Entity;
-    if ((all || type == QzEntityType_Profile2d) && OfferLive(profiles_, callback)) {
+    if ((all || type == QzEntityType_Constraint2d) && OfferLive(constraints_, callback)) {
         return true;
     }
-    if ((all || type == QzEntityType_Constraint2d) && OfferLive(constraints_, callback)) {
+    if ((all || type == QzEntityType_Profile2d) && OfferLive(profiles_, callback)) {
         return true;
     }
     return (all || QzGeom2d::IsGeom2dType(type)) && OfferProfileElements(profiles_, type, callback);

@@ -14,12 +14,17 @@
 
 #include "zRCommonBase/zRcbPlane.h"
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 class QzConstraint3d;
+namespace QzAsmSolver {
+class Sketch2DSolver;
+}
 
 class VARNHOLT_API QzSketchBase : public QzTransactionalEntity,
                                   public QzHasVisibility,
@@ -39,6 +44,12 @@ public:
     bool IsUsed() const { return isUsed_.Value(); }
     void SetIsUsed(bool used) { isUsed_.SetValue(used); }
 
+    // A second id of the sketch, drawn by the concrete class after its entity id.
+    std::int64_t PmiUuid() const { return pmiUuid_; }
+    // Whether the next solve of a 3D sketch iterates everything; a plain flag.
+    bool NeedFullCalculate() const { return needFullCalculate_; }
+    void SetFullCalculate(bool need) { needFullCalculate_ = need; }
+
     // Re-links the sketch's own sub-entities to it after a document was read.
     virtual bool WalkthroughUpdateSubs() { return true; }
     // Offers the sketch's children of `type` (0: every type); true when one was accepted.
@@ -50,15 +61,19 @@ protected:
     // document, 0.05 without a model document.
     double AxisHalfLength() const;
 
+    void DrawPmiUuid();
+
 private:
     QzSimpleProperty<bool> isUsed_{this, false};
+    std::int64_t pmiUuid_ = 0;
+    bool needFullCalculate_ = true;
 };
 
 class VARNHOLT_API QzSketch2d : public QzSketchBase {
 public:
     // On the default plane.
-    QzSketch2d() : QzSketchBase("sketch2d") {}
-    explicit QzSketch2d(const zRcbPlane& plane) : QzSketchBase("sketch2d"), plane_(plane) {}
+    QzSketch2d();
+    explicit QzSketch2d(const zRcbPlane& plane);
     ~QzSketch2d() override;
 
     QZ_ENTITY_TYPE(QzEntityType_Sketch2d)
@@ -74,6 +89,9 @@ public:
     // recorded) and, unless one of its valid elements is system-defined, gets the two axis lines.
     bool addProfile(QzProfile2d* profile);
     std::vector<QzProfile2d*> getValidProfiles() const;
+    // Takes the profile out of the list, neither deleted nor recorded; false when not listed.
+    bool removeProfile(QzProfile2d* profile);
+    void removeAllProfiles() { profiles_.clear(); }
 
     // Refuses null, a constraint of another sketch (logged) and one the same as a valid listed
     // constraint; a refused one is deleted and nulled with deleteOnFailure.
@@ -83,12 +101,31 @@ public:
     bool removeConstraint(QzConstraint2d* constraint, bool deleteIt);
     std::vector<QzConstraint2d*> getValidConstraints() const;
 
-    // Snaps the point to the nearest key point of another geometry (none of excluded, which may
-    // be null) closer than the tolerance with a "Coincident" constraint that the sketch keeps;
-    // the answer is always null. The search comes with the sketch's key-point lookup: until
-    // then nothing is snapped.
+    // The key point nearest the point's effective position, with its squared distance (the
+    // largest double when none); the point itself, its curve and what excluded (may be null)
+    // names are skipped. Ties go to the first met in profile, element and key-point order.
+    QzPoint2d* FindClosestKeyPoint(const QzPoint2d* point, double& squaredDistance,
+                                   const std::set<QzGeom2d*>* excluded) const;
+    // Snaps the point to the nearest key point closer than the tolerance (strictly) with a
+    // "Coincident" constraint that the sketch keeps; the answer is always null.
     QzConstraint2d* AutoCoincidentKeyPoint(QzPoint2d* point, double tolerance,
                                            std::set<QzGeom2d*>* excluded);
+
+    // Hands every valid constraint to a new solver and solves; true without any. A failure
+    // writes nothing, logs the conflicting constraints and keeps the solver, which names them.
+    bool SolveSketch();
+    // Solving a chosen set is not offered: false.
+    bool reSolveSketch(const std::vector<QzConstraint2d*>&) { return false; }
+    // The solver of the last solve, or null.
+    const QzAsmSolver::Sketch2DSolver* Solver() const { return solver_.get(); }
+
+    // Drops dead profiles and constraint geometries and re-links the rest to the document.
+    bool WalkthroughUpdateSubs() override;
+    // The 1-based place of a constraint among the valid constraints, or of a geometry among the
+    // valid elements of its type over the profiles, with "type#n" in text; 0 when not found.
+    int IndexOfChild(const QzEntity* child, std::string* text) const;
+    // The 3D box of the valid elements that are not system-defined; empty for none.
+    zRBox3<double> GetBoundingBox() const;
 
     // Type 24 the profiles, 25 the constraints, a 2D geometry type the profiles' elements; 0 all
     // of them. Live entries only, in list order.
@@ -96,9 +133,12 @@ public:
                            QzEntity* parent) const override;
 
 private:
+    void LogConflicts() const;
+
     zRcbPlane plane_;
     std::vector<QzEntityRecord<QzProfile2d>> profiles_;
     std::vector<QzEntityRecord<QzConstraint2d>> constraints_;
+    std::unique_ptr<QzAsmSolver::Sketch2DSolver> solver_;
 };
 
 class VARNHOLT_API QzSketch3d : public QzSketchBase {

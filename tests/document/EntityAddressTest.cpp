@@ -2,6 +2,7 @@
 // addresses by type word and position (bodies and their topology, sketches and their curves,
 // constraints chosen by geometry and type text, the root sketch's children), what a path can
 // never name, ids and addresses of another user's document, and showing or hiding a body.
+#include "support/SketchConstraints.h"
 #include "support/DocumentImage.h"
 #include "support/KernelSession.h"
 #include "support/ShapeFactory.h"
@@ -46,8 +47,8 @@ struct PartFixture {
         first->setOwningSketch2d(sketch);
         second->setOwningSketch2d(sketch);
         lines = profile->getValidElements();
-        auto* horizontal = new QzConstraint2d(QzConstraint2d_Horizontal, {first});
-        auto* parallel = new QzConstraint2d(QzConstraint2d_Parallel, {first, second});
+        auto* horizontal = vt::MakeConstraint2d(sketch, QzConstraint2d_Horizontal, {first});
+        auto* parallel = vt::MakeConstraint2d(sketch, QzConstraint2d_Parallel, {first, second});
         EXPECT_TRUE(sketch->addConstraint(horizontal, true));
         EXPECT_TRUE(sketch->addConstraint(parallel, true));
         this->horizontal = horizontal;
@@ -197,9 +198,11 @@ TEST_F(EntityAddressTest, FirstSegmentCountsOnAmongTheActiveSketchsChildren) {
                                           "line2d#4-constraint2d#parallel#1", Part()),
               fixture->parallel);
     // The count does not restart: the document's ten children (frame, origin, three axes, four
-    // planes, the sketch) come before the sketch's own, of which the profile is the first.
+    // planes, the sketch) come before the sketch's own: its two constraints, then the profile.
     EXPECT_EQ(QzEntityParser::ParseEntity(QzEntityType_Entity, "xyz#10", Part()), fixture->sketch);
-    EXPECT_EQ(QzEntityParser::ParseEntity(QzEntityType_Entity, "xyz#11", Part()), fixture->profile);
+    EXPECT_EQ(QzEntityParser::ParseEntity(QzEntityType_Entity, "xyz#11", Part()),
+              fixture->horizontal);
+    EXPECT_EQ(QzEntityParser::ParseEntity(QzEntityType_Entity, "xyz#13", Part()), fixture->profile);
     EXPECT_TRUE(Part()->deactivateSketchEnv(true));
 }
 

@@ -119,6 +119,13 @@ QzSketchBase* EnteredSketch(Scene& scene, EntitySlot& slot) {
     return sketch;
 }
 
+// A 2D constraint made again at the address of a destroyed one: the stale-address cases need
+// the constructor itself, which the factory otherwise keeps to itself.
+struct ReusedConstraint2d : QzConstraint2d {
+    ReusedConstraint2d(QzConstraint2dType_e kind, const std::vector<QzGeom2d*>& geometries)
+        : QzConstraint2d(kind, geometries) {}
+};
+
 // Makes a constraint in the slot and asks whether a like one made beside it is the same.
 template <class Constraint, class Kind, class Geometry>
 Lookup SameConstraint(EntitySlot& slot, Kind kind, const std::vector<Geometry*>& geometry) {
@@ -212,8 +219,8 @@ const std::vector<StaleLookupCase>& Cases() {
         {"Constraint2dKeepsItsGeometry",
          [](Scene&, EntitySlot& slot) -> Lookup {
              QzGeom2d* line = slot.Make<QzLine2d>(zRPoint2<double>(0, 0), zRPoint2<double>(0, 1));
-             auto constraint = std::make_shared<QzConstraint2d>(QzConstraint2d_Vertical,
-                                                                std::vector<QzGeom2d*>{line});
+             auto constraint = std::make_shared<ReusedConstraint2d>(QzConstraint2d_Vertical,
+                                                                    std::vector<QzGeom2d*>{line});
              return [constraint] {
                  return !constraint->ValidGeometries().empty();
              };
@@ -221,8 +228,8 @@ const std::vector<StaleLookupCase>& Cases() {
          false, false},
         {"Constraint2dIsTheSame",
          [](Scene& scene, EntitySlot& slot) {
-             return SameConstraint<QzConstraint2d>(slot, QzConstraint2d_Horizontal,
-                                                   std::vector<QzGeom2d*>{scene.line.get()});
+             return SameConstraint<ReusedConstraint2d>(slot, QzConstraint2d_Horizontal,
+                                                       std::vector<QzGeom2d*>{scene.line.get()});
          },
          false, true},
         {"Constraint3dKeepsItsGeometry",

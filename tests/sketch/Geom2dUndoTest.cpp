@@ -6,6 +6,7 @@
 #include "sketch/QzGeom2d.h"
 #include "sketch/QzSketchBase.h"
 
+#include "support/SketchConstraints.h"
 #include "support/DocumentImage.h"
 #include "support/KernelSession.h"
 
@@ -182,7 +183,7 @@ TEST_F(Geom2dUndoTest, GeometryKeepsToOneSketchAndItsKeyPointsFollow) {
     EXPECT_EQ(start->getOwningSketch2d(), sketch);
 
     // The walk of type 25 hands on the sketch's constraints.
-    auto* constraint = new QzConstraint2d(QzConstraint2d_Horizontal, {line});
+    auto* constraint = vt::MakeConstraint2d(sketch, QzConstraint2d_Horizontal, {line});
     ASSERT_TRUE(sketch->addConstraint(constraint, true));
     std::vector<QzEntity*> visited;
     line->EnumerateChildren(
@@ -200,11 +201,13 @@ TEST_F(Geom2dUndoTest, GeometryKeepsToOneSketchAndItsKeyPointsFollow) {
     EXPECT_EQ(free.getOwningSketch2d(), sketch);
     EXPECT_FALSE(free.setOwningSketch2d(&other));
 
-    // Until the constraint factory makes them, drawing adds no automatic constraints.
+    // Drawing adds the automatic constraints: the point far from every key point gets none, the
+    // circle's centre snaps to the line's start and the circle gets its Radius.
     free.AutoConstraintOnSketching(1e-4);
+    EXPECT_EQ(sketch->getValidConstraints().size(), 1u);
     QzCircle2d* circle = Add(new QzCircle2d(0.0, 0.0, 1.0));
     circle->AutoConstraintOnSketching(1e-4);
-    EXPECT_EQ(sketch->getValidConstraints().size(), 1u);
+    EXPECT_EQ(sketch->getValidConstraints().size(), 3u);
 }
 
 }  // namespace

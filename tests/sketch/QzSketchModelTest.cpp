@@ -8,6 +8,7 @@
 #include "sketch/QzSketchBase.h"
 
 #include "QzModel/PK_session.h"
+#include "support/SketchConstraints.h"
 #include "support/DocumentImage.h"
 #include "support/KernelSession.h"
 
@@ -221,7 +222,7 @@ TEST_F(QzSketchModelTest, SketchRefusesForeignAndDuplicateConstraints) {
         geometry->setOwningSketch2d(sketch);
     }
 
-    auto* coincident = new QzConstraint2d(QzConstraint2d_Coincident, {p, q});
+    auto* coincident = vt::MakeConstraint2d(sketch, QzConstraint2d_Coincident, {p, q});
     ASSERT_TRUE(sketch->addConstraint(coincident, true));
     EXPECT_EQ(coincident->getOwningSketch2d(), sketch);
     EXPECT_EQ(coincident->OwnerDoc(), part.get());
@@ -238,12 +239,13 @@ TEST_F(QzSketchModelTest, SketchRefusesForeignAndDuplicateConstraints) {
         {QzConstraint2d_Distance, {q, p}, false},  // another value between them is still the same
         {QzConstraint2d_Horizontal, {line}, true},
         {QzConstraint2d_Horizontal, {line}, false},
-        {QzConstraint2d_Distance, {line, p}, true},
-        {QzConstraint2d_Distance, {p, line}, false},  // ordered by type: point before line
+        {QzConstraint2d_Coincident, {line, p}, true},   // stored as (point, line)
+        {QzConstraint2d_Coincident, {p, line}, false},  // ordered by type: point before line
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QzConstraint2d::GetTypeString(c.kind));
-        auto* constraint = new QzConstraint2d(c.kind, c.geometries, QzConstraint2dParam(2.0));
+        auto* constraint =
+            vt::MakeConstraint2d(sketch, c.kind, c.geometries, QzConstraint2dParam(2.0));
         if (c.added) {
             EXPECT_TRUE(sketch->addConstraint(constraint, true));
         } else {
@@ -255,7 +257,12 @@ TEST_F(QzSketchModelTest, SketchRefusesForeignAndDuplicateConstraints) {
 
     // A constraint of another sketch is refused and, when asked, deleted.
     QzSketch2d* other = NewSketch();
-    auto* foreign = new QzConstraint2d(QzConstraint2d_Vertical, {line});
+    auto* otherProfile = new QzProfile2d();
+    ASSERT_TRUE(other->addProfile(otherProfile));
+    auto* otherLine = new QzLine2d(zRPoint2<double>(0, 0), zRPoint2<double>(0, 1));
+    ASSERT_TRUE(otherProfile->addElement(otherLine));
+    otherLine->setOwningSketch2d(other);
+    auto* foreign = vt::MakeConstraint2d(other, QzConstraint2d_Vertical, {otherLine});
     ASSERT_TRUE(other->addConstraint(foreign, true));
     QzConstraint2d* kept = foreign;
     EXPECT_DOCUMENT_UNCHANGED(*part, EXPECT_FALSE(sketch->addConstraint(kept, false)));

@@ -11,6 +11,7 @@
 #include "sketch/QzGeom2d.h"
 #include "sketch/QzProfile.h"
 #include "sketch/QzSketchBase.h"
+#include "support/SketchConstraints.h"
 #include "support/BrokenRefusal.h"
 #include "support/DocumentImage.h"
 #include "support/Failures.h"
@@ -201,7 +202,7 @@ TEST_F(DocumentImageTest, EveryPropertyOfTheTreeShowsItsValue) {
     }
 
     auto* constraint2d =
-        new QzConstraint2d(QzConstraint2d_Radius, {circle}, QzConstraint2dParam(1.5));
+        vt::MakeConstraint2d(sketch_, QzConstraint2d_Radius, {circle}, QzConstraint2dParam(1.5));
     ASSERT_TRUE(sketch_->addConstraint(constraint2d, true));
     auto* connector = new QzMateEntity(nullptr, QzEntityRef_cvEdge, 77);
     ASSERT_TRUE(part_->addMateConnector(connector, true));

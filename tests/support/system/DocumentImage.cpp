@@ -4,11 +4,15 @@
 #include "support/DocumentImage.h"
 
 #include "document/QzModelDoc.h"
+#include "sketch/QzConstraint2d.h"
 #include "sketch/QzConstraint3d.h"
+#include "sketch/QzProfile.h"
+#include "sketch/QzSketchBase.h"
 #include "assembly/QzMateEntity.h"
 #include "document/QzRefGeometry.h"
 #include "entity/QzEntityMixins.h"
 #include "entity/QzProperty.h"
+#include "entity/QzTransaction.h"
 #include "entity/QzTransactionalEntity.h"
 #include "interface/QzFeature.h"
 
@@ -80,6 +84,43 @@ std::string Names(const std::vector<std::string>& names) {
     return "[" + text + "]";
 }
 
+template <class Entity>
+std::string Ids(const std::vector<Entity*>& entities) {
+    std::ostringstream out;
+    out << "[";
+    for (std::size_t i = 0; i < entities.size(); ++i)
+        out << (i ? " " : "") << (entities[i] ? entities[i]->UUID() : 0);
+    out << "]";
+    return out.str();
+}
+
+// The sketch model's plain members, which no property holds: a sketch's plane, profiles and
+// constraints in list order, a profile's elements, a constraint's geometries and solver id, a
+// key point's kind and curve.
+std::string SketchModel(const QzEntity& entity) {
+    if (const auto* sketch = dynamic_cast<const QzSketch2d*>(&entity)) {
+        const zRcbPlane plane = sketch->getPlane();
+        return ", plane " + Coordinates(plane.Origin()) + " " + Coordinates(plane.DirX()) + " " +
+               Coordinates(plane.Direction()) + ", pmi " + std::to_string(sketch->PmiUuid()) +
+               ", profiles " + Ids(sketch->getValidProfiles()) + ", constraints " +
+               Ids(sketch->getValidConstraints());
+    }
+    if (const auto* profile = dynamic_cast<const QzProfile2d*>(&entity))
+        return ", elements " + Ids(profile->getValidElements());
+    if (const auto* constraint = dynamic_cast<const QzConstraint2d*>(&entity)) {
+        const QzSketch2d* owner = constraint->getOwningSketch2d();
+        return ", kind " + std::to_string(constraint->Type()) + ", geometries " +
+               Ids(constraint->ValidGeometries()) + ", solver id " +
+               std::to_string(constraint->CVId()) + ", sketch " +
+               (owner ? std::to_string(owner->UUID()) : "null");
+    }
+    if (const auto* point = dynamic_cast<const QzPoint2d*>(&entity))
+        return ", key kind " + std::to_string(point->getRefType()) + " of " +
+               (point->getRefGeom2d() ? std::to_string(point->getRefGeom2d()->UUID()) : "none") +
+               ", at " + Coordinates(point->getPosition(false));
+    return "";
+}
+
 // The reference geometry an entity carries, when it is reference geometry.
 std::string Geometry(const QzEntity& entity) {
     if (const auto* point = dynamic_cast<const QzRefPoint*>(&entity))
@@ -121,7 +162,13 @@ ImageEntry DocumentEntry(const QzModelDoc& document) {
         << document.SavedVersion() << "\", partition " << document.Partition().Tag() << "\n";
     out << "undo " << Names(document.UndoTransNames()) << "\nredo "
         << Names(document.RedoTransNames()) << "\nopen transaction "
-        << (document.OpenTransaction() != nullptr) << "\nbodies";
+        << (document.OpenTransaction() != nullptr);
+    if (const QzTransaction* open = document.OpenTransaction()) {
+        out << " entries";
+        for (const QzTransactionEntry* entry : open->Entries())
+            out << " " << (entry->Entity() ? entry->Entity()->UUID() : 0);
+    }
+    out << "\nbodies";
     for (cvBody body : document.ListedBodies())
         out << " " << body;
     out << "\nalive bodies";
@@ -182,8 +229,9 @@ DocumentImage TakeDocumentImage(const QzModelDoc& document) {
     DocumentImage image;
     image.entries.push_back(DocumentEntry(document));
     for (const QzEntity* child : Children(document))
-        image.entries.push_back({"entity " + std::to_string(child->UUID()),
-                                 Aspects(*child) + Geometry(*child) + Properties(*child)});
+        image.entries.push_back(
+            {"entity " + std::to_string(child->UUID()),
+             Aspects(*child) + Geometry(*child) + SketchModel(*child) + Properties(*child)});
     std::vector<ImageEntry> kernel;
     if (!document.Partition().IsNull()) {
         kernel = TakePartitionImage(document.Partition().Tag()).entries;

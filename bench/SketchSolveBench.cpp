@@ -1,0 +1,189 @@
+// SolveSketch on a connected grid of sketch lines: each line horizontal or vertical with its
+// Distance, the lines' end key points joined at the grid nodes by Coincident constraints, one
+// corner line fixed, every line moved by a seeded perturbation before each solve; write-back and
+// cs status included. Beside it the solver core on the same equations alone, so the glue's share
+// shows, and the drag of one corner in a sketch of 100 separate grids against its full solve.
+#include "QzAsmSolver/Equations.h"
+#include "QzAsmSolver/System.h"
+#include "kernel/QzModeler.h"
+#include "sketch/QzConstraint2d.h"
+#include "sketch/QzGeom2d.h"
+#include "sketch/QzProfile.h"
+#include "sketch/QzSketchBase.h"
+#include "sketch/Sketch2DSolver.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+using P2 = zRPoint2<double>;
+
+struct EngineObject {
+    EngineObject() { QzModeler::CreateEngineObject(); }
+    ~EngineObject() { QzModeler::DestroyEngineObject(); }
+};
+
+void NeedEngineObject() {
+    static EngineObject engine;
+}
+
+// A sketch of `grids` separate n-by-n grids of unit lines, each grid's first line fixed.
+struct GridSketch {
+    std::unique_ptr<QzSketch2d> sketch = std::make_unique<QzSketch2d>();
+    QzProfile2d* profile = new QzProfile2d();
+    std::vector<QzLine2d*> lines;
+    std::vector<P2> exact;  // start, end of each line
+    int constraints = 0;
+
+    GridSketch(int n, int grids) {
+        sketch->addProfile(profile);
+        for (int g = 0; g < grids; ++g) {
+            AddGrid(n, 10.0 * n * g);
+        }
+    }
+
+    void Add(QzConstraint2dType_e type, const std::vector<QzGeom2d*>& geometries,
+             const QzConstraint2dParam* param = nullptr) {
+        QzConstraint2d* made =
+            QzConstraint2d::MakeConstraint2d(sketch.get(), type, geometries, param);
+        constraints += made != nullptr && sketch->addConstraint(made, true);
+    }
+
+    void AddGrid(int n, double offset) {
+        std::vector<std::vector<QzPoint2d*>> atNode(n * n);
+        const QzConstraint2dParam unit(1.0);
+        bool first = true;
+        for (int j = 0; j < n; ++j) {
+            for (int i = 0; i < n; ++i) {
+                for (int dir = 0; dir < 2; ++dir) {
+                    const int i2 = i + (dir == 0), j2 = j + (dir == 1);
+                    if (i2 >= n || j2 >= n) {
+                        continue;
+                    }
+                    auto* line = new QzLine2d(P2(offset + i, j), P2(offset + i2, j2));
+                    profile->addElement(line);
+                    line->setOwningSketch2d(sketch.get());
+                    line->setIsFixed(first);
+                    first = false;
+                    lines.push_back(line);
+                    exact.push_back(line->getStartPoint());
+                    exact.push_back(line->getEndPoint());
+                    QzPoint2d* s = line->getKeyPoint(QzPoint2d_CurveStart);
+                    QzPoint2d* e = line->getKeyPoint(QzPoint2d_CurveEnd);
+                    Add(dir == 0 ? QzConstraint2d_Horizontal : QzConstraint2d_Vertical, {line});
+                    Add(QzConstraint2d_Distance, {s, e}, &unit);
+                    atNode[j * n + i].push_back(s);
+                    atNode[j2 * n + i2].push_back(e);
+                }
+            }
+        }
+        for (const auto& points : atNode) {
+            for (std::size_t k = 1; k < points.size(); ++k) {
+                Add(QzConstraint2d_Coincident, {points[0], points[k]});
+            }
+        }
+    }
+
+    // Every free line's ends moved off the grid, the same way for the same seed.
+    void Perturb(unsigned seed) {
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<double> jitter(-0.05, 0.05);
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            if (lines[k]->getIsFixed()) {
+                continue;
+            }
+            const P2 s = exact[2 * k], e = exact[2 * k + 1];
+            lines[k]->setStartPoint(P2(s.X() + jitter(random), s.Y() + jitter(random)));
+            lines[k]->setEndPoint(P2(e.X() + jitter(random), e.Y() + jitter(random)));
+        }
+    }
+};
+
+// n-by-n nodes give 2 n (n - 1) lines with 2 constraints each and 3 n^2 - 4 n coincidences.
+int SideFor(int constraints, int grids) {
+    int n = 2;
+    while (grids * (7 * n * n - 8 * n) < constraints) {
+        ++n;
+    }
+    return n;
+}
+
+void BM_SolveSketchGrid(benchmark::State& state) {
+    NeedEngineObject();
+    GridSketch grid(SideFor(static_cast<int>(state.range(0)), 1), 1);
+    for (auto _ : state) {
+        state.PauseTiming();
+        grid.Perturb(17);
+        grid.sketch->SetFullCalculate(true);
+        state.ResumeTiming();
+        // A new sketch solver each time, as a request's solve makes: nothing is taken over from
+        // a previous solve whose values were all moved.
+        if (!grid.sketch->SolveSketch()) {
+            state.SkipWithError("grid did not solve");
+        }
+    }
+    state.counters["constraints"] = grid.constraints;
+}
+BENCHMARK(BM_SolveSketchGrid)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The same grid's equations handed to the solver core directly, from the same perturbation.
+void BM_SolveCoreGrid(benchmark::State& state) {
+    NeedEngineObject();
+    GridSketch grid(SideFor(static_cast<int>(state.range(0)), 1), 1);
+    for (auto _ : state) {
+        state.PauseTiming();
+        grid.Perturb(17);
+        QzAsmSolver::Sketch2DSolver solver;
+        for (QzConstraint2d* constraint : grid.sketch->getValidConstraints()) {
+            solver.addConstraintToSolver(constraint);
+        }
+        state.ResumeTiming();
+        if (!solver.Solve()) {
+            state.SkipWithError("grid did not solve");
+        }
+    }
+    state.counters["constraints"] = grid.constraints;
+}
+BENCHMARK(BM_SolveCoreGrid)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// 100 separate grids of about 100 constraints: the full solve, then the drag of one line's end
+// solved again with the previous solve's records.
+void BM_SolveSketchHundredGrids(benchmark::State& state) {
+    NeedEngineObject();
+    GridSketch grid(SideFor(10000, 100), 100);
+    for (auto _ : state) {
+        state.PauseTiming();
+        grid.Perturb(17);
+        state.ResumeTiming();
+        grid.sketch->SolveSketch();
+    }
+    state.counters["constraints"] = grid.constraints;
+}
+BENCHMARK(BM_SolveSketchHundredGrids)->Unit(benchmark::kMillisecond);
+
+void BM_DragOneCornerOfHundredGrids(benchmark::State& state) {
+    NeedEngineObject();
+    GridSketch grid(SideFor(10000, 100), 100);
+    grid.sketch->SolveSketch();
+    QzLine2d* dragged = grid.lines[grid.lines.size() / 2 + 1];
+    double shift = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        shift = shift > 0.0 ? -0.01 : 0.01;
+        const P2 end = dragged->getEndPoint();
+        dragged->setEndPoint(P2(end.X() + shift, end.Y()));
+        state.ResumeTiming();
+        if (!grid.sketch->SolveSketch()) {
+            state.SkipWithError("drag did not solve");
+        }
+    }
+    state.counters["iterated"] = grid.sketch->Solver()->LastReport().componentsIterated;
+    state.counters["constraints"] = grid.constraints;
+}
+BENCHMARK(BM_DragOneCornerOfHundredGrids)->Unit(benchmark::kMillisecond);
+
+}  // namespace

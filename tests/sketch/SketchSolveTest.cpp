@@ -1,0 +1,374 @@
+// The 2D constraint factory's rules and measured values, key-point snapping, and solving
+// sketches through the solver: satisfied constraints, fixed geometry kept, cs status, a failing
+// solve that changes nothing and names its conflicting constraints, and a drag re-solving one
+// component.
+#include "document/QzEntityParser.h"
+#include "document/QzPart.h"
+#include "entity/QzTransaction.h"
+#include "sketch/QzConstraint2d.h"
+#include "sketch/QzGeom2d.h"
+#include "sketch/QzProfile.h"
+#include "sketch/QzSketchBase.h"
+#include "sketch/Sketch2DSolver.h"
+
+#include "support/DocumentImage.h"
+#include "support/EngineHome.h"
+#include "support/KernelSession.h"
+#include "support/LogLines.h"
+#include "support/SketchConstraints.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+using P2 = zRPoint2<double>;
+
+class SketchSolveTest : public vt::EngineSessionTest {
+protected:
+    void SetUp() override {
+        EngineSessionTest::SetUp();
+        part = std::make_unique<QzPart>();
+        sketch = new QzSketch2d();
+        ASSERT_TRUE(part->addSketch(sketch));
+        sketch->SetOwnerDoc(part.get());
+        profile = new QzProfile2d();
+        ASSERT_TRUE(sketch->addProfile(profile));
+    }
+    void TearDown() override {
+        part.reset();
+        EngineSessionTest::TearDown();
+    }
+
+    template <class G>
+    G* Draw(G* geometry) {
+        EXPECT_TRUE(profile->addElement(geometry));
+        geometry->setOwningSketch2d(sketch);
+        return geometry;
+    }
+    QzPoint2d* Start(QzGeom2d* g) { return g->getKeyPoint(QzPoint2d_CurveStart); }
+    QzPoint2d* End(QzGeom2d* g) { return g->getKeyPoint(QzPoint2d_CurveEnd); }
+    QzConstraint2d* Add(QzConstraint2dType_e type, const std::vector<QzGeom2d*>& geometries,
+                        std::optional<QzConstraint2dParam> param = std::nullopt) {
+        QzConstraint2d* made = vt::AddConstraint2d(sketch, type, geometries, param);
+        EXPECT_NE(made, nullptr) << QzConstraint2d::GetTypeString(type);
+        return made;
+    }
+    static double Length(const QzLine2d* line) {
+        const P2 s = line->getStartPoint();
+        const P2 e = line->getEndPoint();
+        return std::hypot(e.X() - s.X(), e.Y() - s.Y());
+    }
+
+    vt::EngineHome home;  // holds the process log the failure is written to
+    std::unique_ptr<QzPart> part;
+    QzSketch2d* sketch = nullptr;
+    QzProfile2d* profile = nullptr;
+};
+
+TEST_F(SketchSolveTest, FactoryMeasuresDimensionsGivenNoValue) {
+    QzPoint2d* origin = Draw(new QzPoint2d(0, 0));
+    QzPoint2d* far = Draw(new QzPoint2d(3, 4));
+    struct Case {
+        QzConstraint2dType_e type;
+        double value;
+    };
+    for (const Case& c :
+         {Case{QzConstraint2d_Distance, 5.0}, Case{QzConstraint2d_HorizonDistance, 3.0},
+          Case{QzConstraint2d_VerticalDistance, 4.0}}) {
+        std::unique_ptr<QzConstraint2d> made(vt::MakeConstraint2d(sketch, c.type, {far, origin}));
+        ASSERT_NE(made, nullptr);
+        EXPECT_DOUBLE_EQ(made->Params().DoubleValues().at(0), c.value);
+        EXPECT_EQ(made->ValidGeometries(), (std::vector<QzGeom2d*>{far, origin}));
+    }
+    // A key point is measured at its curve's current end.
+    QzLine2d* line = Draw(new QzLine2d(P2(1, 1), P2(6, 13)));
+    std::unique_ptr<QzConstraint2d> toEnd(
+        vt::MakeConstraint2d(sketch, QzConstraint2d_Distance, {origin, End(line)}));
+    ASSERT_NE(toEnd, nullptr);
+    EXPECT_DOUBLE_EQ(toEnd->Params().DoubleValues().at(0), std::hypot(6.0, 13.0));
+
+    QzEllipse2d* ellipse = Draw(new QzEllipse2d(P2(0, 0), 0.0, 2.0, 5.0));
+    std::unique_ptr<QzConstraint2d> radius(
+        vt::MakeConstraint2d(sketch, QzConstraint2d_Radius, {ellipse}));
+    ASSERT_NE(radius, nullptr);
+    EXPECT_DOUBLE_EQ(radius->Params().DoubleValues().at(0), 5.0);
+
+    // Parallel lines do not meet: no angle is measured, but a given one is taken.
+    QzLine2d* a = Draw(new QzLine2d(P2(0, 0), P2(1, 0)));
+    QzLine2d* b = Draw(new QzLine2d(P2(0, 1), P2(1, 1)));
+    EXPECT_EQ(vt::MakeConstraint2d(sketch, QzConstraint2d_Angle, {a, b}), nullptr);
+    std::unique_ptr<QzConstraint2d> given(
+        vt::MakeConstraint2d(sketch, QzConstraint2d_Angle, {a, b}, QzConstraint2dParam(45.0)));
+    ASSERT_NE(given, nullptr);
+    EXPECT_EQ(given->Params().DoubleValues().at(0), 45.0);
+    EXPECT_EQ(given->getAngleSector(), 1);
+    QzLine2d* up = Draw(new QzLine2d(P2(0, 0), P2(0, 1)));
+    std::unique_ptr<QzConstraint2d> measured(
+        vt::MakeConstraint2d(sketch, QzConstraint2d_Angle, {a, up}));
+    ASSERT_NE(measured, nullptr);
+    EXPECT_NEAR(measured->Params().DoubleValues().at(0), 90.0, 1e-9);
+    EXPECT_EQ(measured->Params().IntValues().size(), 2u);
+}
+
+TEST_F(SketchSolveTest, FactoryRefusesUnsuitableAndForeignGeometryAndOrdersByType) {
+    QzPoint2d* p = Draw(new QzPoint2d(0, 0));
+    QzLine2d* line = Draw(new QzLine2d(P2(0, 0), P2(1, 1)));
+    QzLine2d* other = Draw(new QzLine2d(P2(0, 1), P2(2, 1)));
+    QzCircle2d* circle = Draw(new QzCircle2d(0, 0, 1));
+    QzBSpline2d* spline = Draw(new QzBSpline2d({P2(0, 0), P2(1, 1), P2(2, 0)}, 2, false, nullptr));
+    QzSketch2d foreignSketch;
+    QzPoint2d foreignPoint(1, 1);
+    foreignPoint.setOwningSketch2d(&foreignSketch);
+    QzCircle2d foreignCircle(0, 0, 2);
+    foreignCircle.setOwningSketch2d(&foreignSketch);
+
+    struct Case {
+        const char* name;
+        QzConstraint2dType_e type;
+        std::vector<QzGeom2d*> geometries;
+        std::vector<QzGeom2d*> stored;  // empty: refused
+    };
+    const Case cases[] = {
+        {"point on line, given reversed", QzConstraint2d_Coincident, {line, p}, {p, line}},
+        {"horizontal of a point", QzConstraint2d_Horizontal, {p, line}, {}},
+        {"point on spline", QzConstraint2d_Coincident, {p, spline}, {}},
+        {"tangent lines", QzConstraint2d_Tangent, {line, other}, {}},
+        {"line tangent to circle", QzConstraint2d_Tangent, {circle, line}, {line, circle}},
+        {"parallel line and circle", QzConstraint2d_Parallel, {line, circle}, {}},
+        {"same geometry twice", QzConstraint2d_Parallel, {line, line}, {}},
+        {"same point twice", QzConstraint2d_Distance, {p, p}, {}},
+        {"foreign point", QzConstraint2d_Coincident, {p, &foreignPoint}, {}},
+        {"radius of foreign then own circle",
+         QzConstraint2d_Radius,
+         {&foreignCircle, circle},
+         {circle}},
+        {"concentric point and circle", QzConstraint2d_Concentric, {circle, p}, {p, circle}},
+        {"unknown type", static_cast<QzConstraint2dType_e>(15), {p, line}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<QzConstraint2d> made(vt::MakeConstraint2d(sketch, c.type, c.geometries));
+        ASSERT_EQ(made != nullptr, !c.stored.empty());
+        if (made) {
+            EXPECT_EQ(made->ValidGeometries(), c.stored);
+        }
+    }
+
+    // A geometry set takes only this sketch's points.
+    QzConstraint2dParam rigid(QzConstraint2dParam::RigidSet);
+    rigid.SetDValue(0.0, 0);
+    rigid.SetDValue(0.0, 1);
+    EXPECT_EQ(vt::MakeConstraint2d(sketch, QzConstraint2d_GeometrySet,
+                                   {p, Start(line), &foreignPoint}, rigid),
+              nullptr);
+    EXPECT_FALSE(QzConstraint2d::ValidForGeometrySet({p, &foreignPoint}, &rigid, sketch));
+    std::unique_ptr<QzConstraint2d> set(
+        vt::MakeConstraint2d(sketch, QzConstraint2d_GeometrySet, {p, Start(line)}, rigid));
+    EXPECT_NE(set, nullptr);
+
+    // SetK keeps its first curve only.
+    QzConstraint2dParam setK(QzConstraint2dParam::SetK);
+    setK.SetDValue(0.5, 0);
+    setK.SetDValue(1.0, 1);
+    std::unique_ptr<QzConstraint2d> curvature(
+        vt::MakeConstraint2d(sketch, QzConstraint2d_CurveProperties, {circle, line}, setK));
+    ASSERT_NE(curvature, nullptr);
+    EXPECT_EQ(curvature->ValidGeometries(), (std::vector<QzGeom2d*>{circle}));
+}
+
+TEST_F(SketchSolveTest, SnappingIsStrictAndTiesGoToTheFirstKeyPointMet) {
+    QzLine2d* first = Draw(new QzLine2d(P2(1, 0), P2(2, 0)));
+    QzLine2d* second = Draw(new QzLine2d(P2(1, 0), P2(1, 5)));
+    QzPoint2d probe(1, 0);
+    double squared = 0.0;
+    EXPECT_EQ(sketch->FindClosestKeyPoint(&probe, squared, nullptr), Start(first));
+    EXPECT_EQ(squared, 0.0);
+    std::set<QzGeom2d*> excluded{first};
+    EXPECT_EQ(sketch->FindClosestKeyPoint(&probe, squared, &excluded), Start(second));
+
+    const std::size_t before = sketch->getValidConstraints().size();
+    QzLine2d* atLimit = Draw(new QzLine2d(P2(2, 1e-4), P2(3, 3)));
+    atLimit->AutoConstraintOnSketching(1e-4);
+    // Only its own Distance: 1e-4 away does not snap.
+    EXPECT_EQ(sketch->getValidConstraints().size(), before + 1);
+    QzLine2d* within = Draw(new QzLine2d(P2(2, -0.9e-4), P2(4, 4)));
+    within->AutoConstraintOnSketching(1e-4);
+    const auto constraints = sketch->getValidConstraints();
+    ASSERT_EQ(constraints.size(), before + 3);
+    EXPECT_EQ(constraints[before + 1]->Type(), QzConstraint2d_Coincident);
+    EXPECT_TRUE(constraints[before + 1]->ContainsGeometry(End(first)));
+    EXPECT_TRUE(constraints[before + 1]->ContainsGeometry(Start(within)));
+    EXPECT_EQ(constraints[before + 2]->Type(), QzConstraint2d_Distance);
+}
+
+TEST_F(SketchSolveTest, ChildIndexAndBoundingBoxSkipTheAxisLines) {
+    EXPECT_TRUE(sketch->GetBoundingBox().IsEmpty());
+    Draw(new QzLine2d(P2(0, 0), P2(1, 0)));
+    Draw(new QzCircle2d(0, 0, 1));
+    QzCircle2d* secondCircle = new QzCircle2d(5, 0, 1);
+    auto* secondProfile = new QzProfile2d();
+    ASSERT_TRUE(sketch->addProfile(secondProfile));
+    ASSERT_TRUE(secondProfile->addElement(secondCircle));
+    secondCircle->setOwningSketch2d(sketch);
+    std::string text;
+    EXPECT_EQ(sketch->IndexOfChild(secondCircle, &text), 2);
+    EXPECT_EQ(text, QzEntityParser::TypeStr(QzEntityType_Circle2d) + "#2");
+    const zRBox3<double> box = sketch->GetBoundingBox();
+    ASSERT_FALSE(box.IsEmpty());
+    EXPECT_NEAR(box.Max().X(), 6.0, 1e-9);
+    EXPECT_NEAR(box.Min().X(), -1.0, 1e-9);
+}
+
+// A rectangle drawn off square, its corners joined (one doubly, as a snapped corner is), two
+// sides dimensioned and one corner fixed to the origin key point.
+TEST_F(SketchSolveTest, DimensionedRectangleSolvesAndLeavesTheAxesWhereTheyWere) {
+    QzLine2d* bottom = Draw(new QzLine2d(P2(0.001, 0.002), P2(3.1, -0.2)));
+    QzLine2d* right = Draw(new QzLine2d(P2(3.1, -0.2), P2(3.0, 2.2)));
+    QzLine2d* top = Draw(new QzLine2d(P2(3.0, 2.2), P2(0.1, 1.9)));
+    QzLine2d* left = Draw(new QzLine2d(P2(0.1, 1.9), P2(0.001, 0.002)));
+    ASSERT_TRUE(QzConstraint2d::AddCoincidentForEndPointsOfLoop(
+        sketch, {bottom, right, top, left}, {false, false, false, false}, true));
+    EXPECT_EQ(sketch->getValidConstraints().size(), 4u);
+    // The same corner joined again, the other way round, is the same constraint.
+    EXPECT_EQ(vt::AddConstraint2d(sketch, QzConstraint2d_Coincident, {Start(bottom), End(left)}),
+              nullptr);
+    const auto axes = profile->getValidElements();
+    auto* xAxis = static_cast<QzLine2d*>(axes[0]);
+    QzPoint2d* origin = xAxis->getKeyPoint(QzPoint2d_CurveMid);
+    ASSERT_NE(origin, nullptr);
+    Add(QzConstraint2d_Horizontal, {bottom});
+    Add(QzConstraint2d_Horizontal, {top});
+    Add(QzConstraint2d_Vertical, {left});
+    Add(QzConstraint2d_Vertical, {right});
+    Add(QzConstraint2d_Distance, {Start(bottom), End(bottom)}, QzConstraint2dParam(3.0));
+    Add(QzConstraint2d_Distance, {Start(left), End(left)}, QzConstraint2dParam(2.0));
+    Add(QzConstraint2d_Coincident, {Start(bottom), xAxis});
+    Add(QzConstraint2d_Coincident, {Start(bottom), axes[1]});
+    const P2 axisStart = xAxis->getStartPoint();
+
+    ASSERT_TRUE(sketch->SolveSketch());
+    EXPECT_NEAR(Length(bottom), 3.0, 1e-9);
+    EXPECT_NEAR(Length(left), 2.0, 1e-9);
+    EXPECT_NEAR(bottom->getStartPoint().X(), 0.0, 1e-9);
+    EXPECT_NEAR(bottom->getStartPoint().Y(), 0.0, 1e-9);
+    EXPECT_NEAR(bottom->getEndPoint().Y(), 0.0, 1e-9);
+    EXPECT_NEAR(top->getStartPoint().X(), right->getEndPoint().X(), 1e-9);
+    EXPECT_NEAR(std::abs(right->getEndPoint().X() - right->getStartPoint().X()), 0.0, 1e-9);
+    EXPECT_EQ(xAxis->getStartPoint(), axisStart);
+    EXPECT_EQ(origin->getPosition(false), P2(0, 0));
+    for (QzLine2d* side : {bottom, right, top, left}) {
+        EXPECT_EQ(side->get_cs_Status(), 1);
+    }
+    for (const QzConstraint2d* c : sketch->getValidConstraints()) {
+        EXPECT_EQ(c->CVId(), static_cast<std::uint64_t>(c->UUID()));
+    }
+}
+
+TEST_F(SketchSolveTest, ConstraintsOfEachKindAreSatisfiedAfterTheSolve) {
+    QzLine2d* a = Draw(new QzLine2d(P2(0, 0), P2(2, 0.3)));
+    QzLine2d* b = Draw(new QzLine2d(P2(0, 1), P2(1.5, 1.4)));
+    QzCircle2d* circle = Draw(new QzCircle2d(5, 5, 1.2));
+    QzArc2d* arc = Draw(new QzArc2d(P2(9, 0), 1.0, 0.0, 1.5, true));
+    QzPoint2d* p = Draw(new QzPoint2d(4.5, 6.5));
+    Add(QzConstraint2d_Perpendicular, {a, b});
+    Add(QzConstraint2d_Radius, {circle}, QzConstraint2dParam(2.0));
+    Add(QzConstraint2d_Coincident, {p, circle});
+    Add(QzConstraint2d_Tangent, {a, circle});
+    Add(QzConstraint2d_Concentric, {arc, p});
+    ASSERT_TRUE(sketch->SolveSketch());
+    const auto da = a->getEndPoint() - a->getStartPoint();
+    const auto db = b->getEndPoint() - b->getStartPoint();
+    EXPECT_NEAR(da.X() * db.X() + da.Y() * db.Y(), 0.0, 1e-8);
+    EXPECT_NEAR(circle->getRadius(), 2.0, 1e-9);
+    const P2 c = circle->getCenter();
+    const P2 q = p->getPosition(false);
+    EXPECT_NEAR(std::hypot(q.X() - c.X(), q.Y() - c.Y()), 2.0, 1e-8);
+    EXPECT_NEAR(arc->getCenter().X(), q.X(), 1e-8);
+    EXPECT_NEAR(arc->getCenter().Y(), q.Y(), 1e-8);
+    // The circle's distance to a's carrier line is its radius.
+    const P2 s = a->getStartPoint();
+    const double cross = da.X() * (c.Y() - s.Y()) - da.Y() * (c.X() - s.X());
+    EXPECT_NEAR(std::abs(cross) / std::hypot(da.X(), da.Y()), 2.0, 1e-8);
+}
+
+TEST_F(SketchSolveTest, ImpossibleTriangleFailsQuicklyChangesNothingAndNamesItsSides) {
+    QzLine2d* ab = Draw(new QzLine2d(P2(0, 0), P2(1, 0)));
+    QzLine2d* bc = Draw(new QzLine2d(P2(1, 0), P2(0.5, 0.8)));
+    QzLine2d* ca = Draw(new QzLine2d(P2(0.5, 0.8), P2(0, 0)));
+    ASSERT_TRUE(QzConstraint2d::AddCoincidentForEndPointsOfLoop(sketch, {ab, bc, ca},
+                                                                {false, false, false}, true));
+    QzConstraint2d* one =
+        Add(QzConstraint2d_Distance, {Start(ab), End(ab)}, QzConstraint2dParam(1.0));
+    QzConstraint2d* two =
+        Add(QzConstraint2d_Distance, {Start(bc), End(bc)}, QzConstraint2dParam(1.0));
+    QzConstraint2d* three =
+        Add(QzConstraint2d_Distance, {Start(ca), End(ca)}, QzConstraint2dParam(3.0));
+    part->BeginTransaction("solve");
+    vt::LogCursor log;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_DOCUMENT_UNCHANGED(*part, EXPECT_FALSE(sketch->SolveSketch()));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    part->EndTransaction();
+    ASSERT_NE(sketch->Solver(), nullptr);
+    // The solver and the log name the three lengths, by their addresses in the sketch.
+    std::vector<QzConstraint2d*> named = sketch->Solver()->ConflictingConstraints();
+    std::vector<QzConstraint2d*> expected{one, two, three};
+    std::sort(named.begin(), named.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(named, expected);
+    std::string line = "Conflicting constraints:";
+    for (QzConstraint2d* side : {one, two, three}) {
+        std::string address;
+        sketch->IndexOfChild(side, &address);
+        line += " " + address;
+    }
+    EXPECT_EQ(line, "Conflicting constraints: constraint2d#4 constraint2d#5 constraint2d#6");
+    EXPECT_TRUE(log.Saw(line)) << line;
+}
+
+TEST_F(SketchSolveTest, DraggingOneOfManyRectanglesResolvesAndWritesOnlyThatOne) {
+    std::vector<std::array<QzLine2d*, 4>> rectangles;
+    for (int i = 0; i < 100; ++i) {
+        const double x = 10.0 * i;
+        std::array<QzLine2d*, 4> r{Draw(new QzLine2d(P2(x, 0), P2(x + 2, 0))),
+                                   Draw(new QzLine2d(P2(x + 2, 0), P2(x + 2, 1))),
+                                   Draw(new QzLine2d(P2(x + 2, 1), P2(x, 1))),
+                                   Draw(new QzLine2d(P2(x, 1), P2(x, 0)))};
+        ASSERT_TRUE(QzConstraint2d::AddCoincidentForEndPointsOfLoop(
+            sketch, {r[0], r[1], r[2], r[3]}, {false, false, false, false}, true));
+        Add(QzConstraint2d_Horizontal, {r[0]});
+        Add(QzConstraint2d_Horizontal, {r[2]});
+        Add(QzConstraint2d_Vertical, {r[1]});
+        Add(QzConstraint2d_Vertical, {r[3]});
+        rectangles.push_back(r);
+    }
+    ASSERT_TRUE(sketch->SolveSketch());
+    EXPECT_EQ(sketch->Solver()->LastReport().componentsIterated, 100);
+
+    std::array<QzLine2d*, 4>& dragged = rectangles[7];
+    dragged[1]->setEndPoint(P2(75, 3));  // the corner point moved by the user
+    part->BeginTransaction("drag");
+    ASSERT_TRUE(sketch->SolveSketch());
+    const auto& report = sketch->Solver()->LastReport();
+    EXPECT_EQ(report.componentsIterated, 1);
+    EXPECT_EQ(report.componentsSkipped, 99);
+    EXPECT_NEAR(dragged[2]->getStartPoint().Y(), dragged[1]->getEndPoint().Y(), 1e-9);
+    EXPECT_NEAR(dragged[2]->getEndPoint().Y(), dragged[2]->getStartPoint().Y(), 1e-9);
+    EXPECT_EQ(rectangles[3][2]->getStartPoint(), P2(32, 1));
+    // The solve's writes went to the dragged rectangle's lines alone.
+    const QzTransaction* transaction = part->OpenTransaction();
+    ASSERT_NE(transaction, nullptr);
+    EXPECT_FALSE(transaction->Empty());
+    for (const QzTransactionEntry* entry : transaction->Entries()) {
+        EXPECT_NE(std::find(dragged.begin(), dragged.end(), entry->Entity()), dragged.end());
+    }
+    part->EndTransaction();
+}
+
+}  // namespace

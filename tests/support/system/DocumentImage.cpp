@@ -165,8 +165,10 @@ ImageEntry DocumentEntry(const QzModelDoc& document) {
         << (document.OpenTransaction() != nullptr);
     if (const QzTransaction* open = document.OpenTransaction()) {
         out << " entries";
+        // An entry may outlive its entity: only a live one is asked for its id.
         for (const QzTransactionEntry* entry : open->Entries())
-            out << " " << (entry->Entity() ? entry->Entity()->UUID() : 0);
+            out << " "
+                << (entry->EntityIsLive() ? std::to_string(entry->Entity()->UUID()) : "gone");
     }
     out << "\nbodies";
     for (cvBody body : document.ListedBodies())

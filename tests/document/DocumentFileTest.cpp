@@ -19,6 +19,11 @@
 #include "QzModel/PK_session.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <filesystem>
 
 #include <algorithm>
 #include <cstring>
@@ -196,6 +201,38 @@ TEST_F(DocumentFileTest, ASaveToAMissingFolderFailsAndKeepsTheSavedPath) {
     EXPECT_TRUE(vt::InOrder(log.NewLines(), {"Failed to create storage."}));
     EXPECT_EQ(part->SavedFilePathName(), "earlier.qzdoc");
     EXPECT_TRUE(part->Identifier().empty());
+}
+
+// The file size limit makes the save fail midway; each test runs in a process of its own.
+TEST_F(DocumentFileTest, ASaveFailingMidwayKeepsTheOldFileWhole) {
+    const std::string path = (folder / "kept.qzdoc").string();
+    QzPart small;
+    ASSERT_TRUE(Save(small, path));
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    const std::string before = vt::TempDirectory::readFile(path);
+
+    std::unique_ptr<QzPart> part = SamplePart();
+    part->SetSavedFilePathName("earlier.qzdoc");
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit old = limit;
+    limit.rlim_cur = before.size() + 512;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    vt::LogCursor log;
+    const bool saved = Save(*part, path);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(vt::InOrder(log.NewLines(), {"QzModelDoc::SaveDocument"}));
+    EXPECT_EQ(part->SavedFilePathName(), "earlier.qzdoc");
+    EXPECT_EQ(vt::TempDirectory::readFile(path), before);
+    struct stat status {};
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0640u);
+    std::vector<std::string> entries;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        entries.push_back(entry.path().filename().string());
+    EXPECT_EQ(entries, std::vector<std::string>{"kept.qzdoc"});
 }
 
 TEST_F(DocumentFileTest, DamagedFilesAreRefusedOrReadAsTheirRuleSays) {

@@ -23,6 +23,7 @@
 #include <sys/stat.h>
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 
 #include <algorithm>
@@ -201,6 +202,55 @@ TEST_F(DocumentFileTest, ASaveToAMissingFolderFailsAndKeepsTheSavedPath) {
     EXPECT_TRUE(vt::InOrder(log.NewLines(), {"Failed to create storage."}));
     EXPECT_EQ(part->SavedFilePathName(), "earlier.qzdoc");
     EXPECT_TRUE(part->Identifier().empty());
+}
+
+// The output of a command run by the shell, with its exit status.
+std::string CommandOutput(const std::string& command, int& status) {
+    std::string output;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        status = -1;
+        return output;
+    }
+    char chunk[512];
+    std::size_t read = 0;
+    while ((read = std::fread(chunk, 1, sizeof chunk, pipe)) > 0)
+        output.append(chunk, read);
+    status = ::pclose(pipe);
+    return output;
+}
+
+// libgsf's own lister and python's olefile read a saved file as the compound file it is.
+TEST_F(DocumentFileTest, OtherToolsReadTheSavedFile) {
+    std::unique_ptr<QzPart> part = SamplePart();
+    const std::string path = (folder / "shared.qzdoc").string();
+    ASSERT_TRUE(Save(*part, path));
+    const std::string xml = StreamBytes(path, u"", u"XML");
+    const std::string id = std::to_string(part->UUID());
+    const std::string geometry =
+        StreamBytes(path, u"Geometry", std::u16string(id.begin(), id.end()));
+
+    int status = 0;
+    const std::string listing = CommandOutput("gsf list '" + path + "' 2>&1", status);
+    ASSERT_EQ(status, 0) << "gsf from libgsf-bin (scripts/install-deps): " << listing;
+    EXPECT_NE(listing.find("XML"), std::string::npos) << listing;
+    EXPECT_NE(listing.find(std::to_string(xml.size())), std::string::npos) << listing;
+    EXPECT_NE(listing.find("Geometry/" + id), std::string::npos) << listing;
+    EXPECT_NE(listing.find(std::to_string(geometry.size())), std::string::npos) << listing;
+
+    const std::string script =
+        "import olefile, struct, sys\n"
+        "f = olefile.OleFileIO(sys.argv[1])\n"
+        "x = f.openstream('XML').read()\n"
+        "n = struct.unpack('>I', x[:4])[0]\n"
+        "assert x[4] == 10 and len(x) == n + 5, (n, len(x))\n"
+        "print(n, len(f.openstream(['Geometry', sys.argv[2]]).read()))\n";
+    const std::string scriptPath = folder.writeFile("read.py", script).string();
+    const std::string answer = CommandOutput(
+        "/usr/bin/python3 '" + scriptPath + "' '" + path + "' " + id + " 2>&1", status);
+    ASSERT_EQ(status, 0) << "python3-olefile (scripts/install-deps): " << answer;
+    EXPECT_EQ(answer,
+              std::to_string(xml.size() - 5) + " " + std::to_string(geometry.size()) + "\n");
 }
 
 // The file size limit makes the save fail midway; each test runs in a process of its own.

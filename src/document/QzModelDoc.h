@@ -30,6 +30,7 @@ class QzConstraint3d;
 class QzFeature;
 class QzMateEntity;
 struct QzModelDocSaveOptions;
+struct QzModelDocReadOptions;
 template <class T>
 class QzUniqueList;
 enum QzEntityRefType_e : std::int32_t;
@@ -137,6 +138,16 @@ public:
                                                     rapidxml::xml_node<char>* parent,
                                                     QzModelDocSaveOptions& options,
                                                     QzUniqueList<const QzModelDoc*>& documents);
+
+    // Writes the document and the documents it embeds as a ".qzdoc" file at filePath. The file
+    // replaces the old one only when every step succeeded; a failure answers false with its log
+    // line, restores the saved file path and leaves the old file as it was. text is not used.
+    virtual bool DoSaveDocument(const std::string& filePath, QzModelDocSaveOptions& options,
+                                std::string& text);
+    // Reads a ".qzdoc" file into a new document, or null with a log line and nothing made left
+    // alive. options collects what the XML readers register; text is not used.
+    static QzModelDoc* DoOpenDocument(const std::string& filePath, QzModelDocReadOptions& options,
+                                      std::string& text);
 
     // The add family: refused (false) for null, for an entity owned by another document (logged;
     // deleted and nulled with deleteOnRefusal) and, for connectors and constraints, for one equal

@@ -1,0 +1,235 @@
+// Compound files written and read back through the structured-storage layer: elements, sizes,
+// reads clamped at the end, the temporary renamed only on commit, and refusals of bad input.
+#include "win32/StructuredStorage.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::u16string Wide(const std::string& path) {
+    return std::u16string(path.begin(), path.end());
+}
+
+std::string FileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class StructuredStorageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() /
+                  ("stg-" + std::to_string(::getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    std::vector<std::string> FolderEntries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder_)) {
+            names.push_back(entry.path().filename().string());
+        }
+        return names;
+    }
+
+    // Writes a root stream "XML" and a storage "Geometry" with one stream per payload.
+    HRESULT WriteFile(const fs::path& path, const std::string& xml,
+                      const std::vector<std::pair<std::u16string, std::string>>& geometry,
+                      bool commit = true) {
+        IStorage* root = nullptr;
+        HRESULT result = StgCreateDocfile(Wide(path.string()).c_str(), 0x1011, 0, &root);
+        if (FAILED(result)) {
+            return result;
+        }
+        IStream* stream = nullptr;
+        EXPECT_EQ(root->CreateStream(u"XML", 0x1011, 0, 0, &stream), S_OK);
+        ULONG written = 0;
+        EXPECT_EQ(stream->Write(xml.data(), static_cast<ULONG>(xml.size()), &written), S_OK);
+        EXPECT_EQ(written, xml.size());
+        stream->Release();
+        IStorage* storage = nullptr;
+        EXPECT_EQ(root->CreateStorage(u"Geometry", 0x1011, 0, 0, &storage), S_OK);
+        for (const auto& [name, bytes] : geometry) {
+            IStream* part = nullptr;
+            EXPECT_EQ(storage->CreateStream(name.c_str(), 0x1011, 0, 0, &part), S_OK);
+            EXPECT_EQ(part->Write(bytes.data(), static_cast<ULONG>(bytes.size()), nullptr), S_OK);
+            part->Release();
+        }
+        storage->Release();
+        result = commit ? root->Commit(STGC_DEFAULT) : S_OK;
+        root->Release();
+        return result;
+    }
+
+    fs::path folder_;
+};
+
+std::string ReadAll(IStream* stream) {
+    std::string bytes;
+    char chunk[1000];
+    ULONG read = 0;
+    do {
+        EXPECT_EQ(stream->Read(chunk, sizeof chunk, &read), S_OK);
+        bytes.append(chunk, read);
+    } while (read == sizeof chunk);
+    return bytes;
+}
+
+TEST_F(StructuredStorageTest, WrittenElementsReadBackWithNamesTypesAndSizes) {
+    const fs::path path = folder_ / "a.qzdoc";
+    const std::string big(70000, 'g');  // beyond the small-block limit, so stored in big blocks
+    ASSERT_EQ(WriteFile(path, "header and text", {{u"12", "small"}, {u"345", big}}), S_OK);
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"a.qzdoc"});
+
+    IStorage* root = nullptr;
+    ASSERT_EQ(StgOpenStorage(Wide(path.string()).c_str(), nullptr, 0x10, nullptr, 0, &root), S_OK);
+    IStream* xml = nullptr;
+    ASSERT_EQ(root->OpenStream(u"XML", nullptr, 0x10, 0, &xml), S_OK);
+    STATSTG stat;
+    ASSERT_EQ(xml->Stat(&stat, STATFLAG_NONAME), S_OK);
+    EXPECT_EQ(stat.cbSize, 15u);
+    EXPECT_EQ(stat.pwcsName, nullptr);
+    EXPECT_EQ(ReadAll(xml), "header and text");
+    // A seek back to the start reads the text again.
+    std::uint64_t position = 99;
+    EXPECT_EQ(xml->Seek(0, STREAM_SEEK_SET, &position), S_OK);
+    EXPECT_EQ(position, 0u);
+    char five[5];
+    ULONG read = 0;
+    EXPECT_EQ(xml->Read(five, 5, &read), S_OK);
+    EXPECT_EQ(std::string(five, read), "heade");
+    xml->Release();
+
+    IStorage* geometry = nullptr;
+    ASSERT_EQ(root->OpenStorage(u"Geometry", nullptr, 0x10, nullptr, 0, &geometry), S_OK);
+    IEnumSTATSTG* list = nullptr;
+    ASSERT_EQ(geometry->EnumElements(0, nullptr, 0, &list), S_OK);
+    IMalloc* allocator = nullptr;
+    ASSERT_EQ(CoGetMalloc(MEMCTX_TASK, &allocator), S_OK);
+    std::vector<std::pair<std::u16string, std::uint64_t>> seen;
+    STATSTG element;
+    while (list->Next(1, &element, nullptr) == S_OK) {
+        EXPECT_EQ(element.type, STGTY_STREAM);
+        seen.emplace_back(element.pwcsName, element.cbSize);
+        allocator->Free(element.pwcsName);
+    }
+    list->Release();
+    allocator->Release();
+    EXPECT_EQ(seen, (std::vector<std::pair<std::u16string, std::uint64_t>>{{u"12", 5},
+                                                                           {u"345", big.size()}}));
+
+    IStream* part = nullptr;
+    ASSERT_EQ(geometry->OpenStream(u"345", nullptr, 0x10, 0, &part), S_OK);
+    EXPECT_EQ(ReadAll(part), big);
+    // Past the end a read delivers nothing and still succeeds.
+    EXPECT_EQ(part->Read(five, 5, &read), S_OK);
+    EXPECT_EQ(read, 0u);
+    part->Release();
+    geometry->Release();
+    root->Release();
+}
+
+TEST_F(StructuredStorageTest, LookupsAreByExactNameAndKind) {
+    const fs::path path = folder_ / "b.qzdoc";
+    ASSERT_EQ(WriteFile(path, "x", {}), S_OK);
+    IStorage* root = nullptr;
+    ASSERT_EQ(StgOpenStorage(Wide(path.string()).c_str(), nullptr, 0x10, nullptr, 0, &root), S_OK);
+    IStream* stream = nullptr;
+    IStorage* storage = nullptr;
+    EXPECT_EQ(root->OpenStream(u"xml", nullptr, 0x10, 0, &stream), STG_E_FILENOTFOUND);
+    EXPECT_EQ(root->OpenStream(u"Geometry", nullptr, 0x10, 0, &stream), STG_E_FILENOTFOUND);
+    EXPECT_EQ(root->OpenStorage(u"XML", nullptr, 0x10, nullptr, 0, &storage), STG_E_FILENOTFOUND);
+    EXPECT_EQ(stream, nullptr);
+    EXPECT_EQ(storage, nullptr);
+    // An empty storage lists nothing.
+    ASSERT_EQ(root->OpenStorage(u"Geometry", nullptr, 0x10, nullptr, 0, &storage), S_OK);
+    IEnumSTATSTG* list = nullptr;
+    ASSERT_EQ(storage->EnumElements(0, nullptr, 0, &list), S_OK);
+    STATSTG element;
+    ULONG fetched = 7;
+    EXPECT_EQ(list->Next(1, &element, &fetched), S_FALSE);
+    EXPECT_EQ(fetched, 0u);
+    list->Release();
+    storage->Release();
+    // Writing into a file opened for reading is refused.
+    EXPECT_EQ(root->CreateStream(u"new", 0x1011, 0, 0, &stream), STG_E_ACCESSDENIED);
+    root->Release();
+}
+
+TEST_F(StructuredStorageTest, UncommittedRootLeavesTheOldFileAndNoTemporary) {
+    const fs::path path = folder_ / "keep.qzdoc";
+    ASSERT_EQ(WriteFile(path, "old", {}), S_OK);
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    const std::string before = FileBytes(path);
+    ASSERT_EQ(WriteFile(path, "new text", {{u"1", "body"}}, false), S_OK);
+    EXPECT_EQ(FileBytes(path), before);
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"keep.qzdoc"});
+    // A committed write replaces the file and keeps its mode.
+    ASSERT_EQ(WriteFile(path, "new text", {{u"1", "body"}}), S_OK);
+    EXPECT_NE(FileBytes(path), before);
+    struct stat status {};
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0640u);
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"keep.qzdoc"});
+}
+
+TEST_F(StructuredStorageTest, CommitWithAChildStillOpenIsRefused) {
+    IStorage* root = nullptr;
+    ASSERT_EQ(StgCreateDocfile(Wide((folder_ / "c.qzdoc").string()).c_str(), 0x1011, 0, &root),
+              S_OK);
+    IStream* stream = nullptr;
+    ASSERT_EQ(root->CreateStream(u"XML", 0x1011, 0, 0, &stream), S_OK);
+    IStream* twin = nullptr;
+    EXPECT_EQ(root->CreateStream(u"XML", 0x1011, 0, 0, &twin), STG_E_FILEALREADYEXISTS);
+    EXPECT_EQ(twin, nullptr);
+    EXPECT_EQ(root->Commit(STGC_DEFAULT), STG_E_ACCESSDENIED);
+    stream->Release();
+    EXPECT_EQ(root->Commit(STGC_DEFAULT), S_OK);
+    root->Release();
+    EXPECT_TRUE(fs::exists(folder_ / "c.qzdoc"));
+}
+
+TEST_F(StructuredStorageTest, RefusedOpensAndCreates) {
+    std::ofstream(folder_ / "text.qzdoc") << "not a compound file at all, just some text";
+    std::ofstream(folder_ / "empty.qzdoc");
+    ASSERT_EQ(::mkfifo((folder_ / "fifo").c_str(), 0600), 0);
+    struct Case {
+        std::string name;
+        HRESULT expected;
+    };
+    const Case cases[] = {{"missing.qzdoc", STG_E_FILENOTFOUND},
+                          {"text.qzdoc", STG_E_INVALIDHEADER},
+                          {"empty.qzdoc", STG_E_INVALIDHEADER},
+                          {"fifo", STG_E_ACCESSDENIED},
+                          {"", STG_E_ACCESSDENIED}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        IStorage* root = reinterpret_cast<IStorage*>(1);
+        EXPECT_EQ(StgOpenStorage(Wide((folder_ / test.name).string()).c_str(), nullptr, 0x10,
+                                 nullptr, 0, &root),
+                  test.expected);
+        EXPECT_EQ(root, nullptr);
+    }
+    IStorage* root = nullptr;
+    EXPECT_EQ(
+        StgCreateDocfile(Wide((folder_ / "no" / "x.qzdoc").string()).c_str(), 0x1011, 0, &root),
+        STG_E_PATHNOTFOUND);
+    EXPECT_EQ(StgCreateDocfile(u"", 0x1011, 0, &root), STG_E_INVALIDNAME);
+    EXPECT_EQ(StgOpenStorage(u"", nullptr, 0x10, nullptr, 0, &root), STG_E_INVALIDNAME);
+    EXPECT_EQ(root, nullptr);
+}
+
+}  // namespace

@@ -113,6 +113,7 @@ void QzTransactionDoc::_EndTransaction(int mode, bool discardEmpty) {
     }
     QzTransaction* transaction = openTransaction_;
     openTransaction_ = nullptr;
+    ++changeCount_;
     if (discardEmpty && transaction->Empty()) {
         LogLine(FormatString("\tDiscard emptry transaction (%d): %s.", transaction->ID(),
                              transaction->Name().c_str()));
@@ -258,6 +259,7 @@ bool QzTransactionDoc::Undo() {
         return false;
     }
     LogLine("{");
+    ++changeCount_;
     bool applied = true;
     int undone = 0;
     while (!undoList_.empty()) {
@@ -309,6 +311,7 @@ bool QzTransactionDoc::Redo() {
         return false;
     }
     LogLine("{");
+    ++changeCount_;
     bool applied = true;
     bool redidPlain = false;
     int redone = 0;

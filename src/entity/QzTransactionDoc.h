@@ -8,6 +8,7 @@
 #include "entity/QzPartition.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <list>
 #include <string>
 #include <vector>
@@ -87,6 +88,9 @@ public:
     bool InUndoRedo() const { return undoRedo_; }
     std::size_t NumberOfUndoTransactions() const { return undoList_.size(); }
     std::size_t NumberOfRedoTransactions() const { return redoList_.size(); }
+    // Raised by every transaction that ends and by every undo or redo, so that data derived
+    // from the document (view meshes) can tell it is stale.
+    std::uint64_t ChangeCount() const { return changeCount_; }
 
 protected:
     friend struct QzAutoBeginEndTransaction;
@@ -115,6 +119,7 @@ private:
     static void LogDeleteTransaction(const char* format, const QzTransaction* transaction);
 
     bool undoRedo_ = false;
+    std::uint64_t changeCount_ = 0;
     QzTransaction* openTransaction_ = nullptr;
     std::list<QzTransaction*> undoList_;
     std::list<QzTransaction*> redoList_;

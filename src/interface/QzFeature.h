@@ -8,15 +8,10 @@
 #include "entity/QzTransactionalEntity.h"
 #include "entity/QzWeb3dObjId.h"
 #include "interface/QzData.h"
+#include "interface/QzWebAPI.h"
 
 #include <cstdint>
 #include <memory>
-
-// The id of a recorded interface operation. The values are stored in document files; the
-// request frame names them as it records its operations.
-enum QzWebAPI_ID : std::int32_t {
-    QzWebAPI_Unknown = 0,
-};
 
 class VARNHOLT_API QzFeature : public QzTransactionalEntity,
                                public QzHasName,

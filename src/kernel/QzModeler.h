@@ -8,10 +8,12 @@
 #include "Varnholt/VarnholtExport.h"
 #include "entity/QzEntity.h"
 #include "entity/QzUnit.h"
+#include "kernel/QzCurveIntersection.h"
 #include "kernel/QzEngineConfig.h"
 #include "kernel/QzKernelLookups.h"
 #include "kernel/QzPartition.h"
 
+#include "zRCommonBase/zRPoint.h"
 #include "zRCommonBase/zRPtrWrapper.h"
 #include "zRCommonBase/zRVector.h"
 #include "zRCommonBase/zRcbFrame.h"
@@ -201,6 +203,40 @@ public:
     // The ids of the drawn curves chained end to end with the sketch curve curveId, itself
     // included; empty for a construction curve or anything that is no sketch curve.
     static std::set<int> GetLoopedSketchCurves(QzModelDoc* doc, int curveId);
+
+    // ---- Selection helpers (QzSelectionChains.cpp) ----
+    // Each answers face or edge ids (negated kernel tags) and only reads the model.
+    // Steps through the edge's choices on repeated calls with the same id: its tangent chain
+    // (skipped when the edge has no tangent neighbour), then the loop of each of its fins in
+    // turn, then the chain again. The choice is kept process-wide; callers hold ApiMutex, and
+    // asking for another edge restarts at the chain. Empty for an id that names no edge.
+    static std::set<int> GetLoopedEdges(int edgeId);
+    // Every face reachable from the face through shared edges, the face included; empty for an
+    // id that names no face.
+    static std::set<int> GetConnectedFaces(int faceId);
+
+    // ---- Curve crossings (QzCurveIntersection.cpp) ----
+    // Every crossing of the two trimmed curves within their intervals, in the kernel's order;
+    // empty for a null curve, a curve that does not convert or a kernel refusal.
+    static std::vector<QzCurveIntersection> CurveIntersectCurve(const zRcbTrimmedCurve* first,
+                                                                const zRcbTrimmedCurve* second);
+
+    // ---- Built-in tests (document/QzBuiltInTests.cpp) ----
+    // A 1 x 1 plate with a 0.4 x 0.4 hole, added to the document and extruded 2 up. Checks and
+    // reports nothing.
+    static void TestSketch(QzModelDoc* doc);
+    // For every live body, its first face with one hole copied into a sheet, extruded out of the
+    // face by a tenth of the face's last edge length and united with the body. Checks and
+    // reports nothing.
+    static void TestExtrudeFaceByCopyEdges(QzModelDoc* doc);
+
+    // ---- Harness routes (QzHarnessCurve.cpp) ----
+    // A smooth route through the points, one cubic segment per gap between distinct points,
+    // leaving and reaching the ends along the directions when they are given (a zero direction
+    // is none). Empty for fewer than two distinct points or a segment that cannot be made.
+    static zRPtrWrapper<zRcbTrimmedCurve*> MakeHarnessCurve(
+        const std::vector<zRPoint3<double>>& points, zRUnitVector3<double> startDirection,
+        zRUnitVector3<double> endDirection);
 
 private:
     QzModeler();

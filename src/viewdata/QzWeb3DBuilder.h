@@ -39,6 +39,9 @@ public:
     // live or undone, before anything is built. Another entity id asks for an incremental
     // build, which is not made yet: it builds in full.
     bool CreateDisplayData(QzModelDoc* document, double scale, std::int64_t entityId);
+    // The meshes and edge lines of a loose list of bodies under the root, in the next palette
+    // material, then the writing. The output text is set to null when given and never filled.
+    bool CreateDisplayData(const std::vector<cvBody>& bodies, char** output, double scale);
 
     // The node of a part document: the root for the top document, else a new node the caller
     // adds. `occurrence` is the component it is shown through, null for the top document.
@@ -122,6 +125,15 @@ public:
 
     double symbolScale = 1.0;
 
+protected:
+    // The "Bodies" node of a part under `parent` and a body node per body with faces or edges:
+    // one mesh of its faces and one set of edge lines, with their face and edge records. With a
+    // document, bodies are cached there; without full detail (a component display) a cached
+    // record that is not older than the document's last change is reused. Always true.
+    bool ProcessPartBodies(QzModelDoc* document, ModelTransfer::JVRObject& parent,
+                           const std::vector<cvBody>& bodies, const std::string& faceMaterialId,
+                           const std::string& lineMaterialId, double scale, bool fullDetail);
+
 private:
     ModelTransfer::JVRObject* CreateAssemblyDocNode(
         QzEntity* occurrence, QzModelDoc* assembly, const std::string& materialId,
@@ -132,14 +144,24 @@ private:
     // The fields every document node has: uuid, name, visibility, type and object id.
     void FillDocNode(ModelTransfer::JVRObject& node, QzEntity* occurrence, QzModelDoc* document,
                      const char* type, const std::string& label);
+    std::unique_ptr<ModelTransfer::JVRObject> MakeBodiesNode(QzModelDoc* document);
+    // Builds one body's records under the "Bodies" node; answers the cache record to keep, or
+    // null when the faceting failed.
+    std::unique_ptr<QzBodyTessData> BuildBody(cvBody body, std::int64_t uuid,
+                                              ModelTransfer::JVRObject& bodiesNode,
+                                              const std::string& faceMaterialId,
+                                              const std::string& lineMaterialId, double scale,
+                                              bool fullDetail);
+    void ReuseCachedBody(QzBodyTessData& cache, cvBody body, ModelTransfer::JVRObject& bodiesNode,
+                         const std::string& faceMaterialId, const std::string& lineMaterialId);
+    // Takes one borrowed record back out of the model before its cache deletes it.
+    void ReturnBorrowed(QzBodyTessData& cache);
     ModelTransfer::JVRMaterial& AddMaterial(std::unique_ptr<ModelTransfer::JVRMaterial> material,
                                             bool pmi);
 
     // The content passes of a document node; each stays empty until its display is built.
     void ProcessPartBaseRefFrame(QzModelDoc*, ModelTransfer::JVRObject&, bool, double, double) {}
     void ProcessPartBaseRefPlanes(QzModelDoc*, ModelTransfer::JVRObject&, bool, double, double) {}
-    void ProcessPartBodies(QzModelDoc*, ModelTransfer::JVRObject&, const std::vector<cvBody>&,
-                           const std::string&, const std::string&, double, bool) {}
     void ProcessPart2d3dSketches(QzModelDoc*, ModelTransfer::JVRObject&, bool, double, double) {}
     void ProcessDoc3dConstraintsAndConnectors(QzModelDoc*, ModelTransfer::JVRObject&, bool, double,
                                               double) {}

@@ -6,14 +6,17 @@
 #include "Varnholt/VarnholtExport.h"
 #include "SceneBundleWriter/ModelTransfer.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 class QzModelDoc;
 
-// One body's cached view records. The cache owns them; a build borrows them for one write and
-// gives them back before its model goes.
+// One body's cached view records: the body node (with its face-group and edge-group nodes),
+// its selection record and its geometries. The cache owns them; a build borrows them for one
+// write and gives them back before its model goes. Copying is refused: two owners of the same
+// records would free them twice.
 class VARNHOLT_API QzBodyTessData {
 public:
     QzBodyTessData() = default;
@@ -21,11 +24,14 @@ public:
     QzBodyTessData& operator=(const QzBodyTessData&) = delete;
     virtual ~QzBodyTessData() = default;
 
+    std::uint64_t firstValue = 0;
     std::unique_ptr<ModelTransfer::JVRObject> node;
     std::unique_ptr<ModelTransfer::JVRBrepBody> brepBody;
     std::vector<std::unique_ptr<ModelTransfer::JVRGeometry>> geometries;
-    // The node the records are linked under while a build borrows them.
+    // The "Bodies" node the records are linked under while a build borrows them.
     ModelTransfer::JVRObject* lentTo = nullptr;
+    // The document's change count when the records were made; older records are rebuilt.
+    std::uint64_t changeStamp = 0;
 };
 
 // Turns "\\" into "/", makes every missing directory of the path one prefix after the other;

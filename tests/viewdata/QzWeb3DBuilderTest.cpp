@@ -242,7 +242,9 @@ TEST_F(QzWeb3DBuilderTest, BorrowedCacheRecordsAreWrittenAndComeBackWhole) {
         builder.BorrowCachedData(cache, builder.Root());
         ASSERT_TRUE(builder.CreateDisplayData(Document(), 1.0, 0));
         EXPECT_TRUE(builder.Model().geometries.empty());
-        EXPECT_TRUE(builder.Root().children.empty());
+        // Only the part's own (empty) "Bodies" node is left.
+        ASSERT_EQ(builder.Root().children.size(), 1u);
+        EXPECT_EQ(builder.Root().children[0]->type, "Bodies");
         builder.BorrowCachedData(cache, builder.Root());  // lent again, returned by the destructor
     }
     const nlohmann::json scene = ReadScene(views_.path());

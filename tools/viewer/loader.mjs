@@ -98,10 +98,20 @@ export function buildScene(THREE, scene, buffer) {
 
 const rounded = (value) => Math.round(value * 1e6) / 1e6 + 0;
 
+// The node types that group a document's content (the bodies of a part), listed by countScene
+// with their names and numbers of children, so that an empty group shows too.
+export const GROUP_TYPES = ['Bodies'];
+
 // What the scene draws: meshes, line objects, triangles, segments, each drawn object's world
-// box, and the face and edge records of each body record.
+// box, the face and edge records of each body record, and the grouping nodes.
 export function countScene(THREE, object, scene) {
-  const counts = { meshes: 0, lineObjects: 0, triangles: 0, segments: 0, boxes: [], brepBodies: [] };
+  const counts = { meshes: 0, lineObjects: 0, triangles: 0, segments: 0, boxes: [], brepBodies: [],
+                   groups: [] };
+  object.traverse((node) => {
+    const type = node.userData?.type;
+    if (GROUP_TYPES.includes(type))
+      counts.groups.push({ type, name: node.name, children: node.children.length });
+  });
   object.traverse((node) => {
     const geometry = node.geometry;
     if (!geometry) return;

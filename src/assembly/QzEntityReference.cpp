@@ -1,6 +1,8 @@
-// Kind texts and construction of entity references. Unknown kinds refer to nothing.
+// Kind texts, construction and text addresses of entity references. Unknown kinds refer to nothing.
 #include "assembly/QzEntityReference.h"
 
+#include "document/QzModelDoc.h"
+#include "entity/QzEntity.h"
 #include "entity/QzKindTexts.h"
 
 #include <array>
@@ -23,4 +25,23 @@ const char* QzEntityReference::GetRefTypeString() const {
 
 QzEntityRefType_e QzEntityReference::GetRefTypeFromString(const char* text) {
     return QzKindOfText<QzEntityRefType_e>(kKindTexts, text);
+}
+
+std::string QzEntityReference::GetIndexString(QzModelDoc* document) const {
+    switch (type_) {
+        case QzEntityRef_cvBody: {
+            std::string name;
+            if (document == nullptr || document->IndexOfBody(item_, &name) == 0)
+                return "";
+            return name;
+        }
+        case QzEntityRef_cvFace:
+        case QzEntityRef_cvEdge:
+        case QzEntityRef_cvVertex:
+            return item_ != 0 ? std::to_string(-static_cast<std::int64_t>(item_)) : "";
+        case QzEntityRef_qzEntity:
+            return entity_ != nullptr ? std::to_string(entity_->UUID()) : "";
+        default:
+            return "";
+    }
 }

@@ -8,8 +8,10 @@
 #include "QzModel/PK_types.h"
 
 #include <cstdint>
+#include <string>
 
 class QzEntity;
+class QzModelDoc;
 
 // The values are stored in document files.
 enum QzEntityRefType_e : std::int32_t {
@@ -41,6 +43,10 @@ public:
     const char* GetRefTypeString() const;
     // The kind whose text equals the argument exactly; 0 for any other text.
     static QzEntityRefType_e GetRefTypeFromString(const char* text);
+    // A text address of the target that QzEntityParser reads back in the document: "Body#n"
+    // for a listed body, the decimal negated tag of a face, edge or vertex, the decimal id of an
+    // entity; "" when nothing is referred to.
+    std::string GetIndexString(QzModelDoc* document) const;
 
     static bool IsKernelItemKind(QzEntityRefType_e kind) {
         return kind >= QzEntityRef_cvBody && kind <= QzEntityRef_cvVertex;

@@ -25,6 +25,7 @@
 #include <unordered_map>
 #include <vector>
 
+class QzEntityReference;
 class QzModelDoc;
 class QzUserManager;
 class zRcbSurface;
@@ -169,6 +170,39 @@ public:
     // failure answers false with the session and the document as they were.
     static bool MakeSweptBody(QzModelDoc* document, cvBody* profile,
                               const std::vector<const zRcbTrimmedCurve*>& pathCurves, bool flag);
+
+    // ---- Axes and curves named by entity addresses (assembly/QzAxisFromAddress.cpp) ----
+    // The axis of the edge, face or model entity the address names, tried in that order (the
+    // first kind found decides), with a new reference to it; a null reference when there is no
+    // axis, the axis then possibly partly written. Every decision is logged.
+    static zRPtrWrapper<QzEntityReference*> GetAxisFromObject(QzModelDoc* doc, const char* id,
+                                                              zRcbAxis& axis, bool placeOnEntity);
+    // The trimmed curve of the edge or sketch curve the address names, null for a face, a sketch
+    // or reference geometry (whose reference is still given) and for anything else. A given
+    // reference is replaced by one to the named item, or cleared when nothing usable is named.
+    static zRPtrWrapper<zRcbTrimmedCurve*> GetCurveFromObject(
+        QzModelDoc* doc, const char* id, zRPtrWrapper<QzEntityReference*>* reference);
+
+    // ---- Patterned-entity lookup (assembly/QzPatternedEntities.cpp) ----
+    // The ids of the edges and faces of the document's bodies that coincide with the named edges
+    // or faces under the pattern's transforms (k = -backward .. forward, by spacing along the
+    // axis, or by spacing degrees about it), the inputs' own ids too when includeInputs. Empty
+    // for an axis that cannot be resolved or has no direction and for a bad instance count.
+    static std::set<int> GetPatternedEdgesFaces(QzModelDoc* document, bool circular, int count,
+                                                const char** ids, const char* axisId,
+                                                double spacing, int backward, int forward,
+                                                bool includeInputs);
+
+    // ---- Bodies from sketches (sketch/QzSketchBodies.cpp) ----
+    // One body from the sketches the ids name: each sketch's closed curve groups as a sheet of
+    // their regions (its open curves left out), a sketch without a closed group as a wire, later
+    // bodies merged into the first. Each sketch that gave a body is marked used and hidden; the
+    // body joins doc when doc is given. 0 when nothing was made.
+    static cvBody CreateBodyFromSketches(QzModelDoc* doc, int count, const char** ids,
+                                         double tolerance);
+    // The ids of the drawn curves chained end to end with the sketch curve curveId, itself
+    // included; empty for a construction curve or anything that is no sketch curve.
+    static std::set<int> GetLoopedSketchCurves(QzModelDoc* doc, int curveId);
 
     // ---- Selection helpers (QzSelectionChains.cpp) ----
     // Each answers face or edge ids (negated kernel tags) and only reads the model.

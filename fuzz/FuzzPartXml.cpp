@@ -1,10 +1,10 @@
 // libFuzzer target: a document file's XML text through the nesting check, the parse and the part
 // reader; the part it reads is deleted, and no entry of the read record may outlive its entity.
+#include "FuzzEngineSession.h"
+
 #include "document/QzModelDocOptions.h"
 #include "document/QzPart.h"
 #include "document/QzXmlFrame.h"
-#include "kernel/QzKernelErrors.h"
-#include "kernel/QzKernelFileCallbacks.h"
 #include "kernel/QzModeler.h"
 
 #include "QzModel/PK.h"
@@ -14,28 +14,8 @@
 #include <cstdlib>
 #include <vector>
 
-namespace {
-
-// One kernel session with an engine object for the whole run, as the engine starts it.
-bool StartSession() {
-    const PK_SESSION_frustrum_t frustrum = MakeKernelFrustrum();
-    PK_SESSION_register_frustrum(&frustrum);
-    PK_ERROR_frustrum_t errors;
-    errors.handler_fn = PkErrorHandler;
-    PK_ERROR_register_callbacks(errors);
-    PK_SESSION_start_o_t start;
-    if (PK_SESSION_start(&start) != PK_ERROR_no_errors)
-        return false;
-    PK_PARTITION_t partition = 0;
-    PK_PARTITION_create_empty(&partition);
-    PK_PARTITION_set_current(partition);
-    return QzModeler::CreateEngineObject();
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool started = StartSession();
+    static const bool started = StartEngineSession();
     if (!started)
         std::abort();
     std::vector<char> text(data, data + size);

@@ -64,8 +64,10 @@ QzPart* MakePart() {
         profile->addElement(line);
         line->setOwningSketch2d(sketch);
     }
-    auto* parallel = new QzConstraint2d(QzConstraint2d_Parallel, {first, second});
-    sketch->addConstraint(parallel, true);
+    auto* parallel =
+        QzConstraint2d::MakeConstraint2d(sketch, QzConstraint2d_Parallel, {first, second}, nullptr);
+    if (parallel != nullptr)
+        sketch->addConstraint(parallel, true);
     part->activateSketchEnv(sketch);
     return part;
 }

@@ -12,7 +12,6 @@
 
 #include <cmath>
 #include <deque>
-#include <functional>
 #include <numbers>
 
 namespace {
@@ -148,16 +147,10 @@ bool cvTessellation::BeginGenerator(int firstFace, bool append) {
 
 namespace {
 
-bool SampleRing(const zRcbTrimmedCurve& profile, Ring& ring,
-                const std::function<bool(const zRcbTrimmedCurve&, std::vector<double>&,
-                                         std::vector<zRPoint3<double>>&)>& sample) {
-    if (!sample(profile, ring.parameters, ring.points)) {
-        return false;
-    }
+void AddRadials(const zRcbTrimmedCurve& profile, Ring& ring) {
     for (double s : ring.parameters) {
         ring.radials.push_back(Unit(-profile.Curve()->Derivative2(s)));
     }
-    return true;
 }
 
 }  // namespace
@@ -168,16 +161,14 @@ bool cvTessellation::TessellateSweep(const zRcbTrimmedCurve& profile, const zRcb
     if (!BeginGenerator(sideFace, append)) {
         return false;
     }
-    auto sample = [this](const zRcbTrimmedCurve& curve, std::vector<double>& parameters,
-                         std::vector<zRPoint3<double>>& points) {
-        return SampleCurve(curve, parameters, points);
-    };
     Ring ring;
     std::vector<double> stations;
     std::vector<zRPoint3<double>> stationPoints;
-    if (!SampleRing(profile, ring, sample) || !sample(path, stations, stationPoints)) {
+    if (!SampleCurve(profile, ring.parameters, ring.points) ||
+        !SampleCurve(path, stations, stationPoints)) {
         return false;
     }
+    AddRadials(profile, ring);
     std::vector<zRcbFrame> frames(stations.size());
     for (std::size_t j = 0; j < stations.size(); ++j) {
         if (!CurveFrameAt(path, stations[j], frames[j])) {
@@ -242,18 +233,15 @@ bool cvTessellation::TessellateCone(const zRcbTrimmedCurve& baseCurve, const zRc
     if (!BeginGenerator(sideFace, append)) {
         return false;
     }
-    auto sample = [this](const zRcbTrimmedCurve& curve, std::vector<double>& parameters,
-                         std::vector<zRPoint3<double>>& points) {
-        return SampleCurve(curve, parameters, points);
-    };
     Ring ring;
     std::vector<double> stations;
     std::vector<zRPoint3<double>> axisPoints;
     zRcbFrame start;
-    if (!SampleRing(baseCurve, ring, sample) || !sample(axis, stations, axisPoints) ||
-        !CurveFrameAt(axis, stations.front(), start)) {
+    if (!SampleCurve(baseCurve, ring.parameters, ring.points) ||
+        !SampleCurve(axis, stations, axisPoints) || !CurveFrameAt(axis, stations.front(), start)) {
         return false;
     }
+    AddRadials(baseCurve, ring);
     if (!store) {
         store = std::make_unique<cvFacetStore>(bodyTag);
     }

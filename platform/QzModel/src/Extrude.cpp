@@ -287,9 +287,7 @@ PK_ERROR_code_t PK_BODY_extrude(PK_BODY_t profile, PK_VECTOR_t direction,
             CheckedShape checked = CheckAndMend(Unwrapped(*built));
             if (checked.check == ResultCheck::failed)
                 return;
-            Edit edit(record.partition);
-            PK_BODY_t made = AddBody(edit, checked.shape);
-            edit.Commit();
+            PK_BODY_t made = CreateBodyFromShape(checked.shape, 0, record.partition);
             *body = made;
             OutputLocal(local, LocalStatusOf(checked.check));
             OutputTracking({}, {made}, tracking);

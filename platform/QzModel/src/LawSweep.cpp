@@ -252,9 +252,7 @@ PK_ERROR_code_t PK_BODY_make_swept_body(PK_BODY_t profile, PK_BODY_t path, PK_VE
             CheckedShape checked = CheckAndMend(Unwrapped(Sweep(profile, path, start, o)));
             if (checked.check == ResultCheck::failed)
                 return;
-            Edit edit(record.partition);
-            PK_BODY_t made = AddBody(edit, checked.shape);
-            edit.Commit();
+            PK_BODY_t made = CreateBodyFromShape(checked.shape, 0, record.partition);
             result->body = made;
             result->status = checked.check == ResultCheck::mended ? PK_law_sweep_status_repaired_c
                                                                   : PK_law_sweep_status_ok_c;

@@ -475,9 +475,7 @@ PK_ERROR_code_t PK_BODY_make_lofted_body(int n_profiles, const PK_BODY_t* profil
             CheckedShape checked = CheckAndMend(Unwrapped(built));
             if (checked.check == ResultCheck::failed)
                 return;
-            Edit edit(RecordOf(profiles[0]).partition);
-            PK_BODY_t made = AddBody(edit, checked.shape);
-            edit.Commit();
+            PK_BODY_t made = CreateBodyFromShape(checked.shape, 0, RecordOf(profiles[0]).partition);
             result->body = made;
             result->status = PK_loft_status_ok_c;
             OutputTracking({}, {made}, &result->tracking);

@@ -98,9 +98,7 @@ PK_ERROR_code_t PK_BODY_make_swept_body_2(int n_profiles, const PK_BODY_t* profi
             result->status = PK_sweep_status_failed_c;
             if (checked.check == ResultCheck::failed)
                 return;
-            Edit edit(record.partition);
-            PK_BODY_t made = AddBody(edit, checked.shape);
-            edit.Commit();
+            PK_BODY_t made = CreateBodyFromShape(checked.shape, 0, record.partition);
             result->body = made;
             result->status = 0;
             OutputTracking({}, {made}, &result->tracking);

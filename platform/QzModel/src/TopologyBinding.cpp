@@ -495,8 +495,9 @@ PK_BODY_t AddBody(Edit& edit, const TopoDS_Shape& shape, PK_BODY_type_t type) {
     return body;
 }
 
-PK_BODY_t CreateBodyFromShape(const TopoDS_Shape& shape, PK_BODY_type_t type) {
-    Edit edit;
+PK_BODY_t CreateBodyFromShape(const TopoDS_Shape& shape, PK_BODY_type_t type,
+                              PK_PARTITION_t partition) {
+    Edit edit(partition);
     PK_BODY_t body = AddBody(edit, shape, type);
     edit.Commit();
     return body;

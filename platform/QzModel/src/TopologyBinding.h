@@ -97,8 +97,9 @@ std::shared_ptr<const TopolData> SharedTopolData(TopolData&& data);
 void MapSubShapes(const TopoDS_Shape& shape, TopTools_IndexedMapOfShape& index);
 
 PK_BODY_type_t BodyTypeOfShape(const TopoDS_Shape& shape);
-PK_BODY_t CreateBodyFromShape(const TopoDS_Shape& shape,
-                              PK_BODY_type_t type = 0);  // 0: from the shape
+// A new body of the shape in the partition, committed at once; type 0 takes it from the shape.
+PK_BODY_t CreateBodyFromShape(const TopoDS_Shape& shape, PK_BODY_type_t type = 0,
+                              PK_PARTITION_t partition = CurrentPartition());
 PK_BODY_t AddBody(Edit& edit, const TopoDS_Shape& shape, PK_BODY_type_t type = 0);
 // Gives the body a new shape. Entities found in the new shape, or reached from an old one
 // through the history (modified pieces), keep their tags and attributes; a split keeps the tag

@@ -38,6 +38,16 @@ char16_t* AllocateName(const std::string& utf8) {
     return copy;
 }
 
+HRESULT StreamStatistics(STATSTG* statistics, DWORD flags, std::uint64_t size, const char* name) {
+    if (statistics == nullptr) {
+        return STG_E_INVALIDPOINTER;
+    }
+    statistics->type = STGTY_STREAM;
+    statistics->cbSize = size;
+    statistics->pwcsName = flags == STATFLAG_NONAME ? nullptr : AllocateName(name);
+    return S_OK;
+}
+
 namespace {
 
 // The task allocator is the C heap; one object serves every caller.

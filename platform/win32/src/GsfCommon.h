@@ -16,6 +16,8 @@ void EnsureGsfStarted();
 bool NameToUtf8(const char16_t* name, std::string& utf8);
 // A copy of `utf8` as a zero-ended UTF-16 string from the task allocator, or null.
 char16_t* AllocateName(const std::string& utf8);
+// Fills a stream's statistics: its type, size and, unless STATFLAG_NONAME, its name.
+HRESULT StreamStatistics(STATSTG* statistics, DWORD flags, std::uint64_t size, const char* name);
 
 // Counts references and deletes the object at the last release.
 template <typename Interface>

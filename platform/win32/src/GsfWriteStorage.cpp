@@ -82,14 +82,9 @@ public:
         return S_OK;
     }
     HRESULT Stat(STATSTG* statistics, DWORD flags) override {
-        if (statistics == nullptr) {
-            return STG_E_INVALIDPOINTER;
-        }
-        statistics->type = STGTY_STREAM;
-        statistics->cbSize = static_cast<std::uint64_t>(gsf_output_size(output_));
-        statistics->pwcsName =
-            flags == STATFLAG_NONAME ? nullptr : AllocateName(gsf_output_name(output_));
-        return S_OK;
+        return StreamStatistics(statistics, flags,
+                                static_cast<std::uint64_t>(gsf_output_size(output_)),
+                                gsf_output_name(output_));
     }
 
 private:

@@ -1,0 +1,135 @@
+// The sketch request frame. Refusals log their line and answer 0; the request's transaction is
+// aborted by its guard on every way out but the commit.
+#include "interface/sketch/QzSketchRequestFrame.h"
+
+#include "document/QzPart.h"
+#include "interface/QzInterfaceHelpers.h"
+#include "kernel/QzLog.h"
+#include "sketch/QzProfile.h"
+#include "sketch/QzSketchBase.h"
+
+#include <cmath>
+#include <string>
+
+QzSketchLengths::QzSketchLengths(QzModelDoc* document)
+    : document_(document), scale_(document != nullptr ? document->LengthUnit().ScaleToSys() : 1.0) {
+    if (!(scale_ > 0.0) || !std::isfinite(scale_)) {
+        scale_ = 1.0;
+    }
+}
+
+bool QzSketchLengths::ToSystem(double value, double& metres) const {
+    double converted = value;
+    if (!ConvertInputLength(document_, false, false, &converted)) {
+        return false;
+    }
+    metres = converted;
+    return true;
+}
+
+bool QzSketchLengths::ToSystem(const double* values, int count, double* metres) const {
+    for (int i = 0; i < count; ++i) {
+        if (!ToSystem(values[i], metres[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+zRPoint3<double> QzSketchLengths::ToDocument(const zRPoint3<double>& metres) const {
+    return zRPoint3<double>(ToDocument(metres.X()), ToDocument(metres.Y()), ToDocument(metres.Z()));
+}
+
+void LogSketchInfo(const std::string& text) {
+    LogMessage(0, text);
+}
+
+std::string PointEcho(const char* label, const double* values, int count) {
+    std::string text = label;
+    for (int i = 0; values != nullptr && i < count; ++i) {
+        if (i > 0) {
+            text += ", ";
+        }
+        text += FixedText(values[i]);
+    }
+    return text + ")";
+}
+
+std::string PointEcho(const char* label, const zRPoint2<double>& point) {
+    const double values[2] = {point.X(), point.Y()};
+    return PointEcho(label, values, 2);
+}
+
+std::string LengthEcho(const char* label, double value) {
+    return label + FixedText(value);
+}
+
+void EchoUser(std::uint32_t user) {
+    LogSketchInfo("userId = " + std::to_string(user));
+}
+
+QzSketchInput::QzSketchInput(QzModelDoc* document, const zRcbPlane& plane)
+    : lengths_(document), plane_(plane) {}
+
+bool QzSketchInput::ModelPoint(const double* xyz, zRPoint2<double>& uv) const {
+    double metres[3];
+    if (!RequireList(3, xyz, "point") || !lengths_.ToSystem(xyz, 3, metres)) {
+        return false;
+    }
+    uv = ProjectToSketch2d(plane_, zRPoint3<double>(metres[0], metres[1], metres[2]));
+    return true;
+}
+
+bool QzSketchInput::SketchPoint(const double* uv, zRPoint2<double>& metres) const {
+    double converted[2];
+    if (!RequireList(2, uv, "point") || !lengths_.ToSystem(uv, 2, converted)) {
+        return false;
+    }
+    metres = zRPoint2<double>(converted[0], converted[1]);
+    return true;
+}
+
+bool QzSketchInput::Length(double value, double& metres) const {
+    return lengths_.ToSystem(value, metres);
+}
+
+std::string QzSketchInput::Echo(const char* label, const zRPoint2<double>& metres) const {
+    return PointEcho(
+        label, zRPoint2<double>(lengths_.ToDocument(metres.X()), lengths_.ToDocument(metres.Y())));
+}
+
+std::int64_t AddSketchCurve2d(QzRequestFrame& frame, const QzSketchCurveKind& kind,
+                              const QzMakeCurve2d& make) {
+    QzModelDoc* document = frame.Document();
+    QzSketch2d* sketch = GetActiveSketch2d(document);
+    if (sketch == nullptr) {
+        LogError("Cannot find the active sketch in part!");
+        frame.LeaveBlockOpen();
+        return 0;
+    }
+    QzProfile2d* profile = GetActiveProfile2d(static_cast<QzPart*>(document));
+    if (profile == nullptr) {
+        return 0;
+    }
+    QzAutoBeginEndTransaction transaction(document, kind.transaction, false, true);
+    QzMadeCurve made = make(QzSketchInput(document, sketch->getPlane()));
+    if (!made.curve) {
+        return 0;
+    }
+    QzGeom2d* curve = made.curve.get();
+    if (!profile->addElement(curve)) {
+        return 0;
+    }
+    made.curve.release();
+    curve->setOwningSketch2d(sketch);
+    const std::int64_t id = curve->UUID();
+    LogSketchInfo(kind.createdLine);
+    LogSketchInfo(kind.idLabel + std::to_string(id));
+    for (const std::string& line : made.values) {
+        LogSketchInfo(line);
+    }
+    LogLine("");
+    curve->AutoConstraintOnSketching(kSketchSnapTolerance);
+    transaction.succeeded = true;
+    return id;
+}

@@ -5,10 +5,12 @@
 #include "document/QzPart.h"
 #include "interface/QzInterfaceHelpers.h"
 #include "kernel/QzLog.h"
+#include "kernel/QzModeler.h"
 #include "sketch/QzProfile.h"
 #include "sketch/QzSketchBase.h"
 
 #include <cmath>
+#include <vector>
 #include <string>
 
 QzSketchLengths::QzSketchLengths(QzModelDoc* document)
@@ -98,6 +100,73 @@ std::string QzSketchInput::Echo(const char* label, const zRPoint2<double>& metre
         label, zRPoint2<double>(lengths_.ToDocument(metres.X()), lengths_.ToDocument(metres.Y())));
 }
 
+namespace {
+
+// The constraints the sketch lists, undone ones included, in list order. New ones are appended.
+std::vector<QzConstraint2d*> ListedConstraints(const QzSketch2d& sketch) {
+    std::vector<QzConstraint2d*> listed;
+    sketch.EnumerateChildren(
+        QzEntityType_Constraint2d,
+        [&](QzEntity* constraint) {
+            listed.push_back(static_cast<QzConstraint2d*>(constraint));
+            return false;
+        },
+        nullptr);
+    return listed;
+}
+
+std::size_t CountListedConstraints(const QzSketch2d& sketch) {
+    std::size_t count = 0;
+    sketch.EnumerateChildren(
+        QzEntityType_Constraint2d,
+        [&](QzEntity*) {
+            ++count;
+            return false;
+        },
+        nullptr);
+    return count;
+}
+
+// After an aborted request: the curve and the constraints it made are undone, and no
+// transaction is left that could bring them back, so they leave the sketch for good.
+void DropAborted(QzSketch2d& sketch, QzProfile2d& profile, QzGeom2d* curve,
+                 std::size_t constraintsBefore) {
+    const std::vector<QzConstraint2d*> listed = ListedConstraints(sketch);
+    for (std::size_t i = constraintsBefore; i < listed.size(); ++i) {
+        if (listed[i]->Undone()) {
+            sketch.removeConstraint(listed[i], true);
+        }
+    }
+    if (curve != nullptr && QzModeler::ValidEntity(curve, true) && curve->Undone()) {
+        profile.removeElement(curve, true);
+    }
+}
+
+// Steps 6 to 11 in the request's transaction; `added` is the curve once the profile holds it.
+std::int64_t AttachCurve(QzModelDoc* document, QzSketch2d* sketch, QzProfile2d* profile,
+                         const QzSketchCurveKind& kind, const QzMakeCurve2d& make,
+                         QzGeom2d*& added) {
+    QzAutoBeginEndTransaction transaction(document, kind.transaction, false, true);
+    QzMadeCurve made = make(QzSketchInput(document, sketch->getPlane()));
+    if (!made.curve || !profile->addElement(made.curve.get())) {
+        return 0;
+    }
+    added = made.curve.release();
+    added->setOwningSketch2d(sketch);
+    const std::int64_t id = added->UUID();
+    LogSketchInfo(kind.createdLine);
+    LogSketchInfo(kind.idLabel + std::to_string(id));
+    for (const std::string& line : made.values) {
+        LogSketchInfo(line);
+    }
+    LogLine("");
+    added->AutoConstraintOnSketching(kSketchSnapTolerance);
+    transaction.succeeded = true;
+    return id;
+}
+
+}  // namespace
+
 std::int64_t AddSketchCurve2d(QzRequestFrame& frame, const QzSketchCurveKind& kind,
                               const QzMakeCurve2d& make) {
     QzModelDoc* document = frame.Document();
@@ -111,25 +180,12 @@ std::int64_t AddSketchCurve2d(QzRequestFrame& frame, const QzSketchCurveKind& ki
     if (profile == nullptr) {
         return 0;
     }
-    QzAutoBeginEndTransaction transaction(document, kind.transaction, false, true);
-    QzMadeCurve made = make(QzSketchInput(document, sketch->getPlane()));
-    if (!made.curve) {
-        return 0;
+    const std::size_t constraintsBefore = CountListedConstraints(*sketch);
+    QzGeom2d* added = nullptr;
+    try {
+        return AttachCurve(document, sketch, profile, kind, make, added);
+    } catch (...) {
+        DropAborted(*sketch, *profile, added, constraintsBefore);
+        throw;
     }
-    QzGeom2d* curve = made.curve.get();
-    if (!profile->addElement(curve)) {
-        return 0;
-    }
-    made.curve.release();
-    curve->setOwningSketch2d(sketch);
-    const std::int64_t id = curve->UUID();
-    LogSketchInfo(kind.createdLine);
-    LogSketchInfo(kind.idLabel + std::to_string(id));
-    for (const std::string& line : made.values) {
-        LogSketchInfo(line);
-    }
-    LogLine("");
-    curve->AutoConstraintOnSketching(kSketchSnapTolerance);
-    transaction.succeeded = true;
-    return id;
 }

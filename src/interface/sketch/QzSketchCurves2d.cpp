@@ -13,8 +13,8 @@ constexpr QzSketchCurveKind kPoint{"Create Point", "Created Point2d!", "UUID = "
 constexpr QzSketchCurveKind kLine{"Create Line", "Created Line2d!", "UUID = "};
 constexpr QzSketchCurveKind kCircle{"Create Circle", "Created Circle2d!", "UUID : "};
 
-void EchoSketchId(std::int64_t sketchId) {
-    LogSketchInfo("sketchUUID = " + std::to_string(sketchId));
+std::string SketchIdEcho(std::int64_t sketchId) {
+    return "sketchUUID = " + std::to_string(sketchId);
 }
 
 QzMadeCurve MakePoint(const QzSketchInput& input, const zRPoint2<double>& at) {
@@ -47,44 +47,34 @@ extern "C" {
 
 VARNHOLT_API int64_t QzWeb_CreatePoint2d(uint32_t user, void* /*reserved*/, int64_t sketchId,
                                          const double point[3]) {
-    return RunSketchCurve2d(
-        QzFrameOf("QzWeb_CreatePoint2d"), user, kPoint,
-        [&] {
-            EchoSketchId(sketchId);
-            LogSketchInfo(PointEcho("point = (", point, 3));
-        },
-        [&](const QzSketchInput& input) {
-            zRPoint2<double> at;
-            return input.ModelPoint(point, at) ? MakePoint(input, at) : QzMadeCurve{};
-        });
+    return RunSketchCurve2d(QzFrameOf("QzWeb_CreatePoint2d"), user, kPoint,
+                            {SketchIdEcho(sketchId), PointEcho("point = (", point, 3)},
+                            [&](const QzSketchInput& input) {
+                                zRPoint2<double> at;
+                                return input.ModelPoint(point, at) ? MakePoint(input, at)
+                                                                   : QzMadeCurve{};
+                            });
 }
 
 VARNHOLT_API int64_t QzWeb_CreateLine2d(uint32_t user, void* /*reserved*/, int64_t sketchId,
                                         const double start[3], const double end[3]) {
-    return RunSketchCurve2d(
-        QzFrameOf("QzWeb_CreateLine2d"), user, kLine,
-        [&] {
-            EchoSketchId(sketchId);
-            LogSketchInfo(PointEcho("start point = (", start, 3));
-            LogSketchInfo(PointEcho("end point = (", end, 3));
-        },
-        [&](const QzSketchInput& input) {
-            zRPoint2<double> from;
-            zRPoint2<double> to;
-            return input.ModelPoint(start, from) && input.ModelPoint(end, to)
-                       ? MakeLine(input, from, to)
-                       : QzMadeCurve{};
-        });
+    return RunSketchCurve2d(QzFrameOf("QzWeb_CreateLine2d"), user, kLine,
+                            {SketchIdEcho(sketchId), PointEcho("start point = (", start, 3),
+                             PointEcho("end point = (", end, 3)},
+                            [&](const QzSketchInput& input) {
+                                zRPoint2<double> from;
+                                zRPoint2<double> to;
+                                return input.ModelPoint(start, from) && input.ModelPoint(end, to)
+                                           ? MakeLine(input, from, to)
+                                           : QzMadeCurve{};
+                            });
 }
 
 VARNHOLT_API int64_t QzWeb_CreateLine2d_2d(uint32_t user, void* /*reserved*/, const double start[2],
                                            const double end[2]) {
     return RunSketchCurve2d(
         QzFrameOf("QzWeb_CreateLine2d_2d"), user, kLine,
-        [&] {
-            LogSketchInfo(PointEcho("start point = (", start, 2));
-            LogSketchInfo(PointEcho("end point = (", end, 2));
-        },
+        {PointEcho("start point = (", start, 2), PointEcho("end point = (", end, 2)},
         [&](const QzSketchInput& input) {
             zRPoint2<double> from;
             zRPoint2<double> to;
@@ -97,37 +87,29 @@ VARNHOLT_API int64_t QzWeb_CreateLine2d_2d(uint32_t user, void* /*reserved*/, co
 VARNHOLT_API int64_t QzWeb_CreateCircle2dByCenterPoint(uint32_t user, void* /*reserved*/,
                                                        int64_t sketchId, const double center[3],
                                                        double radius) {
-    return RunSketchCurve2d(
-        QzFrameOf("QzWeb_CreateCircle2dByCenterPoint"), user, kCircle,
-        [&] {
-            EchoSketchId(sketchId);
-            LogSketchInfo(PointEcho("center = (", center, 3));
-            LogSketchInfo(LengthEcho("radius = ", radius));
-        },
-        [&](const QzSketchInput& input) {
-            zRPoint2<double> at;
-            double metres = 0.0;
-            return input.ModelPoint(center, at) && input.Length(radius, metres)
-                       ? MakeCircle(input, at, metres, radius)
-                       : QzMadeCurve{};
-        });
+    return RunSketchCurve2d(QzFrameOf("QzWeb_CreateCircle2dByCenterPoint"), user, kCircle,
+                            {SketchIdEcho(sketchId), PointEcho("center = (", center, 3),
+                             LengthEcho("radius = ", radius)},
+                            [&](const QzSketchInput& input) {
+                                zRPoint2<double> at;
+                                double metres = 0.0;
+                                return input.ModelPoint(center, at) && input.Length(radius, metres)
+                                           ? MakeCircle(input, at, metres, radius)
+                                           : QzMadeCurve{};
+                            });
 }
 
 VARNHOLT_API int64_t QzWeb_CreateCircle2d_2d(uint32_t user, void* /*reserved*/,
                                              const double center[2], double radius) {
-    return RunSketchCurve2d(
-        QzFrameOf("QzWeb_CreateCircle2d_2d"), user, kCircle,
-        [&] {
-            LogSketchInfo(PointEcho("center = (", center, 2));
-            LogSketchInfo(LengthEcho("radius = ", radius));
-        },
-        [&](const QzSketchInput& input) {
-            zRPoint2<double> at;
-            double metres = 0.0;
-            return input.SketchPoint(center, at) && input.Length(radius, metres)
-                       ? MakeCircle(input, at, metres, radius)
-                       : QzMadeCurve{};
-        });
+    return RunSketchCurve2d(QzFrameOf("QzWeb_CreateCircle2d_2d"), user, kCircle,
+                            {PointEcho("center = (", center, 2), LengthEcho("radius = ", radius)},
+                            [&](const QzSketchInput& input) {
+                                zRPoint2<double> at;
+                                double metres = 0.0;
+                                return input.SketchPoint(center, at) && input.Length(radius, metres)
+                                           ? MakeCircle(input, at, metres, radius)
+                                           : QzMadeCurve{};
+                            });
 }
 
 }  // extern "C"

@@ -30,20 +30,14 @@ namespace {
 constexpr QzFrameOptions kClosingWithoutDocument{.missingDocument = QzMissingDocument::ErrorLine,
                                                  .blockEndWithoutDocument = true};
 
-void EchoText(const char* label, const char* text) {
-    LogSketchInfo(label + std::string(InputText(text)));
+std::string TextEcho(const char* label, const char* text) {
+    return label + std::string(InputText(text));
 }
 
 void ReportNewSketch(const QzSketch2d& sketch, const char* line) {
     LogSketchInfo(line);
     LogSketchInfo("UUID = " + std::to_string(sketch.UUID()));
     LogLine("");
-}
-
-QzPart* AsPart(QzModelDoc* document) {
-    return document != nullptr && document->DocType() == QzModelDocType_Part
-               ? static_cast<QzPart*>(document)
-               : nullptr;
 }
 
 // The sketch that the edit and key-point requests name, with their refusal lines (no "}").
@@ -230,14 +224,9 @@ VARNHOLT_API bool QzWeb_BeginSketch2dOnRefPlane(uint32_t user, void* /*reserved*
     if (sketchId != nullptr) {
         *sketchId = 0;
     }
-    return RunFramed(
+    return RunSketchRequest(
         QzFrameOf("QzWeb_BeginSketch2dOnRefPlane"), user, kClosingWithoutDocument,
-        [&] {
-            EchoUser(user);
-            EchoText("refPlaneUUID = ", refPlaneId);
-            LogLine("");
-        },
-        [&](QzRequestFrame& frame) {
+        {TextEcho("refPlaneUUID = ", refPlaneId)}, [&](QzRequestFrame& frame) {
             QzModelDoc* document = frame.Document();
             if (!document->IsKindOf(QzEntityType_Part)) {
                 LogError("Cctive document is not a Part!");
@@ -266,16 +255,11 @@ VARNHOLT_API bool QzWeb_BeginSketch2dOnPlanarFace(uint32_t user, void* /*reserve
     if (sketchId != nullptr) {
         *sketchId = 0;
     }
-    return RunFramed(
+    return RunSketchRequest(
         QzFrameOf("QzWeb_BeginSketch2dOnPlanarFace"), user, kSketchRequest,
-        [&] {
-            EchoUser(user);
-            EchoText("body = ", bodyId);
-            EchoText("planar face = ", faceId);
-            LogLine("");
-        },
+        {TextEcho("body = ", bodyId), TextEcho("planar face = ", faceId)},
         [&](QzRequestFrame& frame) {
-            QzPart* part = AsPart(frame.Document());
+            QzPart* part = ActivePartOrError(frame, nullptr);
             if (part == nullptr) {
                 return false;
             }
@@ -306,18 +290,12 @@ VARNHOLT_API bool QzWeb_BeginSketch2dOnPlane(uint32_t user, void* /*reserved*/,
     if (sketchId != nullptr) {
         *sketchId = 0;
     }
-    return RunFramed(
+    std::string numbers = PointEcho("originNormalRefX= [", originNormalRefX, 9);
+    numbers.back() = ']';
+    return RunSketchRequest(
         QzFrameOf("QzWeb_BeginSketch2dOnPlane"), user, kSketchRequest,
-        [&] {
-            EchoUser(user);
-            std::string numbers = PointEcho("originNormalRefX= [", originNormalRefX, 9);
-            numbers.back() = ']';
-            LogSketchInfo(numbers);
-            EchoText("name = ", name);
-            LogLine("");
-        },
-        [&](QzRequestFrame& frame) {
-            QzPart* part = AsPart(frame.Document());
+        {numbers, TextEcho("name = ", name)}, [&](QzRequestFrame& frame) {
+            QzPart* part = ActivePartOrError(frame, nullptr);
             if (part == nullptr) {
                 return false;
             }
@@ -340,50 +318,40 @@ VARNHOLT_API bool QzWeb_BeginSketch2dOnPlane(uint32_t user, void* /*reserved*/,
 
 VARNHOLT_API bool QzWeb_BeginEditSketch(uint32_t user, void* /*reserved*/, const char* sketchId,
                                         int* count, double planePoint[3], double planeNormal[3]) {
-    return RunFramed(
-        QzFrameOf("QzWeb_BeginEditSketch"), user, kSketchRequest,
-        [&] {
-            EchoUser(user);
-            EchoText("sketchUUID = ", sketchId);
-            LogLine("");
-            if (count != nullptr) {
-                *count = 0;
-            }
-        },
-        [&](QzRequestFrame& frame) {
-            QzSketchBase* sketch = NamedSketch(frame, sketchId);
-            if (sketch == nullptr) {
-                return false;
-            }
-            auto* part = static_cast<QzPart*>(frame.Document());
-            DescribeForEdit(*sketch, *part, count, planePoint, planeNormal);
-            LogSketchInfo("Successfully to edit the sketch.");
-            LogSketchInfo("UUID = " + std::to_string(sketch->UUID()));
-            LogSketchInfo("ObjectID = " + sketch->getWeb3dObjIdStr());
-            LogLine("");
-            frame.EndBlock();
-            if (part->getActiveSketch() != sketch) {
-                CloseActiveSketchEnvironment(*part);
-            }
-            QzAutoBeginEndTransaction transaction(part, "Edit Sketch", false, false);
-            part->activateSketchEnv(sketch);
-            if (QzSketch2d* active = GetActiveSketch2d(part)) {
-                active->SetFullCalculate(true);
-            }
-            return true;
-        });
+    if (count != nullptr) {
+        *count = 0;
+    }
+    return RunSketchRequest(QzFrameOf("QzWeb_BeginEditSketch"), user, kSketchRequest,
+                            {TextEcho("sketchUUID = ", sketchId)}, [&](QzRequestFrame& frame) {
+                                QzSketchBase* sketch = NamedSketch(frame, sketchId);
+                                if (sketch == nullptr) {
+                                    return false;
+                                }
+                                auto* part = static_cast<QzPart*>(frame.Document());
+                                DescribeForEdit(*sketch, *part, count, planePoint, planeNormal);
+                                LogSketchInfo("Successfully to edit the sketch.");
+                                LogSketchInfo("UUID = " + std::to_string(sketch->UUID()));
+                                LogSketchInfo("ObjectID = " + sketch->getWeb3dObjIdStr());
+                                LogLine("");
+                                frame.EndBlock();
+                                if (part->getActiveSketch() != sketch) {
+                                    CloseActiveSketchEnvironment(*part);
+                                }
+                                QzAutoBeginEndTransaction transaction(part, "Edit Sketch", false,
+                                                                      false);
+                                part->activateSketchEnv(sketch);
+                                if (QzSketch2d* active = GetActiveSketch2d(part)) {
+                                    active->SetFullCalculate(true);
+                                }
+                                return true;
+                            });
 }
 
 VARNHOLT_API bool QzWeb_GetSketchKeyPoints(uint32_t user, void* /*reserved*/, const char* sketchId,
                                            int capacity, double* points) {
-    return RunFramed(
+    return RunSketchRequest(
         QzFrameOf("QzWeb_GetSketchKeyPoints"), user, kSketchRequest,
-        [&] {
-            EchoUser(user);
-            EchoText("sketchUUID = ", sketchId);
-            LogLine("");
-        },
-        [&](QzRequestFrame& frame) {
+        {TextEcho("sketchUUID = ", sketchId)}, [&](QzRequestFrame& frame) {
             QzSketchBase* sketch = NamedSketch(frame, sketchId);
             if (sketch == nullptr) {
                 return false;
@@ -412,17 +380,11 @@ VARNHOLT_API bool QzWeb_GetSketchKeyPoints(uint32_t user, void* /*reserved*/, co
 
 VARNHOLT_API bool QzWeb_EndSketch(uint32_t user, void* /*reserved*/, int64_t sketchId,
                                   const char* directory) {
-    return RunFramed(
+    return RunSketchRequest(
         QzFrameOf("QzWeb_EndSketch"), user, kSketchRequest,
-        [&] {
-            EchoUser(user);
-            LogSketchInfo("sketchUUID = " + std::to_string(sketchId));
-            LogLine("");
-        },
-        [&](QzRequestFrame& frame) {
-            QzPart* part = AsPart(frame.Document());
+        {"sketchUUID = " + std::to_string(sketchId)}, [&](QzRequestFrame& frame) {
+            QzPart* part = ActivePartOrError(frame, "Active Document is NOT part!");
             if (part == nullptr) {
-                LogError("Active Document is NOT part!");
                 return false;
             }
             part->deactivateSketchEnv(true);
@@ -434,17 +396,11 @@ VARNHOLT_API bool QzWeb_EndSketch(uint32_t user, void* /*reserved*/, int64_t ske
 }
 
 VARNHOLT_API bool QzWeb_AbortSketch(uint32_t user, void* /*reserved*/, int64_t sketchId) {
-    return RunFramed(
+    return RunSketchRequest(
         QzFrameOf("QzWeb_AbortSketch"), user, kSketchRequest,
-        [&] {
-            EchoUser(user);
-            LogSketchInfo("sketch UUID = " + std::to_string(sketchId));
-            LogLine("");
-        },
-        [&](QzRequestFrame& frame) {
-            QzPart* part = AsPart(frame.Document());
+        {"sketch UUID = " + std::to_string(sketchId)}, [&](QzRequestFrame& frame) {
+            QzPart* part = ActivePartOrError(frame, "Active document is not Part!");
             if (part == nullptr) {
-                LogError("Active document is not Part!");
                 return false;
             }
             QzAutoBeginEndTransaction transaction(part, "Abort Sketch", false, true);

@@ -66,6 +66,17 @@ std::string LengthEcho(const char* label, double value) {
     return label + FixedText(value);
 }
 
+QzPart* ActivePartOrError(const QzRequestFrame& frame, const char* error) {
+    QzModelDoc* document = frame.Document();
+    if (document != nullptr && document->DocType() == QzModelDocType_Part) {
+        return static_cast<QzPart*>(document);
+    }
+    if (error != nullptr) {
+        LogError(error);
+    }
+    return nullptr;
+}
+
 void EchoUser(std::uint32_t user) {
     LogSketchInfo("userId = " + std::to_string(user));
 }

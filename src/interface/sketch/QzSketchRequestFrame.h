@@ -11,10 +11,13 @@
 #include "zRCommonBase/zRPoint.h"
 #include "zRCommonBase/zRcbPlane.h"
 
+class QzPart;
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Sketch requests without a document log the error line and leave their block open.
@@ -94,17 +97,32 @@ using QzMakeCurve2d = std::function<QzMadeCurve(const QzSketchInput&)>;
 std::int64_t AddSketchCurve2d(QzRequestFrame& frame, const QzSketchCurveKind& kind,
                               const QzMakeCurve2d& make);
 
-// A whole 2D curve request: the request frame with its block and echo, then AddSketchCurve2d.
-template <class Echo>
-std::int64_t RunSketchCurve2d(const QzFrameEntry& entry, std::uint32_t user,
-                              const QzSketchCurveKind& kind, Echo&& echo,
-                              const QzMakeCurve2d& make) {
+// A sketch request in the request frame: its block, the echo of the user, of `lines` and of an
+// empty line, then the work.
+template <class Work>
+auto RunSketchRequest(const QzFrameEntry& entry, std::uint32_t user, const QzFrameOptions& options,
+                      const std::vector<std::string>& lines, Work&& work) {
     return RunFramed(
-        entry, user, kSketchRequest,
+        entry, user, options,
         [&] {
             EchoUser(user);
-            echo();
+            for (const std::string& line : lines) {
+                LogSketchInfo(line);
+            }
             LogLine("");
         },
-        [&](QzRequestFrame& frame) { return AddSketchCurve2d(frame, kind, make); });
+        std::forward<Work>(work));
+}
+
+// The active document as a part; null, with the error line when one is given, for another.
+QzPart* ActivePartOrError(const QzRequestFrame& frame, const char* error);
+
+// A whole 2D curve request: the request frame with its block and echo, then AddSketchCurve2d.
+inline std::int64_t RunSketchCurve2d(const QzFrameEntry& entry, std::uint32_t user,
+                                     const QzSketchCurveKind& kind,
+                                     const std::vector<std::string>& echo,
+                                     const QzMakeCurve2d& make) {
+    return RunSketchRequest(entry, user, kSketchRequest, echo, [&](QzRequestFrame& frame) {
+        return AddSketchCurve2d(frame, kind, make);
+    });
 }

@@ -254,17 +254,16 @@ TEST_F(SketchCurvesTest, AnExceptionInTheWorkAbortsTheRequestsTransaction) {
     vt::LogCursor cursor;
     constexpr QzFrameEntry kLine{"QzWeb_CreateLine2d_2d", QzFrameLog::Block};
     EXPECT_DOCUMENT_UNCHANGED(
-        part, EXPECT_EQ(RunSketchCurve2d(
-                            kLine, 1,
-                            QzSketchCurveKind{"Create Line", "Created Line2d!", "UUID = "}, [] {},
-                            [](const QzSketchInput&) {
-                                // Starts on the other line's end, so it snaps before it throws.
-                                QzMadeCurve made;
-                                made.curve =
-                                    std::make_unique<ThrowingLine>(P2(0.01, 0), P2(0.02, 0));
-                                return made;
-                            }),
-                        0));
+        part,
+        EXPECT_EQ(RunSketchCurve2d(
+                      kLine, 1, QzSketchCurveKind{"Create Line", "Created Line2d!", "UUID = "}, {},
+                      [](const QzSketchInput&) {
+                          // Starts on the other line's end, so it snaps before it throws.
+                          QzMadeCurve made;
+                          made.curve = std::make_unique<ThrowingLine>(P2(0.01, 0), P2(0.02, 0));
+                          return made;
+                      }),
+                  0));
     const std::vector<std::string> lines = vt::RequestLines(cursor);
     EXPECT_EQ(lines.back(), "Unknown exception occurs.");
     EXPECT_EQ(Part()->OpenTransaction(), nullptr);

@@ -3,6 +3,8 @@
 // whole sketch undoes as one step.
 #include "interface/sketch/QzSketchLifeCycle.h"
 
+#include "interface/sketch/QzBodyKeyPoints.h"
+
 #include "interface/sketch/SketchRequestFixture.h"
 #include "kernel/QzBodyIds.h"
 #include "kernel/QzTopologyQueries.h"
@@ -340,6 +342,28 @@ TEST_F(SketchLifeCycleTest, EditOf3dSketchCountsItsOwnAndTheBodiesKeyPoints) {
     ASSERT_TRUE(QzWeb_GetSketchKeyPoints(1, nullptr, text.c_str(), 3 * count, points.data()));
     EXPECT_EQ(points.back(), -1.0);
     EXPECT_NEAR(std::fabs(points[3 * 9]), 5000, 1e-6);
+}
+
+TEST_F(SketchLifeCycleTest, BodyKeyPointsOfClosedEdgesAreTheirCentres) {
+    // A cylinder standing on the origin: its circles are closed, so they give their centres and
+    // no middle; every other point is a vertex or the middle of an open edge on the side.
+    ListedBody(Cylinder);
+    const std::vector<P3> points = CollectBodyKeyPoints(*Part());
+    int centres = 0;
+    for (const P3& point : points) {
+        SCOPED_TRACE(
+            ::testing::PrintToString(std::vector<double>{point.X(), point.Y(), point.Z()}));
+        if (std::hypot(point.X(), point.Y()) < 1e-9) {
+            EXPECT_TRUE(std::fabs(point.Z()) < 1e-9 || std::fabs(point.Z() - 2) < 1e-9);
+            ++centres;
+        } else {
+            EXPECT_NEAR(std::hypot(point.X(), point.Y()), 1, 1e-9);
+        }
+    }
+    EXPECT_EQ(centres, 2);
+    // A part without bodies has none.
+    Activate(new QzPart());
+    EXPECT_TRUE(CollectBodyKeyPoints(*QzModeler::ActiveModelDoc(1)).empty());
 }
 
 TEST_F(SketchLifeCycleTest, EditAndKeyPointsRefuseWhatIsNoSketch) {

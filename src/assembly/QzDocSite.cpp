@@ -5,7 +5,6 @@
 #include "assembly/QzDocReference.h"
 
 #include "document/QzModelDoc.h"
-#include "document/QzModelDocOptions.h"
 #include "kernel/QzLog.h"
 #include "kernel/QzModeler.h"
 
@@ -54,11 +53,8 @@ QzModelDoc* FindCurrentDocumentOfFile(const std::string& path, const QzModelDoc*
 }
 
 QzModelDoc* LoadDocument(const std::string& path) {
-    const QzOpeningDocumentScope opening;
-    QzModelDocReadOptions options;
-    options.path = path;
-    std::string text;
-    return QzModelDoc::DoOpenDocument(path, options, text);
+    std::string unused;
+    return QzModelDoc::OpenDocument(path, unused);
 }
 
 }  // namespace

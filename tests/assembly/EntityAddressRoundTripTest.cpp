@@ -323,12 +323,10 @@ TEST_F(SavedPartAddressTest, AddressesOfASavedPartNameTheSamePlacesAfterItIsRead
     ASSERT_EQ(planeAddress, "refplane#4");
 
     const std::string path = (folder / "P.qzdoc").string();
-    QzModelDocSaveOptions saveOptions;
-    std::string unused;
-    ASSERT_TRUE(part->DoSaveDocument(path, saveOptions, unused));
+    std::string error;
+    ASSERT_TRUE(part->SaveDocument(path, QzModelDocSaveModel_EmbedUnsaved, error)) << error;
     part.reset();
-    QzModelDocReadOptions readOptions;
-    std::unique_ptr<QzModelDoc> read(QzModelDoc::DoOpenDocument(path, readOptions, unused));
+    std::unique_ptr<QzModelDoc> read(QzModelDoc::OpenDocument(path, error));
     ASSERT_NE(read, nullptr);
 
     for (const Address& address : addresses) {

@@ -24,9 +24,8 @@
 namespace {
 
 bool Save(QzModelDoc& document, const std::string& path) {
-    QzModelDocSaveOptions options;
-    std::string unused;
-    return document.DoSaveDocument(path, options, unused);
+    std::string error;
+    return document.SaveDocument(path, QzModelDocSaveModel_EmbedUnsaved, error);
 }
 
 // P (one block) saved as "P.qzdoc"; B shows P twice (b1, b2); A shows B.

@@ -52,9 +52,16 @@ QzModelDoc* FindCurrentDocumentOfFile(const std::string& path, const QzModelDoc*
     return found;
 }
 
+// A document read from a file is as new as the file, also when the file's time lies ahead of
+// the clock: otherwise every later evaluation would find it outdated and read the file again.
 QzModelDoc* LoadDocument(const std::string& path) {
     std::string unused;
-    return QzModelDoc::OpenDocument(path, unused);
+    QzModelDoc* document = QzModelDoc::OpenDocument(path, unused);
+    const std::optional<std::int64_t> fileTime = FileModifyTime(path);
+    if (document != nullptr && fileTime && *fileTime > document->GetModifyTime()) {
+        document->SetModifyTime(*fileTime);
+    }
+    return document;
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -115,6 +116,22 @@ TEST_F(OutdatedSourceTest, FileRewrittenOnDiskLoadsANewDocumentForTheAskingSiteO
     EXPECT_TRUE(QzModeler::ValidEntity(p));
     EXPECT_EQ(p->RefNumber(), 0);
     EXPECT_EQ(loaded->RefNumber(), 2);
+}
+
+// A file whose time lies ahead of the clock is read once: the document read from it counts as
+// being as new as the file.
+TEST_F(OutdatedSourceTest, FileDatedAheadOfTheClockIsReadOnce) {
+    RewriteFile();
+    std::filesystem::last_write_time(
+        path, std::filesystem::last_write_time(path) + std::chrono::hours(1));
+    vt::LogCursor cursor;
+    ASSERT_TRUE(a->WalkthroughUpdateSubs());
+    ASSERT_TRUE(a->WalkthroughUpdateSubs());
+    EXPECT_EQ(cursor.Count("\t\tLoading document (" + path + ")..."), 1);
+    const QzModelDoc* loaded = b1->SourceDocSite()->Document();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(b2->SourceDocSite()->Document(), loaded);
+    EXPECT_EQ(b1->SourceDocSite()->IsOutdated(), 0);
 }
 
 TEST_F(OutdatedSourceTest, DocumentChangedInMemoryIsBoundAgainAsItIs) {

@@ -1,7 +1,7 @@
 // Face surface replacement: a block's raised top keeps every tag, an empty face list applies
-// nothing, a shared edge of two changed faces is projected at most once per success, the
-// tolerance grows over three attempts, the option token, and refused changes that leave the
-// body exactly as it was.
+// nothing, a shared edge of two changed faces is projected once for the first face and tried
+// again only when that fails, an edge given a curve is never projected, the tolerance grows over
+// three attempts, the option token, and refused changes leave the body exactly as it was.
 #include "kernel/QzFaceSurfaceReplacement.h"
 #include "kernel/QzModeler.h"
 
@@ -18,6 +18,7 @@
 
 #include "zRCommonBase/zRcbLine.h"
 #include "zRCommonBase/zRcbPlane.h"
+#include "zRCommonBase/zRcbSurfaces.h"
 
 #include <gtest/gtest.h>
 
@@ -101,7 +102,7 @@ TEST_F(FaceSurfaceReplacementTest, EmptyFaceListAppliesNothing) {
     });
 }
 
-TEST_F(FaceSurfaceReplacementTest, SharedEdgeIsProjectedForTheFirstFaceThatReachesIt) {
+TEST_F(FaceSurfaceReplacementTest, SharedEdgeIsTriedAgainForTheNextFaceWhenItsProjectionFails) {
     // Two coplanar faces of one sheet raised together: every edge is a projection edge. A plane
     // has no bounded parameter box, so no temporary sheet of it can be made and each projection
     // fails: the kernel rebuilds the edges itself, and the shared edge is tried again for the
@@ -145,6 +146,47 @@ TEST_F(FaceSurfaceReplacementTest, SharedEdgeIsProjectedForTheFirstFaceThatReach
     vt::JournalRecorder journal;
     ASSERT_TRUE(ApplyFaceParameterChanges(sheet, &down, &given, nullptr, nullptr));
     EXPECT_EQ(journal.Lines("PK_SURF_make_sheet_body").size(), 6u);
+}
+
+TEST_F(FaceSurfaceReplacementTest, SharedEdgeOnASphereIsProjectedOnceForTheFirstFace) {
+    // A unit hemisphere split at z = 0.5 into a band and a cap, both grown onto a sphere of
+    // radius 1.2. A sphere's parameter box is bounded, so each projection succeeds: the band's
+    // equator and the shared circle are projected for the band (two imprints), and the cap
+    // finds its only edge done already.
+    const PK_BODY_t sheet = vt::HemisphereSheet(1.0);
+    const double r = std::sqrt(0.75);
+    const PK_CIRCLE_sf_t form{{{{0, 0, 0.5}}, {{0, 0, 1}}, {{1, 0, 0}}}, r};
+    PK_CIRCLE_t latitude = 0;
+    ASSERT_EQ(PK_CIRCLE_create(&form, &latitude), PK_ERROR_no_errors);
+    const PK_INTERVAL_t round{{0, 2 * M_PI}};
+    const PK_FACE_imprint_curves_2_o_t imprint;
+    ASSERT_EQ(
+        PK_FACE_imprint_curves_2(vt::FacesOf(sheet)[0], 1, &latitude, &round, &imprint, nullptr),
+        PK_ERROR_no_errors);
+    PK_ENTITY_delete(1, &latitude);
+    const std::vector<PK_FACE_t> faces = vt::FacesOf(sheet);
+    ASSERT_EQ(faces.size(), 2u);
+    PK_BOX_t box{};
+    ASSERT_EQ(PK_TOPOL_find_box(faces[0], &box), PK_ERROR_no_errors);
+    const bool firstIsCap = box.coord[2] > 0.4;
+    const PK_FACE_t band = faces[firstIsCap ? 1 : 0], cap = faces[firstIsCap ? 0 : 1];
+    const zRcbFrame centred(P3(0, 0, 0), V3(1, 0, 0), V3(0, 1, 0), true);
+    const zRcbSphere grown(centred, 1.2), grownToo(centred, 1.2);
+    const std::vector<QzFaceSurfaceChange> changes = {{band, &grown, false, true},
+                                                      {cap, &grownToo, false, true}};
+    const vt::PartitionImage before = vt::TakePartitionImage(partition_);
+    vt::JournalRecorder journal;
+    const bool replaced = ApplyFaceParameterChanges(sheet, &changes, nullptr, nullptr, nullptr);
+    EXPECT_EQ(journal.Lines("PK_FACE_imprint_cus_normal").size(), 2u);
+    // The imprinted curves must lie on the new sphere within the listed accuracy; where the
+    // modelling layer's projection is coarser the replacement is refused, and then nothing of
+    // it stays, the projected curves included.
+    if (replaced) {
+        EXPECT_TRUE(vt::IsValidBody(sheet));
+        EXPECT_TRUE(vt::HasArea(sheet, 2 * M_PI * 1.44, 1e-4));
+    } else {
+        EXPECT_TRUE(vt::SameImage(before, vt::TakePartitionImage(partition_)));
+    }
 }
 
 TEST(FaceReplacementAttemptsTest, ToleranceGrowsTenfoldOverThreeAttempts) {

@@ -33,6 +33,7 @@
 #include <benchmark/benchmark.h>
 #include <gp_Circ.hxx>
 
+#include "BenchDirect.h"
 #include "BenchLayerTiming.h"
 #include "BenchPlates.h"
 #include "BenchRaisedTop.h"
@@ -43,9 +44,7 @@
 
 namespace {
 
-bool Valid(const TopoDS_Shape& shape) {
-    return BRepCheck_Analyzer(shape).IsValid();
-}
+using bench::Valid;
 
 PK_BODY_t BodyOf(const TopoDS_Shape& shape) {
     std::lock_guard<qzmodel::RecursiveApiLock> lock(qzmodel::ApiLock());
@@ -82,25 +81,6 @@ void BM_HelixBodyThroughBridge(benchmark::State& state) {
 }
 BENCHMARK(BM_HelixBodyThroughBridge)->Unit(benchmark::kMillisecond);
 
-// The spine the twist law (0, 0.5, 1) over the angles (0, 2 pi n) makes: on a cylinder of the
-// path's length about the axis, the angle rising with the distance.
-TopoDS_Wire HelixSpine() {
-    TColgp_Array1OfPnt2d poles(1, 3);
-    poles(1) = gp_Pnt2d(0, 0);
-    poles(2) = gp_Pnt2d(M_PI * kTurns, 0.5 * kAxisLength);
-    poles(3) = gp_Pnt2d(2 * M_PI * kTurns, kAxisLength);
-    TColStd_Array1OfReal knots(1, 2);
-    knots(1) = 0;
-    knots(2) = 2 * M_PI * kTurns;
-    TColStd_Array1OfInteger multiplicities(1, 2);
-    multiplicities.Init(3);
-    Handle(Geom2d_BSplineCurve) law = new Geom2d_BSplineCurve(poles, knots, multiplicities, 2);
-    Handle(Geom_CylindricalSurface) cylinder = new Geom_CylindricalSurface(gp_Ax3(), kAxisLength);
-    TopoDS_Edge edge = BRepBuilderAPI_MakeEdge(law, cylinder).Edge();
-    BRepLib::BuildCurve3d(edge, 1e-7, GeomAbs_C2, 14, 200);
-    return BRepBuilderAPI_MakeWire(edge).Wire();
-}
-
 void BM_HelixBodyDirect(benchmark::State& state) {
     const TopoDS_Shape disc = CoilDisc();
     const TopoDS_Wire path =
@@ -108,7 +88,7 @@ void BM_HelixBodyDirect(benchmark::State& state) {
             .Wire();
     for (auto _ : state) {
         BRepOffsetAPI_MakePipeShell pipe(path);
-        pipe.SetMode(HelixSpine(), Standard_False);
+        pipe.SetMode(bench::TwistSpine(kTurns, kAxisLength), Standard_False);
         pipe.Add(BRepTools::OuterWire(TopoDS::Face(disc)), Standard_False, Standard_False);
         pipe.SetTolerance(1e-5, 1e-5);
         pipe.Build();
@@ -160,14 +140,8 @@ void BM_LoftBodiesThroughBridge(benchmark::State& state) {
 BENCHMARK(BM_LoftBodiesThroughBridge)->Unit(benchmark::kMillisecond);
 
 void BM_LoftBodiesDirect(benchmark::State& state) {
-    for (auto _ : state) {
-        BRepOffsetAPI_ThruSections loft(Standard_True, Standard_False, 1e-5);
-        loft.CheckCompatibility(Standard_False);
-        loft.AddWire(PolygonWire(1, 0));
-        loft.AddWire(PolygonWire(2, 1));
-        loft.Build();
-        benchmark::DoNotOptimize(Valid(loft.Shape()));
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bench::LoftDirect(PolygonWire(1, 0), PolygonWire(2, 1)));
 }
 BENCHMARK(BM_LoftBodiesDirect)->Unit(benchmark::kMillisecond);
 

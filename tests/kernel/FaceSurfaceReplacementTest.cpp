@@ -64,7 +64,7 @@ TEST_F(FaceSurfaceReplacementTest, RaisedTopFaceKeepsEveryTagAndGrowsTheVolume) 
     const PK_BODY_t block = vt::MakeBlock(1, 1, 1);
     const PK_FACE_t top = vt::FaceFacing(block, 0, 0, 1);
     const std::vector<PK_ENTITY_t> faces0 = vt::FacesOf(block), edges0 = vt::EdgesOf(block);
-    const std::vector<PK_ENTITY_t> before = vt::TakePartitionImage(partition_).LiveTags();
+    const vt::PartitionImage before = vt::TakePartitionImage(partition_);
     const zRcbPlane raised = Level(1.5);
     const std::vector<QzFaceSurfaceChange> changes = {{top, &raised, false, true}};
     const QzFaceChangeOptions options{false, true, false};
@@ -75,14 +75,7 @@ TEST_F(FaceSurfaceReplacementTest, RaisedTopFaceKeepsEveryTagAndGrowsTheVolume) 
     EXPECT_EQ(vt::FacesOf(block), faces0);
     EXPECT_EQ(vt::EdgesOf(block), edges0);
     // Every new entity is the block's own geometry: the converted plane was deleted.
-    std::set<PK_ENTITY_t> outside;
-    for (PK_ENTITY_t tag : vt::TakePartitionImage(partition_).LiveTags())
-        if (!std::binary_search(before.begin(), before.end(), tag))
-            outside.insert(tag);
-    for (const vt::ImageEntry& entry : vt::TakeBodyImage(block).entries)
-        if (entry.name.rfind("tag ", 0) == 0)
-            outside.erase(std::atoi(entry.name.c_str() + 4));
-    EXPECT_TRUE(outside.empty()) << outside.size() << " new entities outside the block";
+    EXPECT_TRUE(vt::NewEntitiesOutside(before, block).empty());
 }
 
 TEST_F(FaceSurfaceReplacementTest, EmptyFaceListAppliesNothing) {

@@ -103,16 +103,9 @@ TEST_F(HelixBodyTest, SuccessLeavesOnlyTheNewBodyBehind) {
     const double top[3] = {0, 0, 1};
     const int coil = MakeHelixBody(profile, kOrigin, top, nullptr, 0.5, 0.0, true, 0.0, 0.0, 1.0);
     ASSERT_NE(coil, 0);
-    const std::vector<PK_ENTITY_t> was = before.LiveTags();
-    std::set<PK_ENTITY_t> fresh;
-    for (PK_ENTITY_t tag : vt::TakePartitionImage(partition_).LiveTags())
-        if (!std::binary_search(was.begin(), was.end(), tag))
-            fresh.insert(tag);
-    for (const vt::ImageEntry& entry : vt::TakeBodyImage(coil).entries)
-        if (entry.name.rfind("tag ", 0) == 0)
-            fresh.erase(std::atoi(entry.name.c_str() + 4));
-    EXPECT_TRUE(fresh.empty()) << fresh.size() << " new entities outside the coil, first tag "
-                               << (fresh.empty() ? 0 : *fresh.begin());
+    const std::set<PK_ENTITY_t> outside = vt::NewEntitiesOutside(before, coil);
+    EXPECT_TRUE(outside.empty()) << outside.size() << " new entities outside the coil, first tag "
+                                 << (outside.empty() ? 0 : *outside.begin());
     EXPECT_EQ(vt::BodiesOf(partition_).size(), 2u);
 }
 

@@ -144,6 +144,27 @@ void FillKernelArray(pkMemory<T>& array, const Source& source) {
         array[i++] = static_cast<T>(item);
 }
 
+// The match record of each pair of consecutive profiles, its pairs held in `pairs`; each pair
+// is also appended to `segments` (when given) as the segment between the two vertices.
+void BuildMatchRecords(LoftMatching& matching, std::vector<pkMemory<PK_VERTEX_pair_t>>& pairs,
+                       pkMemory<PK_BODY_vertex_matches_t>& records,
+                       std::vector<zRcbLineSegment>* segments) {
+    records.Allocate(static_cast<int>(pairs.size()));
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        const std::vector<PK_VERTEX_pair_t> matched = LoftMatchPairs(matching.profiles[i]);
+        pairs[i].Allocate(static_cast<int>(matched.size()));
+        if (!matched.empty())
+            std::memcpy(pairs[i].Data(), matched.data(), matched.size() * sizeof(matched[0]));
+        records[static_cast<int>(i)] = {matching.bodies[i], pairs[i].Size(), pairs[i].Data()};
+        if (segments == nullptr)
+            continue;
+        for (const PK_VERTEX_pair_t& pair : matched)
+            segments->emplace_back(
+                NodeOf(matching.profiles[i], matching.index, pair.vertices[0]).position,
+                NodeOf(matching.profiles[i + 1], matching.index, pair.vertices[1]).position);
+    }
+}
+
 // The loft under the mark: arrays, matching, match records and the kernel call.
 int LoftUnderMark(const std::vector<LoftProfile>& profiles, const std::vector<std::int64_t>& guides,
                   std::vector<zRcbLineSegment>* segments) {
@@ -158,24 +179,9 @@ int LoftUnderMark(const std::vector<LoftProfile>& profiles, const std::vector<st
     FillKernelArray(guideTags, guides);
 
     LoftMatching matching = MatchLoftProfiles(profiles);
-    const std::size_t pairCount = profiles.size() - 1;
-    std::vector<pkMemory<PK_VERTEX_pair_t>> pairs(pairCount);
+    std::vector<pkMemory<PK_VERTEX_pair_t>> pairs(profiles.size() - 1);
     pkMemory<PK_BODY_vertex_matches_t> records;
-    records.Allocate(static_cast<int>(pairCount));
-    for (std::size_t i = 0; i < pairCount; ++i) {
-        const std::vector<PK_VERTEX_pair_t> matched = LoftMatchPairs(matching.profiles[i]);
-        pairs[i].Allocate(static_cast<int>(matched.size()));
-        if (!matched.empty())
-            std::memcpy(pairs[i].Data(), matched.data(), matched.size() * sizeof(matched[0]));
-        records[static_cast<int>(i)] = {matching.bodies[i], pairs[i].Size(), pairs[i].Data()};
-        if (segments == nullptr)
-            continue;
-        const LoftVertexIndex& index = matching.index;
-        for (const PK_VERTEX_pair_t& pair : matched)
-            segments->emplace_back(
-                NodeOf(matching.profiles[i], index, pair.vertices[0]).position,
-                NodeOf(matching.profiles[i + 1], index, pair.vertices[1]).position);
-    }
+    BuildMatchRecords(matching, pairs, records, segments);
 
     const PK_BODY_make_lofted_body_o_t options = LoftOptions(guideTags, records);
     PK_BODY_tracked_loft_r_t result;

@@ -11,6 +11,7 @@
 #include "support/ShapeChecks.h"
 
 #include "KernelOperationSupport.h"
+#include "SeriousKernelErrors.h"
 #include "TrimmedCurveLists.h"
 
 #include "QzModel/PK.h"
@@ -246,8 +247,17 @@ TEST_F(HelixBodyTest, SessionChecksAreAsBeforeAfterSuccessAndFailure) {
         PK_SESSION_set_check_self_int(selfIntersection);
         EXPECT_NE(MakeHelixBody(profile, kOrigin, top, nullptr, 0.5, 0.0, true, 0.0, 0.0, 1.0), 0);
         EXPECT_EQ(SessionChecks(), std::make_pair(continuity, selfIntersection));
-        // A missing profile fails after the checks were switched off.
+        // A missing profile fails after the checks were switched off, also when the kernel's
+        // error is serious and throws through the call.
         EXPECT_EQ(MakeHelixBody(999999, kOrigin, top, nullptr, 0.5, 0.0, true, 0.0, 0.0, 1.0), 0);
+        EXPECT_EQ(SessionChecks(), std::make_pair(continuity, selfIntersection));
+        {
+            const vt::SeriousKernelErrors serious;
+            EXPECT_PARTITION_UNCHANGED(partition_, {
+                EXPECT_EQ(
+                    MakeHelixBody(999999, kOrigin, top, nullptr, 0.5, 0.0, true, 0.0, 0.0, 1.0), 0);
+            });
+        }
         EXPECT_EQ(SessionChecks(), std::make_pair(continuity, selfIntersection));
     }
 }

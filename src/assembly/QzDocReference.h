@@ -71,6 +71,8 @@ public:
 
     // The bound document while it is alive; null otherwise.
     QzModelDoc* Document() const { return document_.LiveOrNull(); }
+    // 0 while the bound document is current; 1 when no document is bound or it is gone.
+    int IsOutdated() const { return Document() == nullptr ? 1 : 0; }
 
 private:
     QzEntityRecord<QzModelDoc> document_;

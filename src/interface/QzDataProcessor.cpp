@@ -17,20 +17,6 @@ std::vector<QzRecordCodecEntry>& MutableCatalog() {
     return catalog;
 }
 
-const QzRecordCodecEntry* FindParamsCodec(QzWebAPI_ID operation) {
-    // One slot per operation id, filled once from the sorted catalog.
-    static const std::vector<const QzRecordCodecEntry*> byOperation = [] {
-        std::vector<const QzRecordCodecEntry*> slots(kQzWebAPILastId + 1, nullptr);
-        for (const QzRecordCodecEntry& entry : QzRecordCodecs()) {
-            if (entry.isParams && entry.operation >= 1 && entry.operation <= kQzWebAPILastId) {
-                slots[entry.operation] = &entry;
-            }
-        }
-        return slots;
-    }();
-    return operation >= 1 && operation <= kQzWebAPILastId ? byOperation[operation] : nullptr;
-}
-
 bool ReadDoubles(QzDataReader& reader, const double*& values, int& byteLength) {
     const char* block = nullptr;
     if (!reader.ReadBuffer(block, byteLength)) {
@@ -79,6 +65,20 @@ const std::vector<QzRecordCodecEntry>& QzRecordCodecs() {
         std::stable_sort(catalog.begin(), catalog.end(), inOrder);
     }
     return catalog;
+}
+
+const QzRecordCodecEntry* FindParamsCodec(QzWebAPI_ID operation) {
+    // One slot per operation id, filled once from the sorted catalog.
+    static const std::vector<const QzRecordCodecEntry*> byOperation = [] {
+        std::vector<const QzRecordCodecEntry*> slots(kQzWebAPILastId + 1, nullptr);
+        for (const QzRecordCodecEntry& entry : QzRecordCodecs()) {
+            if (entry.isParams && entry.operation >= 1 && entry.operation <= kQzWebAPILastId) {
+                slots[entry.operation] = &entry;
+            }
+        }
+        return slots;
+    }();
+    return operation >= 1 && operation <= kQzWebAPILastId ? byOperation[operation] : nullptr;
 }
 
 // _params records, in operation order.

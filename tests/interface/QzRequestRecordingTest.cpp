@@ -268,10 +268,10 @@ TEST_F(EntityIndexStringsTest, AnIdThatNamesNothingGivesTheEmptyText) {
     const std::vector<std::string> texts =
         MakeEntityIndexStrings(part.get(), 4, ids, &pointers, nullptr);
     ASSERT_EQ(texts.size(), 4u);
-    EXPECT_EQ(texts[0], "Body#1");
+    EXPECT_EQ(QzEntityParser::ParseBody(texts[0], part.get()), body);
     EXPECT_EQ(texts[1], "");
     EXPECT_EQ(texts[2], "");
-    EXPECT_EQ(texts[3], std::to_string(line->UUID()));
+    EXPECT_EQ(QzEntityParser::ParseEntity(QzEntityType_Entity, texts[3], part.get()), line);
     ASSERT_EQ(pointers.size(), 4u);
     for (std::size_t i = 0; i < texts.size(); ++i) {
         EXPECT_EQ(pointers[i], texts[i].c_str());

@@ -7,6 +7,10 @@
 #include "interface/FrameTestSupport.h"
 #include "interface/QzDataProcessor.h"
 
+#include "assembly/QzAssembly.h"
+#include "assembly/QzDocReference.h"
+#include "assembly/QzEntityReference.h"
+#include "assembly/QzMateEntity.h"
 #include "document/QzEntityParser.h"
 #include "document/QzPart.h"
 #include "kernel/QzBodyIds.h"
@@ -298,6 +302,66 @@ TEST_F(EntityIndexStringsTest, AddressesResolveBackToTheSameEntities) {
     EXPECT_EQ(QzEntityParser::ParseFace(texts[0], part.get()), faces.begin()[1]);
     EXPECT_EQ(QzEntityParser::ParseEdge(texts[1], part.get()), edges.begin()[4]);
     EXPECT_EQ(QzEntityParser::ParseEntity(QzEntityType_Entity, texts[2], part.get()), line);
+}
+
+// An assembly showing a part with a block through one component, and a mate connector on the
+// second face of that component.
+class ComponentIndexStringsTest : public vt::EngineSessionTest {
+protected:
+    void SetUp() override {
+        EngineSessionTest::SetUp();
+        part = std::make_unique<QzPart>();
+        ASSERT_TRUE(part->AddBody(vt::MakeBlock(1, 2, 3)));
+        cvEntArray<cvEnt> faces;
+        ASSERT_EQ(PK_BODY_ask_faces(part->AliveBodies().front(), faces.CountOut(), faces.DataOut()),
+                  PK_ERROR_no_errors);
+        face = faces.begin()[1];
+        assembly = std::make_unique<QzAssembly>();
+        component = assembly->MakeSubComponent(part.get(), zRXform());
+        ASSERT_NE(component, nullptr);
+        componentText = QzEntityReference(component).GetIndexString(assembly.get());
+        ASSERT_FALSE(componentText.empty());
+        connector = new QzMateEntity(component, QzEntityRef_cvFace, face);
+        ASSERT_TRUE(assembly->addMateConnector(connector, true));
+        connectorText = std::to_string(connector->UUID());
+    }
+    void TearDown() override {
+        assembly.reset();
+        part.reset();
+        EngineSessionTest::TearDown();
+    }
+
+    std::vector<std::string> Texts(const char* id, const char* context) {
+        const char* ids[] = {id};
+        const char* contexts[] = {context};
+        return MakeEntityIndexStrings(assembly.get(), 1, ids, nullptr, contexts);
+    }
+
+    std::unique_ptr<QzPart> part;
+    std::unique_ptr<QzAssembly> assembly;
+    QzDocReference* component = nullptr;
+    QzMateEntity* connector = nullptr;
+    cvEnt face = 0;
+    std::string componentText;
+    std::string connectorText;
+};
+
+TEST_F(ComponentIndexStringsTest, IdsAreAddressedInTheDocumentOfTheirComponent) {
+    const std::vector<std::string> inComponent = Texts("body#1-face#2", componentText.c_str());
+    ASSERT_EQ(inComponent.size(), 1u);
+    EXPECT_EQ(QzEntityParser::ParseFace(inComponent[0], part.get()), face);
+    // The assembly itself has no body.
+    EXPECT_EQ(Texts("body#1-face#2", nullptr), std::vector<std::string>{""});
+    // A connector brings its own component, whatever the context says.
+    const std::vector<std::string> ofConnector = Texts(connectorText.c_str(), "");
+    ASSERT_EQ(ofConnector.size(), 1u);
+    EXPECT_EQ(QzEntityParser::ParseFace(ofConnector[0], part.get()), face);
+
+    // A component whose document changed since it was bound addresses nothing.
+    ASSERT_TRUE(part->IncreaseVersion());
+    ASSERT_NE(component->CSourceDocSite()->IsOutdated(), 0);
+    EXPECT_EQ(Texts("body#1-face#2", componentText.c_str()), std::vector<std::string>{""});
+    EXPECT_EQ(Texts(connectorText.c_str(), ""), std::vector<std::string>{""});
 }
 
 }  // namespace

@@ -38,6 +38,14 @@ struct QzRecordedRequest {
     std::function<QzData*(QzModelDoc* document)> package;
 };
 
+// A request record as recording packs it: request id 0, the given user's id, no endpoint.
+template <class R>
+QzData* PackageRecorded(R record, std::uint32_t user) {
+    record.requestId = 0;
+    record.userId = user;
+    return R::Package(0, record);
+}
+
 // Unless the document is replaying: packs the request and makes the document's pending feature
 // the new feature (none when nothing was packed), deleting the one pending before. Answers the
 // new pending feature; null when none was made or the document is replaying (the slot is then

@@ -56,10 +56,10 @@ protected:
         request.featureName = "Sphere";
         request.package = [radius](QzModelDoc*) {
             Sphere record;
-            record.userId = 1;
+            record.requestId = 9;
             record.center[2] = 4;
             record.radius = radius;
-            return Sphere::Package(0, record);
+            return PackageRecorded(record, 1);
         };
         return RunFramedRecorded(
             QzFrameOf("QzWeb_CreateSolidSphere"), 1, QzFrameOptions{}, request, [] {},
@@ -169,9 +169,8 @@ TEST_F(QzRequestRecordingTest, AnInnerRecordingCallCommitsTheOuterRequestsFeatur
     outer.featureName = "Spin";
     outer.package = [](QzModelDoc*) {
         QzDataProcessor::Spin2_params record;
-        record.userId = 1;
         record.value = 90;
-        return QzDataProcessor::Spin2_params::Package(0, record);
+        return PackageRecorded(record, 1);
     };
     QzFeature* outerFeature = nullptr;
     const bool done = RunFramedRecorded(

@@ -39,6 +39,18 @@ VARNHOLT_API QzReplayFunction FindReplay(QzWebAPI_ID operation);
 // calls nothing and leaves the result as it was.
 VARNHOLT_API void ReplayApiCall(const QzData* request, QzReplayContext& context);
 
+// The replay of the record type R: parses the record and stores Call's answer as the result.
+// A request defines Call beside itself and registers ReplayRecord<R, Call> with QZ_REPLAY.
+template <class R, std::int64_t (*Call)(const R& record, const QzReplayContext& context)>
+bool ReplayRecord(QzDataReader& reader, QzReplayContext& context) {
+    R record;
+    if (!R::Parse(reader, record)) {
+        return false;
+    }
+    context.result = Call(record, context);
+    return true;
+}
+
 // Enters the replay of an operation into the table from the file that defines the request, at
 // static initialisation.
 #define QZ_REPLAY(operation, function) \

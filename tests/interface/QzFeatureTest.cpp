@@ -163,14 +163,9 @@ bool ReplayNestedApply(QzDataReader& reader, QzReplayContext& context) {
     return true;
 }
 
-bool ReplayFailingSphere(QzDataReader& reader, QzReplayContext& context) {
-    P::CreateSolidSphere_params record;
-    if (!P::CreateSolidSphere_params::Parse(reader, record)) {
-        return false;
-    }
+std::int64_t FailingSphere(const P::CreateSolidSphere_params&, const QzReplayContext& context) {
     gDirectories.push_back(context.viewDataDirectory);
-    context.result = 0;
-    return true;
+    return 0;
 }
 
 // Installs replays for the test's scope and puts back what was there.
@@ -184,7 +179,8 @@ struct InstalledReplay {
 
 TEST_F(QzFeatureTest, ANestedReplayKeepsItsResultAndDirectoryToItself) {
     const InstalledReplay apply(QzWebAPI_ApplyFeature, &ReplayNestedApply);
-    const InstalledReplay sphere(QzWebAPI_CreateSolidSphere, &ReplayFailingSphere);
+    const InstalledReplay sphere(QzWebAPI_CreateSolidSphere,
+                                 &ReplayRecord<P::CreateSolidSphere_params, &FailingSphere>);
     P::ApplyFeature_params record;
     record.number = 3;
     record.viewDataDirectory = "/recorded";

@@ -361,7 +361,7 @@ TEST(QzDataProcessorTest, SketchRecordsKeepTheirOffsets) {
 }
 
 TEST(QzDataProcessorTest, SketchRecordTiesMustAgree) {
-    const double points[12] = {};
+    const double points[13] = {};
     auto spline = [&](QzWebAPI_ID operation, std::int32_t count, std::uint32_t blockBytes) {
         return Params(operation, [&](QzDataWriter& w) {
             w.WriteNumber(std::int64_t{5});

@@ -5,7 +5,6 @@
 #include "assembly/QzDocReference.h"
 
 #include "document/QzModelDoc.h"
-#include "document/QzModelDocOptions.h"
 #include "kernel/QzLog.h"
 #include "kernel/QzModeler.h"
 
@@ -53,12 +52,16 @@ QzModelDoc* FindCurrentDocumentOfFile(const std::string& path, const QzModelDoc*
     return found;
 }
 
+// A document read from a file is as new as the file, also when the file's time lies ahead of
+// the clock: otherwise every later evaluation would find it outdated and read the file again.
 QzModelDoc* LoadDocument(const std::string& path) {
-    const QzOpeningDocumentScope opening;
-    QzModelDocReadOptions options;
-    options.path = path;
-    std::string text;
-    return QzModelDoc::DoOpenDocument(path, options, text);
+    std::string unused;
+    QzModelDoc* document = QzModelDoc::OpenDocument(path, unused);
+    const std::optional<std::int64_t> fileTime = FileModifyTime(path);
+    if (document != nullptr && fileTime && *fileTime > document->GetModifyTime()) {
+        document->SetModifyTime(*fileTime);
+    }
+    return document;
 }
 
 }  // namespace

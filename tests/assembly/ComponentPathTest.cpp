@@ -1,7 +1,7 @@
 // Component paths over an assembly tree: the top assembly, its components by number or saved
-// number and the proxies below them; "CompPath#" addresses resolved from the given document; and
-// the documents an assembly references, which bound what its id addresses may name. Components
-// are made here the way the assembly makes them: numbered by the assembly, listed, bound.
+// number and the proxies below them, saved ids within their own document; "CompPath#" addresses
+// resolved from the given document; and the documents an assembly references, which bound what
+// its id addresses may name.
 #include "support/KernelSession.h"
 #include "support/ShapeFactory.h"
 

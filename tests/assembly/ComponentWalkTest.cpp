@@ -179,6 +179,27 @@ TEST_F(ComponentWalkTest, PlacementChangesAndVisibilityMarkTheComponentUpdated) 
     EXPECT_FALSE(a2->Visible());
 }
 
+TEST_F(ComponentWalkTest, ComponentCreationAndPlacementUndoWithTheTransaction) {
+    a->BeginTransaction("Insert Component");
+    QzDocReference* added = a->MakeSubComponent(p.get(), Shift(0, 0, 1));
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->Number(), 3);
+    a->EndTransaction();
+    a->BeginTransaction("Move Component");
+    ASSERT_TRUE(added->Transform(Shift(0, 0, 5), true));
+    a->EndTransaction();
+
+    ASSERT_TRUE(a->Undo());
+    EXPECT_NEAR(added->Transformation().GetTranslation()[2], 1, 1e-12);
+    ASSERT_TRUE(a->Undo());
+    EXPECT_EQ(a->ValidSubComponents(), (std::vector<QzDocReference*>{a1, a2}));
+    EXPECT_EQ(QzHasSubDocRefProxies::GetComponentByPath(Id(*a) + ">3", false), nullptr);
+    ASSERT_TRUE(a->Redo());
+    ASSERT_TRUE(a->Redo());
+    EXPECT_EQ(a->ValidSubComponents(), (std::vector<QzDocReference*>{a1, a2, added}));
+    EXPECT_NEAR(added->Transformation().GetTranslation()[2], 5, 1e-12);
+}
+
 TEST_F(ComponentWalkTest, DocumentThatWouldContainItselfGetsNoComponent) {
     struct Case {
         QzAssembly* owner;

@@ -33,7 +33,7 @@ QzRecordedRequest SphereRequest() {
 }
 
 void BM_RecordedRequestFrame(benchmark::State& state) {
-    StartedEngine engine;
+    StartedEngine engine("recording-bench");
     QuietStandardOutput quiet;
     const QzRecordedRequest request = SphereRequest();
     for (auto _ : state) {
@@ -45,7 +45,7 @@ void BM_RecordedRequestFrame(benchmark::State& state) {
 BENCHMARK(BM_RecordedRequestFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_PlainRequestFrame(benchmark::State& state) {
-    StartedEngine engine;
+    StartedEngine engine("recording-bench");
     QuietStandardOutput quiet;
     for (auto _ : state) {
         benchmark::DoNotOptimize(
@@ -74,7 +74,7 @@ struct EdgeAddresses {
 };
 
 void BM_EntityIndexStringsOf12Edges(benchmark::State& state) {
-    StartedEngine engine;
+    StartedEngine engine("recording-bench");
     EdgeAddresses edges;
     for (auto _ : state) {
         benchmark::DoNotOptimize(
@@ -84,7 +84,7 @@ void BM_EntityIndexStringsOf12Edges(benchmark::State& state) {
 BENCHMARK(BM_EntityIndexStringsOf12Edges)->Unit(benchmark::kMicrosecond);
 
 void BM_ResolveThe12EdgeAddressesOnly(benchmark::State& state) {
-    StartedEngine engine;
+    StartedEngine engine("recording-bench");
     EdgeAddresses edges;
     for (auto _ : state) {
         for (const std::string& text : edges.texts) {

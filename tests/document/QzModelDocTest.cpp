@@ -545,7 +545,7 @@ TEST_F(QzModelDocTest, WalkthroughRelinksLiveEntriesAndDropsDeadOnes) {
     // Detached owners and dead entries, as a file reader may leave them.
     connector->setOwner(nullptr);
     constraint->setOwner(nullptr);
-    feature->SetOwner(nullptr);
+    feature->setOwner(nullptr);
     delete doomed;
     delete geometry;
 

@@ -4,10 +4,10 @@
 #include "sketch/Sketch2DSolver.h"
 
 #include "QzAsmSolver/Equations.h"
+#include "sketch/SketchSolverGlue.h"
 
 #include <cmath>
 #include <numbers>
-#include <set>
 
 namespace QzAsmSolver {
 
@@ -87,18 +87,6 @@ std::vector<double> ValuesOf(QzGeom2d* g, Shape shape) {
     return {};
 }
 
-bool Differs(const std::vector<double>& a, const std::vector<double>& b) {
-    if (a.size() != b.size()) {
-        return true;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::abs(a[i] - b[i]) > 1e-12 * std::max(1.0, std::abs(a[i]))) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // Writes solved values through the geometry's public setters.
 void WriteValues(QzGeom2d* g, Shape shape, const std::vector<double>& v) {
     switch (shape) {
@@ -134,17 +122,6 @@ void WriteValues(QzGeom2d* g, Shape shape, const std::vector<double>& v) {
             ellipse->setPrimaryAxisAngle(v[4]);
             return;
         }
-    }
-}
-
-QzGeom2d_CS_Status StatusOf(GroupStatus status) {
-    switch (status) {
-        case GroupStatus::Well:
-            return static_cast<QzGeom2d_CS_Status>(1);
-        case GroupStatus::Over:
-            return static_cast<QzGeom2d_CS_Status>(2);
-        default:
-            return QzGeom2d_CS_Unknown;
     }
 }
 
@@ -292,24 +269,8 @@ bool Sketch2DSolver::CurveOf(QzGeom2d* g, CurveRef& curve) {
     }
 }
 
-ParameterId Sketch2DSolver::Root(ParameterId p) {
-    auto found = joined_.find(p);
-    while (found != joined_.end() && found->second != p) {
-        p = found->second;
-        found = joined_.find(p);
-    }
-    return p;
-}
-
 bool Sketch2DSolver::AlreadyJoined(const PointRef& p, const PointRef& q) {
-    const ParameterId a = Root(p.c[0]);
-    const ParameterId b = Root(q.c[0]);
-    if (a == b && Root(p.c[1]) == Root(q.c[1])) {
-        return true;
-    }
-    joined_[a] = b;
-    joined_[Root(p.c[1])] = Root(q.c[1]);
-    return false;
+    return joins_.AlreadyJoined(p, q);
 }
 
 std::unique_ptr<Equation> Sketch2DSolver::EquationFor(QzConstraint2d* constraint,
@@ -497,24 +458,11 @@ bool Sketch2DSolver::Solve() {
 }
 
 void Sketch2DSolver::WriteBack() {
-    std::map<GroupId, const GroupResult*> results;
-    for (const GroupResult& result : report_.groups) {
-        results[result.group] = &result;
-    }
-    for (const auto& [model, geometry] : geometries_) {
-        const auto found = results.find(model->UUID());
-        if (found == results.end()) {
-            continue;
-        }
-        const GroupResult& result = *found->second;
-        if (!model->getIsFixed() && result.changed && Differs(result.values, geometry->initial)) {
-            WriteValues(model, geometry->shape, result.values);
-        }
-        const QzGeom2d_CS_Status status = StatusOf(result.status);
-        if (model->get_cs_Status() != status) {
-            model->set_cs_Status(status);
-        }
-    }
+    WriteSolvedGroups<QzGeom2d_CS_Status>(
+        report_, geometries_,
+        [](QzGeom2d* model, const Geometry& geometry, const std::vector<double>& values) {
+            WriteValues(model, geometry.shape, values);
+        });
     for (const auto& [constraint, result] : newResults_) {
         constraint->SetResultData(result);
     }
@@ -527,24 +475,11 @@ void Sketch2DSolver::WriteBack() {
 }
 
 std::vector<QzConstraint2d*> Sketch2DSolver::ConflictingConstraints() const {
-    std::vector<QzConstraint2d*> joins;
-    std::vector<QzConstraint2d*> others;
-    std::set<QzConstraint2d*> seen;
-    for (ConstraintId id : report_.conflicting) {
-        const auto found = constraints_.find(id);
-        if (found == constraints_.end() || !seen.insert(found->second).second) {
-            continue;
-        }
-        QzConstraint2d* constraint = found->second;
+    return NamedConflicts(report_.conflicting, constraints_, [](QzConstraint2d* constraint) {
         const auto geometries = constraint->ValidGeometries();
-        const bool join = constraint->Type() == QzConstraint2d_Coincident &&
-                          geometries.size() == 2 &&
-                          geometries[1]->GetEntityType() == QzEntityType_Point2d;
-        (join ? joins : others).push_back(constraint);
-    }
-    // Points joined into one take part in every conflict of the shape they close; the user is
-    // shown the other constraints, unless the joins alone conflict.
-    return others.empty() ? joins : others;
+        return constraint->Type() == QzConstraint2d_Coincident && geometries.size() == 2 &&
+               geometries[1]->GetEntityType() == QzEntityType_Point2d;
+    });
 }
 
 }  // namespace QzAsmSolver

@@ -29,6 +29,7 @@
 #include "QzAsmSolver/System.h"
 #include "sketch/QzConstraint2d.h"
 #include "sketch/QzGeom2d.h"
+#include "sketch/SketchSolverGlue.h"
 
 #include <cstdint>
 #include <map>
@@ -69,14 +70,13 @@ private:
     int AddEquation(QzConstraint2d* constraint, std::unique_ptr<Equation> equation);
     std::unique_ptr<Equation> EquationFor(QzConstraint2d* constraint, bool& noEquation);
     bool AlreadyJoined(const PointRef& p, const PointRef& q);
-    ParameterId Root(ParameterId p);
     void WriteBack();
 
     System system_;
     std::map<QzGeom2d*, std::unique_ptr<Geometry>> geometries_;
     std::map<ConstraintId, QzConstraint2d*> constraints_;
     std::vector<QzConstraint2d*> taken_;
-    std::map<ParameterId, ParameterId> joined_;
+    PointJoins joins_;
     std::map<QzConstraint2d*, QzParam> newResults_;
     SolveReport report_;
     std::int64_t nextInternalId_ = -1;

@@ -173,7 +173,7 @@ void WriteEllipse(QzEllipseForm3d* ellipse, const std::vector<double>& v) {
     const double R = std::abs(v[9]);
     const double r = std::abs(v[10]);
     ellipse->setPrimaryAxisAngle(zRcbInterval::AngleClampMin(
-        majorAngle + (primaryMajor ? 0.0 : std::numbers::pi / 2.0), 0.0, 2.0 * std::numbers::pi));
+        majorAngle - (primaryMajor ? 0.0 : std::numbers::pi / 2.0), 0.0, 2.0 * std::numbers::pi));
     ellipse->setPrimaryRadius(primaryMajor ? R : r);
     ellipse->setSecondaryRadius(primaryMajor ? r : R);
 }

@@ -475,6 +475,34 @@ TEST_F(Sketch3dSolveTest, SmallSketchesOfEachTypeSolveAndFixedGeometryStays) {
     EXPECT_EQ(Axis(2)->getEndPoint(), axisEnd);
 }
 
+TEST_F(Sketch3dSolveTest, TurnedConicsKeepTheirKeyPointsWhereTheSolveLeftThem) {
+    QzLine3d* along = Line(P3(0, 0, 5), P3(1, 0, 5));
+    along->setIsFixed(true);
+    auto* arc = Draw(new QzArc3d(zRcbFrame(P3(0, 0, 0), V3(0, 0.3, 1), true), 1.0, 0.3, 2.0, true));
+    auto* ellipse =
+        Draw(new QzEllipse3d(zRcbFrame(P3(3, 0, 0), V3(0.2, 0, 1), true), 0.4, 2.0, 1.0));
+    QzPoint3d* onArc = Draw(new QzPoint3d(0.2, 1.3, 0.4));
+    QzPoint3d* onEllipse = Draw(new QzPoint3d(3.5, 2.5, 0.3));
+    Add(QzConstraint3d_Parallel, {arc, along});
+    Add(QzConstraint3d_Coincident, {onArc, Start(arc)});
+    Add(QzConstraint3d_Perpendicular, {ellipse, along});
+    Add(QzConstraint3d_Radius, {ellipse}, QzConstraint3dParam(3.0));
+    Add(QzConstraint3d_Coincident, {onEllipse, ellipse});
+    ASSERT_TRUE(sketch->SolveSketch());
+
+    // The arc turned to face along x; its start key point is where the solve put the point.
+    EXPECT_NEAR(V3(arc->getFrame().DirZ()).Cross(V3(1, 0, 0)).Length(), 0.0, 1e-8);
+    EXPECT_NEAR(arc->getPosition(QzPoint2d_CurveStart).DistanceTo(onArc->getPosition(false)), 0.0,
+                1e-8);
+    EXPECT_NEAR(arc->getPosition(QzPoint2d_CurveEnd).DistanceTo(arc->getFrame().Origin()), 1.0,
+                1e-8);
+    // The ellipse turned across x with its new major radius; the point lies on it.
+    EXPECT_NEAR(V3(ellipse->getFrame().DirZ()).Dot(V3(1, 0, 0)), 0.0, 1e-8);
+    EXPECT_NEAR(ellipse->getMajorRadius(), 3.0, 1e-9);
+    const P3 p = onEllipse->getPosition(false);
+    EXPECT_NEAR(ellipse->Evaluate(ellipse->ProjectPoint(p)).DistanceTo(p), 0.0, 1e-7);
+}
+
 TEST_F(Sketch3dSolveTest, RectangleWithItsHiddenNormalLineStaysFlatWhenACornerIsDragged) {
     const std::array<P3, 4> corners{P3(0, 0, 0), P3(2, 0, 0), P3(2, 1, 0), P3(0, 1, 0)};
     std::array<QzLine3d*, 4> sides{};

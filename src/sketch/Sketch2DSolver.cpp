@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <set>
 
 namespace QzAsmSolver {
 
@@ -87,6 +88,14 @@ std::vector<double> ValuesOf(QzGeom2d* g, Shape shape) {
     return {};
 }
 
+bool Differs(double a, double b) {
+    return std::abs(a - b) > 1e-12 * std::max(1.0, std::abs(a));
+}
+
+bool Differs(const std::vector<double>& a, const std::vector<double>& b) {
+    return ValuesDiffer(a, b);
+}
+
 // Writes solved values through the geometry's public setters.
 void WriteValues(QzGeom2d* g, Shape shape, const std::vector<double>& v) {
     switch (shape) {
@@ -125,6 +134,10 @@ void WriteValues(QzGeom2d* g, Shape shape, const std::vector<double>& v) {
     }
 }
 
+QzGeom2d_CS_Status StatusOf(GroupStatus status) {
+    return CsStatusOf<QzGeom2d_CS_Status>(status);
+}
+
 double DoubleAt(const QzConstraint2dParam& p, int i) {
     double value = 0.0;
     p.GetDValue(value, i);
@@ -140,25 +153,128 @@ int SideAt(const QzConstraint2dParam& p, int i) {
 }  // namespace
 
 struct Sketch2DSolver::Geometry {
-    QzGeom2d* model = nullptr;
+    QzGeom2d* model = nullptr;  // followed only while seen in the current solve
     Shape shape = Shape::Point;
     std::vector<ParameterId> params;
-    std::vector<double> initial;
+    std::vector<double> initial;  // the model's values when the solve began
+    bool fixed = false;
+    std::uint64_t seenIn = 0;  // the last solve that reached it
+    bool arcRows = false;      // the arc's end points are held on its circle
 };
+
+// What a taken constraint was made from, so that handing it over unchanged keeps its equation.
+struct Sketch2DSolver::Taken {
+    QzConstraint2d* constraint = nullptr;
+    QzConstraint2dType_e type = QzConstraint2d_None;
+    std::vector<std::int64_t> geometries;
+    QzConstraint2dParam param;
+    std::vector<double> result;
+    std::vector<Geometry*> solved;  // what each geometry reads: a key point its curve's values
+    ConstraintId id = 0;
+    bool retired = false;  // forgotten; kept alive while the solver's order lists may name it
+    std::uint64_t seenIn = 0;
+    bool join = false;        // a Coincident of two points
+    bool noEquation = false;  // a join the points already had, or a one-point set
+    PointRef p, q;
+};
+
+namespace {
+
+bool SameParam(const QzConstraint2dParam& a, const QzConstraint2dParam& b) {
+    return a.Type() == b.Type() && a.IntValues() == b.IntValues() &&
+           a.DoubleValues() == b.DoubleValues();
+}
+
+std::vector<std::int64_t> IdsOf(const std::vector<QzGeom2d*>& geometries) {
+    std::vector<std::int64_t> ids;
+    ids.reserve(geometries.size());
+    for (const QzGeom2d* g : geometries) {
+        ids.push_back(g->UUID());
+    }
+    return ids;
+}
+
+bool SameGeometries(const std::vector<std::int64_t>& ids,
+                    const std::vector<QzGeom2d*>& geometries) {
+    if (ids.size() != geometries.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (ids[i] != geometries[i]->UUID()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+ConstraintId ArcRowId(std::int64_t arc, int end) {
+    return -(arc * 4 + end);
+}
+
+ConstraintId AnchorId(const QzConstraint2d* constraint) {
+    return -(constraint->UUID() * 4 + 3);
+}
+
+}  // namespace
 
 Sketch2DSolver::Sketch2DSolver() = default;
 Sketch2DSolver::~Sketch2DSolver() = default;
 
-void Sketch2DSolver::TakeOverRecords(const Sketch2DSolver& previous) {
-    system_.TakeOverRecords(previous.system_);
+void Sketch2DSolver::TakeOverRecords(Sketch2DSolver& previous) {
+    // A system that has shed more constraints than it holds is begun anew from its records.
+    if (previous.system_.RemovedCount() > std::max(64, static_cast<int>(previous.taken_.size()))) {
+        system_.TakeOverRecords(previous.system_);
+        return;
+    }
+    system_ = std::move(previous.system_);
+    geometries_ = std::move(previous.geometries_);
+    taken_ = std::move(previous.taken_);
+    previous.system_ = System();
+    previous.geometries_.clear();
+    previous.taken_.clear();
+    previousOrder_ = std::move(previous.order_);
+    previous.order_.clear();
+    solve_ = previous.solve_ + 1;
+}
+
+void Sketch2DSolver::Refresh(Geometry& geometry, QzGeom2d* model) {
+    geometry.model = model;
+    geometry.seenIn = solve_;
+    geometry.initial = ValuesOf(model, geometry.shape);
+    for (std::size_t i = 0; i < geometry.params.size(); ++i) {
+        // Values written back may come back through a conversion: within 1e-12 they stand.
+        const double held = system_.Value(geometry.params[i]);
+        if (Differs(held, geometry.initial[i])) {
+            system_.SetValue(geometry.params[i], geometry.initial[i]);
+        }
+    }
+    geometry.fixed = model->getIsFixed();
+    for (ParameterId p : geometry.params) {
+        system_.SetFixed(p, geometry.fixed);
+    }
+    if (geometry.shape == Shape::Arc && !geometry.arcRows) {
+        // The arc's end points stay on its circle.
+        const auto& p = geometry.params;
+        const CurveRef circle = CurveRef::Circle(PointRef::Of(p[0], p[1]), p[2]);
+        system_.AddConstraint(ArcRowId(model->UUID(), 1),
+                              MakePointOnCircle(PointRef::Of(p[3], p[4]), circle));
+        system_.AddConstraint(ArcRowId(model->UUID(), 2),
+                              MakePointOnCircle(PointRef::Of(p[5], p[6]), circle));
+        geometry.arcRows = true;
+    }
 }
 
 Sketch2DSolver::Geometry* Sketch2DSolver::GeometryOf(QzGeom2d* g) {
     if (g == nullptr) {
         return nullptr;
     }
-    if (auto found = geometries_.find(g); found != geometries_.end()) {
-        return found->second.get();
+    if (auto found = geometries_.find(g->UUID()); found != geometries_.end()) {
+        Geometry& geometry = *found->second;
+        if (geometry.seenIn != solve_) {
+            Refresh(geometry, g);
+            ++seenGeometries_;
+        }
+        return &geometry;
     }
     bool known = false;
     const Shape shape = ShapeOf(g, known);
@@ -166,27 +282,18 @@ Sketch2DSolver::Geometry* Sketch2DSolver::GeometryOf(QzGeom2d* g) {
         return nullptr;
     }
     auto geometry = std::make_unique<Geometry>();
-    geometry->model = g;
     geometry->shape = shape;
-    geometry->initial = ValuesOf(g, shape);
-    const bool fixed = g->getIsFixed();
+    const std::vector<double> values = ValuesOf(g, shape);
     const GroupId group = g->UUID();
-    for (std::size_t i = 0; i < geometry->initial.size(); ++i) {
+    for (std::size_t i = 0; i < values.size(); ++i) {
         const bool isAngle = shape == Shape::Ellipse && i == 4;
-        const double scale = isAngle ? std::max(geometry->initial[2], 1e-9) : 1.0;
-        geometry->params.push_back(system_.AddParameter(geometry->initial[i], group, fixed, scale));
+        const double scale = isAngle ? std::max(values[2], 1e-9) : 1.0;
+        geometry->params.push_back(system_.AddParameter(values[i], group, false, scale));
     }
     Geometry* made = geometry.get();
-    geometries_.emplace(g, std::move(geometry));
-    if (shape == Shape::Arc) {
-        // The arc's end points stay on its circle.
-        const auto& p = made->params;
-        const CurveRef circle = CurveRef::Circle(PointRef::Of(p[0], p[1]), p[2]);
-        system_.AddConstraint(-(g->UUID() * 4 + 1),
-                              MakePointOnCircle(PointRef::Of(p[3], p[4]), circle));
-        system_.AddConstraint(-(g->UUID() * 4 + 2),
-                              MakePointOnCircle(PointRef::Of(p[5], p[6]), circle));
-    }
+    geometries_.emplace(group, std::move(geometry));
+    Refresh(*made, g);
+    ++seenGeometries_;
     return made;
 }
 
@@ -269,14 +376,37 @@ bool Sketch2DSolver::CurveOf(QzGeom2d* g, CurveRef& curve) {
     }
 }
 
+ParameterId Sketch2DSolver::Root(ParameterId p) {
+    if (p >= static_cast<ParameterId>(joined_.size())) {
+        return p;
+    }
+    while (joined_[p] != p) {
+        p = joined_[p] = joined_[joined_[p]];
+    }
+    return p;
+}
+
 bool Sketch2DSolver::AlreadyJoined(const PointRef& p, const PointRef& q) {
-    return joins_.AlreadyJoined(p, q);
+    const auto have = static_cast<ParameterId>(joined_.size());
+    joined_.resize(system_.ParameterCount());
+    for (ParameterId i = have; i < system_.ParameterCount(); ++i) {
+        joined_[i] = i;
+    }
+    const ParameterId a = Root(p.c[0]);
+    const ParameterId b = Root(q.c[0]);
+    if (a == b && Root(p.c[1]) == Root(q.c[1])) {
+        return true;
+    }
+    joined_[a] = b;
+    joined_[Root(p.c[1])] = Root(q.c[1]);
+    return false;
 }
 
 std::unique_ptr<Equation> Sketch2DSolver::EquationFor(QzConstraint2d* constraint,
-                                                      bool& noEquation) {
+                                                      const std::vector<QzGeom2d*>& g,
+                                                      Taken& taken) {
+    bool& noEquation = taken.noEquation;
     noEquation = false;
-    const std::vector<QzGeom2d*> g = constraint->ValidGeometries();
     const QzConstraint2dParam& param = constraint->Params();
     QzGeom2d* a = g.empty() ? nullptr : g[0];
     QzGeom2d* b = g.size() > 1 ? g[1] : nullptr;
@@ -289,6 +419,9 @@ std::unique_ptr<Equation> Sketch2DSolver::EquationFor(QzConstraint2d* constraint
                 return nullptr;
             }
             if (PointOf(b, q)) {
+                taken.join = true;
+                taken.p = p;
+                taken.q = q;
                 noEquation = AlreadyJoined(p, q);
                 return noEquation ? nullptr : MakeCoincident(p, q);
             }
@@ -409,9 +542,8 @@ std::unique_ptr<Equation> Sketch2DSolver::EquationFor(QzConstraint2d* constraint
             // The anchor: the first point at the two doubles, through fixed parameters.
             const ParameterId u = system_.AddParameter(DoubleAt(param, 0), kNoGroup, true);
             const ParameterId v = system_.AddParameter(DoubleAt(param, 1), kNoGroup, true);
-            const ConstraintId anchorId = -(constraint->UUID() * 4 + 3);
-            if (system_.AddConstraint(anchorId, MakeCoincident(points[0], PointRef::Of(u, v))) <
-                0) {
+            if (system_.AddConstraint(AnchorId(constraint),
+                                      MakeCoincident(points[0], PointRef::Of(u, v))) < 0) {
                 return nullptr;
             }
             if (points.size() == 1) {
@@ -425,30 +557,140 @@ std::unique_ptr<Equation> Sketch2DSolver::EquationFor(QzConstraint2d* constraint
     }
 }
 
+// A constraint handed over as it was keeps its equation; a join is asked again whether its
+// points are already one, since the joins before it may have changed.
+bool Sketch2DSolver::TakeAgain(Taken& taken, const std::vector<QzGeom2d*>& geometries) {
+    for (std::size_t i = 0; i < geometries.size(); ++i) {
+        QzGeom2d* g = geometries[i];
+        Geometry* solved = taken.solved[i];
+        if (solved->seenIn != solve_) {
+            auto* point =
+                g->GetEntityType() == QzEntityType_Point2d ? static_cast<QzPoint2d*>(g) : nullptr;
+            QzGeom2d* curve = point != nullptr ? point->getRefGeom2d() : nullptr;
+            Refresh(*solved, solved->shape != Shape::Point && curve != nullptr ? curve : g);
+            ++seenGeometries_;
+        }
+    }
+    if (!taken.join) {
+        return true;
+    }
+    const bool noEquation = AlreadyJoined(taken.p, taken.q);
+    const ConstraintId id = taken.constraint->UUID();
+    if (noEquation && !taken.noEquation) {
+        system_.RemoveConstraint(id);
+    } else if (!noEquation && taken.noEquation &&
+               system_.AddConstraint(id, MakeCoincident(taken.p, taken.q)) < 0) {
+        return false;
+    }
+    taken.noEquation = noEquation;
+    return true;
+}
+
+void Sketch2DSolver::Forget(ConstraintId id) {
+    system_.RemoveConstraint(id);
+    system_.RemoveConstraint(-(id * 4 + 3));
+    const auto found = taken_.find(id);
+    if (found != taken_.end()) {
+        seenTaken_ -= found->second->seenIn == solve_ ? 1 : 0;
+        found->second->retired = true;
+        retired_.push_back(std::move(found->second));
+        taken_.erase(found);
+    }
+}
+
 int Sketch2DSolver::addConstraintToSolver(QzConstraint2d* constraint) {
     // The sketch hands over only constraints its factory still finds valid; what the solver
     // cannot express is refused below.
     if (constraint == nullptr) {
         return -1;
     }
-    bool noEquation = false;
-    std::unique_ptr<Equation> equation = EquationFor(constraint, noEquation);
     const ConstraintId id = constraint->UUID();
-    constraints_[id] = constraint;
-    if (noEquation) {
-        taken_.push_back(constraint);
-        return static_cast<int>(taken_.size()) - 1;
+    const std::vector<QzGeom2d*> geometries = constraint->ValidGeometries();
+    // The sketch hands its constraints over in the same order each time: the previous
+    // solve's entry at this place is tried before the lookup.
+    const std::size_t place = order_.size();
+    Taken* kept = place < previousOrder_.size() ? previousOrder_[place] : nullptr;
+    if (kept == nullptr || kept->id != id || kept->retired) {
+        const auto found = taken_.find(id);
+        kept = found != taken_.end() ? found->second.get() : nullptr;
     }
-    if (equation == nullptr || system_.AddConstraint(id, std::move(equation)) < 0) {
-        constraints_.erase(id);
+    if (kept != nullptr) {
+        kept->constraint = constraint;
+        if (kept->seenIn != solve_ && kept->type == constraint->Type() &&
+            SameGeometries(kept->geometries, geometries) &&
+            SameParam(kept->param, constraint->Params()) &&
+            kept->result == constraint->ResultData().DoubleValues() &&
+            TakeAgain(*kept, geometries)) {
+            kept->seenIn = solve_;
+            ++seenTaken_;
+            order_.push_back(kept);
+            return static_cast<int>(order_.size()) - 1;
+        }
+        Forget(id);
+    }
+    auto taken = std::make_unique<Taken>();
+    taken->constraint = constraint;
+    taken->id = id;
+    std::unique_ptr<Equation> equation = EquationFor(constraint, geometries, *taken);
+    if (!taken->noEquation &&
+        (equation == nullptr || system_.AddConstraint(id, std::move(equation)) < 0)) {
+        system_.RemoveConstraint(-(id * 4 + 3));
         newResults_.erase(constraint);
         return -1;
     }
-    taken_.push_back(constraint);
-    return static_cast<int>(taken_.size()) - 1;
+    taken->type = constraint->Type();
+    taken->geometries = IdsOf(geometries);
+    taken->param = constraint->Params();
+    taken->result = constraint->ResultData().DoubleValues();
+    for (QzGeom2d* g : geometries) {
+        auto* point =
+            g->GetEntityType() == QzEntityType_Point2d ? static_cast<QzPoint2d*>(g) : nullptr;
+        QzGeom2d* curve = point != nullptr ? point->getRefGeom2d() : nullptr;
+        Geometry* own = GeometryOf(g);
+        taken->solved.push_back(own != nullptr && own->shape == Shape::Point && curve != nullptr
+                                    ? GeometryOf(curve)
+                                    : own);
+    }
+    taken->seenIn = solve_;
+    ++seenTaken_;
+    order_.push_back(taken.get());
+    taken_[id] = std::move(taken);
+    return static_cast<int>(order_.size()) - 1;
+}
+
+// Constraints not handed over again leave the system; geometries no constraint reached are not
+// followed (they may be gone) and hold still.
+void Sketch2DSolver::DropUnseen() {
+    if (seenTaken_ == taken_.size() && seenGeometries_ == geometries_.size()) {
+        return;
+    }
+    std::vector<ConstraintId> gone;
+    for (const auto& [id, taken] : taken_) {
+        if (taken->seenIn != solve_) {
+            gone.push_back(id);
+        }
+    }
+    for (ConstraintId id : gone) {
+        Forget(id);
+    }
+    for (auto& [id, geometry] : geometries_) {
+        if (geometry->seenIn == solve_) {
+            continue;
+        }
+        geometry->model = nullptr;
+        for (ParameterId p : geometry->params) {
+            system_.SetFixed(p, true);
+        }
+        if (geometry->arcRows) {
+            system_.RemoveConstraint(ArcRowId(id, 1));
+            system_.RemoveConstraint(ArcRowId(id, 2));
+            geometry->arcRows = false;
+        }
+    }
 }
 
 bool Sketch2DSolver::Solve() {
+    DropUnseen();
     report_ = system_.Solve();
     if (!report_.success) {
         return false;
@@ -458,16 +700,28 @@ bool Sketch2DSolver::Solve() {
 }
 
 void Sketch2DSolver::WriteBack() {
-    WriteSolvedGroups<QzGeom2d_CS_Status>(
-        report_, geometries_,
-        [](QzGeom2d* model, const Geometry& geometry, const std::vector<double>& values) {
-            WriteValues(model, geometry.shape, values);
-        });
+    for (const GroupResult& result : report_.groups) {
+        const auto found = geometries_.find(result.group);
+        if (found == geometries_.end() || found->second->seenIn != solve_) {
+            continue;
+        }
+        const Geometry& geometry = *found->second;
+        QzGeom2d* model = geometry.model;
+        if (!geometry.fixed && result.changed && Differs(result.values, geometry.initial)) {
+            WriteValues(model, geometry.shape, result.values);
+        }
+        const QzGeom2d_CS_Status status = StatusOf(result.status);
+        if (model->get_cs_Status() != status) {
+            model->set_cs_Status(status);
+        }
+    }
     for (const auto& [constraint, result] : newResults_) {
         constraint->SetResultData(result);
+        taken_.at(constraint->UUID())->result = result.DoubleValues();
     }
-    for (const auto& [id, constraint] : constraints_) {
-        const auto cvId = static_cast<std::uint64_t>(id);
+    for (const Taken* taken : order_) {
+        QzConstraint2d* constraint = taken->constraint;
+        const auto cvId = static_cast<std::uint64_t>(constraint->UUID());
         if (constraint->CVId() != cvId) {
             constraint->SetCVId(cvId);
         }
@@ -475,11 +729,16 @@ void Sketch2DSolver::WriteBack() {
 }
 
 std::vector<QzConstraint2d*> Sketch2DSolver::ConflictingConstraints() const {
-    return NamedConflicts(report_.conflicting, constraints_, [](QzConstraint2d* constraint) {
-        const auto geometries = constraint->ValidGeometries();
-        return constraint->Type() == QzConstraint2d_Coincident && geometries.size() == 2 &&
-               geometries[1]->GetEntityType() == QzEntityType_Point2d;
-    });
+    auto find = [this](ConstraintId id) -> QzConstraint2d* {
+        const auto found = taken_.find(id);
+        return found != taken_.end() ? found->second->constraint : nullptr;
+    };
+    return NamedConflicts<QzConstraint2d>(
+        report_.conflicting, find, [](QzConstraint2d* constraint) {
+            const auto geometries = constraint->ValidGeometries();
+            return constraint->Type() == QzConstraint2d_Coincident && geometries.size() == 2 &&
+                   geometries[1]->GetEntityType() == QzEntityType_Point2d;
+        });
 }
 
 }  // namespace QzAsmSolver

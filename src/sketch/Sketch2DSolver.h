@@ -24,16 +24,21 @@
 // that repeats a join its points already have (the corner of a snapped rectangle, joined by the
 // loop and by the snap) adds no equation and counts as no redundancy.
 // Splines, and the middle key points of arcs, are not taken: constraints on them answer -1.
+//
+// A solver takes over the system of the solver before it: a constraint handed over again with
+// the same kind, geometries, parameter and result data keeps its equation, a geometry whose
+// values did not change keeps its parameters, and the components nothing touched are neither
+// iterated nor written.
 #pragma once
 
 #include "QzAsmSolver/System.h"
 #include "sketch/QzConstraint2d.h"
 #include "sketch/QzGeom2d.h"
-#include "sketch/SketchSolverGlue.h"
 
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace QzAsmSolver {
@@ -45,9 +50,9 @@ public:
     Sketch2DSolver(const Sketch2DSolver&) = delete;
     Sketch2DSolver& operator=(const Sketch2DSolver&) = delete;
 
-    // The records of the previous solve: components found unchanged are neither iterated nor
-    // written.
-    void TakeOverRecords(const Sketch2DSolver& previous);
+    // Takes over the previous solver's system, equations and geometries (previous is left
+    // empty); components found unchanged are neither iterated nor written.
+    void TakeOverRecords(Sketch2DSolver& previous);
     // Takes one constraint; its index, or -1 for a constraint the solver cannot take.
     int addConstraintToSolver(QzConstraint2d* constraint);
     // Solves every taken constraint; on success writes the geometries whose values changed,
@@ -61,25 +66,34 @@ public:
 
 private:
     struct Geometry;
-    struct PointView;
+    struct Taken;
 
     Geometry* GeometryOf(QzGeom2d* geometry);
+    void Refresh(Geometry& geometry, QzGeom2d* model);
     bool PointOf(QzGeom2d* geometry, PointRef& point);
     bool CurveOf(QzGeom2d* geometry, CurveRef& curve);
     bool LineOf(QzGeom2d* geometry, LineRef& line);
-    int AddEquation(QzConstraint2d* constraint, std::unique_ptr<Equation> equation);
-    std::unique_ptr<Equation> EquationFor(QzConstraint2d* constraint, bool& noEquation);
+    std::unique_ptr<Equation> EquationFor(QzConstraint2d* constraint,
+                                          const std::vector<QzGeom2d*>& geometries, Taken& taken);
+    bool TakeAgain(Taken& taken, const std::vector<QzGeom2d*>& geometries);
     bool AlreadyJoined(const PointRef& p, const PointRef& q);
+    ParameterId Root(ParameterId p);
+    void Forget(ConstraintId id);
+    void DropUnseen();
     void WriteBack();
 
     System system_;
-    std::map<QzGeom2d*, std::unique_ptr<Geometry>> geometries_;
-    std::map<ConstraintId, QzConstraint2d*> constraints_;
-    std::vector<QzConstraint2d*> taken_;
-    PointJoins joins_;
+    std::unordered_map<std::int64_t, std::unique_ptr<Geometry>> geometries_;  // by UUID
+    std::unordered_map<ConstraintId, std::unique_ptr<Taken>> taken_;
+    std::vector<Taken*> order_;          // handed over to this solver, in order
+    std::vector<Taken*> previousOrder_;  // as the previous solver was handed them
+    std::vector<std::unique_ptr<Taken>> retired_;
+    std::uint64_t solve_ = 1;          // this solver's number in the sketch's chain
+    std::vector<ParameterId> joined_;  // per parameter, the one a join merged it into
     std::map<QzConstraint2d*, QzParam> newResults_;
+    std::size_t seenTaken_ = 0;  // handed over again to this solver
+    std::size_t seenGeometries_ = 0;
     SolveReport report_;
-    std::int64_t nextInternalId_ = -1;
 };
 
 }  // namespace QzAsmSolver

@@ -746,12 +746,17 @@ void Sketch3DSolver::WriteBack() {
 }
 
 std::vector<QzConstraint3d*> Sketch3DSolver::ConflictingConstraints() const {
-    return NamedConflicts(report_.conflicting, constraints_, [](QzConstraint3d* constraint) {
-        const auto geometries = constraint->ValidGeometries();
-        return constraint->Type() == QzConstraint3d_Coincident && geometries.size() == 2 &&
-               geometries[0]->GetEntityType() == QzEntityType_Point3d &&
-               geometries[1]->GetEntityType() == QzEntityType_Point3d;
-    });
+    auto find = [this](ConstraintId id) -> QzConstraint3d* {
+        const auto found = constraints_.find(id);
+        return found != constraints_.end() ? found->second : nullptr;
+    };
+    return NamedConflicts<QzConstraint3d>(
+        report_.conflicting, find, [](QzConstraint3d* constraint) {
+            const auto geometries = constraint->ValidGeometries();
+            return constraint->Type() == QzConstraint3d_Coincident && geometries.size() == 2 &&
+                   geometries[0]->GetEntityType() == QzEntityType_Point3d &&
+                   geometries[1]->GetEntityType() == QzEntityType_Point3d;
+        });
 }
 
 }  // namespace QzAsmSolver

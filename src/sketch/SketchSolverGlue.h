@@ -97,22 +97,22 @@ void WriteSolvedGroups(const SolveReport& report, const Geometries& geometries, 
     }
 }
 
-// The constraints of the smallest unsatisfied set, each once; isJoin tells the Coincident joins
-// of two points, which take part in every conflict of the shape they close, so the user is shown
-// the other constraints unless the joins alone conflict.
-template <class Constraint, class IsJoin>
-std::vector<Constraint*> NamedConflicts(const std::vector<ConstraintId>& conflicting,
-                                        const std::map<ConstraintId, Constraint*>& constraints,
+// The constraints of the smallest unsatisfied set, each once, found by find(id) (null for an id
+// of no constraint); isJoin tells the Coincident joins of two points, which take part in every
+// conflict of the shape they close, so the user is shown the other constraints unless the joins
+// alone conflict.
+template <class Constraint, class Find, class IsJoin>
+std::vector<Constraint*> NamedConflicts(const std::vector<ConstraintId>& conflicting, Find find,
                                         IsJoin isJoin) {
     std::vector<Constraint*> joins;
     std::vector<Constraint*> others;
     std::set<Constraint*> seen;
     for (ConstraintId id : conflicting) {
-        const auto found = constraints.find(id);
-        if (found == constraints.end() || !seen.insert(found->second).second) {
+        Constraint* constraint = find(id);
+        if (constraint == nullptr || !seen.insert(constraint).second) {
             continue;
         }
-        (isJoin(found->second) ? joins : others).push_back(found->second);
+        (isJoin(constraint) ? joins : others).push_back(constraint);
     }
     return others.empty() ? joins : others;
 }

@@ -494,8 +494,8 @@ TEST_F(Sketch3dSolveTest, TurnedConicsKeepTheirKeyPointsWhereTheSolveLeftThem) {
     EXPECT_NEAR(V3(arc->getFrame().DirZ()).Cross(V3(1, 0, 0)).Length(), 0.0, 1e-8);
     EXPECT_NEAR(arc->getPosition(QzPoint2d_CurveStart).DistanceTo(onArc->getPosition(false)), 0.0,
                 1e-8);
-    EXPECT_NEAR(arc->getPosition(QzPoint2d_CurveEnd).DistanceTo(arc->getFrame().Origin()), 1.0,
-                1e-8);
+    EXPECT_NEAR(arc->getPosition(QzPoint2d_CurveEnd).DistanceTo(arc->getFrame().Origin()),
+                arc->getRadius(), 1e-8);
     // The ellipse turned across x with its new major radius; the point lies on it.
     EXPECT_NEAR(V3(ellipse->getFrame().DirZ()).Dot(V3(1, 0, 0)), 0.0, 1e-8);
     EXPECT_NEAR(ellipse->getMajorRadius(), 3.0, 1e-9);

@@ -371,4 +371,71 @@ TEST_F(SketchSolveTest, DraggingOneOfManyRectanglesResolvesAndWritesOnlyThatOne)
     part->EndTransaction();
 }
 
+// The sketch keeps its solver from one solve to the next: edits between the solves, removals,
+// a failed solve and an undone one are all followed.
+TEST_F(SketchSolveTest, KeptSolverFollowsEditsRemovalsAndFailuresBetweenSolves) {
+    QzPoint2d* anchor = Draw(new QzPoint2d(0, 0));
+    anchor->setIsFixed(true);
+    QzLine2d* line = Draw(new QzLine2d(P2(0.01, 0.02), P2(2, 0.3)));
+    Add(QzConstraint2d_Coincident, {anchor, Start(line)});
+    QzConstraint2d* level = Add(QzConstraint2d_Horizontal, {line});
+    QzConstraint2d* length =
+        Add(QzConstraint2d_Distance, {Start(line), End(line)}, QzConstraint2dParam(2.0));
+    ASSERT_TRUE(sketch->SolveSketch());
+    EXPECT_NEAR(line->getEndPoint().X(), 2.0, 1e-9);
+    EXPECT_EQ(line->get_cs_Status(), 1);
+
+    // A second line joined to the first one's end twice over: through the end and through a
+    // point joined to both, as snapping joins a corner.
+    QzLine2d* other = Draw(new QzLine2d(P2(2.1, 0.1), P2(2.5, 1.5)));
+    QzPoint2d* corner = Draw(new QzPoint2d(2.05, 0.05));
+    QzConstraint2d* direct = Add(QzConstraint2d_Coincident, {End(line), Start(other)});
+    Add(QzConstraint2d_Coincident, {corner, End(line)});
+    Add(QzConstraint2d_Coincident, {corner, Start(other)});
+    length->SetParams(QzConstraint2dParam(3.0));
+    ASSERT_TRUE(sketch->SolveSketch());
+    EXPECT_NEAR(line->getEndPoint().X(), 3.0, 1e-9);
+    EXPECT_EQ(other->getStartPoint(), line->getEndPoint());
+    EXPECT_EQ(corner->getPosition(false), line->getEndPoint());
+
+    // The direct join gone, the corner alone keeps the lines together; the horizontal gone,
+    // the line turns about the anchor and has freedom left.
+    ASSERT_TRUE(sketch->removeConstraint(direct, true));
+    ASSERT_TRUE(sketch->removeConstraint(level, true));
+    other->setStartPoint(P2(2.5, 1.0));
+    ASSERT_TRUE(sketch->SolveSketch());
+    EXPECT_NEAR(Length(line), 3.0, 1e-9);
+    EXPECT_GT(line->getEndPoint().Y(), 0.1);
+    EXPECT_NEAR(other->getStartPoint().X(), line->getEndPoint().X(), 1e-9);
+    EXPECT_NEAR(other->getStartPoint().Y(), line->getEndPoint().Y(), 1e-9);
+    EXPECT_EQ(line->get_cs_Status(), QzGeom2d_CS_Unknown);
+
+    // A length the anchor and the other line cannot give fails and writes nothing; put back,
+    // the next solve succeeds.
+    QzConstraint2d* tooLong =
+        Add(QzConstraint2d_Distance, {anchor, Start(other)}, QzConstraint2dParam(10.0));
+    QzConstraint2d* tooShort =
+        Add(QzConstraint2d_Distance, {anchor, End(line)}, QzConstraint2dParam(1.0));
+    const P2 end = line->getEndPoint();
+    EXPECT_FALSE(sketch->SolveSketch());
+    EXPECT_EQ(line->getEndPoint(), end);
+    ASSERT_TRUE(sketch->removeConstraint(tooLong, true));
+    ASSERT_TRUE(sketch->removeConstraint(tooShort, true));
+    ASSERT_TRUE(sketch->SolveSketch());
+    EXPECT_NEAR(Length(line), 3.0, 1e-9);
+
+    // A solve inside a transaction that is then undone: the values come back, and the next
+    // solve starts from them.
+    part->BeginTransaction("stretch");
+    length->SetParams(QzConstraint2dParam(4.0));
+    ASSERT_TRUE(sketch->SolveSketch());
+    EXPECT_NEAR(Length(line), 4.0, 1e-9);
+    part->EndTransaction();
+    ASSERT_TRUE(part->Undo());
+    EXPECT_NEAR(Length(line), 3.0, 1e-9);
+    ASSERT_TRUE(sketch->SolveSketch());
+    EXPECT_NEAR(Length(line), 3.0, 1e-9);
+    EXPECT_EQ(other->getStartPoint(), line->getEndPoint());
+}
+
 }  // namespace

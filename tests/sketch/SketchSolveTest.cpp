@@ -438,4 +438,66 @@ TEST_F(SketchSolveTest, KeptSolverFollowsEditsRemovalsAndFailuresBetweenSolves) 
     EXPECT_EQ(other->getStartPoint(), line->getEndPoint());
 }
 
+// Key points of arcs and splines are views of their curves: the arc's middle stays on the arc
+// between its ends, a spline's start, defining and control points move the spline.
+TEST_F(SketchSolveTest, ArcMiddlesAndSplinePointsAreSolvedThroughTheirCurves) {
+    QzArc2d* arc = Draw(new QzArc2d(P2(0, 0), 2.0, 0.0, 2.0, true));
+    QzPoint2d* target = Draw(new QzPoint2d(0.3, 2.9));
+    target->setIsFixed(true);
+    Add(QzConstraint2d_Coincident, {target, arc->getKeyPoint(QzPoint2d_CurveMid)});
+    QzPoint2d* centre = Draw(new QzPoint2d(0, 0));
+    centre->setIsFixed(true);
+    Add(QzConstraint2d_Coincident, {centre, arc->getKeyPoint(QzPoint2d_CurveCenter)});
+
+    QzBSpline2d* spline =
+        Draw(new QzBSpline2d({P2(5, 0), P2(6, 1.2), P2(7.1, 0.8), P2(8, 0.1)}, 3, false, nullptr));
+    QzPoint2d* anchor = Draw(new QzPoint2d(5.2, -0.3));
+    anchor->setIsFixed(true);
+    Add(QzConstraint2d_Coincident, {anchor, Start(spline)});
+    Add(QzConstraint2d_HorizonDistance, {Start(spline), End(spline)}, QzConstraint2dParam(4.0));
+    Add(QzConstraint2d_VerticalDistance, {Start(spline), End(spline)}, QzConstraint2dParam(0.0));
+    ASSERT_TRUE(sketch->SolveSketch());
+
+    // The middle of the arc is where the target is, the arc still about the origin.
+    const P2 middle = arc->getPosition(QzPoint2d_CurveMid);
+    EXPECT_NEAR(arc->getRadius(), std::hypot(0.3, 2.9), 1e-9);
+    EXPECT_NEAR(middle.X(), target->getPosition(false).X(), 1e-8);
+    EXPECT_NEAR(middle.Y(), target->getPosition(false).Y(), 1e-8);
+    const P2 s = arc->getPosition(QzPoint2d_CurveStart);
+    const P2 e = arc->getPosition(QzPoint2d_CurveEnd);
+    EXPECT_NEAR(std::hypot(middle.X() - s.X(), middle.Y() - s.Y()),
+                std::hypot(middle.X() - e.X(), middle.Y() - e.Y()), 1e-8);
+
+    // The spline starts at the anchor and ends 4 to its right; it still runs through its
+    // points, which its key points follow.
+    const std::vector<P2> points = spline->getPoints();
+    ASSERT_EQ(points.size(), 4u);
+    EXPECT_NEAR(points.front().X(), 5.2, 1e-9);
+    EXPECT_NEAR(points.front().Y(), -0.3, 1e-9);
+    EXPECT_NEAR(points.back().X(), 9.2, 1e-8);
+    EXPECT_NEAR(points.back().Y(), -0.3, 1e-8);
+    EXPECT_EQ(Start(spline)->getPosition(false), points.front());
+    EXPECT_NEAR(spline->getPosition(QzPoint2d_CurveEnd).X(), 9.2, 1e-8);
+
+    // Once its new interpolation is taken in, solved again unchanged, nothing is iterated; a
+    // control point dragged through a Distance
+    // to a fixed point moves the spline, and the spline's start stays at the anchor.
+    ASSERT_TRUE(sketch->SolveSketch());
+    ASSERT_TRUE(sketch->SolveSketch());
+    EXPECT_EQ(sketch->Solver()->LastReport().componentsIterated, 0);
+    QzPoint2d* control = nullptr;
+    for (QzPoint2d* key : spline->getKeyPoints()) {
+        if (key->getRefType() == QzPoint2d_CurveFeature && key->Index() == 2) {
+            control = key;
+        }
+    }
+    ASSERT_NE(control, nullptr);
+    const P2 before = control->getPosition(false);
+    Add(QzConstraint2d_VerticalDistance, {anchor, control},
+        QzConstraint2dParam(std::abs(before.Y() + 0.3) + 0.5));
+    ASSERT_TRUE(sketch->SolveSketch());
+    EXPECT_NEAR(spline->getPoints().front().X(), 5.2, 1e-8);
+    EXPECT_NE(spline->getPoints()[1], points[1]);
+}
+
 }  // namespace

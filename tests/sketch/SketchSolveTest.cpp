@@ -23,6 +23,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -180,6 +181,244 @@ TEST_F(SketchSolveTest, FactoryRefusesUnsuitableAndForeignGeometryAndOrdersByTyp
         vt::MakeConstraint2d(sketch, QzConstraint2d_CurveProperties, {circle, line}, setK));
     ASSERT_NE(curvature, nullptr);
     EXPECT_EQ(curvature->ValidGeometries(), (std::vector<QzGeom2d*>{circle}));
+}
+
+// Every pair of geometry kinds against each type of two geometries, and each kind alone for the
+// types of one: what the factory takes, stored with the lower type code first (two of one kind
+// as given).
+TEST_F(SketchSolveTest, FactoryTakesExactlyTheGeometryKindsOfEachType) {
+    enum Kind {
+        Point,
+        Line,
+        Circle,
+        Ellipse,
+        Arc,
+        EllArc,
+        Spline,
+        KindCount
+    };
+    // Two of each kind; the lines meet, so that an Angle can be measured between them.
+    std::array<std::array<QzGeom2d*, 2>, KindCount> g{};
+    for (int i = 0; i < 2; ++i) {
+        const double d = i;
+        g[Point][i] = Draw(new QzPoint2d(d, 5));
+        g[Line][i] = Draw(new QzLine2d(P2(0, 0), P2(1, 2 * d + 0.5)));
+        g[Circle][i] = Draw(new QzCircle2d(10, d, 1));
+        g[Ellipse][i] = Draw(new QzEllipse2d(P2(20, d), 0.0, 2.0, 1.0));
+        g[Arc][i] = Draw(new QzArc2d(P2(30, d), 1.0, 0.0, 1.5, true));
+        g[EllArc][i] = Draw(new QzEllipticalArc2d(P2(40, d), 0.0, 2.0, 1.0, 0.0, 2.0, true));
+        g[Spline][i] =
+            Draw(new QzBSpline2d({P2(50, d), P2(51, d + 1), P2(52, d)}, 2, false, nullptr));
+    }
+    using Kinds = std::vector<Kind>;
+    const Kinds points{Point};
+    const Kinds conics{Circle, Ellipse, Arc, EllArc};
+    auto with = [](Kinds a, const Kinds& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    auto in = [](const Kinds& set, int k) {
+        return std::find(set.begin(), set.end(), k) != set.end();
+    };
+    struct PairRule {
+        QzConstraint2dType_e type;
+        std::function<bool(int, int)> takes;  // lower kind first
+    };
+    const PairRule pairs[] = {
+        {QzConstraint2d_Coincident,
+         [&](int a, int b) {
+             return a == Point && in(with({Point, Line}, conics), b);
+         }},
+        {QzConstraint2d_Concentric,
+         [&](int a, int b) {
+             return in(with(points, conics), a) && in(with(points, conics), b);
+         }},
+        {QzConstraint2d_Tangent,
+         [&](int a, int b) {
+             return in(with({Line}, conics), a) && in(with({Line}, conics), b) &&
+                    !(a == Line && b == Line);
+         }},
+        {QzConstraint2d_Parallel,
+         [](int a, int b) {
+             return a == Line && b == Line;
+         }},
+        {QzConstraint2d_Perpendicular,
+         [](int a, int b) {
+             return a == Line && b == Line;
+         }},
+        {QzConstraint2d_Angle,
+         [](int a, int b) {
+             return a == Line && b == Line;
+         }},
+        {QzConstraint2d_Distance,
+         [](int a, int b) {
+             return a == Point && b == Point;
+         }},
+        {QzConstraint2d_HorizonDistance,
+         [](int a, int b) {
+             return a == Point && b == Point;
+         }},
+        {QzConstraint2d_VerticalDistance,
+         [](int a, int b) {
+             return a == Point && b == Point;
+         }},
+    };
+    for (const PairRule& rule : pairs) {
+        for (int a = 0; a < KindCount; ++a) {
+            for (int b = a; b < KindCount; ++b) {
+                SCOPED_TRACE(std::string(QzConstraint2d::GetTypeString(rule.type)) + " " +
+                             std::to_string(a) + " " + std::to_string(b));
+                QzGeom2d* low = g[a][0];
+                QzGeom2d* high = g[b][1];
+                // Given the other way round, the factory orders them.
+                std::unique_ptr<QzConstraint2d> made(
+                    vt::MakeConstraint2d(sketch, rule.type, {high, low}));
+                ASSERT_EQ(made != nullptr, rule.takes(a, b));
+                if (made) {
+                    const std::vector<QzGeom2d*> stored = a == b
+                                                              ? std::vector<QzGeom2d*>{high, low}
+                                                              : std::vector<QzGeom2d*>{low, high};
+                    EXPECT_EQ(made->ValidGeometries(), stored);
+                }
+            }
+        }
+    }
+    struct SingleRule {
+        QzConstraint2dType_e type;
+        Kinds takes;
+    };
+    const SingleRule singles[] = {{QzConstraint2d_Horizontal, {Line}},
+                                  {QzConstraint2d_Vertical, {Line}},
+                                  {QzConstraint2d_Radius, conics}};
+    for (const SingleRule& rule : singles) {
+        for (int a = 0; a < KindCount; ++a) {
+            SCOPED_TRACE(std::string(QzConstraint2d::GetTypeString(rule.type)) + " " +
+                         std::to_string(a));
+            std::unique_ptr<QzConstraint2d> made(
+                vt::MakeConstraint2d(sketch, rule.type, {g[a][0]}));
+            EXPECT_EQ(made != nullptr, in(rule.takes, a));
+        }
+    }
+}
+
+// The curve-property kinds and the geometry-set kinds: what each takes and what it keeps.
+TEST_F(SketchSolveTest, FactoryTakesCurvePropertyAndGeometrySetKindsAsTheirParametersSay) {
+    QzPoint2d* p = Draw(new QzPoint2d(0, 0));
+    QzPoint2d* q = Draw(new QzPoint2d(1, 0));
+    QzLine2d* line = Draw(new QzLine2d(P2(0, 0), P2(1, 1)));
+    QzCircle2d* circle = Draw(new QzCircle2d(0, 0, 1));
+    QzBSpline2d* spline = Draw(new QzBSpline2d({P2(0, 0), P2(1, 1), P2(2, 0)}, 2, false, nullptr));
+    auto param = [](QzConstraint2dParam::ParamType kind, std::vector<int> ints,
+                    std::vector<double> doubles) {
+        QzConstraint2dParam made(kind);
+        for (std::size_t i = 0; i < ints.size(); ++i) {
+            made.SetIValue(ints[i], static_cast<int>(i));
+        }
+        for (std::size_t i = 0; i < doubles.size(); ++i) {
+            made.SetDValue(doubles[i], static_cast<int>(i));
+        }
+        return made;
+    };
+    using Param = QzConstraint2dParam;
+    struct Case {
+        const char* name;
+        QzConstraint2dType_e type;
+        std::vector<QzGeom2d*> geometries;
+        Param param;
+        std::vector<QzGeom2d*> stored;  // empty: refused
+    };
+    const Case cases[] = {
+        {"equal curvature of two curves",
+         QzConstraint2d_CurveProperties,
+         {spline, circle},
+         param(Param::EqualK, {}, {0.5, 0.1}),
+         {spline, circle}},
+        {"equal curvature along one curve",
+         QzConstraint2d_CurveProperties,
+         {spline},
+         param(Param::EqualK, {}, {0.2, 0.8}),
+         {spline}},
+        {"equal derivative",
+         QzConstraint2d_CurveProperties,
+         {line, circle},
+         param(Param::EqualD, {1}, {0.5, 0.1}),
+         {line, circle}},
+        {"set curvature drops the second curve",
+         QzConstraint2d_CurveProperties,
+         {circle, line},
+         param(Param::SetK, {}, {0.5, 1.0}),
+         {circle}},
+        {"set derivative",
+         QzConstraint2d_CurveProperties,
+         {spline},
+         param(Param::SetD, {1}, {0.5, 2.0, 30.0}),
+         {spline}},
+        {"equal normals need two curves",
+         QzConstraint2d_CurveProperties,
+         {circle},
+         param(Param::EqualN, {}, {0.5, 0.1}),
+         {}},
+        {"equal normals",
+         QzConstraint2d_CurveProperties,
+         {circle, line},
+         param(Param::EqualN, {}, {0.5, 0.1}),
+         {circle, line}},
+        {"curvature of a point",
+         QzConstraint2d_CurveProperties,
+         {p, circle},
+         param(Param::SetK, {}, {0.5, 1.0}),
+         {}},
+        {"curvature without its values",
+         QzConstraint2d_CurveProperties,
+         {circle},
+         param(Param::SetK, {}, {0.5}),
+         {}},
+        {"a set kind on a curve property",
+         QzConstraint2d_CurveProperties,
+         {circle},
+         param(Param::RigidSet, {}, {0, 0}),
+         {}},
+        {"rigid set",
+         QzConstraint2d_GeometrySet,
+         {p, q, Start(line)},
+         param(Param::RigidSet, {}, {0, 0}),
+         {p, q, Start(line)}},
+        {"scalable set of one point",
+         QzConstraint2d_GeometrySet,
+         {q},
+         param(Param::ScalableSet, {}, {1, 0}),
+         {q}},
+        {"uniformly scalable set",
+         QzConstraint2d_GeometrySet,
+         {q, p},
+         param(Param::UniScalableSet, {}, {1, 0}),
+         {q, p}},
+        {"bi-axially scalable set",
+         QzConstraint2d_GeometrySet,
+         {p, q},
+         param(Param::BiScalableSet, {}, {0, 0}),
+         {p, q}},
+        {"set of a line",
+         QzConstraint2d_GeometrySet,
+         {p, line},
+         param(Param::RigidSet, {}, {0, 0}),
+         {}},
+        {"set with a curve-property kind",
+         QzConstraint2d_GeometrySet,
+         {p, q},
+         param(Param::EqualK, {}, {0, 0}),
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<QzConstraint2d> made(
+            vt::MakeConstraint2d(sketch, c.type, c.geometries, c.param));
+        ASSERT_EQ(made != nullptr, !c.stored.empty());
+        if (made) {
+            EXPECT_EQ(made->ValidGeometries(), c.stored);
+            EXPECT_EQ(made->Params(), c.param);
+        }
+    }
 }
 
 TEST_F(SketchSolveTest, SnappingIsStrictAndTiesGoToTheFirstKeyPointMet) {

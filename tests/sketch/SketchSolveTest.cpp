@@ -25,6 +25,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <numbers>
 
 namespace {
 
@@ -534,6 +535,368 @@ TEST_F(SketchSolveTest, ConstraintsOfEachKindAreSatisfiedAfterTheSolve) {
     const P2 s = a->getStartPoint();
     const double cross = da.X() * (c.Y() - s.Y()) - da.Y() * (c.X() - s.X());
     EXPECT_NEAR(std::abs(cross) / std::hypot(da.X(), da.Y()), 2.0, 1e-8);
+}
+
+// Small sketches, one constraint each (and each pair of kinds that the meaning depends on): the
+// solve satisfies the constraint, measured on the model afterwards, and the fixed geometry of
+// the sketch stays where it was.
+TEST_F(SketchSolveTest, EachTypeAndGeometryCombinationIsSatisfiedAfterTheSolve) {
+    auto dist = [](P2 a, P2 b) {
+        return std::hypot(b.X() - a.X(), b.Y() - a.Y());
+    };
+    auto direction = [](const QzLine2d* l) {
+        return l->getEndPoint() - l->getStartPoint();
+    };
+    auto cross = [](auto a, auto b) {
+        return a.X() * b.Y() - a.Y() * b.X();
+    };
+    auto unit = [](auto v) {
+        const double n = std::hypot(v.X(), v.Y());
+        return zRVector2<double>(v.X() / n, v.Y() / n);
+    };
+    // Distance from a point to the carrier line of l.
+    auto toLine = [&](P2 p, const QzLine2d* l) {
+        return std::abs(cross(unit(direction(l)), p - l->getStartPoint()));
+    };
+    // The implicit value of an ellipse at p: zero on the curve.
+    auto onEllipse = [](P2 p, const QzEllipseForm2d* e) {
+        const auto u = e->getMajorAxisDir();
+        const auto v = e->getMinorAxisDir();
+        const auto d = p - e->getCenter();
+        const double a = (d.X() * u.X() + d.Y() * u.Y()) / e->getMajorRadius();
+        const double b = (d.X() * v.X() + d.Y() * v.Y()) / e->getMinorRadius();
+        return a * a + b * b - 1.0;
+    };
+    auto param = [](QzConstraint2dParam::ParamType kind, std::vector<int> ints,
+                    std::vector<double> doubles) {
+        QzConstraint2dParam made(kind);
+        for (std::size_t i = 0; i < ints.size(); ++i) {
+            made.SetIValue(ints[i], static_cast<int>(i));
+        }
+        for (std::size_t i = 0; i < doubles.size(); ++i) {
+            made.SetDValue(doubles[i], static_cast<int>(i));
+        }
+        return made;
+    };
+    using Param = QzConstraint2dParam;
+    struct Case {
+        const char* name;
+        // Draws the sketch, adds its constraint and answers the residual to check.
+        std::function<std::function<double()>()> build;
+    };
+    const Case cases[] = {
+        {"coincident points",
+         [&] {
+             auto* a = Draw(new QzPoint2d(0, 0));
+             auto* b = Draw(new QzPoint2d(1, 0.5));
+             Add(QzConstraint2d_Coincident, {a, b});
+             return [=] {
+                 return dist(a->getPosition(false), b->getPosition(false));
+             };
+         }},
+        {"point on the carrier of a line",
+         [&] {
+             auto* a = Draw(new QzPoint2d(5, 3));
+             auto* l = Draw(new QzLine2d(P2(0, 0), P2(1, 0.2)));
+             Add(QzConstraint2d_Coincident, {a, l});
+             return [=] {
+                 return toLine(a->getPosition(false), l);
+             };
+         }},
+        {"point on a circle",
+         [&] {
+             auto* a = Draw(new QzPoint2d(3, 0.2));
+             auto* c = Draw(new QzCircle2d(0, 0, 1));
+             Add(QzConstraint2d_Coincident, {a, c});
+             return [=] {
+                 return std::abs(dist(a->getPosition(false), c->getCenter()) - c->getRadius());
+             };
+         }},
+        {"point on an arc's circle",
+         [&] {
+             auto* a = Draw(new QzPoint2d(-2, 0.5));
+             auto* c = Draw(new QzArc2d(P2(0, 0), 1.0, 0.0, 1.0, true));
+             Add(QzConstraint2d_Coincident, {a, c});
+             return [=] {
+                 return std::abs(dist(a->getPosition(false), c->getCenter()) - c->getRadius());
+             };
+         }},
+        {"point on an ellipse",
+         [&] {
+             auto* a = Draw(new QzPoint2d(3, 1));
+             auto* e = Draw(new QzEllipse2d(P2(0, 0), 0.3, 2.0, 1.0));
+             Add(QzConstraint2d_Coincident, {a, e});
+             return [=] {
+                 return std::abs(onEllipse(a->getPosition(false), e));
+             };
+         }},
+        {"point on an elliptical arc's ellipse",
+         [&] {
+             auto* a = Draw(new QzPoint2d(0.5, 2));
+             auto* e = Draw(new QzEllipticalArc2d(P2(0, 0), 0.0, 2.0, 1.0, 0.0, 2.0, true));
+             Add(QzConstraint2d_Coincident, {a, e});
+             return [=] {
+                 return std::abs(onEllipse(a->getPosition(false), e));
+             };
+         }},
+        {"concentric point and circle",
+         [&] {
+             auto* a = Draw(new QzPoint2d(1, 1));
+             auto* c = Draw(new QzCircle2d(0, 0, 1));
+             Add(QzConstraint2d_Concentric, {c, a});
+             return [=] {
+                 return dist(a->getPosition(false), c->getCenter());
+             };
+         }},
+        {"concentric circle and ellipse",
+         [&] {
+             auto* c = Draw(new QzCircle2d(0, 0, 1));
+             auto* e = Draw(new QzEllipse2d(P2(1, 2), 0.0, 2.0, 1.0));
+             Add(QzConstraint2d_Concentric, {c, e});
+             return [=] {
+                 return dist(c->getCenter(), e->getCenter());
+             };
+         }},
+        {"concentric arc and elliptical arc",
+         [&] {
+             auto* c = Draw(new QzArc2d(P2(0, 0), 1.0, 0.0, 1.0, true));
+             auto* e = Draw(new QzEllipticalArc2d(P2(-1, 2), 0.0, 2.0, 1.0, 0.0, 2.0, true));
+             Add(QzConstraint2d_Concentric, {c, e});
+             return [=] {
+                 return dist(c->getCenter(), e->getCenter());
+             };
+         }},
+        {"line tangent to a circle",
+         [&] {
+             auto* l = Draw(new QzLine2d(P2(-2, 1.3), P2(2, 1.1)));
+             auto* c = Draw(new QzCircle2d(0, 0, 1));
+             Add(QzConstraint2d_Tangent, {l, c});
+             return [=] {
+                 return std::abs(toLine(c->getCenter(), l) - c->getRadius());
+             };
+         }},
+        {"line tangent to an arc",
+         [&] {
+             auto* l = Draw(new QzLine2d(P2(-2, 1.3), P2(2, 1.1)));
+             auto* c = Draw(new QzArc2d(P2(0, 0), 1.0, 0.5, 2.5, true));
+             Add(QzConstraint2d_Tangent, {l, c});
+             return [=] {
+                 return std::abs(toLine(c->getCenter(), l) - c->getRadius());
+             };
+         }},
+        {"circles tangent outside",
+         [&] {
+             auto* a = Draw(new QzCircle2d(0, 0, 1));
+             auto* b = Draw(new QzCircle2d(2.5, 0.2, 1));
+             Add(QzConstraint2d_Tangent, {a, b});
+             return [=] {
+                 return std::abs(dist(a->getCenter(), b->getCenter()) -
+                                 (a->getRadius() + b->getRadius()));
+             };
+         }},
+        {"circle tangent inside an arc",
+         [&] {
+             auto* a = Draw(new QzCircle2d(0.2, 0, 1));
+             auto* b = Draw(new QzArc2d(P2(0, 0), 3.0, 0.0, 3.0, true));
+             Add(QzConstraint2d_Tangent, {a, b});
+             return [=] {
+                 return std::abs(dist(a->getCenter(), b->getCenter()) -
+                                 (b->getRadius() - a->getRadius()));
+             };
+         }},
+        {"line tangent to an ellipse",
+         [&] {
+             auto* l = Draw(new QzLine2d(P2(-3, 1.4), P2(3, 1.2)));
+             auto* e = Draw(new QzEllipse2d(P2(0, 0), 0.0, 2.0, 1.0));
+             Add(QzConstraint2d_Tangent, {l, e});
+             return [=] {
+                 const auto d = unit(direction(l));
+                 const zRVector2<double> n(-d.Y(), d.X());
+                 const auto u = e->getMajorAxisDir();
+                 const auto v = e->getMinorAxisDir();
+                 const double reach =
+                     std::hypot(e->getMajorRadius() * (n.X() * u.X() + n.Y() * u.Y()),
+                                e->getMinorRadius() * (n.X() * v.X() + n.Y() * v.Y()));
+                 return std::abs(toLine(e->getCenter(), l) - reach);
+             };
+         }},
+        {"parallel lines",
+         [&] {
+             auto* a = Draw(new QzLine2d(P2(0, 0), P2(2, 0.3)));
+             auto* b = Draw(new QzLine2d(P2(0, 1), P2(1.5, 1.9)));
+             Add(QzConstraint2d_Parallel, {a, b});
+             return [=] {
+                 return std::abs(cross(unit(direction(a)), unit(direction(b))));
+             };
+         }},
+        {"perpendicular lines",
+         [&] {
+             auto* a = Draw(new QzLine2d(P2(0, 0), P2(2, 0.3)));
+             auto* b = Draw(new QzLine2d(P2(0, 1), P2(1.5, 1.9)));
+             Add(QzConstraint2d_Perpendicular, {a, b});
+             return [=] {
+                 const auto da = unit(direction(a));
+                 const auto db = unit(direction(b));
+                 return std::abs(da.X() * db.X() + da.Y() * db.Y());
+             };
+         }},
+        {"horizontal line",
+         [&] {
+             auto* a = Draw(new QzLine2d(P2(0, 0), P2(2, 0.3)));
+             Add(QzConstraint2d_Horizontal, {a});
+             return [=] {
+                 return std::abs(direction(a).Y());
+             };
+         }},
+        {"vertical line",
+         [&] {
+             auto* a = Draw(new QzLine2d(P2(0, 0), P2(0.2, 2)));
+             Add(QzConstraint2d_Vertical, {a});
+             return [=] {
+                 return std::abs(direction(a).X());
+             };
+         }},
+        {"angle of 45 degrees",
+         [&] {
+             auto* a = Draw(new QzLine2d(P2(0, 0), P2(2, 0)));
+             auto* b = Draw(new QzLine2d(P2(0, 0), P2(1, 2)));
+             Add(QzConstraint2d_Angle, {a, b}, QzConstraint2dParam(45.0));
+             return [=] {
+                 const auto da = unit(direction(a));
+                 const auto db = unit(direction(b));
+                 return std::abs(std::acos(da.X() * db.X() + da.Y() * db.Y()) -
+                                 std::numbers::pi / 4);
+             };
+         }},
+        {"radius of an arc",
+         [&] {
+             auto* c = Draw(new QzArc2d(P2(0, 0), 1.0, 0.0, 1.0, true));
+             Add(QzConstraint2d_Radius, {c}, QzConstraint2dParam(2.5));
+             return [=] {
+                 return std::abs(c->getRadius() - 2.5);
+             };
+         }},
+        {"major radius of an ellipse",
+         [&] {
+             auto* e = Draw(new QzEllipse2d(P2(0, 0), 0.0, 1.0, 2.0));
+             Add(QzConstraint2d_Radius, {e}, QzConstraint2dParam(3.0));
+             return [=] {
+                 return std::abs(e->getMajorRadius() - 3.0);
+             };
+         }},
+        {"distance between points",
+         [&] {
+             auto* a = Draw(new QzPoint2d(0, 0));
+             auto* b = Draw(new QzPoint2d(1, 1));
+             Add(QzConstraint2d_Distance, {a, b}, QzConstraint2dParam(2.5));
+             return [=] {
+                 return std::abs(dist(a->getPosition(false), b->getPosition(false)) - 2.5);
+             };
+         }},
+        {"horizontal distance of a line's ends",
+         [&] {
+             auto* l = Draw(new QzLine2d(P2(0, 0), P2(1, 1)));
+             Add(QzConstraint2d_HorizonDistance, {Start(l), End(l)}, QzConstraint2dParam(1.5));
+             return [=] {
+                 return std::abs(std::abs(direction(l).X()) - 1.5);
+             };
+         }},
+        {"vertical distance of a line's ends",
+         [&] {
+             auto* l = Draw(new QzLine2d(P2(0, 0), P2(1, 1)));
+             Add(QzConstraint2d_VerticalDistance, {Start(l), End(l)}, QzConstraint2dParam(0.7));
+             return [=] {
+                 return std::abs(std::abs(direction(l).Y()) - 0.7);
+             };
+         }},
+        {"curvature set on a circle",
+         [&] {
+             auto* c = Draw(new QzCircle2d(0, 0, 1));
+             Add(QzConstraint2d_CurveProperties, {c}, param(Param::SetK, {}, {0.0, 0.5}));
+             return [=] {
+                 return std::abs(c->getRadius() - 2.0);
+             };
+         }},
+        {"equal curvature of two circles",
+         [&] {
+             auto* a = Draw(new QzCircle2d(0, 0, 1));
+             auto* b = Draw(new QzCircle2d(5, 0, 2));
+             Add(QzConstraint2d_CurveProperties, {a, b}, param(Param::EqualK, {}, {0.3, 1.0}));
+             return [=] {
+                 return std::abs(a->getRadius() - b->getRadius());
+             };
+         }},
+        {"first derivative set on a line",
+         [&] {
+             auto* l = Draw(new QzLine2d(P2(0, 0), P2(1, 0.2)));
+             Add(QzConstraint2d_CurveProperties, {l}, param(Param::SetD, {1}, {0.5, 2.0, 90.0}));
+             return [=] {
+                 return dist(l->getEndPoint(), l->getStartPoint() + zRVector2<double>(0, 2));
+             };
+         }},
+        {"equal first derivatives of two lines",
+         [&] {
+             auto* a = Draw(new QzLine2d(P2(0, 0), P2(1, 0.2)));
+             auto* b = Draw(new QzLine2d(P2(0, 3), P2(2, 4)));
+             Add(QzConstraint2d_CurveProperties, {a, b}, param(Param::EqualD, {1}, {0.5, 0.5}));
+             return [=] {
+                 const auto d = direction(a) - direction(b);
+                 return std::hypot(d.X(), d.Y());
+             };
+         }},
+        {"equal normals of two lines",
+         [&] {
+             auto* a = Draw(new QzLine2d(P2(0, 0), P2(1, 0.2)));
+             auto* b = Draw(new QzLine2d(P2(0, 3), P2(2, 4)));
+             Add(QzConstraint2d_CurveProperties, {a, b}, param(Param::EqualN, {}, {0.5, 0.5}));
+             return [=] {
+                 return std::abs(cross(unit(direction(a)), unit(direction(b))));
+             };
+         }},
+        {"rigid set anchored at its doubles",
+         [&] {
+             auto* a = Draw(new QzPoint2d(0, 0));
+             auto* b = Draw(new QzPoint2d(3, 0));
+             auto* c = Draw(new QzPoint2d(0, 4));
+             Add(QzConstraint2d_GeometrySet, {a, b, c}, param(Param::RigidSet, {}, {1.0, 1.0}));
+             return [=] {
+                 const P2 pa = a->getPosition(false);
+                 return dist(pa, P2(1, 1)) + std::abs(dist(pa, b->getPosition(false)) - 3.0) +
+                        std::abs(dist(pa, c->getPosition(false)) - 4.0) +
+                        std::abs(dist(b->getPosition(false), c->getPosition(false)) - 5.0);
+             };
+         }},
+        {"bi-axially scalable set",
+         [&] {
+             auto* a = Draw(new QzPoint2d(0, 0));
+             auto* b = Draw(new QzPoint2d(3, 0));
+             auto* c = Draw(new QzPoint2d(3, 4));
+             Add(QzConstraint2d_GeometrySet, {a, b, c},
+                 param(Param::BiScalableSet, {}, {-1.0, 2.0}));
+             return [=] {
+                 // The first point moves to the anchor; the others keep their places relative
+                 // to it up to one scale along u and one along v.
+                 const P2 pa = a->getPosition(false);
+                 const auto ab = b->getPosition(false) - pa;
+                 const auto ac = c->getPosition(false) - pa;
+                 return dist(pa, P2(-1, 2)) + std::abs(ab.Y()) + std::abs(ac.X() - ab.X());
+             };
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        QzPoint2d* fixed = Draw(new QzPoint2d(-7, -7));
+        fixed->setIsFixed(true);
+        const std::function<double()> residual = c.build();
+        ASSERT_TRUE(sketch->SolveSketch());
+        EXPECT_LT(residual(), 1e-7);
+        EXPECT_EQ(fixed->getPosition(false), P2(-7, -7));
+        // Solved again by the kept solver, it stays satisfied.
+        ASSERT_TRUE(sketch->SolveSketch());
+        EXPECT_LT(residual(), 1e-7);
+    }
 }
 
 TEST_F(SketchSolveTest, ImpossibleTriangleFailsQuicklyChangesNothingAndNamesItsSides) {

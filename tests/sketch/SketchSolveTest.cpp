@@ -447,6 +447,71 @@ TEST_F(SketchSolveTest, SnappingIsStrictAndTiesGoToTheFirstKeyPointMet) {
     EXPECT_EQ(constraints[before + 2]->Type(), QzConstraint2d_Distance);
 }
 
+// The constraints each kind of curve gets when drawn: its key points snap to the key points of
+// other curves strictly within the tolerance, never to its own; lines add their Distance,
+// circles, ellipses and arcs their Radius, and a spline ending where it starts joins its ends.
+TEST_F(SketchSolveTest, DrawnCurvesOfEachKindGetTheirAutomaticConstraints) {
+    constexpr double kNear = 5e-5;
+    using Types = std::vector<QzConstraint2dType_e>;
+    struct Case {
+        const char* name;
+        std::function<QzGeom2d*()> draw;
+        Types expected;
+    };
+    const Case cases[] = {
+        {"point by the line's end",
+         [] { return new QzPoint2d(1 + kNear, 0); },
+         {QzConstraint2d_Coincident}},
+        {"line from the line's end",
+         [] { return new QzLine2d(P2(1, kNear), P2(3, 3)); },
+         {QzConstraint2d_Coincident, QzConstraint2d_Distance}},
+        {"circle about the line's start",
+         [] { return new QzCircle2d(0, kNear, 0.5); },
+         {QzConstraint2d_Coincident, QzConstraint2d_Radius}},
+        {"ellipse about the line's end",
+         [] { return new QzEllipse2d(P2(1, -kNear), 0.0, 2.0, 1.0); },
+         {QzConstraint2d_Coincident, QzConstraint2d_Radius}},
+        {"arc about the line's start",
+         [] { return new QzArc2d(P2(kNear, 0), 3.0, 1.0, 2.0, true); },
+         {QzConstraint2d_Coincident, QzConstraint2d_Radius}},
+        {"elliptical arc about the line's end",
+         [] { return new QzEllipticalArc2d(P2(1, kNear), 0.0, 2.0, 1.0, 1.0, 2.0, true); },
+         {QzConstraint2d_Coincident, QzConstraint2d_Radius}},
+        {"spline from the line's end",
+         [] {
+             return new QzBSpline2d({P2(1, kNear), P2(2, 1), P2(3, 0)}, 2, false, nullptr);
+         },
+         {QzConstraint2d_Coincident}},
+        {"spline ending where it starts",
+         [] {
+             return new QzBSpline2d({P2(10, 10), P2(11, 11), P2(12, 10), P2(10, 10)}, 3, true,
+                                    nullptr);
+         },
+         {QzConstraint2d_Coincident}},
+        {"arc too small for its own points to be apart",
+         [] { return new QzArc2d(P2(20, 20), 3e-5, 0.0, 2.0, true); },
+         {QzConstraint2d_Radius}},
+        {"line a whole tolerance from the line's end",
+         [] { return new QzLine2d(P2(1, 1e-4), P2(3, 3)); },
+         {QzConstraint2d_Distance}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Draw(new QzLine2d(P2(0, 0), P2(1, 0)));
+        const std::size_t before = sketch->getValidConstraints().size();
+        QzGeom2d* drawn = Draw(c.draw());
+        drawn->AutoConstraintOnSketching(1e-4);
+        const auto constraints = sketch->getValidConstraints();
+        Types made;
+        for (std::size_t i = before; i < constraints.size(); ++i) {
+            made.push_back(constraints[i]->Type());
+        }
+        EXPECT_EQ(made, c.expected);
+    }
+}
+
 TEST_F(SketchSolveTest, ChildIndexAndBoundingBoxSkipTheAxisLines) {
     EXPECT_TRUE(sketch->GetBoundingBox().IsEmpty());
     Draw(new QzLine2d(P2(0, 0), P2(1, 0)));

@@ -21,7 +21,8 @@ enum class Shape {
     Line,
     Circle,
     Arc,
-    Ellipse
+    Ellipse,
+    Spline
 };
 
 // The 2D sketch geometries as the solver's parameter layouts.
@@ -39,15 +40,106 @@ Shape ShapeOf(const QzGeom2d* g, bool& known) {
         case QzEntityType_Ellipse2d:
         case QzEntityType_EllipticalArc2d:
             return Shape::Ellipse;
+        case QzEntityType_BSpline2d:
+            return Shape::Spline;
         default:
             known = false;
             return Shape::Point;
     }
 }
 
+bool Differs(double a, double b) {
+    return std::abs(a - b) > 1e-12 * std::max(1.0, std::abs(a));
+}
+
+bool Differs(const std::vector<double>& a, const std::vector<double>& b) {
+    return ValuesDiffer(a, b);
+}
+
+// A polynomial spline as the solver holds it: its distinct poles (a periodic curve repeats its
+// first degree poles at the end) and, per defining point, the weight of each pole at the
+// parameter where the curve passes the point. Empty (no poles) for a spline it cannot take.
+struct SplineLayout {
+    int degree = 0;
+    std::vector<double> knots;
+    std::vector<int> poleOf;  // per control point, its distinct pole
+    std::vector<zRPoint2<double>> poles;
+    std::vector<zRPoint2<double>> points;  // the defining points
+    std::vector<std::vector<double>> weights;
+
+    bool SameShape(const SplineLayout& other) const {
+        if (degree != other.degree || poleOf != other.poleOf ||
+            points.size() != other.points.size() || weights.size() != other.weights.size() ||
+            Differs(knots, other.knots)) {
+            return false;
+        }
+        for (std::size_t j = 0; j < weights.size(); ++j) {
+            if (Differs(weights[j], other.weights[j])) {
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
+constexpr std::size_t kMostSplinePoints = 2000;
+
+SplineLayout LayoutOf(const QzBSpline2d* spline) {
+    SplineLayout layout;
+    const zRcbBCurve* curve = spline->getBCurve();
+    zRBSplineData data;
+    const std::vector<zRPoint2<double>> points = spline->getPoints();
+    if (curve == nullptr || curve->IsRational() || !curve->GetBSplineData(data) || points.empty() ||
+        points.size() > kMostSplinePoints) {
+        return layout;
+    }
+    const auto& controls = curve->ControlPoints();
+    const int count = static_cast<int>(controls.size());
+    const int distinct = curve->IsPeriodic() ? count - curve->Degree() : count;
+    if (distinct < 1) {
+        return layout;
+    }
+    layout.degree = curve->Degree();
+    layout.knots = curve->FlatKnots();
+    for (int k = 0; k < count; ++k) {
+        layout.poleOf.push_back(k % distinct);
+    }
+    for (int k = 0; k < distinct; ++k) {
+        layout.poles.emplace_back(controls[k].X(), controls[k].Y());
+    }
+    layout.points = points;
+    // Each pole's basis function, as the curve with that pole at 1 and the others at 0.
+    std::vector<zRPtrWrapper<zRcbBCurve*>> basis;
+    data.vertexDimension = 3;
+    for (int k = 0; k < distinct; ++k) {
+        data.vertexCoords.assign(3 * count, 0.0);
+        for (int c = 0; c < count; ++c) {
+            data.vertexCoords[3 * c] = layout.poleOf[c] == k ? 1.0 : 0.0;
+        }
+        basis.push_back(zRcbBCurve::MakeBCurve(data));
+        if (!basis.back()) {
+            return {};
+        }
+    }
+    const zRcbInterval range = spline->getFullInterval();
+    for (std::size_t j = 0; j < points.size(); ++j) {
+        const bool last = j + 1 == points.size() && !spline->isClosed();
+        const double t = j == 0 ? range.Start()
+                         : last ? range.End()
+                                : spline->ProjectPoint(points[j]);
+        std::vector<double> row;
+        for (const auto& b : basis) {
+            row.push_back(b->Evaluate(t).X());
+        }
+        layout.weights.push_back(std::move(row));
+    }
+    return layout;
+}
+
 // Values of a geometry in the order its parameters are added:
-//   point x, y; line start, end; circle centre, radius; arc centre, radius, start, end points;
-//   ellipse centre, major, minor, major-axis angle.
+//   point x, y; line start, end; circle centre, radius; arc centre, radius, start, end and
+//   middle points; ellipse centre, major, minor, major-axis angle; spline distinct poles, then
+//   defining points.
 std::vector<double> ValuesOf(QzGeom2d* g, Shape shape) {
     switch (shape) {
         case Shape::Point: {
@@ -68,13 +160,16 @@ std::vector<double> ValuesOf(QzGeom2d* g, Shape shape) {
             auto* arc = static_cast<QzArc2d*>(g);
             const auto s = arc->getPosition(QzPoint2d_CurveStart);
             const auto e = arc->getPosition(QzPoint2d_CurveEnd);
+            const auto m = arc->getPosition(QzPoint2d_CurveMid);
             return {arc->getCenter().X(),
                     arc->getCenter().Y(),
                     arc->getRadius(),
                     s.X(),
                     s.Y(),
                     e.X(),
-                    e.Y()};
+                    e.Y(),
+                    m.X(),
+                    m.Y()};
         }
         case Shape::Ellipse: {
             auto* ellipse = static_cast<QzEllipseForm2d*>(g);
@@ -84,16 +179,19 @@ std::vector<double> ValuesOf(QzGeom2d* g, Shape shape) {
             return {ellipse->getCenter().X(), ellipse->getCenter().Y(), ellipse->getMajorRadius(),
                     ellipse->getMinorRadius(), angle};
         }
+        case Shape::Spline: {
+            const SplineLayout layout = LayoutOf(static_cast<QzBSpline2d*>(g));
+            std::vector<double> values;
+            for (const auto& p : layout.poles) {
+                values.insert(values.end(), {p.X(), p.Y()});
+            }
+            for (const auto& p : layout.points) {
+                values.insert(values.end(), {p.X(), p.Y()});
+            }
+            return values;
+        }
     }
     return {};
-}
-
-bool Differs(double a, double b) {
-    return std::abs(a - b) > 1e-12 * std::max(1.0, std::abs(a));
-}
-
-bool Differs(const std::vector<double>& a, const std::vector<double>& b) {
-    return ValuesDiffer(a, b);
 }
 
 // Writes solved values through the geometry's public setters.
@@ -131,6 +229,17 @@ void WriteValues(QzGeom2d* g, Shape shape, const std::vector<double>& v) {
             ellipse->setPrimaryAxisAngle(v[4]);
             return;
         }
+        case Shape::Spline: {
+            // The defining points follow the solved poles; the curve is interpolated anew.
+            auto* spline = static_cast<QzBSpline2d*>(g);
+            const std::size_t first = v.size() - 2 * spline->getPoints().size();
+            std::vector<zRPoint2<double>> points;
+            for (std::size_t i = first; i + 1 < v.size(); i += 2) {
+                points.emplace_back(v[i], v[i + 1]);
+            }
+            spline->setPoints(points, true);
+            return;
+        }
     }
 }
 
@@ -159,7 +268,10 @@ struct Sketch2DSolver::Geometry {
     std::vector<double> initial;  // the model's values when the solve began
     bool fixed = false;
     std::uint64_t seenIn = 0;  // the last solve that reached it
-    bool arcRows = false;      // the arc's end points are held on its circle
+    GroupId group = kNoGroup;
+    SplineLayout layout;
+    int rows = 0;  // rows of its own held in the system (arc points, spline points)
+    bool retired = false;
 };
 
 // What a taken constraint was made from, so that handing it over unchanged keeps its equation.
@@ -179,6 +291,16 @@ struct Sketch2DSolver::Taken {
 };
 
 namespace {
+
+// The geometry whose parameters hold g: a key point's curve, else g itself.
+QzGeom2d* HolderOf(QzGeom2d* g) {
+    if (g->GetEntityType() != QzEntityType_Point2d) {
+        return g;
+    }
+    auto* point = static_cast<QzPoint2d*>(g);
+    QzGeom2d* curve = point->getRefGeom2d();
+    return curve != nullptr && point->getRefType() != QzPoint2d_Simple ? curve : g;
+}
 
 bool SameParam(const QzConstraint2dParam& a, const QzConstraint2dParam& b) {
     return a.Type() == b.Type() && a.IntValues() == b.IntValues() &&
@@ -207,12 +329,15 @@ bool SameGeometries(const std::vector<std::int64_t>& ids,
     return true;
 }
 
-ConstraintId ArcRowId(std::int64_t arc, int end) {
-    return -(arc * 4 + end);
+// Ids of the rows the solver adds of its own: per geometry group, and the anchor of a set.
+constexpr std::int64_t kOwnRows = 4096;
+
+ConstraintId OwnRowId(GroupId group, int row) {
+    return -(group * kOwnRows + 1 + row);
 }
 
-ConstraintId AnchorId(const QzConstraint2d* constraint) {
-    return -(constraint->UUID() * 4 + 3);
+ConstraintId AnchorId(ConstraintId constraint) {
+    return -(constraint * kOwnRows + kOwnRows - 1);
 }
 
 }  // namespace
@@ -228,19 +353,32 @@ void Sketch2DSolver::TakeOverRecords(Sketch2DSolver& previous) {
     }
     system_ = std::move(previous.system_);
     geometries_ = std::move(previous.geometries_);
+    byGroup_ = std::move(previous.byGroup_);
+    nextGroup_ = previous.nextGroup_;
     taken_ = std::move(previous.taken_);
     previous.system_ = System();
     previous.geometries_.clear();
+    previous.byGroup_.clear();
     previous.taken_.clear();
     previousOrder_ = std::move(previous.order_);
     previous.order_.clear();
     solve_ = previous.solve_ + 1;
 }
 
-void Sketch2DSolver::Refresh(Geometry& geometry, QzGeom2d* model) {
+bool Sketch2DSolver::Refresh(Geometry& geometry, QzGeom2d* model) {
+    std::vector<double> values = ValuesOf(model, geometry.shape);
+    if (geometry.shape == Shape::Spline) {
+        const SplineLayout layout = LayoutOf(static_cast<QzBSpline2d*>(model));
+        if (layout.poles.empty() || !layout.SameShape(geometry.layout)) {
+            return false;
+        }
+    }
+    if (values.size() != geometry.params.size()) {
+        return false;
+    }
     geometry.model = model;
     geometry.seenIn = solve_;
-    geometry.initial = ValuesOf(model, geometry.shape);
+    geometry.initial = std::move(values);
     for (std::size_t i = 0; i < geometry.params.size(); ++i) {
         // Values written back may come back through a conversion: within 1e-12 they stand.
         const double held = system_.Value(geometry.params[i]);
@@ -252,16 +390,54 @@ void Sketch2DSolver::Refresh(Geometry& geometry, QzGeom2d* model) {
     for (ParameterId p : geometry.params) {
         system_.SetFixed(p, geometry.fixed);
     }
-    if (geometry.shape == Shape::Arc && !geometry.arcRows) {
-        // The arc's end points stay on its circle.
-        const auto& p = geometry.params;
-        const CurveRef circle = CurveRef::Circle(PointRef::Of(p[0], p[1]), p[2]);
-        system_.AddConstraint(ArcRowId(model->UUID(), 1),
-                              MakePointOnCircle(PointRef::Of(p[3], p[4]), circle));
-        system_.AddConstraint(ArcRowId(model->UUID(), 2),
-                              MakePointOnCircle(PointRef::Of(p[5], p[6]), circle));
-        geometry.arcRows = true;
+    if (geometry.rows == 0) {
+        AddOwnRows(geometry);
     }
+    return true;
+}
+
+// The rows that tie a geometry's parameters together: an arc's end and middle points on its
+// circle, the middle one as far from either end; a spline's defining points on its poles.
+void Sketch2DSolver::AddOwnRows(Geometry& geometry) {
+    const auto& p = geometry.params;
+    auto add = [&](EquationPtr equation) {
+        system_.AddConstraint(OwnRowId(geometry.group, geometry.rows++), std::move(equation));
+    };
+    if (geometry.shape == Shape::Arc) {
+        const CurveRef circle = CurveRef::Circle(PointRef::Of(p[0], p[1]), p[2]);
+        const PointRef start = PointRef::Of(p[3], p[4]), end = PointRef::Of(p[5], p[6]);
+        const PointRef middle = PointRef::Of(p[7], p[8]);
+        add(MakePointOnCircle(start, circle));
+        add(MakePointOnCircle(end, circle));
+        add(MakePointOnCircle(middle, circle));
+        add(MakeEqualLength({middle, start}, {middle, end}));
+    } else if (geometry.shape == Shape::Spline) {
+        const std::size_t poles = geometry.layout.poles.size();
+        std::vector<PointRef> refs;
+        for (std::size_t k = 0; k < poles; ++k) {
+            refs.push_back(PointRef::Of(p[2 * k], p[2 * k + 1]));
+        }
+        for (std::size_t j = 0; j < geometry.layout.points.size(); ++j) {
+            const std::size_t at = 2 * (poles + j);
+            add(MakeLinearCombination(PointRef::Of(p[at], p[at + 1]), refs,
+                                      geometry.layout.weights[j]));
+        }
+    }
+}
+
+// A geometry that no longer fits its parameters (a spline drawn anew) leaves the system; its
+// constraints are made again on the new one.
+void Sketch2DSolver::Retire(std::unique_ptr<Geometry> geometry) {
+    for (ParameterId p : geometry->params) {
+        system_.SetFixed(p, true);
+    }
+    for (int row = 0; row < geometry->rows; ++row) {
+        system_.RemoveConstraint(OwnRowId(geometry->group, row));
+    }
+    geometry->rows = 0;
+    geometry->retired = true;
+    byGroup_.erase(geometry->group);
+    retiredGeometries_.push_back(std::move(geometry));
 }
 
 Sketch2DSolver::Geometry* Sketch2DSolver::GeometryOf(QzGeom2d* g) {
@@ -270,11 +446,15 @@ Sketch2DSolver::Geometry* Sketch2DSolver::GeometryOf(QzGeom2d* g) {
     }
     if (auto found = geometries_.find(g->UUID()); found != geometries_.end()) {
         Geometry& geometry = *found->second;
-        if (geometry.seenIn != solve_) {
-            Refresh(geometry, g);
-            ++seenGeometries_;
+        if (geometry.seenIn == solve_) {
+            return &geometry;
         }
-        return &geometry;
+        if (Refresh(geometry, g)) {
+            ++seenGeometries_;
+            return &geometry;
+        }
+        Retire(std::move(found->second));
+        geometries_.erase(found);
     }
     bool known = false;
     const Shape shape = ShapeOf(g, known);
@@ -283,15 +463,23 @@ Sketch2DSolver::Geometry* Sketch2DSolver::GeometryOf(QzGeom2d* g) {
     }
     auto geometry = std::make_unique<Geometry>();
     geometry->shape = shape;
+    if (shape == Shape::Spline) {
+        geometry->layout = LayoutOf(static_cast<QzBSpline2d*>(g));
+        if (geometry->layout.poles.empty()) {
+            return nullptr;
+        }
+    }
     const std::vector<double> values = ValuesOf(g, shape);
-    const GroupId group = g->UUID();
+    const GroupId group = nextGroup_++;
+    geometry->group = group;
     for (std::size_t i = 0; i < values.size(); ++i) {
         const bool isAngle = shape == Shape::Ellipse && i == 4;
         const double scale = isAngle ? std::max(values[2], 1e-9) : 1.0;
         geometry->params.push_back(system_.AddParameter(values[i], group, false, scale));
     }
     Geometry* made = geometry.get();
-    geometries_.emplace(group, std::move(geometry));
+    byGroup_[group] = made;
+    geometries_.emplace(g->UUID(), std::move(geometry));
     Refresh(*made, g);
     ++seenGeometries_;
     return made;
@@ -302,11 +490,10 @@ bool Sketch2DSolver::PointOf(QzGeom2d* g, PointRef& point) {
         return false;
     }
     auto* asPoint = static_cast<QzPoint2d*>(g);
-    QzGeom2d* curve = asPoint->getRefGeom2d();
     const QzPoint2dType_e kind = asPoint->getRefType();
-    const bool view =
-        curve != nullptr && kind >= QzPoint2d_CurveStart && kind <= QzPoint2d_CurveCenter;
-    Geometry* geometry = GeometryOf(view ? curve : g);
+    QzGeom2d* holder = HolderOf(g);
+    const bool view = holder != g;
+    Geometry* geometry = GeometryOf(holder);
     if (geometry == nullptr) {
         return false;
     }
@@ -324,8 +511,11 @@ bool Sketch2DSolver::PointOf(QzGeom2d* g, PointRef& point) {
             }
             return false;
         case Shape::Arc:
-            if (kind == QzPoint2d_CurveStart || kind == QzPoint2d_CurveEnd) {
-                const int at = kind == QzPoint2d_CurveStart ? 3 : 5;
+            if (kind == QzPoint2d_CurveStart || kind == QzPoint2d_CurveEnd ||
+                kind == QzPoint2d_CurveMid) {
+                const int at = kind == QzPoint2d_CurveStart ? 3
+                               : kind == QzPoint2d_CurveEnd ? 5
+                                                            : 7;
                 point = PointRef::Of(p[at], p[at + 1]);
                 return true;
             }
@@ -337,6 +527,23 @@ bool Sketch2DSolver::PointOf(QzGeom2d* g, PointRef& point) {
                 return true;
             }
             return false;
+        case Shape::Spline: {
+            // A defining point's key point (start, on, end) by its index, a control point's by
+            // the distinct pole it is.
+            const int index = asPoint->Index();
+            const auto& layout = geometry->layout;
+            const bool defining = kind != QzPoint2d_CurveFeature;
+            const int count =
+                static_cast<int>(defining ? layout.points.size() : layout.poleOf.size());
+            if (index < 0 || index >= count || kind == QzPoint2d_CurveMid ||
+                kind == QzPoint2d_CurveCenter) {
+                return false;
+            }
+            const std::size_t at =
+                defining ? 2 * (layout.poles.size() + index) : 2 * layout.poleOf[index];
+            point = PointRef::Of(p[at], p[at + 1]);
+            return true;
+        }
         default:
             return false;
     }
@@ -371,6 +578,14 @@ bool Sketch2DSolver::CurveOf(QzGeom2d* g, CurveRef& curve) {
         case Shape::Ellipse:
             curve = CurveRef::Ellipse(PointRef::Of(p[0], p[1]), p[2], p[3], p[4]);
             return true;
+        case Shape::Spline: {
+            std::vector<PointRef> poles;
+            for (int pole : geometry->layout.poleOf) {
+                poles.push_back(PointRef::Of(p[2 * pole], p[2 * pole + 1]));
+            }
+            curve = CurveRef::Spline(poles, geometry->layout.degree, geometry->layout.knots);
+            return true;
+        }
         default:
             return false;
     }
@@ -542,7 +757,7 @@ std::unique_ptr<Equation> Sketch2DSolver::EquationFor(QzConstraint2d* constraint
             // The anchor: the first point at the two doubles, through fixed parameters.
             const ParameterId u = system_.AddParameter(DoubleAt(param, 0), kNoGroup, true);
             const ParameterId v = system_.AddParameter(DoubleAt(param, 1), kNoGroup, true);
-            if (system_.AddConstraint(AnchorId(constraint),
+            if (system_.AddConstraint(AnchorId(constraint->UUID()),
                                       MakeCoincident(points[0], PointRef::Of(u, v))) < 0) {
                 return nullptr;
             }
@@ -563,11 +778,14 @@ bool Sketch2DSolver::TakeAgain(Taken& taken, const std::vector<QzGeom2d*>& geome
     for (std::size_t i = 0; i < geometries.size(); ++i) {
         QzGeom2d* g = geometries[i];
         Geometry* solved = taken.solved[i];
+        if (solved == nullptr || solved->retired) {
+            return false;
+        }
         if (solved->seenIn != solve_) {
-            auto* point =
-                g->GetEntityType() == QzEntityType_Point2d ? static_cast<QzPoint2d*>(g) : nullptr;
-            QzGeom2d* curve = point != nullptr ? point->getRefGeom2d() : nullptr;
-            Refresh(*solved, solved->shape != Shape::Point && curve != nullptr ? curve : g);
+            // What no longer fits is made again with the constraint.
+            if (!Refresh(*solved, HolderOf(g))) {
+                return false;
+            }
             ++seenGeometries_;
         }
     }
@@ -588,7 +806,7 @@ bool Sketch2DSolver::TakeAgain(Taken& taken, const std::vector<QzGeom2d*>& geome
 
 void Sketch2DSolver::Forget(ConstraintId id) {
     system_.RemoveConstraint(id);
-    system_.RemoveConstraint(-(id * 4 + 3));
+    system_.RemoveConstraint(AnchorId(id));
     const auto found = taken_.find(id);
     if (found != taken_.end()) {
         seenTaken_ -= found->second->seenIn == solve_ ? 1 : 0;
@@ -634,7 +852,7 @@ int Sketch2DSolver::addConstraintToSolver(QzConstraint2d* constraint) {
     std::unique_ptr<Equation> equation = EquationFor(constraint, geometries, *taken);
     if (!taken->noEquation &&
         (equation == nullptr || system_.AddConstraint(id, std::move(equation)) < 0)) {
-        system_.RemoveConstraint(-(id * 4 + 3));
+        system_.RemoveConstraint(AnchorId(id));
         newResults_.erase(constraint);
         return -1;
     }
@@ -643,13 +861,7 @@ int Sketch2DSolver::addConstraintToSolver(QzConstraint2d* constraint) {
     taken->param = constraint->Params();
     taken->result = constraint->ResultData().DoubleValues();
     for (QzGeom2d* g : geometries) {
-        auto* point =
-            g->GetEntityType() == QzEntityType_Point2d ? static_cast<QzPoint2d*>(g) : nullptr;
-        QzGeom2d* curve = point != nullptr ? point->getRefGeom2d() : nullptr;
-        Geometry* own = GeometryOf(g);
-        taken->solved.push_back(own != nullptr && own->shape == Shape::Point && curve != nullptr
-                                    ? GeometryOf(curve)
-                                    : own);
+        taken->solved.push_back(GeometryOf(HolderOf(g)));
     }
     taken->seenIn = solve_;
     ++seenTaken_;
@@ -681,11 +893,10 @@ void Sketch2DSolver::DropUnseen() {
         for (ParameterId p : geometry->params) {
             system_.SetFixed(p, true);
         }
-        if (geometry->arcRows) {
-            system_.RemoveConstraint(ArcRowId(id, 1));
-            system_.RemoveConstraint(ArcRowId(id, 2));
-            geometry->arcRows = false;
+        for (int row = 0; row < geometry->rows; ++row) {
+            system_.RemoveConstraint(OwnRowId(geometry->group, row));
         }
+        geometry->rows = 0;
     }
 }
 
@@ -701,8 +912,8 @@ bool Sketch2DSolver::Solve() {
 
 void Sketch2DSolver::WriteBack() {
     for (const GroupResult& result : report_.groups) {
-        const auto found = geometries_.find(result.group);
-        if (found == geometries_.end() || found->second->seenIn != solve_) {
+        const auto found = byGroup_.find(result.group);
+        if (found == byGroup_.end() || found->second->seenIn != solve_) {
             continue;
         }
         const Geometry& geometry = *found->second;

@@ -23,7 +23,11 @@
 // cs status: 1 no freedom left, 0 freedom left, 2 held by redundant constraints. A Coincident
 // that repeats a join its points already have (the corner of a snapped rectangle, joined by the
 // loop and by the snap) adds no equation and counts as no redundancy.
-// Splines, and the middle key points of arcs, are not taken: constraints on them answer -1.
+// A spline is held by its distinct poles, with its defining points tied to them at the
+// parameters the curve passes them at; a solved spline gets its new defining points through
+// setPoints and is interpolated anew, so a constraint on its curve (not on its points) holds as
+// closely as the new interpolation follows the solved one. Rational splines answer -1.
+// An arc's middle key point stays on the arc, as far from either end.
 //
 // A solver takes over the system of the solver before it: a constraint handed over again with
 // the same kind, geometries, parameter and result data keeps its equation, a geometry whose
@@ -69,7 +73,9 @@ private:
     struct Taken;
 
     Geometry* GeometryOf(QzGeom2d* geometry);
-    void Refresh(Geometry& geometry, QzGeom2d* model);
+    bool Refresh(Geometry& geometry, QzGeom2d* model);
+    void AddOwnRows(Geometry& geometry);
+    void Retire(std::unique_ptr<Geometry> geometry);
     bool PointOf(QzGeom2d* geometry, PointRef& point);
     bool CurveOf(QzGeom2d* geometry, CurveRef& curve);
     bool LineOf(QzGeom2d* geometry, LineRef& line);
@@ -84,6 +90,9 @@ private:
 
     System system_;
     std::unordered_map<std::int64_t, std::unique_ptr<Geometry>> geometries_;  // by UUID
+    std::unordered_map<GroupId, Geometry*> byGroup_;
+    GroupId nextGroup_ = 1;
+    std::vector<std::unique_ptr<Geometry>> retiredGeometries_;
     std::unordered_map<ConstraintId, std::unique_ptr<Taken>> taken_;
     std::vector<Taken*> order_;          // handed over to this solver, in order
     std::vector<Taken*> previousOrder_;  // as the previous solver was handed them

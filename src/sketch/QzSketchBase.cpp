@@ -533,14 +533,38 @@ bool QzSketch3d::WalkthroughUpdateSubs() {
     return true;
 }
 
-int QzSketch3d::IndexOfChild(const QzEntity* child, std::string* text) const {
-    return IndexAmongChildren(getValidConstraints(), getValidProfiles(), child, text,
-                              QzEntityType_Constraint3d, QzEntityType_Geom3d);
-}
-
 zRBox3<double> QzSketch3d::GetBoundingBox() const {
     return BoxOfElements(getValidProfiles(),
                          [](const QzCurve3d* element) { return element->Get3DCurve(); });
+}
+
+int QzSketch3d::IndexOfChild(const QzEntity* child, std::string* text) const {
+    if (text != nullptr) {
+        text->clear();
+    }
+    if (child == nullptr) {
+        return 0;
+    }
+    const QzEntityType_e type = child->GetEntityType();
+    int count = 0;
+    bool found = false;
+    EnumerateChildren(
+        type,
+        [&](QzEntity* candidate) {
+            if (QzModeler::ValidEntity(candidate) && candidate->IsKindOf(type)) {
+                ++count;
+                found = candidate == child;
+            }
+            return found;
+        },
+        nullptr);
+    if (!found) {
+        return 0;
+    }
+    if (text != nullptr) {
+        *text = QzEntityParser::TypeStr(type) + "#" + std::to_string(count);
+    }
+    return count;
 }
 
 bool QzSketch3d::EnumerateChildren(QzEntityType_e type, std::function<bool(QzEntity*)> callback,

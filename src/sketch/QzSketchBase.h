@@ -190,9 +190,9 @@ public:
 
     // Drops dead profiles and constraint geometries and re-links the rest to the document.
     bool WalkthroughUpdateSubs() override;
-    // The 1-based place of a constraint among the valid constraints, or of a geometry among the
-    // valid elements of its type over the profiles (axis lines included), with "type#n" in
-    // text; 0 when not found.
+    // The 1-based place of a child among the valid children of its type that the sketch offers
+    // (a constraint among the constraints, a geometry among the elements of its type over the
+    // profiles, axis lines included), with "type#n" in text; 0 when it is none of them.
     int IndexOfChild(const QzEntity* child, std::string* text) const;
     // The box of the valid elements that are not system-defined; empty for none.
     zRBox3<double> GetBoundingBox() const;

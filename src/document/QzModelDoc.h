@@ -34,6 +34,7 @@ struct QzModelDocReadOptions;
 template <class T>
 class QzUniqueList;
 enum QzEntityRefType_e : std::int32_t;
+enum QzModelDocSaveModel : std::int32_t;
 namespace rapidxml {
 template <class Ch>
 class xml_document;
@@ -138,6 +139,31 @@ public:
                                                     rapidxml::xml_node<char>* parent,
                                                     QzModelDocSaveOptions& options,
                                                     QzUniqueList<const QzModelDoc*>& documents);
+
+    // Opens a ".qzdoc" file, or a STEP file under the Corvid modellers, into a new document that
+    // the caller owns; null, with a log line and nothing made left alive, on any failure. Kernel
+    // part files and documents with components are refused, each with its own line in error.
+    static QzModelDoc* OpenDocument(const std::string& path, std::string& error);
+    // Writes the document to path by its ending (".qzdoc", or STEP under the Corvid modellers),
+    // making a missing folder first. The old file is replaced only by a whole new one. Kernel
+    // part files and assemblies are refused with their line in error.
+    virtual bool SaveDocument(const std::string& path, QzModelDocSaveModel model,
+                              std::string& error);
+    // A new part (type 1) or assembly (type 2), null for any other type; named documents take
+    // the next number of the process-wide counter after their default name.
+    static QzModelDoc* MakeNewDocument(int type, bool named);
+    // Moves sketches of the part file at path into this part: the filter is asked, sketch by
+    // visible sketch, until it answers 1 (this and every later visible sketch move) or anything
+    // but 0 (nothing more moves). True when the source holds a valid sketch; false for a
+    // document that is no part and for a source that cannot be opened as one.
+    bool ImportDocument(const std::string& path, std::string& error,
+                        int (*filter)(const char* sketchName));
+    // The import's own step: moves sketches of the source part into this part as above. The
+    // caller keeps the source, with the sketches that stay in it.
+    bool ImportSketches(QzModelDoc& source, int (*filter)(const char* sketchName));
+    // A length unit that suits the size of the alive bodies (their box diagonals); false, with
+    // the unit kept, when no body can be measured.
+    virtual bool UpdateLengthUnitWithContent();
 
     // Writes the document and the documents it embeds as a ".qzdoc" file at filePath. The file
     // replaces the old one only when every step succeeded; a failure answers false with its log

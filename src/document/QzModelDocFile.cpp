@@ -162,6 +162,12 @@ bool ReadXmlText(IStream* stream, std::vector<char>& text) {
            read == static_cast<ULONG>(length);
 }
 
+// An assembly's document element: "doc_" and its id, with the type "assembly".
+bool IsAssemblyElement(const QzXmlNode* element) {
+    const auto* type = element->first_attribute("type");
+    return type != nullptr && std::strcmp(type->value(), "assembly") == 0;
+}
+
 // A stream's name as a saved id: decimal digits only, else 0.
 std::int64_t SavedIdOfName(const std::u16string& name) {
     const std::string text = zRStringConverter::WString2String(name);
@@ -267,7 +273,7 @@ QzModelDoc* ReadDocumentFile(const std::string& filePath, QzModelDocReadOptions&
         }
         for (QzXmlNode* element = FirstXmlElement(&xml); element != nullptr && !document;
              element = NextXmlElement(element)) {
-            if (std::strcmp(element->name(), "assembly") == 0) {
+            if (IsAssemblyElement(element)) {
                 LogLine("Assembly documents cannot be opened yet.");
                 return nullptr;
             }

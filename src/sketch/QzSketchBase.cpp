@@ -416,6 +416,35 @@ bool QzSketch3d::addConstraint(QzConstraint3d*& constraint, bool deleteOnFailure
     return false;
 }
 
+int QzSketch3d::IndexOfChild(const QzEntity* child, std::string* text) const {
+    if (text != nullptr) {
+        text->clear();
+    }
+    if (child == nullptr) {
+        return 0;
+    }
+    const QzEntityType_e type = child->GetEntityType();
+    int count = 0;
+    bool found = false;
+    EnumerateChildren(
+        type,
+        [&](QzEntity* candidate) {
+            if (QzModeler::ValidEntity(candidate) && candidate->IsKindOf(type)) {
+                ++count;
+                found = candidate == child;
+            }
+            return found;
+        },
+        nullptr);
+    if (!found) {
+        return 0;
+    }
+    if (text != nullptr) {
+        *text = QzEntityParser::TypeStr(type) + "#" + std::to_string(count);
+    }
+    return count;
+}
+
 bool QzSketch3d::EnumerateChildren(QzEntityType_e type, std::function<bool(QzEntity*)> callback,
                                    QzEntity*) const {
     const bool all = type == QzEntityType_Entity;

@@ -1,6 +1,7 @@
 // The ".qzdoc" document file: the saved "XML" stream and its golden text, the round trip of
 // bodies, planes and unit, a stable text after a second save, refused damaged files that leave
 // nothing behind, and the kernel's callbacks as they were after every transfer.
+#include "support/CompoundFile.h"
 #include "support/Golden.h"
 #include "support/KernelSession.h"
 #include "support/LogLines.h"
@@ -35,61 +36,6 @@
 namespace {
 
 const vt::GoldenRules kIdRules{{"doc_", "ent_", "uuid=\""}, {}};
-
-// The named stream of a compound file, or "" when it cannot be read.
-std::string StreamBytes(const std::string& path, const std::u16string& storageName,
-                        const std::u16string& streamName) {
-    IStorage* root = nullptr;
-    const std::u16string wide(path.begin(), path.end());
-    if (FAILED(StgOpenStorage(wide.c_str(), nullptr, 0x10, nullptr, 0, &root)))
-        return {};
-    IStorage* parent = root;
-    if (!storageName.empty() &&
-        FAILED(root->OpenStorage(storageName.c_str(), nullptr, 0x10, nullptr, 0, &parent))) {
-        root->Release();
-        return {};
-    }
-    std::string bytes;
-    IStream* stream = nullptr;
-    if (SUCCEEDED(parent->OpenStream(streamName.c_str(), nullptr, 0x10, 0, &stream))) {
-        char chunk[4096];
-        ULONG read = 0;
-        while (SUCCEEDED(stream->Read(chunk, sizeof chunk, &read)) && read > 0)
-            bytes.append(chunk, read);
-        stream->Release();
-    }
-    if (parent != root)
-        parent->Release();
-    root->Release();
-    return bytes;
-}
-
-// Writes a compound file with the given "XML" stream and "Geometry" streams.
-void WriteCompound(const std::string& path, const std::string& xml,
-                   const std::vector<std::pair<std::u16string, std::string>>& geometry) {
-    IStorage* root = nullptr;
-    const std::u16string wide(path.begin(), path.end());
-    ASSERT_EQ(StgCreateDocfile(wide.c_str(), 0x1011, 0, &root), S_OK);
-    IStream* stream = nullptr;
-    ASSERT_EQ(root->CreateStream(u"XML", 0x1011, 0, 0, &stream), S_OK);
-    stream->Write(xml.data(), static_cast<ULONG>(xml.size()), nullptr);
-    stream->Release();
-    IStorage* storage = nullptr;
-    ASSERT_EQ(root->CreateStorage(u"Geometry", 0x1011, 0, 0, &storage), S_OK);
-    for (const auto& [name, bytes] : geometry) {
-        ASSERT_EQ(storage->CreateStream(name.c_str(), 0x1011, 0, 0, &stream), S_OK);
-        stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), nullptr);
-        stream->Release();
-    }
-    storage->Release();
-    ASSERT_EQ(root->Commit(0), S_OK);
-    root->Release();
-}
-
-std::string Header(std::uint32_t length) {
-    return {static_cast<char>(length >> 24), static_cast<char>(length >> 16),
-            static_cast<char>(length >> 8), static_cast<char>(length), '\n'};
-}
 
 bool SameFrustrum(const PK_SESSION_frustrum_t& a, const PK_SESSION_frustrum_t& b) {
     return a.ffoprd == b.ffoprd && a.ffopwr == b.ffopwr && a.ffclos == b.ffclos &&
@@ -143,13 +89,15 @@ TEST_F(DocumentFileTest, SavedXmlStreamHasItsHeaderAndGoldenText) {
     std::unique_ptr<QzPart> part = SamplePart();
     const std::string path = (folder / "sample.qzdoc").string();
     ASSERT_TRUE(Save(*part, path));
-    const std::string xml = StreamBytes(path, u"", u"XML");
+    const std::string xml = vt::CompoundStreamBytes(path, u"", u"XML");
     ASSERT_GT(xml.size(), 5u);
-    EXPECT_EQ(xml.substr(0, 5), Header(static_cast<std::uint32_t>(xml.size() - 5)));
+    EXPECT_EQ(xml.substr(0, 5), vt::XmlStreamHeader(static_cast<std::uint32_t>(xml.size() - 5)));
     vt::ExpectMatchesGolden("document/sample.qzdoc.xml", xml.substr(5),
                             {kIdRules.idPrefixes, {folder.path().string()}});
     const std::string name = std::to_string(part->UUID());
-    EXPECT_FALSE(StreamBytes(path, u"Geometry", std::u16string(name.begin(), name.end())).empty());
+    EXPECT_FALSE(
+        vt::CompoundStreamBytes(path, u"Geometry", std::u16string(name.begin(), name.end()))
+            .empty());
     EXPECT_EQ(part->SavedFilePathName(), path);
     EXPECT_EQ(part->Identifier(), path);
 }
@@ -175,11 +123,11 @@ TEST_F(DocumentFileTest, OpenGivesTheSameBodiesPlaneUnitAndTitle) {
 
     // Saving what was read to the same path, reading it and saving it again writes the same text.
     ASSERT_TRUE(Save(*back, path));
-    const std::string first = StreamBytes(path, u"", u"XML");
+    const std::string first = vt::CompoundStreamBytes(path, u"", u"XML");
     std::unique_ptr<QzModelDoc> reread = Open(path);
     ASSERT_NE(reread, nullptr);
     ASSERT_TRUE(Save(*reread, path));
-    EXPECT_EQ(vt::NormaliseGolden(StreamBytes(path, u"", u"XML"), kIdRules),
+    EXPECT_EQ(vt::NormaliseGolden(vt::CompoundStreamBytes(path, u"", u"XML"), kIdRules),
               vt::NormaliseGolden(first, kIdRules));
 }
 
@@ -225,10 +173,10 @@ TEST_F(DocumentFileTest, OtherToolsReadTheSavedFile) {
     std::unique_ptr<QzPart> part = SamplePart();
     const std::string path = (folder / "shared.qzdoc").string();
     ASSERT_TRUE(Save(*part, path));
-    const std::string xml = StreamBytes(path, u"", u"XML");
+    const std::string xml = vt::CompoundStreamBytes(path, u"", u"XML");
     const std::string id = std::to_string(part->UUID());
     const std::string geometry =
-        StreamBytes(path, u"Geometry", std::u16string(id.begin(), id.end()));
+        vt::CompoundStreamBytes(path, u"Geometry", std::u16string(id.begin(), id.end()));
 
     int status = 0;
     const std::string listing = CommandOutput("gsf list '" + path + "' 2>&1", status);
@@ -289,11 +237,11 @@ TEST_F(DocumentFileTest, DamagedFilesAreRefusedOrReadAsTheirRuleSays) {
     std::unique_ptr<QzPart> part = SamplePart();
     const std::string good = (folder / "good.qzdoc").string();
     ASSERT_TRUE(Save(*part, good));
-    const std::string xml = StreamBytes(good, u"", u"XML");
+    const std::string xml = vt::CompoundStreamBytes(good, u"", u"XML");
     const std::string text = xml.substr(5);
     const std::string idText = std::to_string(part->UUID());
     const std::u16string id(idText.begin(), idText.end());
-    const std::string geometry = StreamBytes(good, u"Geometry", id);
+    const std::string geometry = vt::CompoundStreamBytes(good, u"Geometry", id);
     ASSERT_FALSE(geometry.empty());
     std::string flipped = geometry;
     flipped[flipped.size() / 2] = static_cast<char>(flipped[flipped.size() / 2] ^ 0x5A);
@@ -307,17 +255,17 @@ TEST_F(DocumentFileTest, DamagedFilesAreRefusedOrReadAsTheirRuleSays) {
         const char* line;
     };
     const std::vector<Case> cases = {
-        {"short header", "\0\0\0", {}, false, 0, "Failed to read length."},
+        {"short header", std::string("\0\0\0", 3), {}, false, 0, "Failed to read length."},
         {"zero length", std::string(4, '\0') + "\n" + text, {}, false, 0, "Failed to read length."},
         {"negative length", "\xff\xff\xff\xf0\n" + text, {}, false, 0, "Failed to read length."},
         {"length beyond the stream",
-         Header(text.size() + 1) + text,
+         vt::XmlStreamHeader(text.size() + 1) + text,
          {},
          false,
          0,
          "Failed to read length."},
         {"cut text",
-         Header(text.size() / 2) + text.substr(0, text.size() / 2),
+         vt::XmlStreamHeader(text.size() / 2) + text.substr(0, text.size() / 2),
          {},
          false,
          0,
@@ -335,7 +283,7 @@ TEST_F(DocumentFileTest, DamagedFilesAreRefusedOrReadAsTheirRuleSays) {
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         const std::string path = (folder / "damaged.qzdoc").string();
-        WriteCompound(path, test.xml, test.geometry);
+        vt::WriteCompoundFile(path, test.xml, test.geometry);
         vt::LogCursor log;
         std::unique_ptr<QzModelDoc> back = Open(path);
         EXPECT_EQ(back != nullptr, test.opens);

@@ -115,6 +115,32 @@ TEST(zRStringConverterTest, Utf8ValidityIsStrict) {
     }
 }
 
+// The 127-byte limit of document names: a character the cut would split is left out whole.
+TEST(zRStringConverterTest, CutUtf8NeverSplitsACharacter) {
+    const std::string name = std::string(125, 'a') + "零件";  // 125 + 3 + 3 bytes
+    struct Case {
+        const char* name;
+        std::string text;
+        std::size_t limit;
+        std::string cut;
+    };
+    const Case cases[] = {
+        {"short text", "abc", 127, "abc"},
+        {"exact fit", std::string(127, 'a'), 127, std::string(127, 'a')},
+        {"inside the first character", name, 127, std::string(125, 'a')},
+        {"after the first character", name, 128, std::string(125, 'a') + "零"},
+        {"inside the second character", name, 130, std::string(125, 'a') + "零"},
+        {"four-byte character", "ab\xF0\x9F\x98\x80", 5, "ab"},
+        {"zero bytes", "abc", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string cut = SC::CutUtf8(c.text, c.limit);
+        EXPECT_EQ(cut, c.cut);
+        EXPECT_TRUE(SC::IsValidUtf8(cut));
+    }
+}
+
 TEST(zRStringConverterTest, GbkConvertsBothWays) {
     std::string utf8;
     ASSERT_TRUE(SC::GbkToUtf8(kGbkReferencePlane, utf8));

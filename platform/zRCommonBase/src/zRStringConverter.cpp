@@ -140,6 +140,16 @@ bool IconvConvert(const char* to, const char* from, const std::string& in, std::
 
 }  // namespace
 
+std::string zRStringConverter::CutUtf8(const std::string& text, std::size_t maxBytes) {
+    if (text.size() <= maxBytes)
+        return text;
+    std::size_t end = maxBytes;
+    // Back up over continuation bytes to the lead byte of the character that the cut splits.
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    return text.substr(0, end);
+}
+
 void zRStringConverter::Trim(std::string& text) {
     std::size_t end = text.size();
     while (end > 0 && IsAsciiSpace(text[end - 1]))

@@ -2,6 +2,7 @@
 // Conversions never throw: malformed input is repaired (U+FFFD) or reported by a bool result.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,6 +25,10 @@ public:
     static std::int64_t LeadingInt64(const char* text);
     static std::int32_t LeadingInt32(const char* text);
     static double LeadingDouble(const char* text);
+
+    // The text cut to at most maxBytes bytes, never inside a UTF-8 sequence: a character that
+    // would not fit whole is left out.
+    static std::string CutUtf8(const std::string& text, std::size_t maxBytes);
 
     // Strict check: no overlong forms, no surrogates, nothing above U+10FFFF.
     static bool IsValidUtf8(const std::string& text);

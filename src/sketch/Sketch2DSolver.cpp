@@ -362,6 +362,8 @@ void Sketch2DSolver::TakeOverRecords(Sketch2DSolver& previous) {
     previous.taken_.clear();
     previousOrder_ = std::move(previous.order_);
     previous.order_.clear();
+    // Entries forgotten late in the previous solve die with it.
+    std::erase_if(previousOrder_, [](const Taken* taken) { return taken->retired; });
     solve_ = previous.solve_ + 1;
 }
 
@@ -810,6 +812,7 @@ void Sketch2DSolver::Forget(ConstraintId id) {
     const auto found = taken_.find(id);
     if (found != taken_.end()) {
         seenTaken_ -= found->second->seenIn == solve_ ? 1 : 0;
+        newResults_.erase(found->second->constraint);
         found->second->retired = true;
         retired_.push_back(std::move(found->second));
         taken_.erase(found);

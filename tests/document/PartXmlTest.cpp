@@ -2,6 +2,7 @@
 // the content block's reading rules, and the refusals of what cannot be written or read yet,
 // which leave no entity alive and no map entry behind.
 #include "support/DocumentImage.h"
+#include "support/SketchConstraints.h"
 #include "support/Golden.h"
 #include "support/KernelSession.h"
 #include "support/LogLines.h"
@@ -328,7 +329,8 @@ TEST_F(PartXmlRefusalTest, APartHoldingWhatCannotBeWrittenYetIsRefused) {
          }},
         {"3D constraints",
          [](QzPart& part) {
-             auto* constraint = new QzConstraint3d(QzConstraint3d_Coincident, {});
+             QzConstraint3d* constraint =
+                 new vt::UncheckedConstraint3d(QzConstraint3d_Coincident, {});
              ASSERT_TRUE(part.add3dConstraint(constraint, true));
          }},
         {"features",

@@ -423,7 +423,7 @@ bool QzModelDoc::WalkthroughUpdateSubs() {
     }
     for (const auto constraint : std::vector(constraints3d_)) {
         if (constraint.Live()) {
-            constraint.Get()->RemoveDeadGeometries();
+            constraint.Get()->CleanDeletedGeoms(true);
             constraint.Get()->setOwner(this);
         }
     }

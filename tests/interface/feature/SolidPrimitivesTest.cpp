@@ -15,6 +15,8 @@
 #include "support/DocumentImage.h"
 #include "support/NothingChanged.h"
 #include "support/ShapeChecks.h"
+#include "support/TempDirectory.h"
+#include "document/QzModelDocOptions.h"
 
 #include "QzModel/PK.h"
 
@@ -22,6 +24,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <numbers>
 #include <stdexcept>
 #include <string>
@@ -269,6 +272,45 @@ TEST_F(SolidPrimitivesTest, RecordsHoldTheCallersValuesAndReplayMakesTheSameBody
         ASSERT_NE(context.result, 0);
         EXPECT_EQ(Bodies(), bodies + 1);
         EXPECT_EQ(Features(), count);
+    }
+}
+
+TEST_F(SolidPrimitivesTest, ARecordReplayedOnThePartAsSavedBeforeTheRequestRemakesItsBody) {
+    // Files refuse a part holding features: the part is written before the requests.
+    vt::TempDirectory folder;
+    const std::string path = (folder / "before.qzdoc").string();
+    std::string error;
+    ASSERT_TRUE(Part()->SaveDocument(path, QzModelDocSaveModel_EmbedUnsaved, error)) << error;
+    const double centre[3] = {1, 2, 3};
+    const double axis[3] = {0, 1, 1};
+    const double ref[3] = {1, 0, 0};
+    const double sizes[3] = {4, 5, 6};
+    const std::int64_t ids[] = {Sphere(centre, 10), Box(centre, axis, ref, sizes),
+                                Cylinder(centre, axis, 3, 8)};
+    ASSERT_EQ(Part()->getValidFeatures().size(), 3u);
+    // Copies that own their records: the part may go once another is active.
+    std::vector<std::unique_ptr<QzFeature>> features;
+    std::vector<double> volumes;
+    for (std::size_t i = 0; i < 3; ++i) {
+        features.push_back(std::make_unique<QzFeature>(*Part()->getValidFeatures()[i]));
+        volumes.push_back(vt::ShapeVolume(vt::ShapeOfBody(BodyOf(ids[i]))));
+    }
+
+    QzModelDoc* reopened = QzModelDoc::OpenDocument(path, error);
+    ASSERT_NE(reopened, nullptr) << error;
+    Activate(reopened);
+    const QzReplayingFeatureScope replaying(reopened);
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(GetAPIString(features[i]->APIid()));
+        const std::size_t bodies = reopened->AliveBodies().size();
+        QzReplayContext context;
+        ReplayApiCall(features[i]->Request(), context);
+        ASSERT_NE(context.result, 0);
+        EXPECT_EQ(reopened->AliveBodies().size(), bodies + 1);
+        EXPECT_TRUE(reopened->getValidFeatures().empty());
+        const cvBody replayed = BodyOf(context.result);
+        EXPECT_TRUE(vt::IsValidBody(replayed));
+        EXPECT_TRUE(vt::HasVolume(replayed, volumes[i]));
     }
 }
 

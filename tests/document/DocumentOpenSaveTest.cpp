@@ -667,3 +667,38 @@ TEST_F(SketchImportTest, ImportIntoAnAssemblyOrFromAFailingSourceChangesNothing)
 }
 
 }  // namespace
+
+namespace {
+
+// File names of one save, in the order the documents ask for them.
+TEST(DocumentFileNameTest, NamesBecomeSafeAndDistinctFileNames) {
+    struct Case {
+        const char* name;
+        std::string documentName;
+        std::string fileName;
+    };
+    const Case cases[] = {
+        {"plain", "Bracket", "Bracket.qzdoc"},
+        {"same name again", "Bracket", "Bracket_2.qzdoc"},
+        {"differing in case only", "BRACKET", "BRACKET_3.qzdoc"},
+        {"a name like a numbered one", "Bracket_2", "Bracket_2_2.qzdoc"},
+        {"separators", "../a/b\\c", "_._a_b_c.qzdoc"},
+        {"leading dot", ".hidden", "_hidden.qzdoc"},
+        {"control bytes", std::string("tab\tnew\nline\x7f", 13), "tab_new_line_.qzdoc"},
+        {"empty", "", "document.qzdoc"},
+        {"empty again", "", "document_2.qzdoc"},
+        {"chinese", "零件1", "零件1.qzdoc"},
+        {"long, cut inside a character", std::string(199, 'x') + "零件",
+         std::string(199, 'x') + ".qzdoc"},
+    };
+    QzModelDocSaveOptions options;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        EXPECT_EQ(options.DocumentFileName(test.documentName), test.fileName);
+    }
+    // Another save starts afresh.
+    QzModelDocSaveOptions next;
+    EXPECT_EQ(next.DocumentFileName("Bracket"), "Bracket.qzdoc");
+}
+
+}  // namespace

@@ -28,6 +28,7 @@
 #include "zRCommonBase/zRPahHelper.h"
 #include "zRCommonBase/zRcbPlane.h"
 
+#include "QzModel/PK_entity.h"
 #include "QzModel/PK_topol.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +65,7 @@ struct BodyFacts {
     double volume = 0;
     vt::TopologyCounts counts;
     std::vector<std::string> faceNames;
+    std::vector<int> faceIdentifiers;
     std::vector<int> edgeSids;
 };
 
@@ -74,8 +76,12 @@ BodyFacts FactsOf(cvBody body) {
     int count = 0;
     PK_FACE_t* faces = nullptr;
     if (PK_BODY_ask_faces(body, &count, &faces) == 0) {
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i < count; ++i) {
             facts.faceNames.push_back(GetNameAttribute(faces[i]));
+            int identifier = 0;
+            PK_ENTITY_ask_identifier(faces[i], &identifier);
+            facts.faceIdentifiers.push_back(identifier);
+        }
         PK_MEMORY_free(faces);
     }
     PK_EDGE_t* edges = nullptr;
@@ -184,6 +190,7 @@ TEST_F(DocumentOpenSaveTest, RoundTripInAFreshEngineKeepsBodiesPlanesUnitAndText
         EXPECT_NEAR(facts.volume, before[i].volume, 1e-9 * before[i].volume);
         EXPECT_EQ(facts.counts, before[i].counts);
         EXPECT_EQ(facts.faceNames, before[i].faceNames);
+        EXPECT_EQ(facts.faceIdentifiers, before[i].faceIdentifiers);
         EXPECT_EQ(facts.edgeSids, before[i].edgeSids);
     }
     std::vector<std::pair<std::string, bool>> planes;

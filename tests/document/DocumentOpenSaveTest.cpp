@@ -709,3 +709,61 @@ TEST(DocumentFileNameTest, NamesBecomeSafeAndDistinctFileNames) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FileTitleOfPathTest, TheNameAfterEitherSeparatorWithoutItsEnding) {
+    struct Case {
+        const char* path;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"/a/b/Bracket.qzdoc", "Bracket"},
+        {"C:\\parts\\Gear.step", "Gear"},
+        {"plain.x_t", "plain"},
+        {"a.b.c", "a.b"},
+        {"/folder/.hidden", ".hidden"},
+        {"\\lead", "\\lead"},
+        {"/folder/", ""},
+        {"noending", "noending"},
+    };
+    for (const Case& test : cases)
+        EXPECT_EQ(QzModeler::FileTitleOfPath(test.path), test.title) << test.path;
+}
+
+TEST_F(DocumentOpenSaveTest, ReadPartsBecomeOnePartColouredByTheFirstBody) {
+    const cvBody first = vt::MakeBlock(1, 2, 3);
+    const cvBody second = vt::MakeCylinder(1, 2);
+    PK_ATTRIB_t colour = 0;
+    ASSERT_EQ(PK_ATTRIB_create_empty(first, GetColourAttributeDefinition(first), &colour), 0);
+    const double red[3] = {0.9, 0.1, 0.2};
+    ASSERT_EQ(PK_ATTRIB_set_doubles(colour, 0, 3, red), 0);
+    const int bodies[] = {first, second};
+    std::string error;
+    std::unique_ptr<QzModelDoc> part(QzModeler::ProcessReadParts(
+        nullptr, 2, bodies, "/in/Two Bodies.step", error, false, false));
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->Name(), "Two Bodies");
+    EXPECT_EQ(part->AliveBodies().size(), 2u);
+    ASSERT_NE(part->Material(), nullptr);
+    double values[QzMaterial::kValueCount];
+    part->Material()->Get(values);
+    EXPECT_EQ(std::vector<double>(values, values + 5),
+              (std::vector<double>{0.9, 0.1, 0.2, 1.0, 0.0}));
+
+    PK_ASSEMBLY_t assembly = 0;
+    ASSERT_EQ(PK_ASSEMBLY_create_empty(&assembly), 0);
+    const cvBody loose = vt::MakeBlock(1, 1, 1);
+    const int withAssembly[] = {loose, assembly};
+    const std::size_t liveBefore = QzModeler::NumberOfLiveEntities();
+    EXPECT_EQ(QzModeler::ProcessReadParts(nullptr, 2, withAssembly, "a.step", error, false, false),
+              nullptr);
+    EXPECT_EQ(error, "Kernel assemblies cannot be read yet.");
+    EXPECT_TRUE(vt::IsAlive(loose)) << "the caller decides what becomes of the parts";
+    EXPECT_EQ(QzModeler::ProcessReadParts(nullptr, 0, nullptr, "a.step", error, false, false),
+              nullptr);
+    EXPECT_EQ(error, "The file contains nothing.");
+    EXPECT_EQ(QzModeler::NumberOfLiveEntities(), liveBefore);
+}
+
+}  // namespace

@@ -671,6 +671,13 @@ TEST_F(SketchImportTest, ImportIntoAnAssemblyOrFromAFailingSourceChangesNothing)
         target, EXPECT_FALSE(target.ImportDocument((folder / "absent.qzdoc").string(), error,
                                                    AnswerZeroThenOne)));
     EXPECT_FALSE(QzModelDoc::InOpeningDocument);
+    // An open inside another leaves the flag set for the outer one.
+    {
+        QzOpeningDocumentScope outer;
+        EXPECT_EQ(Open((folder / "absent.qzdoc").string()), nullptr);
+        EXPECT_TRUE(QzModelDoc::InOpeningDocument);
+    }
+    EXPECT_FALSE(QzModelDoc::InOpeningDocument);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // libFuzzer target: entity text addresses resolved under every kind of answer in a part (two
-// blocks, a plane, a sketch with lines and constraints, the sketch active) and in an assembly,
-// and the input read as a component path with and without saved ids.
+// blocks, a plane, a sketch with lines and constraints, the sketch active) and in an assembly
+// (the part, and a sub-assembly of it, with saved ids as a document read sets them), and the
+// input read as a component path with and without saved ids.
 #include "assembly/QzAssembly.h"
 #include "assembly/QzDocReference.h"
 #include "document/QzEntityParser.h"
@@ -72,12 +73,27 @@ QzPart* MakePart() {
     return part;
 }
 
+// Components 1 (the part) and 2 (a sub-assembly showing the part), with proxies below 2.
+QzAssembly* MakeAssembly(QzPart* part) {
+    auto* sub = new QzAssembly();
+    sub->MakeSubComponent(part, zRXform());
+    auto* assembly = new QzAssembly();
+    assembly->savedUuid = 7;
+    int savedNumber = 5;
+    for (QzModelDoc* document : {static_cast<QzModelDoc*>(part), static_cast<QzModelDoc*>(sub)}) {
+        if (QzDocReference* component = assembly->MakeSubComponent(document, zRXform())) {
+            component->setSavedWeb3dObjId(savedNumber++);
+        }
+    }
+    return assembly;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const bool started = (StartSession(), true);
     static QzPart* const part = MakePart();
-    static QzAssembly* const assembly = new QzAssembly();
+    static QzAssembly* const assembly = MakeAssembly(part);
     (void)started;
     const std::string text(reinterpret_cast<const char*>(data), size);
     for (int type : {0, 4, 9, 11, 12, 13, 16, 22, 25, 37, 41, 99}) {
@@ -98,5 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     QzHasSubDocRefProxies::GetComponentByPath(text, false);
     QzHasSubDocRefProxies::GetComponentByPath(text, true);
+    QzHasSubDocRefProxies::GetComponentByPath(text, true, assembly);
+    QzHasSubDocRefProxies::GetComponentByPath(text, true, part);
     return 0;
 }

@@ -1,6 +1,7 @@
-// Assembly documents: construction, their component list and the lookups over it, and their
-// element of a document file, which is refused with a log line until assemblies are written.
-// Nothing else fails; a component that is dead or undone is passed over.
+// Assembly documents: construction, making components, their component list and the lookups
+// over it, the walk over their sub-documents with its statistic, and their element of a
+// document file, which is refused with a log line until assemblies are written. A component
+// that would close a cycle is not made; a component that is dead or undone is passed over.
 #include "assembly/QzAssembly.h"
 
 #include "assembly/QzDocReference.h"
@@ -30,6 +31,54 @@ QzAssembly::~QzAssembly() {
         }
     }
     components_.Clear();
+}
+
+QzDocReference* QzAssembly::MakeSubComponent(QzModelDoc* document, const zRXform& placement) {
+    auto* component = new QzDocReference(this, document, placement);
+    if (component->FoundCycle() || !QzModeler::ValidEntity(component)) {
+        delete component;
+        return nullptr;
+    }
+    component->SetOwnerDoc(this);
+    if (OpenTransaction() != nullptr) {
+        LogInsert(component);
+    }
+    return component;
+}
+
+bool QzAssembly::WalkthroughUpdateSubs() {
+    QzModelDoc::WalkthroughUpdateSubs();
+    const QzDocPath path(this);
+    statistic_.ReSet();
+    const QzUniqueList<QzDocReference*> components(components_);
+    for (QzDocReference* component : components) {
+        if (!QzModeler::IsLiveEntity(component)) {
+            components_.Remove(component);
+            continue;
+        }
+        QzDocReference* cycle = nullptr;
+        if (!component->WalkthroughUpdateSubs(path, cycle, &statistic_)) {
+            return false;
+        }
+    }
+    CountStatistic();
+    return true;
+}
+
+void QzAssembly::CountStatistic() {
+    std::set<const QzModelDoc*> counted;
+    for (const QzModelDoc* document : statistic_.documents) {
+        if (!QzModeler::ValidEntity(document)) {
+            continue;
+        }
+        const bool assembly = document->IsKindOf(QzEntityType_Assembly);
+        const bool first = counted.insert(document).second;
+        (assembly ? statistic_.subAssemblyOccurrences : statistic_.partOccurrences) += 1;
+        if (first) {
+            (assembly ? statistic_.distinctSubAssemblies : statistic_.distinctParts) += 1;
+        }
+    }
+    statistic_.documents.clear();
 }
 
 const char* QzAssembly::DefaultName() {
@@ -67,8 +116,8 @@ std::set<const QzModelDoc*> QzAssembly::ReferencedDocments(bool includeSelf) con
         nodes.pop_front();
         const QzDocReference* source = node->SourceDocRef();
         const QzDocSite* site = source != nullptr ? source->CSourceDocSite() : nullptr;
-        if (site != nullptr && site->Document() != nullptr) {
-            documents.insert(site->Document());
+        if (site != nullptr && site->EvaluatedDoc() != nullptr) {
+            documents.insert(site->EvaluatedDoc());
         }
         for (const QzDocRefProxy* proxy : node->SubDocRefProxies()) {
             nodes.push_back(proxy);

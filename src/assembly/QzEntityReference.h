@@ -43,9 +43,14 @@ public:
     const char* GetRefTypeString() const;
     // The kind whose text equals the argument exactly; 0 for any other text.
     static QzEntityRefType_e GetRefTypeFromString(const char* text);
-    // A text address of the target that QzEntityParser reads back in the document: "Body#n"
-    // for a listed body, the decimal negated tag of a face, edge or vertex, the decimal id of an
-    // entity; "" when nothing is referred to.
+    // The target's persistent text address in the document, which QzEntityParser reads back:
+    // "Body#n" among the document's bodies, then "-Face#k", "-Edge#k" or "-Vertex#k" in the
+    // kernel's list order of the body (k 0 when not listed; an address of a body outside the
+    // document starts with "-"); "CompPath#" and the component path of a component or proxy;
+    // the document's "type#n" of reference geometry, sketches and features; sketch geometry,
+    // key points (through their curve) and constraints below their sketch's text. A mate
+    // entity is addressed like its own target. "" for a null document and for what has no
+    // address there, a target that is no longer alive included.
     std::string GetIndexString(QzModelDoc* document) const;
 
     static bool IsKernelItemKind(QzEntityRefType_e kind) {
@@ -53,7 +58,11 @@ public:
     }
 
 private:
+    std::string KernelItemAddress(const QzModelDoc& document) const;
+
     QzEntityRefType_e type_ = QzEntityRef_None;
     PK_ENTITY_t item_ = 0;
     QzEntity* entity_ = nullptr;
+    // The entity's id when referred to, so that a dead target is never followed.
+    std::int64_t entityId_ = 0;
 };

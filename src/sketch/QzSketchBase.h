@@ -164,6 +164,9 @@ public:
     // Refuses null and, until the sketch keeps and solves 3D constraints, every other
     // constraint too; a refused one is deleted and nulled with deleteOnFailure.
     bool addConstraint(QzConstraint3d*& constraint, bool deleteOnFailure);
+    // The 1-based place of a child among the valid children of its type that the sketch offers,
+    // with "type#n" in text; 0 when it is none of them.
+    int IndexOfChild(const QzEntity* child, std::string* text) const;
 
     bool EnumerateChildren(QzEntityType_e type, std::function<bool(QzEntity*)> callback,
                            QzEntity* parent) const override;

@@ -1,7 +1,7 @@
 // Component paths over an assembly tree: the top assembly, its components by number or saved
-// number and the proxies below them; "CompPath#" addresses resolved from the given document; and
-// the documents an assembly references, which bound what its id addresses may name. Components
-// are made here the way the assembly makes them: numbered by the assembly, listed, bound.
+// number and the proxies below them, saved ids within their own document; "CompPath#" addresses
+// resolved from the given document; and the documents an assembly references, which bound what
+// its id addresses may name.
 #include "support/KernelSession.h"
 #include "support/ShapeFactory.h"
 
@@ -19,26 +19,8 @@
 
 namespace {
 
-class TestAssembly : public QzAssembly {
-public:
-    // A component numbered by this assembly, listed in it and bound to the document (if any).
-    QzDocReference* AddComponent(QzModelDoc* document) {
-        auto* component = new QzDocReference(document, zRXform());
-        component->updateWeb3dObjId(this);
-        AddChild(component);
-        return component;
-    }
-};
-
-// A proxy as the sub-document walk makes one; its parent owns it.
-class TestProxy : public QzDocRefProxy {
-public:
-    TestProxy(QzHasSubDocRefProxies* parent, QzDocReference* source)
-        : QzDocRefProxy(parent, source) {}
-};
-
 // top: component 1 shows part1, component 2 the sub-assembly; sub: component 1 unbound,
-// component 2 shows part2; under top's component 2 a proxy repeats sub's component 2.
+// component 2 shows part2; under top's component 2 the walk made a proxy of each of sub's.
 class ComponentPathTest : public vt::EngineSessionTest {
 protected:
     void SetUp() override {
@@ -49,13 +31,15 @@ protected:
         for (QzPart* part : {part1.get(), part2.get(), outsider.get()}) {
             ASSERT_TRUE(part->AddBody(vt::MakeBlock(1, 1, 1)));
         }
-        sub = std::make_unique<TestAssembly>();
-        subUnbound = sub->AddComponent(nullptr);
-        subPart2 = sub->AddComponent(part2.get());
-        top = std::make_unique<TestAssembly>();
-        topPart1 = top->AddComponent(part1.get());
-        topSub = top->AddComponent(sub.get());
-        proxy = new TestProxy(topSub, subPart2);
+        sub = std::make_unique<QzAssembly>();
+        subUnbound = sub->MakeSubComponent(nullptr, zRXform());
+        subPart2 = sub->MakeSubComponent(part2.get(), zRXform());
+        top = std::make_unique<QzAssembly>();
+        topPart1 = top->MakeSubComponent(part1.get(), zRXform());
+        topSub = top->MakeSubComponent(sub.get(), zRXform());
+        ASSERT_EQ(topSub->SubDocRefProxies().Size(), 2u);
+        unboundProxy = topSub->FindChildBySource(subUnbound);
+        proxy = topSub->FindChildBySource(subPart2);
         ASSERT_EQ(topPart1->Number(), 1);
         ASSERT_EQ(topSub->Number(), 2);
         ASSERT_EQ(subPart2->Number(), 2);
@@ -75,11 +59,12 @@ protected:
     }
 
     std::unique_ptr<QzPart> part1, part2, outsider;
-    std::unique_ptr<TestAssembly> sub, top;
+    std::unique_ptr<QzAssembly> sub, top;
     QzDocReference* subUnbound = nullptr;
     QzDocReference* subPart2 = nullptr;
     QzDocReference* topPart1 = nullptr;
     QzDocReference* topSub = nullptr;
+    QzDocRefProxy* unboundProxy = nullptr;
     QzDocRefProxy* proxy = nullptr;
 };
 
@@ -98,7 +83,8 @@ TEST_F(ComponentPathTest, PathNamesComponentsAndProxiesByNumberPerLevel) {
         {id, nullptr},
         {id + ">", nullptr},
         {id + ">3", nullptr},
-        {id + ">2>1", nullptr},  // no proxy repeats sub's component 1
+        {id + ">2>1", unboundProxy},
+        {id + ">2>3", nullptr},  // sub has no component 3
         {id + ">1>1", nullptr},
         {id + ">2>2>1", nullptr},
         {id + ">x", nullptr},
@@ -117,19 +103,47 @@ TEST_F(ComponentPathTest, PathNamesComponentsAndProxiesByNumberPerLevel) {
     }
     EXPECT_EQ(proxy->SourceDocRef(), subPart2);
     EXPECT_EQ(proxy->Parent(), topSub);
-    EXPECT_EQ(topSub->SubDocRefProxies().Size(), 1u);
 }
 
-TEST_F(ComponentPathTest, SavedIdsNameTheTopAndTheTopComponentAsTheFileHadThem) {
-    top->savedUuid = QzModeler::CurrentUuid() + 1000;
+// Saved ids as a document read sets them: the file's id of the assembly, the file's numbers of
+// its components. A second document read from the same file holds the same saved ids, so a
+// saved-id path answers only within the document it is evaluated for.
+TEST_F(ComponentPathTest, SavedIdsNameTheTopAndTheTopComponentWithinTheirOwnDocumentOnly) {
+    const std::int64_t savedId = QzModeler::CurrentUuid() + 1000;
+    top->savedUuid = savedId;
     topPart1->setSavedWeb3dObjId(7);
-    const std::string savedTop = std::to_string(top->savedUuid);
-    EXPECT_EQ(QzHasSubDocRefProxies::GetComponentByPath(savedTop + ">7", true), topPart1);
-    EXPECT_EQ(QzHasSubDocRefProxies::GetComponentByPath(savedTop + ">7", false), nullptr);
-    EXPECT_EQ(QzHasSubDocRefProxies::GetComponentByPath(TopId() + ">7", true), topPart1);
-    EXPECT_EQ(QzHasSubDocRefProxies::GetComponentByPath(TopId() + ">1", true), nullptr);
-    // Below the top component the current numbers count.
-    EXPECT_EQ(QzHasSubDocRefProxies::GetComponentByPath(TopId() + ">2>2", false), proxy);
+    topSub->setSavedWeb3dObjId(8);
+    QzAssembly twin;
+    QzDocReference* twinPart1 = twin.MakeSubComponent(part1.get(), zRXform());
+    twin.savedUuid = savedId;
+    twinPart1->setSavedWeb3dObjId(7);
+
+    const std::string saved = std::to_string(savedId);
+    struct Case {
+        std::string path;
+        bool bySavedId;
+        const QzModelDoc* document;
+        const QzHasSubDocRefProxies* expected;
+    };
+    const Case cases[] = {
+        {saved + ">7", true, top.get(), topPart1},
+        {saved + ">7", true, &twin, twinPart1},
+        {saved + ">8", true, &twin, nullptr},
+        {saved + ">7", true, nullptr, nullptr},
+        {saved + ">7", true, part1.get(), nullptr},
+        {saved + ">7", false, top.get(), nullptr},
+        {TopId() + ">7", true, top.get(), topPart1},
+        {TopId() + ">7", true, &twin, nullptr},
+        {TopId() + ">1", true, top.get(), nullptr},
+        // Below the top component the current numbers count.
+        {saved + ">8>2", true, top.get(), proxy},
+        {saved + ">8>8", true, top.get(), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path + (c.bySavedId ? " saved" : ""));
+        EXPECT_EQ(QzHasSubDocRefProxies::GetComponentByPath(c.path, c.bySavedId, c.document),
+                  c.expected);
+    }
     EXPECT_EQ(top->FindSubComponent(7, true), topPart1);
     EXPECT_EQ(top->FindSubComponent(7, false), nullptr);
 }

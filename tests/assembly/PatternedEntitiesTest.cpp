@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <set>
@@ -136,7 +137,10 @@ TEST_F(PatternedEntitiesTest, EdgeCopiesAreFoundAtEachStepAndACoincidentOneWitho
     vt::LogCursor cursor;
     // Backward 1 and forward 2: four steps, -1 to 2.
     const std::set<int> found = Lookup({AddressOf(input)}, 1, 2, false);
-    EXPECT_TRUE(cursor.Saw("\tAxis object : " + AddressOf(axisEdge_)));
+    // The axis is logged by its persistent address: the only body, the edge's place in its list.
+    const std::vector<cvEnt> edges = Topology(body_, false);
+    const auto place = std::find(edges.begin(), edges.end(), axisEdge_) - edges.begin() + 1;
+    EXPECT_TRUE(cursor.Saw("\tAxis object : Body#1-Edge#" + std::to_string(place)));
     std::set<int> expected{-inLine};
     if (ahead != 0)
         expected.insert(-ahead);

@@ -10,6 +10,8 @@
 
 #include "QzModel/QzModelLibrary.h"
 
+#include "BenchEngine.h"
+
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -22,65 +24,8 @@
 
 namespace {
 
-// The program's folder for the configuration and the log, removed at exit.
-struct BenchFolder {
-    BenchFolder()
-        : path(std::filesystem::temp_directory_path() /
-               ("varnholt-frame-bench-" + std::to_string(static_cast<long>(::getpid())))) {
-        std::filesystem::create_directories(path);
-    }
-    ~BenchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    std::filesystem::path path;
-};
-
-const BenchFolder& Folder() {
-    static const BenchFolder folder;
-    return folder;
-}
-
-// The engine started for user 1, with the log open in the program's folder.
-class StartedEngine {
-public:
-    StartedEngine() {
-        QzEngineConfig::SetConfigFolderForTesting(Folder().path.string());
-        OpenLogger((Folder().path / "frame-bench").c_str());
-        QzModeler::StartEngine(1, true);
-    }
-    ~StartedEngine() {
-        QzModeler::StopEngine(0);
-        const std::string journal = QzModeler::KernelJournalPath();
-        CloseQzModelLog();
-        std::error_code ignored;
-        std::filesystem::remove(journal, ignored);
-        QzEngineConfig::SetConfigFolderForTesting("");
-    }
-    StartedEngine(const StartedEngine&) = delete;
-    StartedEngine& operator=(const StartedEngine&) = delete;
-};
-
-// Sends standard output to /dev/null for its scope: the frame echoes every request's name.
-class QuietStandardOutput {
-public:
-    QuietStandardOutput() : saved_(::dup(STDOUT_FILENO)) {
-        std::fflush(stdout);
-        const int sink = ::open("/dev/null", O_WRONLY);
-        ::dup2(sink, STDOUT_FILENO);
-        ::close(sink);
-    }
-    ~QuietStandardOutput() {
-        std::fflush(stdout);
-        ::dup2(saved_, STDOUT_FILENO);
-        ::close(saved_);
-    }
-    QuietStandardOutput(const QuietStandardOutput&) = delete;
-    QuietStandardOutput& operator=(const QuietStandardOutput&) = delete;
-
-private:
-    int saved_;
-};
+using bench::QuietStandardOutput;
+using bench::StartedEngine;
 
 void FramedEmptyRequest(benchmark::State& state, const QzFrameEntry& entry) {
     StartedEngine engine;

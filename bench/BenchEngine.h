@@ -1,6 +1,6 @@
-// The engine of a request benchmark: started for user 1 with its configuration and log in a
+// The engine of a benchmark program: started for user 1 with its configuration and log in a
 // folder of the program's own (removed at exit), and standard output sent to /dev/null while
-// requests echo their names. Set-up failures show as the first measured request failing.
+// requests echo their names. Set-up failures surface as the benchmarked calls failing.
 #pragma once
 
 #include "kernel/QzEngineConfig.h"
@@ -16,13 +16,13 @@
 #include <filesystem>
 #include <string>
 
-namespace bench {
+namespace {
 
 // The program's folder for the configuration and the log, removed at exit.
 struct BenchFolder {
     BenchFolder()
         : path(std::filesystem::temp_directory_path() /
-               ("varnholt-request-bench-" + std::to_string(static_cast<long>(::getpid())))) {
+               ("varnholt-engine-bench-" + std::to_string(static_cast<long>(::getpid())))) {
         std::filesystem::create_directories(path);
     }
     ~BenchFolder() {
@@ -32,7 +32,7 @@ struct BenchFolder {
     std::filesystem::path path;
 };
 
-inline const BenchFolder& Folder() {
+const BenchFolder& Folder() {
     static const BenchFolder folder;
     return folder;
 }
@@ -40,9 +40,9 @@ inline const BenchFolder& Folder() {
 // The engine started for user 1, with the log open in the program's folder.
 class StartedEngine {
 public:
-    StartedEngine() {
+    explicit StartedEngine(const char* logName) {
         QzEngineConfig::SetConfigFolderForTesting(Folder().path.string());
-        OpenLogger((Folder().path / "request-bench").c_str());
+        OpenLogger((Folder().path / logName).c_str());
         QzModeler::StartEngine(1, true);
     }
     ~StartedEngine() {
@@ -78,4 +78,4 @@ private:
     int saved_;
 };
 
-}  // namespace bench
+}  // namespace

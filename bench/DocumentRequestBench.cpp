@@ -24,7 +24,7 @@ namespace {
 constexpr int kPlateFaces = 500;
 
 std::string PartPath() {
-    return (bench::Folder().path / "plate.qzdoc").string();
+    return (Folder().path / "plate.qzdoc").string();
 }
 
 // User 1's active part gets the plate; false when it cannot.
@@ -46,14 +46,14 @@ bool SaveDirectly(const std::string& path) {
 
 // range(0) 1: through QzWeb_SaveFile; 0: SaveDocument directly.
 void BM_SavePart(benchmark::State& state) {
-    bench::StartedEngine engine;
+    StartedEngine engine("document-request-bench");
     const bool request = state.range(0) != 0;
     const std::string path = PartPath();
     if (!PlateInActivePart()) {
         state.SkipWithError("no part");
         return;
     }
-    bench::QuietStandardOutput quiet;
+    QuietStandardOutput quiet;
     for (auto _ : state) {
         const bool saved = request ? QzWeb_SaveFile(1, nullptr, path.c_str()) : SaveDirectly(path);
         if (!saved) {
@@ -69,7 +69,7 @@ BENCHMARK(BM_SavePart)->Arg(1)->Arg(0)->ArgName("request")->Unit(benchmark::kMil
 // the new one active and skips the view files (no directory); 0: OpenDocument directly. Each
 // opened document is deleted outside the timing, so that every open reads the file.
 void BM_OpenPart(benchmark::State& state) {
-    bench::StartedEngine engine;
+    StartedEngine engine("document-request-bench");
     const bool request = state.range(0) != 0;
     const std::string path = PartPath();
     if (!PlateInActivePart() || !SaveDirectly(path)) {
@@ -78,7 +78,7 @@ void BM_OpenPart(benchmark::State& state) {
     }
     // The saved part carries the file name as its identifier: it goes, so the open reads.
     delete QzModeler::ActiveModelDoc(1);
-    bench::QuietStandardOutput quiet;
+    QuietStandardOutput quiet;
     for (auto _ : state) {
         QzModelDoc* opened = nullptr;
         if (request) {

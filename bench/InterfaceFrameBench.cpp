@@ -8,27 +8,16 @@
 #include "kernel/QzLog.h"
 #include "kernel/QzModeler.h"
 
-#include "QzModel/QzModelLibrary.h"
-
 #include "BenchEngine.h"
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <filesystem>
 #include <mutex>
-#include <string>
 
 namespace {
 
-using bench::QuietStandardOutput;
-using bench::StartedEngine;
-
 void FramedEmptyRequest(benchmark::State& state, const QzFrameEntry& entry) {
-    StartedEngine engine;
+    StartedEngine engine("frame-bench");
     QuietStandardOutput quiet;
     for (auto _ : state) {
         benchmark::DoNotOptimize(RunFramed(entry, 1, QzFrameOptions{}, [](QzRequestFrame& frame) {
@@ -49,7 +38,7 @@ BENCHMARK(BM_FramedEmptyRequestBlock)->Unit(benchmark::kMicrosecond);
 
 // The same request on a cooperating channel's user: the switch looks up both documents.
 void BM_FramedEmptyRequestOnAChannel(benchmark::State& state) {
-    StartedEngine engine;
+    StartedEngine engine("frame-bench");
     QzModeler::SwitchActiveModelDoc(2, QzModeler::ActiveModelDoc(1));
     KernelClientChannel.store(1);
     {
@@ -66,7 +55,7 @@ BENCHMARK(BM_FramedEmptyRequestOnAChannel)->Unit(benchmark::kMicrosecond);
 
 // Without the frame: the mutex and the document lookup (with its log line) alone.
 void BM_LockAndActiveDocumentDirectly(benchmark::State& state) {
-    StartedEngine engine;
+    StartedEngine engine("frame-bench");
     for (auto _ : state) {
         std::lock_guard<std::recursive_mutex> lock(ApiMutex);
         benchmark::DoNotOptimize(QzModeler::ActiveModelDoc(1));

@@ -80,6 +80,56 @@ VARNHOLT_API bool QzWeb_TestGetDoubleValues(int count, double* values);
 // The number 31. Takes no lock.
 VARNHOLT_API int QzWeb_TestGetDoubleNumber(void);
 
+// ---- Sketches: the 2D sketch life cycle and its points, lines and circles ----
+// Coordinates and lengths are in the active document's length unit, in and out. A sketch
+// request works on the part's active sketch: the sketch id of a curve request is only logged.
+// Every begin request sets *sketchId (may be null) to 0 first and to the new sketch's id on
+// success; the begun sketch stays open for drawing until it is ended or aborted.
+
+// Begins a 2D sketch on the reference plane that refPlaneId names (an id or a text address).
+VARNHOLT_API bool QzWeb_BeginSketch2dOnRefPlane(uint32_t user, void* reserved,
+                                                const char* refPlaneId, int64_t* sketchId);
+// Begins a 2D sketch on the plane touching the face at the middle of its parameter box, its
+// normal the face's outward normal.
+VARNHOLT_API bool QzWeb_BeginSketch2dOnPlanarFace(uint32_t user, void* reserved, const char* bodyId,
+                                                  const char* faceId, int64_t* sketchId);
+// Begins a 2D sketch on the plane of nine numbers: origin, normal, reference X direction. False
+// for a zero normal or a reference direction parallel to it. A non-empty name names the sketch.
+VARNHOLT_API bool QzWeb_BeginSketch2dOnPlane(uint32_t user, void* reserved,
+                                             const double originNormalRefX[9], const char* name,
+                                             int64_t* sketchId);
+// Re-opens a 2D or 3D sketch for drawing. count (may be null) receives its number of key
+// points (a 3D sketch's with those of the part's bodies); a 2D sketch gives its plane's origin
+// and unit normal (each may be null).
+VARNHOLT_API bool QzWeb_BeginEditSketch(uint32_t user, void* reserved, const char* sketchId,
+                                        int* count, double planePoint[3], double planeNormal[3]);
+// The sketch's key points as x, y, z, in the order of the edit request's count, written into at
+// most `capacity` doubles of points (null: nothing written).
+VARNHOLT_API bool QzWeb_GetSketchKeyPoints(uint32_t user, void* reserved, const char* sketchId,
+                                           int capacity, double* points);
+// Ends the active sketch, keeping it: everything since its begin undoes as one step. Refreshes
+// the view files when a directory is given. True also without an active sketch.
+VARNHOLT_API bool QzWeb_EndSketch(uint32_t user, void* reserved, int64_t sketchId,
+                                  const char* directory);
+// Aborts the active sketch: it and everything drawn in it are gone, and redo cannot bring them
+// back. True also without an active sketch.
+VARNHOLT_API bool QzWeb_AbortSketch(uint32_t user, void* reserved, int64_t sketchId);
+
+// Curves of the active 2D sketch, each answering its id (0 when nothing was made). The plain
+// forms take model-space points, projected onto the sketch plane; the _2d forms take the
+// sketch plane's (u, v). A circle keeps the size of a negative radius.
+VARNHOLT_API int64_t QzWeb_CreatePoint2d(uint32_t user, void* reserved, int64_t sketchId,
+                                         const double point[3]);
+VARNHOLT_API int64_t QzWeb_CreateLine2d(uint32_t user, void* reserved, int64_t sketchId,
+                                        const double start[3], const double end[3]);
+VARNHOLT_API int64_t QzWeb_CreateLine2d_2d(uint32_t user, void* reserved, const double start[2],
+                                           const double end[2]);
+VARNHOLT_API int64_t QzWeb_CreateCircle2dByCenterPoint(uint32_t user, void* reserved,
+                                                       int64_t sketchId, const double center[3],
+                                                       double radius);
+VARNHOLT_API int64_t QzWeb_CreateCircle2d_2d(uint32_t user, void* reserved, const double center[2],
+                                             double radius);
+
 #ifdef __cplusplus
 }
 #endif

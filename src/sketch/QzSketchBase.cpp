@@ -178,9 +178,16 @@ bool QzSketch2d::addConstraint(QzConstraint2d*& constraint, bool deleteOnFailure
                                 true);
         return refuse();
     }
+    // A listed constraint that is the same holds one of the new one's first two geometries: the
+    // others are passed over without reading their geometries.
+    const std::vector<QzGeom2d*> geometries = constraint->ValidGeometries();
+    auto mayBeSame = [&](const QzConstraint2d* listed) {
+        return geometries.empty() || listed->ContainsGeometry(geometries[0]) ||
+               (geometries.size() > 1 && listed->ContainsGeometry(geometries[1]));
+    };
     for (QzConstraint2d* listed : getValidConstraints()) {
         // Constraints of other types are never the same; the type is read before the geometries.
-        if (listed != constraint && listed->Type() == constraint->Type() &&
+        if (listed != constraint && listed->Type() == constraint->Type() && mayBeSame(listed) &&
             listed->IsSame(constraint)) {
             return refuse();
         }

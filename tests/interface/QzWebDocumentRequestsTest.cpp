@@ -468,6 +468,21 @@ TEST_F(DocumentRequestsTest, RequestsWithoutAnActiveDocumentAnswerFalse) {
     EXPECT_FALSE(std::filesystem::exists(folder / "x.qzdoc"));
 }
 
+// Without a started engine there is no user to take a document: nothing is opened or made.
+TEST(DocumentRequestsWithoutTheEngine, OpenAndNewDocumentAnswer0) {
+    vt::EngineHome home;
+    ASSERT_EQ(QzModeler::DefaultModeler(), nullptr);
+    const std::size_t liveBefore = QzModeler::NumberOfLiveEntities();
+    char16_t buffer[128] = {u'x'};
+    vt::LogCursor log;
+    EXPECT_EQ(QzWeb_OpenFile(1, nullptr, (home.folder() / "a.qzdoc").c_str(), nullptr, nullptr), 0);
+    EXPECT_EQ(QzWeb_MakeNewDocument(1, nullptr, 1, buffer, nullptr), 0);
+    EXPECT_EQ(buffer[0], u'x');
+    EXPECT_EQ(QzModeler::NumberOfLiveEntities(), liveBefore);
+    EXPECT_TRUE(
+        vt::InOrder(log.NewLines(), {"\tFailed to open file.", "\tFailed to make new document."}));
+}
+
 TEST(TestFunctions, ValuesAndNumberWithoutTheEngine) {
     double values[4] = {-1, -1, -1, -1};
     EXPECT_TRUE(QzWeb_TestGetDoubleValues(3, values));

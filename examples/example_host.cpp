@@ -1,8 +1,9 @@
 // Example host: built against libVarnholt and its public header only. It starts the engine for
 // two users, writes user 1's part as view files into "view-user1" below the folder it runs in,
 // makes a sphere, a box and a cylinder in user 2's part and writes them into "view-user2",
-// shows where the log and the configuration are, stops, starts again and stops. Exits with 1
-// when a start, a primitive, a view refresh or a stop fails.
+// shows where the log and the configuration are, stops, starts again and stops. Then it makes a
+// new part, sets millimetres, saves it as "example-part.qzdoc" in the folder it runs in and
+// opens that file again in a restarted engine. Exits with 1 when a request answers false or 0.
 #include <Varnholt/QzWeb.h>
 #include <Varnholt/VarnholtVersion.h>
 
@@ -52,6 +53,55 @@ std::string VersionLineOf(const std::string& path) {
 bool Report(const char* step, bool answer) {
     std::printf("%-40s %s\n", step, answer ? "true" : "FALSE");
     return answer;
+}
+
+// A UTF-16 name, as the library writes it, in UTF-8 for the console.
+std::string Utf8Of(const char16_t* text) {
+    std::string utf8;
+    for (; *text != 0; ++text) {
+        char32_t code = *text;
+        if (code >= 0xD800 && code < 0xDC00 && text[1] >= 0xDC00 && text[1] < 0xE000) {
+            code = 0x10000 + ((code - 0xD800) << 10) + (*++text - 0xDC00);
+        }
+        if (code < 0x80) {
+            utf8 += static_cast<char>(code);
+        } else if (code < 0x800) {
+            utf8 += static_cast<char>(0xC0 | (code >> 6));
+            utf8 += static_cast<char>(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            utf8 += static_cast<char>(0xE0 | (code >> 12));
+            utf8 += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            utf8 += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            utf8 += static_cast<char>(0xF0 | (code >> 18));
+            utf8 += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+            utf8 += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            utf8 += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+    return utf8;
+}
+
+// A new part saved into the run folder and opened again in a restarted engine.
+bool DocumentRound(const std::string& folder) {
+    bool ok = Report("QzWeb_StartModeler (user 1)", QzWeb_StartModeler(1, nullptr));
+    char16_t name[128] = {};
+    const int64_t id = QzWeb_MakeNewDocument(1, nullptr, 1, name, nullptr);
+    ok &= Report("QzWeb_MakeNewDocument (part)", id != 0);
+    std::printf("  new part:      \"%s\", id %lld\n", Utf8Of(name).c_str(),
+                static_cast<long long>(id));
+    ok &= Report("QzWeb_SetDocumentLengthUnit (\"mm\")",
+                 QzWeb_SetDocumentLengthUnit(1, nullptr, "mm"));
+    const std::string file = folder + "example-part.qzdoc";
+    ok &= Report("QzWeb_SaveFile", QzWeb_SaveFile(1, nullptr, file.c_str()));
+    std::printf("  saved:         %s\n", file.c_str());
+    ok &= Report("QzWeb_StopModeler", QzWeb_StopModeler(1, nullptr));
+    ok &= Report("QzWeb_StartModeler again (user 1)", QzWeb_StartModeler(1, nullptr));
+    const int type = QzWeb_OpenFile(1, nullptr, file.c_str(), nullptr, nullptr);
+    std::printf("%-40s %d\n", "QzWeb_OpenFile (1: part)", type);
+    ok &= type != 0;
+    ok &= Report("QzWeb_StopModeler again", QzWeb_StopModeler(1, nullptr));
+    return ok;
 }
 
 }  // namespace
@@ -107,8 +157,12 @@ int main() {
     ok &= Report("QzWeb_StartModeler again (user 1)", QzWeb_StartModeler(1, nullptr));
     ok &= Report("QzWeb_StopModeler again", QzWeb_StopModeler(1, nullptr));
 
+    std::printf("\n");
+    ok &= DocumentRound(FolderOf(log));
+
     std::printf(
-        "\nThe engine starts and stops, makes solid primitives and writes view files; further\n"
-        "feature requests come to the library's interface as they are built.\n");
+        "\nThe engine starts and stops, makes solid primitives, writes view files and makes,\n"
+        "saves and opens part documents; further requests come to the library's interface as\n"
+        "they are built.\n");
     return ok ? 0 : 1;
 }

@@ -215,4 +215,142 @@ TEST_F(SketchXmlTest, ASplineKeyPointIsFoundByItsIndex) {
     EXPECT_EQ(first->getRefType(), QzPoint2d_CurveOn);
     EXPECT_NE(first->Index(), 2);
 }
+
+// A line (saved id 11) and a circle (12) read into the sketch, as a sketch reader does before
+// its constraints.
+const char* kCurves =
+    "<ent_1 type='profile2d' uuid='1'><geom2d>"
+    "<ent_11 type='lineSeg2d' uuid='11'><pos1><x>0</x><y>0</y></pos1><pos2><x>4</x><y>0</y></pos2>"
+    "</ent_11>"
+    "<ent_12 type='circle2d' uuid='12'><pos><x>2</x><y>2</y></pos><radius>1</radius></ent_12>"
+    "<ent_13 type='circle2d' uuid='13'><pos><x>2</x><y>2</y></pos><radius>0</radius></ent_13>"
+    "</geom2d></ent_1>";
+
+std::string Constraint(const std::string& children, const char* attributes = "") {
+    return std::string("<ent_20 type='constraint2d' uuid='20'") + attributes + ">" + children +
+           "</ent_20>";
+}
+
+std::string PointReference(const char* uuid, const char* kind, const char* curve) {
+    return std::string("<ent_") + uuid + " type='point2d' uuid='" + uuid + "'><ref_type>" + kind +
+           "</ref_type><ref_uuid>" + curve + "</ref_uuid></ent_" + uuid + ">";
+}
+
+const std::string kLine = "<ent_11 type='lineSeg2d' uuid='11'/>";
+const std::string kCircle = "<ent_12 type='circle2d' uuid='12'/>";
+
+TEST_F(SketchXmlTest, TheConstraintReaderFollowsItsRules) {
+    struct Case {
+        const char* what;
+        std::string element;
+        bool made;
+        QzConstraint2dType_e kind;
+        int sector;
+        bool visible;
+    };
+    const std::string radius = "<type>Radius</type><value>2, 1.5</value>";
+    const std::vector<Case> cases = {
+        {"a radius", Constraint(radius + "<geom2d>" + kCircle + "</geom2d>"), true,
+         QzConstraint2d_Radius, 1, true},
+        {"no type", Constraint("<geom2d>" + kCircle + "</geom2d>"), false, QzConstraint2d_None, 0,
+         true},
+        {"sector 0 keeps the default",
+         Constraint(radius + "<AngleSector>0</AngleSector><geom2d>" + kCircle + "</geom2d>"), true,
+         QzConstraint2d_Radius, 1, true},
+        {"sector 7 keeps the default",
+         Constraint(radius + "<AngleSector>7</AngleSector><geom2d>" + kCircle + "</geom2d>"), true,
+         QzConstraint2d_Radius, 1, true},
+        {"sector abc keeps the default",
+         Constraint(radius + "<AngleSector>abc</AngleSector><geom2d>" + kCircle + "</geom2d>"),
+         true, QzConstraint2d_Radius, 1, true},
+        {"sector 4",
+         Constraint(radius + "<AngleSector>4</AngleSector><geom2d>" + kCircle + "</geom2d>"), true,
+         QzConstraint2d_Radius, 4, true},
+        {"children in any order, invisible",
+         Constraint("<geom2d>" + kCircle + "</geom2d>" + radius, " visible='0'"), true,
+         QzConstraint2d_Radius, 1, false},
+        {"a horizontal line", Constraint("<type>Horizontal</type><geom2d>" + kLine + "</geom2d>"),
+         true, QzConstraint2d_Horizontal, 1, true},
+        {"a missing curve",
+         Constraint(radius + "<geom2d><ent_99 type='circle2d' uuid='99'/></geom2d>"), false,
+         QzConstraint2d_None, 0, true},
+        {"a point on a missing curve",
+         Constraint("<type>Coincident</type><geom2d>" + PointReference("30", "CurveEnd", "99") +
+                    PointReference("31", "CurveCenter", "12") + "</geom2d>"),
+         false, QzConstraint2d_None, 0, true},
+        {"a reference of another kind",
+         Constraint(radius + "<geom2d><ent_1 type='profile2d' uuid='1'/></geom2d>"), false,
+         QzConstraint2d_None, 0, true},
+        {"not a constraint element", "<ent_20 type='profile2d' uuid='20'/>", false,
+         QzConstraint2d_None, 0, true},
+        {"no uuid", "<ent_20 type='constraint2d'>" + radius + "</ent_20>", false,
+         QzConstraint2d_None, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QzSketch2d* sketch = NewSketch();
+        QzSavedIdMap savedIds;
+        ReadInto(std::string("<sketch>") + kCurves + "</sketch>", sketch, savedIds);
+        // The zero-radius circle is left out of the profile.
+        EXPECT_EQ(savedIds.count(13), 0u);
+        const QzSavedIdMap before = savedIds;
+        ParsedXml parsed(c.element);
+        ASSERT_TRUE(parsed.parsed);
+        QzConstraint2d* constraint = ReadConstraint2dElement(parsed.root(), sketch, savedIds);
+        ASSERT_EQ(constraint != nullptr, c.made);
+        if (constraint == nullptr) {
+            EXPECT_LE(savedIds.size(), before.size() + 2);  // key points of curves read earlier
+            EXPECT_EQ(savedIds.count(20), 0u);
+            continue;
+        }
+        EXPECT_EQ(constraint->Type(), c.kind);
+        EXPECT_EQ(constraint->getAngleSector(), c.sector);
+        EXPECT_EQ(constraint->Visible(), c.visible);
+        EXPECT_EQ(savedIds.at(20), constraint);
+        delete constraint;
+    }
+}
+
+TEST_F(SketchXmlTest, ASecondReferenceToAKeyPointFindsItInTheMap) {
+    QzSketch2d* sketch = NewSketch();
+    QzSavedIdMap savedIds;
+    ReadInto(std::string("<sketch>") + kCurves + "</sketch>", sketch, savedIds);
+    const auto read = [&](const std::string& children) {
+        ParsedXml parsed(Constraint(children));
+        return std::unique_ptr<QzConstraint2d>(
+            ReadConstraint2dElement(parsed.root(), sketch, savedIds));
+    };
+    auto first = read("<type>Coincident</type><geom2d>" + PointReference("30", "CurveEnd", "11") +
+                      PointReference("31", "CurveCenter", "12") + "</geom2d>");
+    ASSERT_NE(first, nullptr);
+    auto* line = dynamic_cast<QzGeom2d*>(savedIds.at(11));
+    EXPECT_EQ(savedIds.at(30), line->getKeyPoint(QzPoint2d_CurveEnd));
+    // The second names the point by its saved id alone.
+    auto second = read("<type>Coincident</type><geom2d><ent_30 type='point2d' uuid='30'/>" +
+                       PointReference("32", "CurveStart", "11") + "</geom2d>");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->ValidGeometries()[0], line->getKeyPoint(QzPoint2d_CurveEnd));
+}
+
+TEST_F(SketchXmlTest, AnEmptyProfileReadsBackEmptyAndGetsAxisLinesOnlyWithoutSystemCurves) {
+    QzSketch2d* sketch = NewSketch();
+    QzSavedIdMap savedIds;
+    ParsedXml empty("<ent_1 type='profile2d' uuid='1'><geom2d/></ent_1>");
+    std::unique_ptr<QzProfile2d> profile(ReadProfile2dElement(empty.root(), sketch, savedIds));
+    ASSERT_NE(profile, nullptr);
+    EXPECT_TRUE(profile->getValidElements().empty());
+    EXPECT_EQ(savedIds.at(1), profile.get());
+    EXPECT_EQ(ReadProfile2dElement(empty.root(), nullptr, savedIds), nullptr);
+    ParsedXml wrong("<ent_1 type='constraint2d' uuid='1'><geom2d/></ent_1>");
+    EXPECT_EQ(ReadProfile2dElement(wrong.root(), sketch, savedIds), nullptr);
+
+    // A profile read without system-defined curves gets the axis lines when added.
+    ParsedXml curves(kCurves);
+    QzProfile2d* read = ReadProfile2dElement(curves.root(), sketch, savedIds);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->getValidElements().size(), 2u);
+    ASSERT_TRUE(sketch->addProfile(read));
+    EXPECT_EQ(read->getValidElements().size(), 4u);
+}
+
 }  // namespace

@@ -1,7 +1,8 @@
 // Example host: built against libVarnholt and its public header only. It starts the engine for
-// two users, writes user 1's empty part as view files into "view-user1" below the folder it
-// runs in, shows where the log and the configuration are, stops, starts again and stops.
-// Exits with 1 when a start, the view refresh or a stop answers false.
+// two users, writes user 1's part as view files into "view-user1" below the folder it runs in,
+// makes a sphere, a box and a cylinder in user 2's part and writes them into "view-user2",
+// shows where the log and the configuration are, stops, starts again and stops. Exits with 1
+// when a start, a primitive, a view refresh or a stop fails.
 #include <Varnholt/QzWeb.h>
 #include <Varnholt/VarnholtVersion.h>
 
@@ -75,13 +76,31 @@ int main() {
     ok &=
         Report("QzWeb_Update3DViewData (user 1)", QzWeb_Update3DViewData(1, nullptr, "view-user1"));
 
+    // Three solids side by side in user 2's part: sizes in millimetres (the default unit),
+    // the points passed to the kernel as they stand, in metres.
+    const double centre[3] = {0, 0, 0};
+    const double boxOrigin[3] = {0.03, 0, 0};
+    const double cylinderBase[3] = {-0.03, 0, 0};
+    const double up[3] = {0, 0, 1};
+    const double alongX[3] = {1, 0, 0};
+    const double sizes[3] = {10, 20, 5};
+    ok &= Report("QzWeb_CreateSolidSphere (user 2)",
+                 QzWeb_CreateSolidSphere(2, nullptr, centre, 10) != 0);
+    ok &= Report("QzWeb_CreateSolidBox (user 2)",
+                 QzWeb_CreateSolidBox(2, nullptr, boxOrigin, up, alongX, sizes) != 0);
+    ok &= Report("QzWeb_CreateSolidCylinder (user 2)",
+                 QzWeb_CreateSolidCylinder(2, nullptr, cylinderBase, up, 5, 15) != 0);
+    ok &=
+        Report("QzWeb_Update3DViewData (user 2)", QzWeb_Update3DViewData(2, nullptr, "view-user2"));
+
     const std::string log = LogPath();
     std::printf("\n  log:           %s\n", log.c_str());
     std::printf("  version line:  %s\n", VersionLineOf(log).c_str());
     std::printf("  configuration: %sVarnholt.ini\n", LibraryFolder().c_str());
     std::printf(
         "  view files:    view-user1/0/model.js, view-user1/0/geom.bin and\n"
-        "                 view-user1/Configurations.json in this folder\n");
+        "                 view-user1/Configurations.json in this folder (view-user2 the same\n"
+        "                 for user 2's three solids)\n");
     std::printf("  kernel journals in the folder QzModelJournals beside this program\n\n");
 
     ok &= Report("QzWeb_StopModeler", QzWeb_StopModeler(1, nullptr));
@@ -89,7 +108,7 @@ int main() {
     ok &= Report("QzWeb_StopModeler again", QzWeb_StopModeler(1, nullptr));
 
     std::printf(
-        "\nThe engine starts and stops and writes view files; modelling requests (documents,\n"
-        "sketches, features) are not available through the library's interface yet.\n");
+        "\nThe engine starts and stops, makes solid primitives and writes view files; further\n"
+        "feature requests come to the library's interface as they are built.\n");
     return ok ? 0 : 1;
 }

@@ -88,6 +88,19 @@ VARNHOLT_API int64_t QzWeb_CreateCircle2dByCenterPoint(uint32_t user, void* rese
 VARNHOLT_API int64_t QzWeb_CreateCircle2d_2d(uint32_t user, void* reserved, const double center[2],
                                              double radius);
 
+// Solid primitives, each a new body of the active document recorded as a feature, answering
+// the body's id (0 when nothing was made; the document is then as it was). Sizes, radii and
+// heights are in the document's length unit and must not be negative; points are passed to the
+// kernel as given and directions are made unit vectors.
+VARNHOLT_API int64_t QzWeb_CreateSolidSphere(uint32_t user, void* reserved, const double center[3],
+                                             double radius);
+// A block of the three sizes on the frame of the origin, the axis and the reference direction.
+VARNHOLT_API int64_t QzWeb_CreateSolidBox(uint32_t user, void* reserved, const double origin[3],
+                                          const double axis[3], const double referenceDirection[3],
+                                          const double sizes[3]);
+VARNHOLT_API int64_t QzWeb_CreateSolidCylinder(uint32_t user, void* reserved, const double base[3],
+                                               const double axis[3], double radius, double height);
+
 #ifdef __cplusplus
 }
 #endif

@@ -10,9 +10,12 @@
 #include "sketch/QzProfile.h"
 #include "sketch/QzSketchBase.h"
 
+#include "document/QzPart.h"
 #include "document/QzXmlElements.h"
 #include "kernel/QzLog.h"
 #include "kernel/QzModeler.h"
+
+#include "zRCommonBase/zRcbPlane.h"
 
 #include <algorithm>
 #include <memory>
@@ -253,6 +256,122 @@ QzConstraint2d* ReadConstraint2dElement(const QzXmlNode* element, QzSketch2d* sk
             return constraint.release();
         });
     if (read == nullptr && element != nullptr) {
+        LogDropped(element, SavedIdOf(element));
+    }
+    return read;
+}
+
+namespace {
+
+void ReadSketchChild(const QzXmlNode* child, QzSketch2d& sketch, QzSavedIdMap& savedIds,
+                     bool& hasPlane) {
+    const std::string name(child->name(), child->name_size());
+    if (name == "name") {
+        sketch.SetName(XmlNameText(XmlTextOf(child)));
+    } else if (name == "isUsed") {
+        sketch.SetIsUsed(XmlReadInt(XmlTextOf(child)) != 0);
+    } else if (name == "cbPlane") {
+        zRcbPlane plane;
+        if (ReadPlaneElement(child, plane)) {
+            sketch.setPlane(plane);
+            hasPlane = true;
+        }
+    } else if (name == "profile2d") {
+        for (const QzXmlNode* item = FirstXmlElement(child); item; item = NextXmlElement(item)) {
+            if (QzProfile2d* profile = ReadProfile2dElement(item, &sketch, savedIds);
+                profile != nullptr && !sketch.addProfile(profile)) {
+                delete profile;
+            }
+        }
+    } else if (name == "constraint2d") {
+        for (const QzXmlNode* item = FirstXmlElement(child); item; item = NextXmlElement(item)) {
+            QzConstraint2d* constraint = ReadConstraint2dElement(item, &sketch, savedIds);
+            if (constraint != nullptr && !sketch.addConstraint(constraint, true)) {
+                ForgetSavedIds(savedIds, {constraint});
+                delete constraint;
+            }
+        }
+    }
+}
+
+// Every entity the sketch holds: its profiles with their curves and those curves' key points,
+// and its constraints, so that a dropped sketch leaves no map entry behind.
+std::vector<QzEntity*> EntitiesOf(QzSketch2d& sketch) {
+    std::vector<QzEntity*> held{&sketch};
+    for (QzProfile2d* profile : sketch.getValidProfiles()) {
+        held.push_back(profile);
+        for (QzGeom2d* curve : profile->getValidElements()) {
+            held.push_back(curve);
+            for (QzPoint2d* point : curve->getKeyPoints()) {
+                held.push_back(point);
+            }
+        }
+    }
+    for (QzConstraint2d* constraint : sketch.getValidConstraints()) {
+        held.push_back(constraint);
+    }
+    return held;
+}
+
+}  // namespace
+
+QzXmlNode* WriteSketch2dElement(QzXmlDocument& xml, QzXmlNode* parent, const QzSketch2d* sketch) {
+    return QzXmlGuarded(static_cast<QzXmlNode*>(nullptr), [&]() -> QzXmlNode* {
+        auto* entity = const_cast<QzSketch2d*>(sketch);
+        if (!QzModeler::ValidEntity(entity, false)) {
+            return nullptr;
+        }
+        QzXmlNode* element = WriteEntityElement(entity, xml, parent);
+        if (element == nullptr) {
+            return nullptr;
+        }
+        AppendFlag(xml, element, "isUsed", sketch->IsUsed());
+        WritePlaneElement(xml, element, sketch->getPlane());
+        QzXmlNode* profiles = AppendXmlElement(xml, element, "profile2d");
+        for (QzProfile2d* profile : sketch->getValidProfiles()) {
+            WriteProfile2dElement(xml, profiles, profile);
+        }
+        QzXmlNode* constraints = AppendXmlElement(xml, element, "constraint2d");
+        for (QzConstraint2d* constraint : sketch->getValidConstraints()) {
+            WriteConstraint2dElement(xml, constraints, constraint);
+        }
+        return element;
+    });
+}
+
+QzSketch2d* ReadSketch2dElement(const QzXmlNode* element, QzSavedIdMap& savedIds, QzPart* part) {
+    std::unique_ptr<QzSketch2d> sketch;
+    QzSketch2d* read = QzXmlGuarded(static_cast<QzSketch2d*>(nullptr), [&]() -> QzSketch2d* {
+        std::int64_t savedId = 0;
+        QzXmlAttribute* name = nullptr;
+        QzXmlAttribute* visible = nullptr;
+        if (!ReadEntityAttributesOfType(QzEntityType_Sketch2d, element, &savedId, &name,
+                                        &visible)) {
+            return nullptr;
+        }
+        sketch = std::make_unique<QzSketch2d>();
+        sketch->SetOwnerDoc(part);
+        bool hasPlane = false;
+        for (const QzXmlNode* child = FirstXmlElement(element); child != nullptr;
+             child = NextXmlElement(child)) {
+            ReadSketchChild(child, *sketch, savedIds, hasPlane);
+        }
+        if (!hasPlane) {
+            return nullptr;
+        }
+        // The attribute wins over a "name" child.
+        if (name != nullptr) {
+            sketch->SetName(XmlNameText(name->value()));
+        }
+        ApplyVisibility(visible, *sketch);
+        if (sketch->IsUsed() && part != nullptr && part->SavedVersion().empty()) {
+            sketch->SetVisible(false);
+        }
+        savedIds.insert_or_assign(savedId, sketch.get());
+        return sketch.release();
+    });
+    if (read == nullptr && sketch != nullptr) {
+        ForgetSavedIds(savedIds, EntitiesOf(*sketch));
         LogDropped(element, SavedIdOf(element));
     }
     return read;

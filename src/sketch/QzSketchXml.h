@@ -27,3 +27,15 @@ VARNHOLT_API QzXmlNode* WriteConstraint2dElement(QzXmlDocument& xml, QzXmlNode* 
 // the geometries found.
 VARNHOLT_API QzConstraint2d* ReadConstraint2dElement(const QzXmlNode* element, QzSketch2d* sketch,
                                                      QzSavedIdMap& savedIds);
+
+class QzPart;
+
+// A 2D sketch's element: its name and visibility, "isUsed", its plane, then its profiles before
+// its constraints, which name the profiles' curves. Null for a sketch that is not valid.
+VARNHOLT_API QzXmlNode* WriteSketch2dElement(QzXmlDocument& xml, QzXmlNode* parent,
+                                             const QzSketch2d* sketch);
+// A new 2D sketch naming the part as its document, with what could be read of its profiles and
+// constraints; not yet in the part. Null, with everything read into it deleted and taken out of
+// the map, when its plane cannot be read.
+VARNHOLT_API QzSketch2d* ReadSketch2dElement(const QzXmlNode* element, QzSavedIdMap& savedIds,
+                                             QzPart* part);

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -351,6 +352,42 @@ TEST_F(SketchXmlTest, AnEmptyProfileReadsBackEmptyAndGetsAxisLinesOnlyWithoutSys
     EXPECT_EQ(read->getValidElements().size(), 2u);
     ASSERT_TRUE(sketch->addProfile(read));
     EXPECT_EQ(read->getValidElements().size(), 4u);
+}
+
+TEST_F(SketchXmlTest, ASketchReadsBackOnItsPlaneWithItsNameAndContent) {
+    const zRcbPlane plane(zRPoint3<double>(0, 0, 2), zRVector3<double>(0, 0, 1));
+    auto* sketch = new QzSketch2d(plane);
+    ASSERT_TRUE(part->addSketch(sketch));
+    sketch->SetOwnerDoc(part.get());
+    sketch->SetName("outline");
+    auto* line = new QzLine2d(P2(0, 0), P2(3, 1));
+    AddProfile(sketch, {line});
+    ASSERT_NE(vt::AddConstraint2d(sketch, QzConstraint2d_Horizontal, {line}), nullptr);
+    QzXmlDocument xml;
+    QzXmlNode* root = AppendXmlElement(xml, nullptr, "sketches");
+    ASSERT_NE(WriteSketch2dElement(xml, root, sketch), nullptr);
+    const std::string text = PrintXmlText(xml);
+
+    ParsedXml parsed(text);
+    QzSavedIdMap savedIds;
+    std::unique_ptr<QzSketch2d> copy(
+        ReadSketch2dElement(FirstXmlElement(parsed.root()), savedIds, part.get()));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->getPlane(), plane);
+    EXPECT_EQ(copy->Name(), "outline");
+    EXPECT_EQ(copy->getValidProfiles().size(), 1u);
+    EXPECT_EQ(copy->getValidConstraints().size(), 1u);
+    EXPECT_EQ(savedIds.at(sketch->UUID()), copy.get());
+
+    // Without its plane the sketch is dropped with all read into it.
+    std::string planeless = text;
+    const std::size_t start = planeless.find("<cbPlane>");
+    ASSERT_NE(start, std::string::npos);
+    planeless.erase(start, planeless.find("</cbPlane>") + std::strlen("</cbPlane>") - start);
+    ParsedXml broken(planeless);
+    QzSavedIdMap none;
+    EXPECT_EQ(ReadSketch2dElement(FirstXmlElement(broken.root()), none, part.get()), nullptr);
+    EXPECT_TRUE(none.empty());
 }
 
 }  // namespace

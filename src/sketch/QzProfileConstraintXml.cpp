@@ -280,6 +280,11 @@ void ReadSketchChild(const QzXmlNode* child, QzSketch2d& sketch, QzSavedIdMap& s
         for (const QzXmlNode* item = FirstXmlElement(child); item; item = NextXmlElement(item)) {
             if (QzProfile2d* profile = ReadProfile2dElement(item, &sketch, savedIds);
                 profile != nullptr && !sketch.addProfile(profile)) {
+                std::vector<QzEntity*> made{profile};
+                for (QzGeom2d* curve : profile->getValidElements()) {
+                    made.push_back(curve);
+                }
+                ForgetSavedIds(savedIds, made);
                 delete profile;
             }
         }

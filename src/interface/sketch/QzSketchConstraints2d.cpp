@@ -27,6 +27,7 @@ namespace {
 
 // The address of the sketch origin point in every part.
 constexpr const char* kOriginAddress = "line#1-Point#2";
+constexpr const char* kOriginLineAddress = "line#1";
 
 std::string Formatted(const char* format, const char* text) {
     char line[512];
@@ -76,6 +77,12 @@ zRPoint2<double> CandidatePosition(const QzPoint2d* point) {
 }
 
 QzGeom2d* FindOrigin(QzModelDoc* document) {
+    // Key points are made on first use and the address names only those made: the line the
+    // address starts at makes its own first.
+    QzEntity* line = QzEntityParser::ParseEntity(QzEntityType_Entity, kOriginLineAddress, document);
+    if (line != nullptr && line->IsKindOf(QzEntityType_Geom2d)) {
+        static_cast<QzGeom2d*>(line)->getKeyPoints();
+    }
     QzEntity* found = QzEntityParser::ParseEntity(QzEntityType_Entity, kOriginAddress, document);
     return found != nullptr && found->IsKindOf(QzEntityType_Geom2d) ? static_cast<QzGeom2d*>(found)
                                                                     : nullptr;

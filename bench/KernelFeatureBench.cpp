@@ -24,6 +24,7 @@
 #include <gp_Circ.hxx>
 #include <gp_Pln.hxx>
 
+#include "BenchDirect.h"
 #include "BenchLayerTiming.h"
 #include "BenchPlates.h"
 
@@ -37,9 +38,7 @@ namespace {
 using P3 = zRPoint3<double>;
 using V3 = zRVector3<double>;
 
-bool Valid(const TopoDS_Shape& shape) {
-    return BRepCheck_Analyzer(shape).IsValid();
-}
+using bench::Valid;
 
 TopoDS_Shape Unified(const TopoDS_Shape& shape) {
     ShapeUpgrade_UnifySameDomain unify(shape, Standard_True, Standard_True, Standard_False);
@@ -138,45 +137,18 @@ void BM_ImprintSheetThroughBridge(benchmark::State& state) {
 }
 BENCHMARK(BM_ImprintSheetThroughBridge)->Unit(benchmark::kMillisecond);
 
-int WireCount(const TopoDS_Shape& face) {
-    int wires = 0;
-    for (TopExp_Explorer wire(face, TopAbs_WIRE); wire.More(); wire.Next())
-        ++wires;
-    return wires;
-}
-
 void BM_ImprintSheetDirect(benchmark::State& state) {
     // The bridge's sheet: the plane square that holds the sketch's box.
     const double half = kSketchPlane.HalfExtendDistanceForSheet(
         zRBox3<double>(P3(-kHalfSide, -kHalfSide, 0), P3(kHalfSide, kHalfSide, 0)));
     const TopoDS_Face sheet = BRepBuilderAPI_MakeFace(gp_Pln(), -half, half, -half, half).Face();
+    std::vector<gp_Pnt> centres;
+    for (int i = 0; i < kHoles; ++i)
+        centres.emplace_back(HoleCentre(i).X(), HoleCentre(i).Y(), 0);
     for (auto _ : state) {
-        TopTools_ListOfShape arguments, tools;
-        arguments.Append(sheet);
-        const gp_Pnt corners[4] = {
-            gp_Pnt(-kHalfSide, -kHalfSide, 0), gp_Pnt(kHalfSide, -kHalfSide, 0),
-            gp_Pnt(kHalfSide, kHalfSide, 0), gp_Pnt(-kHalfSide, kHalfSide, 0)};
-        for (int i = 0; i < 4; ++i)
-            tools.Append(BRepBuilderAPI_MakeEdge(corners[i], corners[(i + 1) % 4]).Edge());
-        for (int i = 0; i < kHoles; ++i) {
-            const P3 c = HoleCentre(i);
-            tools.Append(
-                BRepBuilderAPI_MakeEdge(gp_Circ(gp_Ax2(gp_Pnt(c.X(), c.Y(), 0), gp::DZ()), 1.0))
-                    .Edge());
-        }
-        BRepAlgoAPI_Splitter splitter;
-        splitter.SetArguments(arguments);
-        splitter.SetTools(tools);
-        splitter.SetNonDestructive(Standard_True);
-        splitter.SetRunParallel(Standard_False);
-        splitter.Build();
-        bool valid = Valid(splitter.Shape());
+        const TopTools_ListOfShape edges = bench::SquareAndCircleEdges(kHalfSide, centres);
         // The outer frame and the discs go; the square with its holes stays.
-        BRepTools_ReShape reshape;
-        for (TopExp_Explorer face(splitter.Shape(), TopAbs_FACE); face.More(); face.Next())
-            if (WireCount(face.Current()) != kHoles + 1)
-                reshape.Remove(face.Current());
-        benchmark::DoNotOptimize(valid && !reshape.Apply(splitter.Shape()).IsNull());
+        benchmark::DoNotOptimize(bench::SplitSheetDirect(sheet, edges, kHoles + 1));
     }
 }
 BENCHMARK(BM_ImprintSheetDirect)->Unit(benchmark::kMillisecond);

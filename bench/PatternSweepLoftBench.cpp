@@ -32,7 +32,7 @@
 #include <benchmark/benchmark.h>
 #include <gp_Pln.hxx>
 
-#include "BenchUnite.h"
+#include "BenchDirect.h"
 #include "BenchLayerTiming.h"
 #include "BenchSession.h"
 #include "EntityTable.h"
@@ -42,9 +42,7 @@
 
 namespace {
 
-bool Valid(const TopoDS_Shape& shape) {
-    return BRepCheck_Analyzer(shape).IsValid();
-}
+using bench::Valid;
 
 // The shapes both sides start from; the layer's bodies are made of the same shapes.
 PK_BODY_t BodyOf(const TopoDS_Shape& shape) {
@@ -53,31 +51,7 @@ PK_BODY_t BodyOf(const TopoDS_Shape& shape) {
 }
 
 // ---- face pattern: a round boss on a 20 x 10 x 2 plate, repeated twice along x ----
-TopoDS_Shape PlateWithBoss() {
-    TopoDS_Shape plate = BRepPrimAPI_MakeBox(gp_Pnt(-10, -5, 0), 20, 10, 2).Shape();
-    TopoDS_Shape boss = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(-6, 0, 2), gp_Dir(0, 0, 1)), 1, 1);
-    return bench::Unite(plate, boss);
-}
-
-// The boss's wall and end: the faces above the plate's top.
-std::vector<TopoDS_Shape> BossFaces(const TopoDS_Shape& body) {
-    std::vector<TopoDS_Shape> faces;
-    TopTools_IndexedMapOfShape map;
-    TopExp::MapShapes(body, TopAbs_FACE, map);
-    for (int i = 1; i <= map.Extent(); ++i) {
-        Bnd_Box box;
-        BRepBndLib::Add(map(i), box);
-        if (box.CornerMin().Z() > 1.99 && box.CornerMax().Z() > 2.01)
-            faces.push_back(map(i));
-    }
-    return faces;
-}
-
-gp_Trsf Shift(double x) {
-    gp_Trsf shift;
-    shift.SetTranslation(gp_Vec(x, 0, 0));
-    return shift;
-}
+constexpr double kPlateHalfLength = 10;
 
 void BM_FacePatternThroughLayer(benchmark::State& state) {
     std::vector<PK_FACE_t> faces;
@@ -85,14 +59,14 @@ void BM_FacePatternThroughLayer(benchmark::State& state) {
     bench::ThroughLayer(
         state,
         [&] {
-            TopoDS_Shape shape = PlateWithBoss();
+            TopoDS_Shape shape = bench::PlateWithBoss(kPlateHalfLength);
             PK_BODY_t body = BodyOf(shape);
             std::lock_guard<qzmodel::RecursiveApiLock> lock(qzmodel::ApiLock());
             const qzmodel::BodyData& data = qzmodel::BodyOf(body);
-            for (const TopoDS_Shape& face : BossFaces(data.shape))
+            for (const TopoDS_Shape& face : bench::BossFaces(data.shape))
                 faces.push_back(data.TagOf(face));
             for (double x : {6.0, 12.0})
-                transfs.push_back(qzmodel::CreateTransformEntity(Shift(x)));
+                transfs.push_back(qzmodel::CreateTransformEntity(bench::Shift(x)));
         },
         [&] {
             PK_FACE_pattern_r_t result;
@@ -106,32 +80,11 @@ void BM_FacePatternThroughLayer(benchmark::State& state) {
 BENCHMARK(BM_FacePatternThroughLayer)->Unit(benchmark::kMillisecond);
 
 void BM_FacePatternDirect(benchmark::State& state) {
-    TopoDS_Shape body = PlateWithBoss();
-    std::vector<TopoDS_Shape> faces = BossFaces(body);
-    for (auto _ : state) {
-        BRepAlgoAPI_Defeaturing defeaturing;
-        defeaturing.SetShape(body);
-        for (const TopoDS_Shape& face : faces)
-            defeaturing.AddFaceToRemove(face);
-        defeaturing.SetRunParallel(Standard_False);
-        defeaturing.SetToFillHistory(Standard_False);
-        defeaturing.Build();
-        BRepAlgoAPI_Cut feature;
-        TopTools_ListOfShape arguments, tools;
-        arguments.Append(body);
-        tools.Append(defeaturing.Shape());
-        feature.SetArguments(arguments);
-        feature.SetTools(tools);
-        feature.SetNonDestructive(Standard_True);
-        feature.SetRunParallel(Standard_False);
-        feature.Build();
-        feature.SimplifyResult(Standard_True, Standard_True);
-        TopoDS_Shape patterned = body;
-        for (double x : {6.0, 12.0})
-            patterned = bench::Unite(
-                patterned, BRepBuilderAPI_Transform(feature.Shape(), Shift(x), true).Shape());
-        benchmark::DoNotOptimize(Valid(patterned));
-    }
+    const TopoDS_Shape body = bench::PlateWithBoss(kPlateHalfLength);
+    const std::vector<TopoDS_Shape> faces = bench::BossFaces(body);
+    const std::vector<gp_Trsf> shifts = {bench::Shift(6.0), bench::Shift(12.0)};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bench::PatternFacesDirect(body, faces, shifts));
 }
 BENCHMARK(BM_FacePatternDirect)->Unit(benchmark::kMillisecond);
 
@@ -190,29 +143,11 @@ void BM_LawSweepThroughLayer(benchmark::State& state) {
 }
 BENCHMARK(BM_LawSweepThroughLayer)->Unit(benchmark::kMillisecond);
 
-// The same auxiliary spine the twist law makes: a full turn at the path's length from it.
-TopoDS_Wire TwistSpine() {
-    TColgp_Array1OfPnt2d poles(1, 3);
-    poles(1) = gp_Pnt2d(0, 0);
-    poles(2) = gp_Pnt2d(M_PI, 0.5 * kLength);
-    poles(3) = gp_Pnt2d(2 * M_PI, kLength);
-    TColStd_Array1OfReal knots(1, 2);
-    knots(1) = 0;
-    knots(2) = 2 * M_PI;
-    TColStd_Array1OfInteger multiplicities(1, 2);
-    multiplicities.Init(3);
-    Handle(Geom2d_BSplineCurve) law = new Geom2d_BSplineCurve(poles, knots, multiplicities, 2);
-    Handle(Geom_CylindricalSurface) cylinder = new Geom_CylindricalSurface(gp_Ax3(), kLength);
-    TopoDS_Edge edge = BRepBuilderAPI_MakeEdge(law, cylinder).Edge();
-    BRepLib::BuildCurve3d(edge, 1e-7, GeomAbs_C2, 14, 200);
-    return BRepBuilderAPI_MakeWire(edge).Wire();
-}
-
 void BM_LawSweepDirect(benchmark::State& state) {
     TopoDS_Shape square = SquareSheet(), path = AxisLine();
     for (auto _ : state) {
         BRepOffsetAPI_MakePipeShell pipe(TopoDS::Wire(path));
-        pipe.SetMode(TwistSpine(), Standard_False);
+        pipe.SetMode(bench::TwistSpine(1.0, kLength), Standard_False);
         Handle(Law_Linear) scale = new Law_Linear;
         scale->Set(0, 1, kLength, 2);
         pipe.SetLaw(BRepTools::OuterWire(TopoDS::Face(square)), scale, Standard_False,
@@ -275,14 +210,8 @@ void BM_LoftThroughLayer(benchmark::State& state) {
 BENCHMARK(BM_LoftThroughLayer)->Unit(benchmark::kMicrosecond);
 
 void BM_LoftDirect(benchmark::State& state) {
-    for (auto _ : state) {
-        BRepOffsetAPI_ThruSections loft(Standard_True, Standard_False, 1e-5);
-        loft.CheckCompatibility(Standard_False);
-        loft.AddWire(SquareWire(1, 0));
-        loft.AddWire(SquareWire(2, 1));
-        loft.Build();
-        benchmark::DoNotOptimize(Valid(loft.Shape()));
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bench::LoftDirect(SquareWire(1, 0), SquareWire(2, 1)));
 }
 BENCHMARK(BM_LoftDirect)->Unit(benchmark::kMicrosecond);
 

@@ -120,8 +120,8 @@ void BM_SolveSketchGrid(benchmark::State& state) {
         grid.Perturb(17);
         grid.sketch->SetFullCalculate(true);
         state.ResumeTiming();
-        // A new sketch solver each time, as a request's solve makes: nothing is taken over from
-        // a previous solve whose values were all moved.
+        // A new sketch solver each time, as a request's solve makes; it takes over the previous
+        // one's equations, but every value moved, so every component is iterated and written.
         if (!grid.sketch->SolveSketch()) {
             state.SkipWithError("grid did not solve");
         }

@@ -1,18 +1,69 @@
-// libFuzzer target: a document file's XML text through the nesting check, the parse and the part
-// reader; the part it reads is deleted, and no entry of the read record may outlive its entity.
+// libFuzzer target: a document file's XML text through the nesting check, the parse, the part
+// reader and the sketch-geometry readers. The part reader takes each top-level element; both
+// geometry readers take each child of the first one, with one fresh read record for the input,
+// so that key points find the curves read before them. Whatever is read is deleted, no entry of
+// a read record may outlive its entity, and no entity may be left alive.
 #include "FuzzEngineSession.h"
 
 #include "document/QzModelDocOptions.h"
 #include "document/QzPart.h"
 #include "document/QzXmlFrame.h"
 #include "kernel/QzModeler.h"
+#include "sketch/QzCurve3d.h"
+#include "sketch/QzGeom2d.h"
+#include "sketch/QzGeomXml.h"
 
 #include "QzModel/PK.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <vector>
+
+namespace {
+
+void ExpectEntriesAlive(const QzModelDocReadOptions& options) {
+    for (const auto& [id, entity] : options.entities)
+        if (!QzModeler::ValidEntity(entity, true))
+            std::abort();
+}
+
+void ReadParts(const QzXmlDocument& xml) {
+    QzModelDocReadOptions options;
+    for (QzXmlNode* element = xml.first_node(); element; element = element->next_sibling()) {
+        QzPart* part = QzPart::ParseXMLNode(element, options);
+        ExpectEntriesAlive(options);
+        delete part;
+        options.entities.clear();
+    }
+}
+
+// A key point found on a curve belongs to the curve; everything else a reader answers is new.
+bool OwnedByReader(QzGeom3d* geometry) {
+    const QzPoint3d* point = QzCurve3d::AsPoint3d(geometry);
+    return point == nullptr || point->getRefGeom3d() == nullptr;
+}
+
+void ReadGeometries(const QzXmlNode* container) {
+    QzModelDocReadOptions options;
+    std::vector<std::unique_ptr<QzEntity>> made;
+    for (const QzXmlNode* child = FirstXmlElement(container); child;
+         child = NextXmlElement(child)) {
+        if (QzGeom2d* geometry = ReadGeom2dElement(child, options.entities))
+            made.emplace_back(geometry);
+        QzGeom3d* geometry = ReadGeom3dElement(child, options);
+        if (geometry != nullptr && OwnedByReader(geometry))
+            made.emplace_back(geometry);
+        ExpectEntriesAlive(options);
+    }
+    options.entities.clear();
+    // Newest first, so that no curve goes before a geometry read after it.
+    while (!made.empty())
+        made.pop_back();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const bool started = StartEngineSession();
@@ -23,20 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t liveBefore = QzModeler::NumberOfLiveEntities();
     QzXmlDocument xml;
     if (ParseXmlText(xml, text.data(), size)) {
-        QzModelDocReadOptions options;
-        for (QzXmlNode* element = xml.first_node(); element; element = element->next_sibling()) {
-            QzPart* part = QzPart::ParseXMLNode(element, options);
-            const bool mapNamesLiveEntities = [&] {
-                for (const auto& [id, entity] : options.entities)
-                    if (!QzModeler::ValidEntity(entity, true))
-                        return false;
-                return true;
-            }();
-            if (!mapNamesLiveEntities)
-                std::abort();
-            delete part;
-            options.entities.clear();
-        }
+        ReadParts(xml);
+        ReadGeometries(xml.first_node());
     }
     if (QzModeler::NumberOfLiveEntities() != liveBefore)
         std::abort();

@@ -35,6 +35,10 @@ public:
     bool IsSame(const QzMateEntity* other) const;
     // Whether the target still exists: a kernel item the kernel still knows, or a valid entity.
     bool IsValid() const override;
+    bool IsSameGeometry(const QzGeom3d* other) const override {
+        const auto* mate = dynamic_cast<const QzMateEntity*>(other);
+        return other == this || (mate != nullptr && IsSame(mate));
+    }
 
     // Points and curves of the referenced topology come with the connectors' frames; until then
     // a mate entity answers none.

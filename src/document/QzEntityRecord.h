@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 template <class T>
@@ -34,8 +35,12 @@ public:
         if (!Live()) {
             return false;
         }
-        const auto* transactional = dynamic_cast<const QzTransactionalEntity*>(entity_);
-        return transactional == nullptr || !transactional->Undone();
+        if constexpr (std::is_base_of_v<QzTransactionalEntity, T>) {
+            return !entity_->Undone();
+        } else {
+            const auto* transactional = dynamic_cast<const QzTransactionalEntity*>(entity_);
+            return transactional == nullptr || !transactional->Undone();
+        }
     }
 
     // The entity when it is live, else null.

@@ -423,14 +423,14 @@ bool QzModelDoc::WalkthroughUpdateSubs() {
     }
     for (const auto constraint : std::vector(constraints3d_)) {
         if (constraint.Live()) {
-            constraint.Get()->RemoveDeadGeometries();
+            constraint.Get()->CleanDeletedGeoms(true);
             constraint.Get()->setOwner(this);
         }
     }
     EraseDeadRecords(features_);
     for (const auto feature : std::vector(features_)) {
         if (feature.Get()->Owner() == nullptr) {
-            feature.Get()->SetOwner(this);
+            feature.Get()->setOwner(this);
         }
     }
     return true;
@@ -538,7 +538,7 @@ bool QzModelDoc::addFeature(QzFeature*& feature, bool deleteOnRefusal) {
         return false;
     }
     features_.emplace_back(feature);
-    feature->SetOwner(this);
+    feature->setOwner(this);
     feature->updateWeb3dObjId(this);
     RecordInsert(feature);
     return true;
@@ -551,7 +551,7 @@ bool QzModelDoc::removeFeature(QzFeature* feature, bool deleteIt) {
     }
     // Another occurrence of the same feature may still be listed; it keeps its owner then.
     if (FindRecord(features_, feature) == features_.end()) {
-        feature->SetOwner(nullptr);
+        feature->setOwner(nullptr);
         if (deleteIt) {
             delete feature;
         }

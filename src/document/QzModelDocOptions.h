@@ -25,6 +25,23 @@ enum QzModelDocSaveModel : std::int32_t {
     QzModelDocSaveModel_ReferAll = 3,
 };
 
+// The first element a save or a read had to refuse because its kind cannot be written or read
+// yet: the kind and the log line written for it. Once marked, the save writes no file and the
+// read makes no document, so nothing is silently dropped.
+struct VARNHOLT_API QzXmlRefusal {
+    std::string kind;
+    std::string line;
+
+    bool Refused() const { return !kind.empty(); }
+    // Keeps the first refusal; the caller has logged the line.
+    void Mark(const std::string& refusedKind, const std::string& logLine) {
+        if (!Refused()) {
+            kind = refusedKind;
+            line = logLine;
+        }
+    }
+};
+
 struct VARNHOLT_API QzModelDocSaveOptions {
     // The directory of the target path with its trailing separator; empty when it has none.
     std::string folder;
@@ -33,6 +50,7 @@ struct VARNHOLT_API QzModelDocSaveOptions {
     QzUniqueList<QzModelDoc*> pendingDocuments;
     // Documents already described in the file, so that none is written twice.
     QzUniqueList<const QzModelDoc*> writtenDocuments;
+    QzXmlRefusal refusal;
 };
 
 struct VARNHOLT_API QzModelDocReadOptions {
@@ -48,4 +66,5 @@ struct VARNHOLT_API QzModelDocReadOptions {
     std::map<std::int64_t, std::string> missingSources;
     // Components read without their source document, with the saved id of that document.
     std::vector<std::pair<QzDocReference*, std::int64_t>> pendingComponents;
+    QzXmlRefusal refusal;
 };

@@ -113,7 +113,8 @@ rapidxml::xml_node<char>* QzPart::CreateXMLNode(rapidxml::xml_document<char>& xm
             }
         }
         AppendXmlElement(xml, element, "sketches");
-        return true;
+        // An element that cannot be written yet refuses the whole part: nothing is dropped.
+        return !options.refusal.Refused();
     });
     if (!written) {
         // Nothing half-written stays in the text.
@@ -148,6 +149,10 @@ QzPart* QzPart::ParseXMLNode(const rapidxml::xml_node<char>* element,
         if (sketches != nullptr && FirstXmlElement(sketches) != nullptr) {
             LogLine(std::string("XML error. The \"") + sketches->name() +
                     "\" container cannot be read yet.");
+            return nullptr;
+        }
+        // An element that cannot be read yet fails the part with everything read into it.
+        if (options.refusal.Refused()) {
             return nullptr;
         }
         ApplyNameAndVisibility(part.get(), name, visible);

@@ -7,6 +7,8 @@
 #include "entity/QzParam.h"
 #include "kernel/QzModeler.h"
 
+#include "zRCommonBase/zRVector.h"
+#include "zRCommonBase/zRcbGeoAccuracy.h"
 #include "zRCommonBase/zRcbPlane.h"
 
 #include <algorithm>
@@ -108,6 +110,15 @@ bool ReadNamedVector(const QzXmlNode* child, const char* name, bool& read, doubl
     }
     read = ReadVectorElements(child, values, 3);
     return true;
+}
+
+// Whether the directions span a plane: neither is too short to have a direction and they are
+// not parallel. A file's plane that does not would be completed into some other plane.
+bool SpansPlane(const zRVector3<double>& x, const zRVector3<double>& y) {
+    const zRUnitVector3<double> unitX(x);
+    const zRUnitVector3<double> unitY(y);
+    return !unitX.IsZero() && !unitY.IsZero() &&
+           unitX.Cross(unitY).Length() > zRcbGeoAccuracy::AngleAccuracy;
 }
 
 }  // namespace
@@ -345,9 +356,12 @@ bool ReadPlaneElement(const QzXmlNode* element, zRcbPlane& plane) {
         if (!hasPos || !hasDirX || !hasDirY) {
             return false;
         }
-        plane = zRcbPlane(zRPoint3<double>(pos[0], pos[1], pos[2]),
-                          zRVector3<double>(dirX[0], dirX[1], dirX[2]),
-                          zRVector3<double>(dirY[0], dirY[1], dirY[2]));
+        const zRVector3<double> x(dirX[0], dirX[1], dirX[2]);
+        const zRVector3<double> y(dirY[0], dirY[1], dirY[2]);
+        if (!SpansPlane(x, y)) {
+            return false;
+        }
+        plane = zRcbPlane(zRPoint3<double>(pos[0], pos[1], pos[2]), x, y);
         return true;
     });
 }

@@ -61,8 +61,8 @@ VARNHOLT_API bool ReadDoubleList(const QzXmlNode* element, std::vector<double>& 
 // "cbPlane" with the vectors "pos", "dirX" and "dirY".
 VARNHOLT_API QzXmlNode* WritePlaneElement(QzXmlDocument& xml, QzXmlNode* parent,
                                           const zRcbPlane& plane);
-// True, with the plane replaced, when all three vectors were read; the plane is left unchanged
-// otherwise.
+// True, with the plane replaced, when all three vectors were read and the directions span a
+// plane; the plane is left unchanged otherwise (a zero or parallel X and Y included).
 VARNHOLT_API bool ReadPlaneElement(const QzXmlNode* element, zRcbPlane& plane);
 
 // The entity element of a valid plane with its "cbPlane" and "IsBaseRefPlane"; null, and

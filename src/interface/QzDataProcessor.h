@@ -1,7 +1,6 @@
-// QzDataProcessor, the request records of the engine, document, feature and assembly
-// operations: one _params record with the arguments and one _results record with the answer
-// for each operation. Every record packs and parses through its Parse and Package, which refuse
-// damaged data with false.
+// QzDataProcessor, the request records of every operation with an id: one _params record with
+// the arguments and one _results record with the answer for each operation. Every record packs and
+// parses through its Parse and Package, which refuse damaged data with false.
 #pragma once
 
 #include "interface/QzRecordFrame.h"
@@ -331,6 +330,234 @@ public:
         const char* viewDataDirectory = nullptr;
     };
 
+    // Sketches: begin, edit, end and abort. Sketch and curve ids are 64-bit entity ids.
+
+    template <QzWebAPI_ID Id>
+    struct Sketch_params : QzParamsRecord<Sketch_params<Id>, Id> {
+        std::int64_t sketchId = 0;
+    };
+    using BeginSketch2dOnRefPlane_params = OneString_params<QzWebAPI_BeginSketch2dOnRefPlane>;
+    struct BeginSketch2dOnPlanarFace_params
+        : QzParamsRecord<BeginSketch2dOnPlanarFace_params, QzWebAPI_BeginSketch2dOnPlanarFace> {
+        const char* bodyId = nullptr;
+        const char* faceId = nullptr;
+    };
+    using BeginEditSketch_params = OneString_params<QzWebAPI_BeginEditSketch>;
+    struct GetSketchKeyPoints_params
+        : QzParamsRecord<GetSketchKeyPoints_params, QzWebAPI_GetSketchKeyPoints> {
+        const char* sketchId = nullptr;
+        // In doubles.
+        std::int32_t capacity = 0;
+    };
+    struct EndSketch_params : QzParamsRecord<EndSketch_params, QzWebAPI_EndSketch> {
+        std::int64_t sketchId = 0;
+        const char* viewDataDirectory = nullptr;
+    };
+    using AbortSketch_params = Sketch_params<QzWebAPI_AbortSketch>;
+    struct BeginSketch3d_params : QzParamsRecord<BeginSketch3d_params, QzWebAPI_BeginSketch3d> {};
+
+    // Sketch curves. Points are model-space (x, y, z); angles are in degrees.
+
+    template <QzWebAPI_ID Id>
+    struct SketchPoint_params : QzParamsRecord<SketchPoint_params<Id>, Id> {
+        std::int64_t sketchId = 0;
+        double point[3] = {};
+    };
+    template <QzWebAPI_ID Id>
+    struct SketchTwoPoints_params : QzParamsRecord<SketchTwoPoints_params<Id>, Id> {
+        std::int64_t sketchId = 0;
+        double firstPoint[3] = {};
+        double secondPoint[3] = {};
+    };
+    template <QzWebAPI_ID Id>
+    struct SketchThreePoints_params : QzParamsRecord<SketchThreePoints_params<Id>, Id> {
+        std::int64_t sketchId = 0;
+        double firstPoint[3] = {};
+        double secondPoint[3] = {};
+        double thirdPoint[3] = {};
+    };
+    template <QzWebAPI_ID Id>
+    struct TrimCurve_params : QzParamsRecord<TrimCurve_params<Id>, Id> {
+        std::int64_t sketchId = 0;
+        std::int64_t curveId = 0;
+        double pickedPoint[3] = {};
+    };
+    template <QzWebAPI_ID Id>
+    struct BSpline_params : QzParamsRecord<BSpline_params<Id>, Id> {
+        std::int64_t sketchId = 0;
+        int pointCount = 0;
+        // Three doubles a point.
+        const double* points = nullptr;
+        std::int32_t degree = 0;
+        bool closed = false;
+    };
+
+    using CreatePoint2d_params = SketchPoint_params<QzWebAPI_CreatePoint2d>;
+    // first and second: the start and end points.
+    using CreateLine2d_params = SketchTwoPoints_params<QzWebAPI_CreateLine2d>;
+    struct CreateCircle2dByCenterPoint_params
+        : QzParamsRecord<CreateCircle2dByCenterPoint_params, QzWebAPI_CreateCircle2dByCenterPoint> {
+        std::int64_t sketchId = 0;
+        double center[3] = {};
+        double radius = 0;
+    };
+    struct CreateArc2dByCenterPoint_params
+        : QzParamsRecord<CreateArc2dByCenterPoint_params, QzWebAPI_CreateArc2dByCenterPoint> {
+        std::int64_t sketchId = 0;
+        double center[3] = {};
+        double radius = 0;
+        double startAngle = 0;
+        double endAngle = 0;
+        bool counterClockwise = false;
+    };
+    struct CreateArc2dByCenterPointEx_params
+        : QzParamsRecord<CreateArc2dByCenterPointEx_params, QzWebAPI_CreateArc2dByCenterPointEx> {
+        std::int64_t sketchId = 0;
+        double center[3] = {};
+        double startPoint[3] = {};
+        double sweptAngle = 0;
+        bool counterClockwise = false;
+    };
+    // first, second, third: the start point, the end point and a point on the arc.
+    using CreateArc2dBy3Points_params = SketchThreePoints_params<QzWebAPI_CreateArc2dBy3Points>;
+    struct CreateEllipse2dByCenterPoint_params
+        : QzParamsRecord<CreateEllipse2dByCenterPoint_params,
+                         QzWebAPI_CreateEllipse2dByCenterPoint> {
+        std::int64_t sketchId = 0;
+        double center[3] = {};
+        double primaryAxisAngle = 0;
+        double primaryRadius = 0;
+        double secondaryRadius = 0;
+    };
+    struct CreateEllipse2dByCenterPointEx_params
+        : QzParamsRecord<CreateEllipse2dByCenterPointEx_params,
+                         QzWebAPI_CreateEllipse2dByCenterPointEx> {
+        std::int64_t sketchId = 0;
+        double center[3] = {};
+        double primaryAxisEnd[3] = {};
+        double secondaryRadius = 0;
+    };
+    // first and second: opposite corners.
+    using CreateRectangle2dBy2Points_params =
+        SketchTwoPoints_params<QzWebAPI_CreateRectangle2dBy2Points>;
+    using CreateRectangle2dBy3Points_params =
+        SketchThreePoints_params<QzWebAPI_CreateRectangle2dBy3Points>;
+    using CreateBSpline2d_params = BSpline_params<QzWebAPI_CreateBSpline2d>;
+    struct EvaluateCurve2d_params
+        : QzParamsRecord<EvaluateCurve2d_params, QzWebAPI_EvaluateCurve2d> {
+        std::int64_t sketchId = 0;
+        std::int64_t curveId = 0;
+        double parameter = 0;
+    };
+    using TrimCurve2d_params = TrimCurve_params<QzWebAPI_TrimCurve2d>;
+
+    using CreatePoint3d_params = SketchPoint_params<QzWebAPI_CreatePoint3d>;
+    using CreateLine3d_params = SketchTwoPoints_params<QzWebAPI_CreateLine3d>;
+    // sketchPlane: the plane origin, then its normal.
+    struct CreateCircle3dByCenterPoint_params
+        : QzParamsRecord<CreateCircle3dByCenterPoint_params, QzWebAPI_CreateCircle3dByCenterPoint> {
+        std::int64_t sketchId = 0;
+        double sketchPlane[6] = {};
+        double center[3] = {};
+        double radius = 0;
+    };
+    struct CreateArc3dByCenterPoint_params
+        : QzParamsRecord<CreateArc3dByCenterPoint_params, QzWebAPI_CreateArc3dByCenterPoint> {
+        std::int64_t sketchId = 0;
+        double sketchPlane[6] = {};
+        double center[3] = {};
+        double radius = 0;
+        double startAngle = 0;
+        double endAngle = 0;
+        bool counterClockwise = false;
+    };
+    struct CreateArc3dByCenterPointEx_params
+        : QzParamsRecord<CreateArc3dByCenterPointEx_params, QzWebAPI_CreateArc3dByCenterPointEx> {
+        std::int64_t sketchId = 0;
+        double sketchPlane[6] = {};
+        double center[3] = {};
+        double startPoint[3] = {};
+        double arcAngle = 0;
+        bool counterClockwise = false;
+    };
+    struct CreateArc3dBy3Points_params
+        : QzParamsRecord<CreateArc3dBy3Points_params, QzWebAPI_CreateArc3dBy3Points> {
+        std::int64_t sketchId = 0;
+        double sketchPlane[6] = {};
+        double startPoint[3] = {};
+        double endPoint[3] = {};
+        double pointOnArc[3] = {};
+    };
+    struct CreateEllipse3dByCenterPointEx_params
+        : QzParamsRecord<CreateEllipse3dByCenterPointEx_params,
+                         QzWebAPI_CreateEllipse3dByCenterPointEx> {
+        std::int64_t sketchId = 0;
+        double sketchPlane[6] = {};
+        double center[3] = {};
+        double primaryAxisEnd[3] = {};
+        double secondaryRadius = 0;
+    };
+    using CreateRectangle3dBy3Points_params =
+        SketchThreePoints_params<QzWebAPI_CreateRectangle3dBy3Points>;
+    using CreateBSpline3d_params = BSpline_params<QzWebAPI_CreateBSpline3d>;
+    struct EvaluateCurve3d_params
+        : QzParamsRecord<EvaluateCurve3d_params, QzWebAPI_EvaluateCurve3d> {
+        std::int64_t curveId = 0;
+        double parameter = 0;
+    };
+    using TrimCurve3d_params = TrimCurve_params<QzWebAPI_TrimCurve3d>;
+
+    // Construction and fixed toggles.
+
+    using SketchReverseConstructions_params =
+        IdsAndDirectory_params<QzWebAPI_SketchReverseConstructions>;
+    using SketchReverseFixed_params = IdsAndDirectory_params<QzWebAPI_SketchReverseFixed>;
+
+    // Constraints. valueText: the text form of a constraint parameter, or a bare number.
+
+    struct CreateConstraint2d_params
+        : QzParamsRecord<CreateConstraint2d_params, QzWebAPI_CreateConstraint2d> {
+        const char* firstGeometryId = nullptr;
+        const char* secondGeometryId = nullptr;
+        // A QzConstraint2dType_e.
+        std::int32_t constraintType = 0;
+        const char* valueText = nullptr;
+        const char* viewDataDirectory = nullptr;
+    };
+    struct CreateConstraint2d_2_params
+        : QzParamsRecord<CreateConstraint2d_2_params, QzWebAPI_CreateConstraint2d_2> {
+        int geometryCount = 0;
+        const char** geometryIds = nullptr;
+        // A QzConstraint2dType_e.
+        std::int32_t constraintType = 0;
+        const char* valueText = nullptr;
+        const char* viewDataDirectory = nullptr;
+    };
+    struct EditConstraint2d_params
+        : QzParamsRecord<EditConstraint2d_params, QzWebAPI_EditConstraint2d> {
+        const char* constraintId = nullptr;
+        double value = 0;
+        const char* viewDataDirectory = nullptr;
+    };
+    using ResolveSketchConstraint2ds_params = OneString_params<QzWebAPI_ResolveSketchConstraint2ds>;
+    struct CreateConstraint3d_params
+        : QzParamsRecord<CreateConstraint3d_params, QzWebAPI_CreateConstraint3d> {
+        // One count for both lists.
+        int geometryCount = 0;
+        const char** geometryIds = nullptr;
+        const char** referenceComponentIds = nullptr;
+        // A QzConstraint3dType_e.
+        std::int32_t constraintType = 0;
+        const char* valueText = nullptr;
+        const char* viewDataDirectory = nullptr;
+    };
+    struct EditConstraint3d_params
+        : QzParamsRecord<EditConstraint3d_params, QzWebAPI_EditConstraint3d> {
+        const char* constraintId = nullptr;
+        const char* valueText = nullptr;
+        const char* viewDataDirectory = nullptr;
+    };
+
     // Results.
 
     using StartModeler_results = Status_results<QzWebAPI_StartModeler>;
@@ -390,4 +617,80 @@ public:
     };
     using GetSimulationData_results = Values_results<QzWebAPI_GetSimulationData>;
     using GetComponentsData_results = Values_results<QzWebAPI_GetComponentsData>;
+
+    // Results of the sketch and constraint operations. The fixed ones put the operation's result
+    // at offset 8 and every 8-byte value after it from offset 16 on, reserved bytes between.
+
+    // 24 bytes: result at 8, the new sketch's id at 16.
+    template <QzWebAPI_ID Id>
+    struct BeginSketch_results : QzResultsRecord<BeginSketch_results<Id>, Id> {
+        std::int32_t result = 0;
+        std::int64_t sketchId = 0;
+    };
+    using BeginSketch2dOnRefPlane_results = BeginSketch_results<QzWebAPI_BeginSketch2dOnRefPlane>;
+    using BeginSketch2dOnPlanarFace_results =
+        BeginSketch_results<QzWebAPI_BeginSketch2dOnPlanarFace>;
+    using BeginSketch3d_results = BeginSketch_results<QzWebAPI_BeginSketch3d>;
+    // 72 bytes: result at 8, the key-point count as a 64-bit number at 16, the plane point at 24
+    // and the plane normal at 48.
+    struct BeginEditSketch_results
+        : QzResultsRecord<BeginEditSketch_results, QzWebAPI_BeginEditSketch> {
+        std::int32_t result = 0;
+        std::int64_t keyPointCount = 0;
+        double planePoint[3] = {};
+        double planeNormal[3] = {};
+    };
+    // The key-point coordinates; their count is the block length / 8.
+    using GetSketchKeyPoints_results = Values_results<QzWebAPI_GetSketchKeyPoints>;
+    // 56 bytes: result at 8, the sketch-plane position at 16, the model-space position at 32.
+    struct EvaluateCurve2d_results
+        : QzResultsRecord<EvaluateCurve2d_results, QzWebAPI_EvaluateCurve2d> {
+        std::int32_t result = 0;
+        double sketchPosition[2] = {};
+        double modelPosition[3] = {};
+    };
+    // 40 bytes: result at 8, the position at 16.
+    struct EvaluateCurve3d_results
+        : QzResultsRecord<EvaluateCurve3d_results, QzWebAPI_EvaluateCurve3d> {
+        std::int32_t result = 0;
+        double position[3] = {};
+    };
+
+    using TrimCurve2d_results = Status_results<QzWebAPI_TrimCurve2d>;
+    using EndSketch_results = Status_results<QzWebAPI_EndSketch>;
+    using AbortSketch_results = Status_results<QzWebAPI_AbortSketch>;
+    using SketchReverseConstructions_results = Status_results<QzWebAPI_SketchReverseConstructions>;
+    using SketchReverseFixed_results = Status_results<QzWebAPI_SketchReverseFixed>;
+    using EditConstraint2d_results = Status_results<QzWebAPI_EditConstraint2d>;
+    using ResolveSketchConstraint2ds_results = Status_results<QzWebAPI_ResolveSketchConstraint2ds>;
+    using EditConstraint3d_results = Status_results<QzWebAPI_EditConstraint3d>;
+    using TrimCurve3d_results = Status_results<QzWebAPI_TrimCurve3d>;
+
+    // The new entity's id, or the boolean result of the rectangles.
+    using CreatePoint2d_results = NewId_results<QzWebAPI_CreatePoint2d>;
+    using CreateLine2d_results = NewId_results<QzWebAPI_CreateLine2d>;
+    using CreateCircle2dByCenterPoint_results = NewId_results<QzWebAPI_CreateCircle2dByCenterPoint>;
+    using CreateArc2dByCenterPoint_results = NewId_results<QzWebAPI_CreateArc2dByCenterPoint>;
+    using CreateArc2dByCenterPointEx_results = NewId_results<QzWebAPI_CreateArc2dByCenterPointEx>;
+    using CreateArc2dBy3Points_results = NewId_results<QzWebAPI_CreateArc2dBy3Points>;
+    using CreateEllipse2dByCenterPoint_results =
+        NewId_results<QzWebAPI_CreateEllipse2dByCenterPoint>;
+    using CreateEllipse2dByCenterPointEx_results =
+        NewId_results<QzWebAPI_CreateEllipse2dByCenterPointEx>;
+    using CreateRectangle2dBy2Points_results = NewId_results<QzWebAPI_CreateRectangle2dBy2Points>;
+    using CreateRectangle2dBy3Points_results = NewId_results<QzWebAPI_CreateRectangle2dBy3Points>;
+    using CreateBSpline2d_results = NewId_results<QzWebAPI_CreateBSpline2d>;
+    using CreateConstraint2d_results = NewId_results<QzWebAPI_CreateConstraint2d>;
+    using CreateConstraint2d_2_results = NewId_results<QzWebAPI_CreateConstraint2d_2>;
+    using CreateConstraint3d_results = NewId_results<QzWebAPI_CreateConstraint3d>;
+    using CreatePoint3d_results = NewId_results<QzWebAPI_CreatePoint3d>;
+    using CreateLine3d_results = NewId_results<QzWebAPI_CreateLine3d>;
+    using CreateCircle3dByCenterPoint_results = NewId_results<QzWebAPI_CreateCircle3dByCenterPoint>;
+    using CreateArc3dByCenterPoint_results = NewId_results<QzWebAPI_CreateArc3dByCenterPoint>;
+    using CreateArc3dByCenterPointEx_results = NewId_results<QzWebAPI_CreateArc3dByCenterPointEx>;
+    using CreateArc3dBy3Points_results = NewId_results<QzWebAPI_CreateArc3dBy3Points>;
+    using CreateEllipse3dByCenterPointEx_results =
+        NewId_results<QzWebAPI_CreateEllipse3dByCenterPointEx>;
+    using CreateRectangle3dBy3Points_results = NewId_results<QzWebAPI_CreateRectangle3dBy3Points>;
+    using CreateBSpline3d_results = NewId_results<QzWebAPI_CreateBSpline3d>;
 };

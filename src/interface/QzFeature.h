@@ -1,5 +1,6 @@
 // QzFeature, one recorded request in a document's history: the operation id and the request
-// record it owns, with the document that holds it. Nothing here fails.
+// record it owns, its replay status and the document that holds it, and its replay. Nothing here
+// fails; a replay that cannot run answers false.
 #pragma once
 
 #include "Varnholt/VarnholtExport.h"
@@ -12,36 +13,54 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class VARNHOLT_API QzFeature : public QzTransactionalEntity,
                                public QzHasName,
                                public QzHasVisibility,
                                public QzHasWeb3dObjId {
 public:
-    // Status values: neither applied nor failed yet.
-    static constexpr int kStatusNone = 0;
+    // Status values.
+    static constexpr std::uint32_t kStatusNotReplayed = 0;
+    static constexpr std::uint32_t kStatusReplayed = 1;
+    static constexpr std::uint32_t kStatusReplayFailed = 2;
 
-    // Takes ownership of the request record; a null name gives an empty one.
+    // A live entity with no owner, visible, status 0, taking ownership of the request record; a
+    // null name gives an empty one.
     QzFeature(QzWebAPI_ID operation, QzData* request, const char* name);
-    QzFeature(const QzFeature&) = delete;
+    // A copy takes every value but owns a copy of the request record of its own; like every
+    // entity copy it is not registered.
+    QzFeature(const QzFeature& other);
     QzFeature& operator=(const QzFeature&) = delete;
+    // Deletes the request record.
     ~QzFeature() override = default;
 
     QZ_ENTITY_TYPE(QzEntityType_Feature)
 
-    QzWebAPI_ID Operation() const { return operation_; }
+    QzWebAPI_ID APIid() const { return operation_; }
     const QzData* Request() const { return request_.get(); }
-    int Status() const { return status_; }
-    void SetStatus(int status) { status_ = status; }
+    std::uint32_t Status() const { return status_; }
+    void SetStatus(std::uint32_t status) { status_ = status; }
 
     // The document that holds the feature in its history while that document is alive; null
     // until one takes it.
     QzEntity* Owner() const { return owner_.LiveOrNull(); }
-    void SetOwner(QzEntity* owner) { owner_ = QzEntityRecord<QzEntity>(owner); }
+    // False, changing nothing, when another owner is set and the new one is not null; otherwise
+    // the owner becomes the given one (null clears it).
+    bool setOwner(QzEntity* owner);
+
+    // The name ("feature" while it is empty), "_", "_(s)_" after a successful replay or "_(F)_"
+    // after a failed one, and the view-object number.
+    std::string NameWithId() const;
+
+    // Replays the request record through the replay dispatcher, handing it the view-data
+    // directory in place of the one in the record; true when the replayed call succeeded. The
+    // status is the caller's to set.
+    bool Apply(const char* viewDataDirectory) const;
 
 private:
+    std::uint32_t status_ = kStatusNotReplayed;
     QzWebAPI_ID operation_;
     std::unique_ptr<QzData> request_;
-    int status_ = kStatusNone;
     QzEntityRecord<QzEntity> owner_;
 };

@@ -90,9 +90,10 @@ auto RunFramed(const QzFrameEntry& entry, std::uint32_t user, const QzFrameOptio
         if (!frame.FetchDocument()) {
             return Result{};
         }
-        // The requests that record pack their request record into the document's pending
-        // feature here (unless it is replaying), and commit it from inside their transaction
-        // once the work succeeded.
+        // The requests that record run in RunFramedRecorded, which packs their request record
+        // into the document's pending feature here, at the start of the work (unless the
+        // document is replaying); the work commits it from inside its transaction once it
+        // succeeded.
         if (options.blockAfterDocument) {
             frame.BeginBlock();
             echo();

@@ -18,6 +18,8 @@ struct QzRecordCodecEntry {
     QzData* (*packSample)();
     // Whether the sample, packed and parsed, gives every field back.
     bool (*sampleRoundTrips)();
+    // Whether the data parses as this record.
+    bool (*parses)(const QzData& data);
     // Parses the data as this record: 0 when refused, 1 when it parses and, packed and parsed
     // again, gives the same fields and then the same bytes, -1 when it does not.
     int (*checkRoundTrip)(const QzData& data);
@@ -25,3 +27,5 @@ struct QzRecordCodecEntry {
 
 // Every record type in operation order, _params before _results.
 const std::vector<QzRecordCodecEntry>& QzRecordCodecs();
+// The _params record of an operation; null for an id without one.
+const QzRecordCodecEntry* FindParamsCodec(QzWebAPI_ID operation);

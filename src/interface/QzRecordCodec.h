@@ -285,8 +285,9 @@ struct DoubleBlock {
     }
 };
 
-// A block of doubles with perElement doubles for each entry of a list read before it: refused
-// unless its length holds exactly that many elements (integer division).
+// A block of doubles with perElement doubles for each entry counted by a field read before it:
+// refused unless its length holds exactly that many elements (integer division), so a negative
+// count is refused too.
 template <class R>
 struct TiedDoubleBlock {
     int R::*count;
@@ -295,7 +296,7 @@ struct TiedDoubleBlock {
     bool Read(QzDataReader& reader, R& record) const {
         int length = 0;
         return ReadDoubles(reader, record.*values, length) &&
-               length / (8 * perElement) == std::max(record.*count, 0);
+               length / (8 * perElement) == record.*count;
     }
     bool Write(QzDataWriter& writer, const R& record) const {
         return WriteDoubles(writer, record.*values, std::max(record.*count, 0) * perElement);

@@ -46,6 +46,13 @@ bool SampleRoundTrips() {
 }
 
 template <class R>
+bool Parses(const QzData& data) {
+    QzDataReader reader(&data, false);
+    R record;
+    return R::Parse(reader, record);
+}
+
+template <class R>
 int CheckRoundTrip(const QzData& data) {
     QzDataReader reader(&data, false);
     R first;
@@ -72,7 +79,7 @@ struct Registrar {
     explicit Registrar(const char* name) {
         using Layout = decltype(QzRecordLayout<R>::Get());
         MutableCatalog().push_back({name, R::kOperation, std::is_base_of_v<QzParamsHead, R>,
-                                    Layout::kSize, &PackSample<R>, &SampleRoundTrips<R>,
+                                    Layout::kSize, &PackSample<R>, &SampleRoundTrips<R>, &Parses<R>,
                                     &CheckRoundTrip<R>});
     }
 };
@@ -88,12 +95,15 @@ struct Registrar {
     }
 
 // Declares the layout of QzDataProcessor::R (the fields after the head; Rec names the record).
-#define QZ_RECORD(R, ...)                         \
-    template <>                                   \
-    struct QzRecordLayout<QzDataProcessor::R> {   \
-        using Rec = QzDataProcessor::R;           \
-        static auto Get() { return __VA_ARGS__; } \
-    };                                            \
+#define QZ_RECORD(R, ...)                       \
+    template <>                                 \
+    struct QzRecordLayout<QzDataProcessor::R> { \
+        using Rec = QzDataProcessor::R;         \
+        static auto Get() {                     \
+            using namespace qzrecord;           \
+            return __VA_ARGS__;                 \
+        }                                       \
+    };                                          \
     QZ_RECORD_CODEC(R)
 
 // Declares the layout shared by every record of the template QzDataProcessor::T.
@@ -101,5 +111,8 @@ struct Registrar {
     template <QzWebAPI_ID Id>                       \
     struct QzRecordLayout<QzDataProcessor::T<Id>> { \
         using Rec = QzDataProcessor::T<Id>;         \
-        static auto Get() { return __VA_ARGS__; }   \
+        static auto Get() {                         \
+            using namespace qzrecord;               \
+            return __VA_ARGS__;                     \
+        }                                           \
     }

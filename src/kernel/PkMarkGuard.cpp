@@ -1,8 +1,12 @@
-// Partition marks for modelling operations, going to and deleting marks, and the settings guard.
+// Partition marks for modelling operations, going to and deleting marks, the settings guards and
+// the temporary entities.
 // Kernel refusals give false or are ignored; a serious error inside an operation is rolled back.
 #include "kernel/PkMarkGuard.h"
 
 #include "kernel/QzKernelErrors.h"
+#include "kernel/QzTopologyQueries.h"
+
+#include "QzModel/PK_entity.h"
 
 namespace {
 
@@ -98,4 +102,36 @@ GeneralTopologyGuard::~GeneralTopologyGuard() {
         PK_SESSION_set_general_topology(previous_ ? PK_LOGICAL_true : PK_LOGICAL_false);
     } catch (...) {
     }
+}
+
+SessionChecksOffGuard::SessionChecksOffGuard() {
+    PK_SESSION_ask_check_self_int(&selfIntersection_);
+    PK_SESSION_ask_check_continuity(&continuity_);
+    PK_SESSION_set_check_continuity(PK_LOGICAL_false);
+    PK_SESSION_set_check_self_int(PK_LOGICAL_false);
+}
+
+SessionChecksOffGuard::~SessionChecksOffGuard() {
+    try {
+        PK_SESSION_set_check_continuity(continuity_);
+        PK_SESSION_set_check_self_int(selfIntersection_);
+    } catch (...) {
+    }
+}
+
+TemporaryGeometry::~TemporaryGeometry() {
+    try {
+        DeleteAll();
+    } catch (...) {
+    }
+}
+
+void TemporaryGeometry::DeleteAll() {
+    std::vector<int> live;
+    for (int tag : tags_)
+        if (IsPkEntity(tag))
+            live.push_back(tag);
+    tags_.clear();
+    if (!live.empty())
+        PK_ENTITY_delete(static_cast<int>(live.size()), live.data());
 }

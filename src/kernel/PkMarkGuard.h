@@ -1,6 +1,7 @@
 // PkMarkGuard and the other scope guards of kernel operations: partition marks that roll the
-// session back on failure, result records freed on every way out, the general-topology setting
-// put back. Kernel refusals inside the guards are not reported; nothing here throws.
+// session back on failure, result records freed and temporary entities deleted on every way out,
+// the general-topology setting and the session checks put back. Kernel refusals inside the
+// guards are not reported; nothing here throws.
 #pragma once
 
 #include "kernel/pkMemory.h"
@@ -9,6 +10,7 @@
 #include "QzModel/PK_session.h"
 
 #include <functional>
+#include <vector>
 
 // A partition mark taken in the current partition when the guard is made. The destructor
 // deletes the mark, after rolling back to it when rollbackOnExit is set; a mark that an
@@ -71,4 +73,41 @@ public:
 
 private:
     bool previous_ = false;
+};
+
+// Switches the session's continuity and self-intersection checks off (continuity first) for the
+// scope and sets both back to the values they had (continuity first) when it ends, by any way.
+class SessionChecksOffGuard {
+public:
+    SessionChecksOffGuard();
+    ~SessionChecksOffGuard();
+    SessionChecksOffGuard(const SessionChecksOffGuard&) = delete;
+    SessionChecksOffGuard& operator=(const SessionChecksOffGuard&) = delete;
+
+private:
+    PK_LOGICAL_t continuity_ = PK_LOGICAL_true;
+    PK_LOGICAL_t selfIntersection_ = PK_LOGICAL_true;
+};
+
+// Kernel entities made for one call (free geometry, helper wires and sheets), deleted when the
+// call ends by any way. After a rollback the entities are gone already; only the live ones are
+// deleted, which keeps the kernel quiet.
+class TemporaryGeometry {
+public:
+    TemporaryGeometry() = default;
+    TemporaryGeometry(const TemporaryGeometry&) = delete;
+    TemporaryGeometry& operator=(const TemporaryGeometry&) = delete;
+    ~TemporaryGeometry();
+
+    // Keeps a tag (0 is ignored) and answers it.
+    int Keep(int tag) {
+        if (tag != 0)
+            tags_.push_back(tag);
+        return tag;
+    }
+
+    void DeleteAll();
+
+private:
+    std::vector<int> tags_;
 };

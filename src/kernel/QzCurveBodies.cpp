@@ -22,41 +22,6 @@ constexpr double kWireToleranceFloor = 1e-6;
 constexpr double kWireTolerancePad = 1e-7;
 constexpr double kTrimmedSheetToleranceCeiling = 1e-4;
 
-// Kernel geometry made for one call, deleted when the call ends by any way. After a rollback
-// the entities are gone already; deleting only the live ones keeps the kernel quiet.
-class TemporaryGeometry {
-public:
-    TemporaryGeometry() = default;
-    TemporaryGeometry(const TemporaryGeometry&) = delete;
-    TemporaryGeometry& operator=(const TemporaryGeometry&) = delete;
-    ~TemporaryGeometry() {
-        try {
-            DeleteAll();
-        } catch (...) {
-        }
-    }
-
-    // Keeps a tag (0 is ignored) and answers it.
-    int Keep(int tag) {
-        if (tag != 0)
-            tags_.push_back(tag);
-        return tag;
-    }
-
-    void DeleteAll() {
-        std::vector<int> live;
-        for (int tag : tags_)
-            if (IsPkEntity(tag))
-                live.push_back(tag);
-        tags_.clear();
-        if (!live.empty())
-            PK_ENTITY_delete(static_cast<int>(live.size()), live.data());
-    }
-
-private:
-    std::vector<int> tags_;
-};
-
 // The kernel curves and rising intervals of a curve list; false when a curve does not convert.
 struct KernelCurves {
     std::vector<PK_CURVE_t> curves;

@@ -4,8 +4,8 @@
 #include "sketch/QzConstraint2d.h"
 
 #include "entity/QzKindTexts.h"
+#include "sketch/QzConstraintShared.h"
 #include "sketch/QzSketchBase.h"
-#include "viewdata/QzArcBetweenLines.h"
 
 #include <algorithm>
 #include <array>
@@ -31,14 +31,8 @@ constexpr std::array<const char*, 15> kTypeTexts{"",
                                                  "CurveProperties",
                                                  "GeometrySet"};
 
-// A key point counts only while its reference curve is not undone.
 bool CurveIsValid(const QzGeom2d* geometry) {
-    if (geometry->GetEntityType() != QzEntityType_Point2d) {
-        return true;
-    }
-    const auto* point = static_cast<const QzPoint2d*>(geometry);
-    return point->Kind() == QzPoint2d_Simple || point->RefCurve() == nullptr ||
-           !point->RefCurve()->Undone();
+    return QzConstraintShared::KeyPointCurveValid<QzPoint2d>(geometry, QzEntityType_Point2d);
 }
 
 bool IsValidGeometry(const QzGeom2d* geometry) {
@@ -59,8 +53,6 @@ std::pair<const QzGeom2d*, const QzGeom2d*> OrderedPair(const std::vector<QzGeom
 }
 
 constexpr const char* kFailedLine = "\tMakeConstraint2d: Failed with given parameters.";
-// The radius of the arc an Angle is measured by; only its span counts.
-constexpr double kAngleArcSize = 0.005;
 
 QzEntityType_e TypeOf(const QzGeom2d* geometry) {
     return geometry != nullptr ? geometry->GetEntityType() : QzEntityType_Entity;
@@ -93,38 +85,14 @@ QzConstraint2dParam SingleValue(double value) {
     return QzConstraint2dParam(value);
 }
 
-// The Angle's parameter: the given one, its first double the angle; without a double the angle
-// is measured between the lines with the side indicators and sector MakeArcBetweenLines
-// completes. False when the lines do not meet.
+// The Angle's parameter, measured between the lines' curves in the sketch's plane when no value
+// is given. False when the lines do not meet.
 bool AngleParameter(const QzSketch2d* sketch, const QzGeom2d* a, const QzGeom2d* b,
                     const QzConstraint2dParam* given, QzConstraint2dParam& param, int& sector) {
-    param = QzConstraint2dParam(QzConstraint2dParam::SingleDouble);
-    param.SetDValue(0.0, 0);
-    if (given != nullptr) {
-        param = *given;
-    }
-    double angle = 0.0;
-    sector = 1;
-    if (GivenValue(given, angle)) {
-        return true;
-    }
     const zRcbPlane plane = sketch->getPlane();
     const auto first = a->Get3DCurve(plane);
     const auto second = b->Get3DCurve(plane);
-    std::array<std::int32_t, 2> sides{0, 0};
-    param.GetIValue(sides[0], 0);
-    param.GetIValue(sides[1], 1);
-    std::int32_t measuredSector = 1;
-    const auto arc = MakeArcBetweenLines(first.Get(), second.Get(), sides, measuredSector,
-                                         kAngleArcSize, nullptr);
-    if (arc == nullptr) {
-        return false;
-    }
-    param.SetIValue(sides[0], 0);
-    param.SetIValue(sides[1], 1);
-    param.SetDValue(arc->Angle() * 180.0 / std::numbers::pi, 0);
-    sector = measuredSector;
-    return true;
+    return QzConstraintShared::MeasureAngle(first.Get(), second.Get(), given, param, sector);
 }
 
 // The distance between the points that the dimension type measures.
@@ -351,20 +319,11 @@ bool QzConstraint2d::AddCoincidentForEndPointsOfLoop(QzSketch2d* sketch,
                                                      const std::vector<QzGeom2d*>& curves,
                                                      const std::vector<bool>& reversed,
                                                      bool closed) {
-    if (curves.empty() || reversed.size() != curves.size()) {
-        return false;
-    }
-    std::vector<std::pair<QzPoint2d*, QzPoint2d*>> ends;  // entry, exit
-    for (std::size_t i = 0; i < curves.size(); ++i) {
-        QzPoint2d* start =
-            curves[i] != nullptr ? curves[i]->getKeyPoint(QzPoint2d_CurveStart) : nullptr;
-        QzPoint2d* end =
-            curves[i] != nullptr ? curves[i]->getKeyPoint(QzPoint2d_CurveEnd) : nullptr;
-        if (start == nullptr || end == nullptr) {
-            return false;
-        }
-        ends.push_back(reversed[i] ? std::pair{end, start} : std::pair{start, end});
-    }
+    auto endsOf = [](QzGeom2d* curve, QzPoint2d*& start, QzPoint2d*& end) {
+        start = curve != nullptr ? curve->getKeyPoint(QzPoint2d_CurveStart) : nullptr;
+        end = curve != nullptr ? curve->getKeyPoint(QzPoint2d_CurveEnd) : nullptr;
+        return true;
+    };
     auto join = [sketch](QzPoint2d* exit, QzPoint2d* entry) {
         QzConstraint2d* made = nullptr;
         if (!TryMakeConstraint2d(sketch, QzConstraint2d_Coincident, {exit, entry}, nullptr, made,
@@ -375,13 +334,7 @@ bool QzConstraint2d::AddCoincidentForEndPointsOfLoop(QzSketch2d* sketch,
             sketch->addConstraint(made, true);
         }
     };
-    for (std::size_t i = 0; i + 1 < ends.size(); ++i) {
-        join(ends[i].second, ends[i + 1].first);
-    }
-    if (closed) {
-        join(ends.front().first, ends.back().second);
-    }
-    return true;
+    return QzConstraintShared::JoinLoopEnds<QzPoint2d>(curves, reversed, closed, endsOf, join);
 }
 
 QzSketch2d* QzConstraint2d::getOwningSketch2d() const {
@@ -406,16 +359,7 @@ QzConstraint2dType_e QzConstraint2d::GetTypeFromString(const char* text) {
 }
 
 std::vector<QzGeom2d*> QzConstraint2d::ValidGeometries() const {
-    std::vector<QzGeom2d*> valid;
-    valid.reserve(geometries_.size());
-    for (const auto& geometry : geometries_) {
-        // Live (registered under its id) and not undone; a key point's curve owns it, so the
-        // curve is alive while the point is.
-        if (geometry.Live() && !geometry.Get()->Undone() && CurveIsValid(geometry.Get())) {
-            valid.push_back(geometry.Get());
-        }
-    }
-    return valid;
+    return QzConstraintShared::ValidGeometries<QzPoint2d>(geometries_, QzEntityType_Point2d);
 }
 
 void QzConstraint2d::CleanDeletedGeoms(bool ignoreUndone) {

@@ -66,6 +66,9 @@ public:
     // Whether what the geometry stands for still exists. Sketch geometry is all its own, so it
     // is valid while it is; a mate entity also needs the topology it refers to.
     virtual bool IsValid() const { return true; }
+    // Whether the two stand for the same thing: the same object, or for mate entities the same
+    // target.
+    virtual bool IsSameGeometry(const QzGeom3d* other) const { return other == this; }
 
     // The owner when it is a 3D sketch; null otherwise.
     QzSketch3d* getOwningSketch3d() const;

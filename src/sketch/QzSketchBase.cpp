@@ -1,6 +1,7 @@
-// Sketches: default names, profiles with their system axis lines, 2D constraints, key-point
-// snapping, solving and the child walks. Refusals answer false, with one log line for a
-// constraint of another sketch; a failed solve writes nothing and logs the conflicting set.
+// Sketches: default names, profiles with their system axis lines, 2D and 3D constraints,
+// key-point snapping, solving and the child walks; one body of code serves both kinds. Refusals
+// answer false, with one log line for a constraint of another sketch; a failed solve writes nothing
+// and logs the conflicting set.
 #include "sketch/QzSketchBase.h"
 
 #include "document/QzEntityParser.h"
@@ -8,6 +9,7 @@
 #include "kernel/QzModeler.h"
 #include "sketch/QzConstraint3d.h"
 #include "sketch/Sketch2DSolver.h"
+#include "sketch/Sketch3DSolver.h"
 
 #include <algorithm>
 #include <limits>
@@ -98,6 +100,225 @@ bool OfferProfileElements(const std::vector<QzEntityRecord<Profile>>& profiles, 
     });
 }
 
+// The key point nearest `point` over the valid profiles' valid elements, skipping the point, its
+// own curve and the excluded geometries; ties keep the first met.
+template <class Point, class Geom, class Profile>
+Point* ClosestKeyPoint(const std::vector<Profile*>& profiles, const Point* point,
+                       double& squaredDistance, const std::set<Geom*>* excluded) {
+    squaredDistance = std::numeric_limits<double>::max();
+    if (point == nullptr) {
+        return nullptr;
+    }
+    const auto p = point->getPosition(false);
+    const auto* ownCurve = point->RefCurve();
+    auto isExcluded = [excluded](Geom* g) {
+        return excluded != nullptr && excluded->count(g) > 0;
+    };
+    Point* closest = nullptr;
+    for (Profile* profile : profiles) {
+        for (auto* element : profile->getValidElements()) {
+            if (element == ownCurve || isExcluded(element)) {
+                continue;
+            }
+            for (Point* key : element->getKeyPoints()) {
+                if (key == point || isExcluded(key)) {
+                    continue;
+                }
+                const double d = key->getPosition(false).SquaredDistanceTo(p);
+                if (closest == nullptr || d < squaredDistance) {
+                    closest = key;
+                    squaredDistance = d;
+                }
+            }
+        }
+    }
+    return closest;
+}
+
+// Lists a constraint unless it is null, held by another owner (logged) or the same as a valid
+// listed one; a refused one is deleted and nulled with deleteOnFailure. A listed one gets the
+// sketch as owner and joins its document. mayBeSame passes over listed constraints that cannot be
+// the same without reading their geometries, which keeps adding to a large sketch cheap.
+template <class Constraint, class OwnerOf, class SetOwner, class MayBeSame>
+bool AdmitConstraint(std::vector<QzEntityRecord<Constraint>>& constraints, const void* sketch,
+                     QzTransactionDoc* document, Constraint*& constraint, bool deleteOnFailure,
+                     OwnerOf ownerOf, SetOwner setOwner, MayBeSame mayBeSame) {
+    if (constraint == nullptr) {
+        return false;
+    }
+    auto refuse = [&] {
+        if (deleteOnFailure) {
+            delete constraint;
+            constraint = nullptr;
+        }
+        return false;
+    };
+    const void* owner = ownerOf(constraint);
+    if (owner != nullptr && owner != sketch) {
+        QzModeler::WriteLogLine("The constraint to be added, has a different owning sketch!", true,
+                                true);
+        return refuse();
+    }
+    for (Constraint* listed : ValidEntries(constraints)) {
+        // Constraints of other types are never the same; the type is read before the geometries.
+        if (listed != constraint && listed->Type() == constraint->Type() && mayBeSame(listed) &&
+            listed->IsSame(constraint)) {
+            return refuse();
+        }
+    }
+    constraints.emplace_back(constraint);
+    setOwner(constraint);
+    JoinDocument(document, constraint);
+    return true;
+}
+
+// Inside the document's open transaction the constraint stays listed, undone; otherwise it is
+// taken out, loses its owner and is deleted with deleteIt.
+template <class Constraint, class ClearOwner>
+bool DropConstraint(std::vector<QzEntityRecord<Constraint>>& constraints, Constraint* constraint,
+                    QzTransactionDoc* document, bool deleteIt, ClearOwner clearOwner) {
+    const QzRemoval removal = RemoveListedEntity(constraints, constraint, document);
+    if (removal == QzRemoval::TakenOut) {
+        clearOwner(constraint);
+        if (deleteIt) {
+            delete constraint;
+        }
+    }
+    return removal != QzRemoval::Refused;
+}
+
+template <class Profile>
+bool TakeOutProfile(std::vector<QzEntityRecord<Profile>>& profiles, Profile* profile) {
+    const auto listed = FindRecord(profiles, profile);
+    if (profile == nullptr || listed == profiles.end()) {
+        return false;
+    }
+    profiles.erase(listed);
+    return true;
+}
+
+// The count of `child` among the valid constraints (constraintType) or among the valid elements
+// of its type over the profiles (geometries of geometryBase), "type#n" in text; 0 when absent.
+template <class Constraint, class Profile>
+int IndexAmongChildren(const std::vector<Constraint*>& constraints,
+                       const std::vector<Profile*>& profiles, const QzEntity* child,
+                       std::string* text, QzEntityType_e constraintType,
+                       QzEntityType_e geometryBase) {
+    if (text != nullptr) {
+        text->clear();
+    }
+    if (child == nullptr) {
+        return 0;
+    }
+    const QzEntityType_e type = child->GetEntityType();
+    int count = 0;
+    bool found = false;
+    auto visit = [&](const QzEntity* entity) {
+        if (entity->IsKindOf(type)) {
+            ++count;
+            found = entity == child;
+        }
+        return found;
+    };
+    if (type == constraintType) {
+        std::any_of(constraints.begin(), constraints.end(), visit);
+    } else if (child->IsKindOf(geometryBase)) {
+        std::any_of(profiles.begin(), profiles.end(), [&](const Profile* profile) {
+            const auto elements = profile->getValidElements();
+            return std::any_of(elements.begin(), elements.end(), visit);
+        });
+    }
+    if (!found) {
+        return 0;
+    }
+    if (text != nullptr) {
+        *text = QzEntityParser::TypeStr(type) + "#" + std::to_string(count);
+    }
+    return count;
+}
+
+// The box of the valid elements that are not system-defined, each through curveOf.
+template <class Profile, class CurveOf>
+zRBox3<double> BoxOfElements(const std::vector<Profile*>& profiles, CurveOf curveOf) {
+    zRBox3<double> box;
+    for (Profile* profile : profiles) {
+        for (const auto* element : profile->getValidElements()) {
+            if (element->getIsSysDefined()) {
+                continue;
+            }
+            if (const auto curve = curveOf(element)) {
+                box.Add(curve->GetBoundingBox());
+            }
+        }
+    }
+    return box;
+}
+
+// Drops dead profiles, re-links the live ones to the document and lets them update; drops the
+// dead geometries of live constraints (undone ones stay: undo and redo bring them back).
+template <class Profile, class Constraint>
+void UpdateSubs(std::vector<QzEntityRecord<Profile>>& profiles,
+                const std::vector<QzEntityRecord<Constraint>>& constraints,
+                QzTransactionDoc* document) {
+    EraseDeadRecords(profiles);
+    for (const auto& profile : profiles) {
+        profile.Get()->SetOwnerDoc(document);
+        profile.Get()->WalkthroughUpdateSubs();
+    }
+    for (const auto& constraint : constraints) {
+        if (constraint.Live()) {
+            constraint.Get()->CleanDeletedGeoms(true);
+            constraint.Get()->SetOwnerDoc(document);
+        }
+    }
+}
+
+// One attempt: every valid constraint the factory still accepts goes to a new solver (taking
+// over the records of the previous one); true when none was accepted. An exception is logged
+// and answers false; a failed solve logs the conflicting set.
+template <class Solver, class Constraint, class LogConflicts>
+bool SolveWithNewSolver(std::unique_ptr<Solver>& kept, const std::vector<Constraint*>& constraints,
+                        LogConflicts logConflicts) {
+    auto solver = std::make_unique<Solver>();
+    if (kept != nullptr) {
+        // Components that did not change since the last solve are taken over, not iterated.
+        solver->TakeOverRecords(*kept);
+    }
+    kept = std::move(solver);
+    QzModeler::WriteLogLine("solveMates: tryNo = 1", true, true);
+    try {
+        int added = 0;
+        for (Constraint* constraint : constraints) {
+            if (constraint->IsValid() && kept->addConstraintToSolver(constraint) != -1) {
+                ++added;
+            }
+        }
+        if (added == 0) {
+            return true;
+        }
+        if (kept->Solve()) {
+            return true;
+        }
+        logConflicts();
+        return false;
+    } catch (...) {
+        QzModeler::WriteLogLine("Resolve: Unknown exception occurs.", true, true);
+        return false;
+    }
+}
+
+// "Conflicting constraints:" and the address of each constraint the solver names.
+template <class Constraint, class Sketch>
+void LogConflictingConstraints(const std::vector<Constraint*>& conflicting, const Sketch& sketch) {
+    std::string line = "Conflicting constraints:";
+    for (const Constraint* constraint : conflicting) {
+        std::string address;
+        sketch.IndexOfChild(constraint, &address);
+        line += " " + address;
+    }
+    QzModeler::WriteLogLine(line.c_str(), true, true);
+}
+
 }  // namespace
 
 QzSketchBase::QzSketchBase(const std::string& web3dObjIdPrefix)
@@ -152,61 +373,28 @@ std::vector<QzProfile2d*> QzSketch2d::getValidProfiles() const {
 }
 
 bool QzSketch2d::removeProfile(QzProfile2d* profile) {
-    const auto listed = std::find_if(profiles_.begin(), profiles_.end(),
-                                     [profile](const auto& record) { return record.Is(profile); });
-    if (profile == nullptr || listed == profiles_.end()) {
-        return false;
-    }
-    profiles_.erase(listed);
-    return true;
+    return TakeOutProfile(profiles_, profile);
 }
 
 bool QzSketch2d::addConstraint(QzConstraint2d*& constraint, bool deleteOnFailure) {
     if (constraint == nullptr) {
         return false;
     }
-    auto refuse = [&] {
-        if (deleteOnFailure) {
-            delete constraint;
-            constraint = nullptr;
-        }
-        return false;
-    };
-    const QzSketch2d* owner = constraint->getOwningSketch2d();
-    if (owner != nullptr && owner != this) {
-        QzModeler::WriteLogLine("The constraint to be added, has a different owning sketch!", true,
-                                true);
-        return refuse();
-    }
-    // A listed constraint that is the same holds one of the new one's first two geometries: the
-    // others are passed over without reading their geometries.
+    // A listed constraint that is the same holds one of the new one's first two geometries.
     const std::vector<QzGeom2d*> geometries = constraint->ValidGeometries();
     auto mayBeSame = [&](const QzConstraint2d* listed) {
         return geometries.empty() || listed->ContainsGeometry(geometries[0]) ||
                (geometries.size() > 1 && listed->ContainsGeometry(geometries[1]));
     };
-    for (QzConstraint2d* listed : getValidConstraints()) {
-        // Constraints of other types are never the same; the type is read before the geometries.
-        if (listed != constraint && listed->Type() == constraint->Type() && mayBeSame(listed) &&
-            listed->IsSame(constraint)) {
-            return refuse();
-        }
-    }
-    constraints_.emplace_back(constraint);
-    constraint->setOwningSketch2d(this);
-    JoinDocument(OwnerDoc(), constraint);
-    return true;
+    return AdmitConstraint(
+        constraints_, this, OwnerDoc(), constraint, deleteOnFailure,
+        [](const QzConstraint2d* c) { return c->getOwningSketch2d(); },
+        [this](QzConstraint2d* c) { c->setOwningSketch2d(this); }, mayBeSame);
 }
 
 bool QzSketch2d::removeConstraint(QzConstraint2d* constraint, bool deleteIt) {
-    const QzRemoval removal = RemoveListedEntity(constraints_, constraint, OwnerDoc());
-    if (removal == QzRemoval::TakenOut) {
-        constraint->setOwningSketch2d(nullptr);
-        if (deleteIt) {
-            delete constraint;
-        }
-    }
-    return removal != QzRemoval::Refused;
+    return DropConstraint(constraints_, constraint, OwnerDoc(), deleteIt,
+                          [](QzConstraint2d* c) { c->setOwningSketch2d(nullptr); });
 }
 
 std::vector<QzConstraint2d*> QzSketch2d::getValidConstraints() const {
@@ -215,36 +403,7 @@ std::vector<QzConstraint2d*> QzSketch2d::getValidConstraints() const {
 
 QzPoint2d* QzSketch2d::FindClosestKeyPoint(const QzPoint2d* point, double& squaredDistance,
                                            const std::set<QzGeom2d*>* excluded) const {
-    squaredDistance = std::numeric_limits<double>::max();
-    if (point == nullptr) {
-        return nullptr;
-    }
-    const zRPoint2<double> p = point->getPosition(false);
-    const QzGeom2d* ownCurve = point->getRefGeom2d();
-    auto isExcluded = [excluded](QzGeom2d* g) {
-        return excluded != nullptr && excluded->count(g) > 0;
-    };
-    QzPoint2d* closest = nullptr;
-    for (QzProfile2d* profile : getValidProfiles()) {
-        for (QzGeom2d* element : profile->getValidElements()) {
-            if (element == ownCurve || isExcluded(element)) {
-                continue;
-            }
-            for (QzPoint2d* key : element->getKeyPoints()) {
-                if (key == point || isExcluded(key)) {
-                    continue;
-                }
-                const zRPoint2<double> k = key->getPosition(false);
-                const double d =
-                    (k.X() - p.X()) * (k.X() - p.X()) + (k.Y() - p.Y()) * (k.Y() - p.Y());
-                if (closest == nullptr || d < squaredDistance) {
-                    closest = key;
-                    squaredDistance = d;
-                }
-            }
-        }
-    }
-    return closest;
+    return ClosestKeyPoint(getValidProfiles(), point, squaredDistance, excluded);
 }
 
 QzConstraint2d* QzSketch2d::AutoCoincidentKeyPoint(QzPoint2d* point, double tolerance,
@@ -265,114 +424,26 @@ QzConstraint2d* QzSketch2d::AutoCoincidentKeyPoint(QzPoint2d* point, double tole
 }
 
 bool QzSketch2d::SolveSketch() {
-    auto solver = std::make_unique<QzAsmSolver::Sketch2DSolver>();
-    if (solver_ != nullptr) {
-        // Components that did not change since the last solve are taken over, not iterated.
-        solver->TakeOverRecords(*solver_);
-    }
-    solver_ = std::move(solver);
-    QzModeler::WriteLogLine("solveMates: tryNo = 1", true, true);
-    try {
-        int added = 0;
-        for (QzConstraint2d* constraint : getValidConstraints()) {
-            if (constraint->IsValid() && solver_->addConstraintToSolver(constraint) != -1) {
-                ++added;
-            }
-        }
-        if (added == 0) {
-            return true;
-        }
-        if (solver_->Solve()) {
-            return true;
-        }
-        LogConflicts();
-        return false;
-    } catch (...) {
-        QzModeler::WriteLogLine("Resolve: Unknown exception occurs.", true, true);
-        return false;
-    }
+    return SolveWithNewSolver(solver_, getValidConstraints(), [this] { LogConflicts(); });
 }
 
 void QzSketch2d::LogConflicts() const {
-    std::string line = "Conflicting constraints:";
-    for (const QzConstraint2d* constraint : solver_->ConflictingConstraints()) {
-        std::string address;
-        IndexOfChild(constraint, &address);
-        line += " " + address;
-    }
-    QzModeler::WriteLogLine(line.c_str(), true, true);
+    LogConflictingConstraints(solver_->ConflictingConstraints(), *this);
 }
 
 bool QzSketch2d::WalkthroughUpdateSubs() {
-    std::erase_if(profiles_, [](const auto& profile) { return !profile.Live(); });
-    for (const auto& profile : profiles_) {
-        profile.Get()->SetOwnerDoc(OwnerDoc());
-        profile.Get()->WalkthroughUpdateSubs();
-    }
-    for (const auto& constraint : constraints_) {
-        if (constraint.Live()) {
-            // Undone geometries stay: undo and redo bring them back.
-            constraint.Get()->CleanDeletedGeoms(true);
-            constraint.Get()->SetOwnerDoc(OwnerDoc());
-        }
-    }
+    UpdateSubs(profiles_, constraints_, OwnerDoc());
     return true;
 }
 
 int QzSketch2d::IndexOfChild(const QzEntity* child, std::string* text) const {
-    if (text != nullptr) {
-        text->clear();
-    }
-    if (child == nullptr) {
-        return 0;
-    }
-    const QzEntityType_e type = child->GetEntityType();
-    int count = 0;
-    bool found = false;
-    if (type == QzEntityType_Constraint2d) {
-        for (const QzConstraint2d* constraint : getValidConstraints()) {
-            ++count;
-            if ((found = constraint == child)) {
-                break;
-            }
-        }
-    } else if (child->IsKindOf(QzEntityType_Geom2d)) {
-        for (QzProfile2d* profile : getValidProfiles()) {
-            for (const QzGeom2d* element : profile->getValidElements()) {
-                if (element->IsKindOf(type)) {
-                    ++count;
-                    if ((found = element == child)) {
-                        break;
-                    }
-                }
-            }
-            if (found) {
-                break;
-            }
-        }
-    }
-    if (!found) {
-        return 0;
-    }
-    if (text != nullptr) {
-        *text = QzEntityParser::TypeStr(type) + "#" + std::to_string(count);
-    }
-    return count;
+    return IndexAmongChildren(getValidConstraints(), getValidProfiles(), child, text,
+                              QzEntityType_Constraint2d, QzEntityType_Geom2d);
 }
 
 zRBox3<double> QzSketch2d::GetBoundingBox() const {
-    zRBox3<double> box;
-    for (QzProfile2d* profile : getValidProfiles()) {
-        for (const QzGeom2d* element : profile->getValidElements()) {
-            if (element->getIsSysDefined()) {
-                continue;
-            }
-            if (const auto curve = element->Get3DCurve(plane_)) {
-                box.Add(curve->GetBoundingBox());
-            }
-        }
-    }
-    return box;
+    return BoxOfElements(getValidProfiles(),
+                         [this](const QzGeom2d* element) { return element->Get3DCurve(plane_); });
 }
 
 bool QzSketch2d::EnumerateChildren(QzEntityType_e type, std::function<bool(QzEntity*)> callback,
@@ -389,8 +460,14 @@ bool QzSketch2d::EnumerateChildren(QzEntityType_e type, std::function<bool(QzEnt
 
 // ---- 3D sketch ----
 
+QzSketch3d::QzSketch3d() : QzSketchBase("sketch3d") {
+    DrawPmiUuid();
+}
+
 QzSketch3d::~QzSketch3d() {
     DeleteLiveEntries(profiles_);
+    DeleteLiveEntries(constraints_);
+    solver_.reset();
 }
 
 std::string QzSketch3d::Name() const {
@@ -411,16 +488,66 @@ std::vector<QzProfile3d*> QzSketch3d::getValidProfiles() const {
     return ValidEntries(profiles_);
 }
 
-QzConstraint3d* QzSketch3d::AutoCoincidentKeyPoint(QzPoint3d*, double, std::set<QzGeom3d*>*) {
-    return nullptr;
+bool QzSketch3d::removeProfile(QzProfile3d* profile) {
+    return TakeOutProfile(profiles_, profile);
 }
 
 bool QzSketch3d::addConstraint(QzConstraint3d*& constraint, bool deleteOnFailure) {
-    if (constraint != nullptr && deleteOnFailure) {
-        delete constraint;
-        constraint = nullptr;
+    return AdmitConstraint(
+        constraints_, this, OwnerDoc(), constraint, deleteOnFailure,
+        [](const QzConstraint3d* c) { return c->getOwner(); },
+        [this](QzConstraint3d* c) { c->setOwner(this); },
+        // Mate entities compare as geometry rather than by pointer, so every listed one is read.
+        [](const QzConstraint3d*) { return true; });
+}
+
+bool QzSketch3d::removeConstraint(QzConstraint3d* constraint, bool deleteIt) {
+    return DropConstraint(constraints_, constraint, OwnerDoc(), deleteIt,
+                          [](QzConstraint3d* c) { c->setOwner(nullptr); });
+}
+
+std::vector<QzConstraint3d*> QzSketch3d::getValidConstraints() const {
+    return ValidEntries(constraints_);
+}
+
+QzPoint3d* QzSketch3d::FindClosestKeyPoint(const QzPoint3d* point, double& squaredDistance,
+                                           const std::set<QzGeom3d*>* excluded) const {
+    return ClosestKeyPoint(getValidProfiles(), point, squaredDistance, excluded);
+}
+
+QzConstraint3d* QzSketch3d::AutoCoincidentKeyPoint(QzPoint3d* point, double tolerance,
+                                                   std::set<QzGeom3d*>* excluded) {
+    double squaredDistance = 0.0;
+    QzPoint3d* closest = FindClosestKeyPoint(point, squaredDistance, excluded);
+    if (closest == nullptr || !(squaredDistance < tolerance * tolerance)) {
+        return nullptr;
     }
-    return false;
+    QzConstraint3d* coincident = nullptr;
+    QzConstraint3d::TryMakeConstraint3d(this, QzConstraint3d_Coincident, {closest, point}, nullptr,
+                                        coincident, false);
+    if (coincident == nullptr) {
+        QzModeler::WriteLogLine("\tMakeConstraint3d: Failed with given parameters.", true, true);
+    }
+    addConstraint(coincident, true);
+    return nullptr;
+}
+
+bool QzSketch3d::SolveSketch() {
+    return SolveWithNewSolver(solver_, getValidConstraints(), [this] { LogConflicts(); });
+}
+
+void QzSketch3d::LogConflicts() const {
+    LogConflictingConstraints(solver_->ConflictingConstraints(), *this);
+}
+
+bool QzSketch3d::WalkthroughUpdateSubs() {
+    UpdateSubs(profiles_, constraints_, OwnerDoc());
+    return true;
+}
+
+zRBox3<double> QzSketch3d::GetBoundingBox() const {
+    return BoxOfElements(getValidProfiles(),
+                         [](const QzCurve3d* element) { return element->Get3DCurve(); });
 }
 
 int QzSketch3d::IndexOfChild(const QzEntity* child, std::string* text) const {
@@ -455,6 +582,9 @@ int QzSketch3d::IndexOfChild(const QzEntity* child, std::string* text) const {
 bool QzSketch3d::EnumerateChildren(QzEntityType_e type, std::function<bool(QzEntity*)> callback,
                                    QzEntity*) const {
     const bool all = type == QzEntityType_Entity;
+    if ((all || type == QzEntityType_Constraint3d) && OfferLive(constraints_, callback)) {
+        return true;
+    }
     if ((all || type == QzEntityType_Profile3d) && OfferLive(profiles_, callback)) {
         return true;
     }

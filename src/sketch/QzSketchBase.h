@@ -1,5 +1,6 @@
 // Sketches: QzSketchBase with the 2D sketch (QzSketch2d, on a plane, with profiles and 2D
-// constraints) and the 3D sketch (QzSketch3d, with profiles). A part keeps them by id; while
+// constraints) and the 3D sketch (QzSketch3d, in model space, with profiles and 3D
+// constraints). A part keeps them by id; while
 // one is edited its requests undo as one step. Refusals answer false; nothing throws.
 #pragma once
 
@@ -24,7 +25,8 @@
 class QzConstraint3d;
 namespace QzAsmSolver {
 class Sketch2DSolver;
-}
+class Sketch3DSolver;
+}  // namespace QzAsmSolver
 
 class VARNHOLT_API QzSketchBase : public QzTransactionalEntity,
                                   public QzHasVisibility,
@@ -143,7 +145,7 @@ private:
 
 class VARNHOLT_API QzSketch3d : public QzSketchBase {
 public:
-    QzSketch3d() : QzSketchBase("sketch3d") {}
+    QzSketch3d();
     ~QzSketch3d() override;
 
     QZ_ENTITY_TYPE(QzEntityType_Sketch3d)
@@ -151,26 +153,59 @@ public:
     // The stored name, or while none is stored "3d草图_" followed by the view-object number.
     std::string Name() const override;
 
-    // As the 2D sketch, with the three axis lines X, Y, Z.
+    // False for null or a listed profile. The profile joins the sketch's document (its insertion
+    // recorded) and, unless one of its valid elements is system-defined, gets the three axis
+    // lines X, Y, Z.
     bool addProfile(QzProfile3d* profile);
     std::vector<QzProfile3d*> getValidProfiles() const;
+    // Takes the profile out of the list, neither deleted nor recorded; false when not listed.
+    bool removeProfile(QzProfile3d* profile);
+    void removeAllProfiles() { profiles_.clear(); }
 
-    // Snaps the point to the nearest key point of another geometry (none of excluded, which may
-    // be null) closer than the tolerance with a "Coincident" constraint that the sketch keeps;
-    // the answer is always null. The search comes with the sketch's solving: until then nothing
-    // is snapped.
+    // Refuses null, a constraint of another owner (logged) and one the same as a valid listed
+    // constraint; a refused one is deleted and nulled with deleteOnFailure.
+    bool addConstraint(QzConstraint3d*& constraint, bool deleteOnFailure);
+    // Inside the document's open transaction the constraint stays listed, undone; otherwise it
+    // is taken out (and deleted with deleteIt).
+    bool removeConstraint(QzConstraint3d* constraint, bool deleteIt);
+    std::vector<QzConstraint3d*> getValidConstraints() const;
+
+    // The key point nearest the point's effective position, with its squared distance (the
+    // largest double when none); the point itself, its curve and what excluded (may be null)
+    // names are skipped. Ties go to the first met in profile, element and key-point order.
+    QzPoint3d* FindClosestKeyPoint(const QzPoint3d* point, double& squaredDistance,
+                                   const std::set<QzGeom3d*>* excluded) const;
+    // Snaps the point to the nearest key point closer than the tolerance (strictly) with a
+    // "Coincident" constraint that the sketch keeps; the answer is always null.
     QzConstraint3d* AutoCoincidentKeyPoint(QzPoint3d* point, double tolerance,
                                            std::set<QzGeom3d*>* excluded);
-    // Refuses null and, until the sketch keeps and solves 3D constraints, every other
-    // constraint too; a refused one is deleted and nulled with deleteOnFailure.
-    bool addConstraint(QzConstraint3d*& constraint, bool deleteOnFailure);
-    // The 1-based place of a child among the valid children of its type that the sketch offers,
-    // with "type#n" in text; 0 when it is none of them.
-    int IndexOfChild(const QzEntity* child, std::string* text) const;
 
+    // Hands every valid constraint to a new solver and solves; true without any. A failure
+    // writes nothing, logs the conflicting constraints and keeps the solver, which names them.
+    bool SolveSketch();
+    // Solving a chosen set is not offered: false.
+    bool reSolveSketch(const std::vector<QzConstraint3d*>*) { return false; }
+    // The solver of the last solve, or null.
+    const QzAsmSolver::Sketch3DSolver* Solver() const { return solver_.get(); }
+
+    // Drops dead profiles and constraint geometries and re-links the rest to the document.
+    bool WalkthroughUpdateSubs() override;
+    // The 1-based place of a child among the valid children of its type that the sketch offers
+    // (a constraint among the constraints, a geometry among the elements of its type over the
+    // profiles, axis lines included), with "type#n" in text; 0 when it is none of them.
+    int IndexOfChild(const QzEntity* child, std::string* text) const;
+    // The box of the valid elements that are not system-defined; empty for none.
+    zRBox3<double> GetBoundingBox() const;
+
+    // Type 39 the profiles, 40 the constraints, a 3D curve type the profiles' elements; 0 all
+    // of them. Live entries, in list order.
     bool EnumerateChildren(QzEntityType_e type, std::function<bool(QzEntity*)> callback,
                            QzEntity* parent) const override;
 
 private:
+    void LogConflicts() const;
+
     std::vector<QzEntityRecord<QzProfile3d>> profiles_;
+    std::vector<QzEntityRecord<QzConstraint3d>> constraints_;
+    std::unique_ptr<QzAsmSolver::Sketch3DSolver> solver_;
 };

@@ -4,6 +4,7 @@
 #include "sketch/Sketch2DSolver.h"
 
 #include "QzAsmSolver/Equations.h"
+#include "sketch/SketchSolverGlue.h"
 
 #include <cmath>
 #include <numbers>
@@ -20,7 +21,8 @@ enum class Shape {
     Line,
     Circle,
     Arc,
-    Ellipse
+    Ellipse,
+    Spline
 };
 
 // The 2D sketch geometries as the solver's parameter layouts.
@@ -38,15 +40,106 @@ Shape ShapeOf(const QzGeom2d* g, bool& known) {
         case QzEntityType_Ellipse2d:
         case QzEntityType_EllipticalArc2d:
             return Shape::Ellipse;
+        case QzEntityType_BSpline2d:
+            return Shape::Spline;
         default:
             known = false;
             return Shape::Point;
     }
 }
 
+bool Differs(double a, double b) {
+    return std::abs(a - b) > 1e-12 * std::max(1.0, std::abs(a));
+}
+
+bool Differs(const std::vector<double>& a, const std::vector<double>& b) {
+    return ValuesDiffer(a, b);
+}
+
+// A polynomial spline as the solver holds it: its distinct poles (a periodic curve repeats its
+// first degree poles at the end) and, per defining point, the weight of each pole at the
+// parameter where the curve passes the point. Empty (no poles) for a spline it cannot take.
+struct SplineLayout {
+    int degree = 0;
+    std::vector<double> knots;
+    std::vector<int> poleOf;  // per control point, its distinct pole
+    std::vector<zRPoint2<double>> poles;
+    std::vector<zRPoint2<double>> points;  // the defining points
+    std::vector<std::vector<double>> weights;
+
+    bool SameShape(const SplineLayout& other) const {
+        if (degree != other.degree || poleOf != other.poleOf ||
+            points.size() != other.points.size() || weights.size() != other.weights.size() ||
+            Differs(knots, other.knots)) {
+            return false;
+        }
+        for (std::size_t j = 0; j < weights.size(); ++j) {
+            if (Differs(weights[j], other.weights[j])) {
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
+constexpr std::size_t kMostSplinePoints = 2000;
+
+SplineLayout LayoutOf(const QzBSpline2d* spline) {
+    SplineLayout layout;
+    const zRcbBCurve* curve = spline->getBCurve();
+    zRBSplineData data;
+    const std::vector<zRPoint2<double>> points = spline->getPoints();
+    if (curve == nullptr || curve->IsRational() || !curve->GetBSplineData(data) || points.empty() ||
+        points.size() > kMostSplinePoints) {
+        return layout;
+    }
+    const auto& controls = curve->ControlPoints();
+    const int count = static_cast<int>(controls.size());
+    const int distinct = curve->IsPeriodic() ? count - curve->Degree() : count;
+    if (distinct < 1) {
+        return layout;
+    }
+    layout.degree = curve->Degree();
+    layout.knots = curve->FlatKnots();
+    for (int k = 0; k < count; ++k) {
+        layout.poleOf.push_back(k % distinct);
+    }
+    for (int k = 0; k < distinct; ++k) {
+        layout.poles.emplace_back(controls[k].X(), controls[k].Y());
+    }
+    layout.points = points;
+    // Each pole's basis function, as the curve with that pole at 1 and the others at 0.
+    std::vector<zRPtrWrapper<zRcbBCurve*>> basis;
+    data.vertexDimension = 3;
+    for (int k = 0; k < distinct; ++k) {
+        data.vertexCoords.assign(3 * count, 0.0);
+        for (int c = 0; c < count; ++c) {
+            data.vertexCoords[3 * c] = layout.poleOf[c] == k ? 1.0 : 0.0;
+        }
+        basis.push_back(zRcbBCurve::MakeBCurve(data));
+        if (!basis.back()) {
+            return {};
+        }
+    }
+    const zRcbInterval range = spline->getFullInterval();
+    for (std::size_t j = 0; j < points.size(); ++j) {
+        const bool last = j + 1 == points.size() && !spline->isClosed();
+        const double t = j == 0 ? range.Start()
+                         : last ? range.End()
+                                : spline->ProjectPoint(points[j]);
+        std::vector<double> row;
+        for (const auto& b : basis) {
+            row.push_back(b->Evaluate(t).X());
+        }
+        layout.weights.push_back(std::move(row));
+    }
+    return layout;
+}
+
 // Values of a geometry in the order its parameters are added:
-//   point x, y; line start, end; circle centre, radius; arc centre, radius, start, end points;
-//   ellipse centre, major, minor, major-axis angle.
+//   point x, y; line start, end; circle centre, radius; arc centre, radius, start, end and
+//   middle points; ellipse centre, major, minor, major-axis angle; spline distinct poles, then
+//   defining points.
 std::vector<double> ValuesOf(QzGeom2d* g, Shape shape) {
     switch (shape) {
         case Shape::Point: {
@@ -67,13 +160,16 @@ std::vector<double> ValuesOf(QzGeom2d* g, Shape shape) {
             auto* arc = static_cast<QzArc2d*>(g);
             const auto s = arc->getPosition(QzPoint2d_CurveStart);
             const auto e = arc->getPosition(QzPoint2d_CurveEnd);
+            const auto m = arc->getPosition(QzPoint2d_CurveMid);
             return {arc->getCenter().X(),
                     arc->getCenter().Y(),
                     arc->getRadius(),
                     s.X(),
                     s.Y(),
                     e.X(),
-                    e.Y()};
+                    e.Y(),
+                    m.X(),
+                    m.Y()};
         }
         case Shape::Ellipse: {
             auto* ellipse = static_cast<QzEllipseForm2d*>(g);
@@ -83,20 +179,19 @@ std::vector<double> ValuesOf(QzGeom2d* g, Shape shape) {
             return {ellipse->getCenter().X(), ellipse->getCenter().Y(), ellipse->getMajorRadius(),
                     ellipse->getMinorRadius(), angle};
         }
-    }
-    return {};
-}
-
-bool Differs(const std::vector<double>& a, const std::vector<double>& b) {
-    if (a.size() != b.size()) {
-        return true;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::abs(a[i] - b[i]) > 1e-12 * std::max(1.0, std::abs(a[i]))) {
-            return true;
+        case Shape::Spline: {
+            const SplineLayout layout = LayoutOf(static_cast<QzBSpline2d*>(g));
+            std::vector<double> values;
+            for (const auto& p : layout.poles) {
+                values.insert(values.end(), {p.X(), p.Y()});
+            }
+            for (const auto& p : layout.points) {
+                values.insert(values.end(), {p.X(), p.Y()});
+            }
+            return values;
         }
     }
-    return false;
+    return {};
 }
 
 // Writes solved values through the geometry's public setters.
@@ -134,18 +229,22 @@ void WriteValues(QzGeom2d* g, Shape shape, const std::vector<double>& v) {
             ellipse->setPrimaryAxisAngle(v[4]);
             return;
         }
+        case Shape::Spline: {
+            // The defining points follow the solved poles; the curve is interpolated anew.
+            auto* spline = static_cast<QzBSpline2d*>(g);
+            const std::size_t first = v.size() - 2 * spline->getPoints().size();
+            std::vector<zRPoint2<double>> points;
+            for (std::size_t i = first; i + 1 < v.size(); i += 2) {
+                points.emplace_back(v[i], v[i + 1]);
+            }
+            spline->setPoints(points, true);
+            return;
+        }
     }
 }
 
 QzGeom2d_CS_Status StatusOf(GroupStatus status) {
-    switch (status) {
-        case GroupStatus::Well:
-            return static_cast<QzGeom2d_CS_Status>(1);
-        case GroupStatus::Over:
-            return static_cast<QzGeom2d_CS_Status>(2);
-        default:
-            return QzGeom2d_CS_Unknown;
-    }
+    return CsStatusOf<QzGeom2d_CS_Status>(status);
 }
 
 double DoubleAt(const QzConstraint2dParam& p, int i) {
@@ -163,25 +262,201 @@ int SideAt(const QzConstraint2dParam& p, int i) {
 }  // namespace
 
 struct Sketch2DSolver::Geometry {
-    QzGeom2d* model = nullptr;
+    QzGeom2d* model = nullptr;  // followed only while seen in the current solve
     Shape shape = Shape::Point;
     std::vector<ParameterId> params;
-    std::vector<double> initial;
+    std::vector<double> initial;  // the model's values when the solve began
+    bool fixed = false;
+    std::uint64_t seenIn = 0;  // the last solve that reached it
+    GroupId group = kNoGroup;
+    SplineLayout layout;
+    int rows = 0;  // rows of its own held in the system (arc points, spline points)
+    bool retired = false;
 };
+
+// What a taken constraint was made from, so that handing it over unchanged keeps its equation.
+struct Sketch2DSolver::Taken {
+    QzConstraint2d* constraint = nullptr;
+    QzConstraint2dType_e type = QzConstraint2d_None;
+    std::vector<std::int64_t> geometries;
+    QzConstraint2dParam param;
+    std::vector<double> result;
+    std::vector<Geometry*> solved;  // what each geometry reads: a key point its curve's values
+    ConstraintId id = 0;
+    bool retired = false;  // forgotten; kept alive while the solver's order lists may name it
+    std::uint64_t seenIn = 0;
+    bool join = false;        // a Coincident of two points
+    bool noEquation = false;  // a join the points already had, or a one-point set
+    PointRef p, q;
+};
+
+namespace {
+
+// The geometry whose parameters hold g: a key point's curve, else g itself.
+QzGeom2d* HolderOf(QzGeom2d* g) {
+    if (g->GetEntityType() != QzEntityType_Point2d) {
+        return g;
+    }
+    auto* point = static_cast<QzPoint2d*>(g);
+    QzGeom2d* curve = point->getRefGeom2d();
+    return curve != nullptr && point->getRefType() != QzPoint2d_Simple ? curve : g;
+}
+
+bool SameParam(const QzConstraint2dParam& a, const QzConstraint2dParam& b) {
+    return a.Type() == b.Type() && a.IntValues() == b.IntValues() &&
+           a.DoubleValues() == b.DoubleValues();
+}
+
+std::vector<std::int64_t> IdsOf(const std::vector<QzGeom2d*>& geometries) {
+    std::vector<std::int64_t> ids;
+    ids.reserve(geometries.size());
+    for (const QzGeom2d* g : geometries) {
+        ids.push_back(g->UUID());
+    }
+    return ids;
+}
+
+bool SameGeometries(const std::vector<std::int64_t>& ids,
+                    const std::vector<QzGeom2d*>& geometries) {
+    if (ids.size() != geometries.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (ids[i] != geometries[i]->UUID()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Ids of the rows the solver adds of its own: per geometry group, and the anchor of a set.
+constexpr std::int64_t kOwnRows = 4096;
+
+ConstraintId OwnRowId(GroupId group, int row) {
+    return -(group * kOwnRows + 1 + row);
+}
+
+ConstraintId AnchorId(ConstraintId constraint) {
+    return -(constraint * kOwnRows + kOwnRows - 1);
+}
+
+}  // namespace
 
 Sketch2DSolver::Sketch2DSolver() = default;
 Sketch2DSolver::~Sketch2DSolver() = default;
 
-void Sketch2DSolver::TakeOverRecords(const Sketch2DSolver& previous) {
-    system_.TakeOverRecords(previous.system_);
+void Sketch2DSolver::TakeOverRecords(Sketch2DSolver& previous) {
+    // A system that has shed more constraints than it holds is begun anew from its records.
+    if (previous.system_.RemovedCount() > std::max(64, static_cast<int>(previous.taken_.size()))) {
+        system_.TakeOverRecords(previous.system_);
+        return;
+    }
+    system_ = std::move(previous.system_);
+    geometries_ = std::move(previous.geometries_);
+    byGroup_ = std::move(previous.byGroup_);
+    nextGroup_ = previous.nextGroup_;
+    taken_ = std::move(previous.taken_);
+    previous.system_ = System();
+    previous.geometries_.clear();
+    previous.byGroup_.clear();
+    previous.taken_.clear();
+    previousOrder_ = std::move(previous.order_);
+    previous.order_.clear();
+    // Entries forgotten late in the previous solve die with it.
+    std::erase_if(previousOrder_, [](const Taken* taken) { return taken->retired; });
+    solve_ = previous.solve_ + 1;
+}
+
+bool Sketch2DSolver::Refresh(Geometry& geometry, QzGeom2d* model) {
+    std::vector<double> values = ValuesOf(model, geometry.shape);
+    if (geometry.shape == Shape::Spline) {
+        const SplineLayout layout = LayoutOf(static_cast<QzBSpline2d*>(model));
+        if (layout.poles.empty() || !layout.SameShape(geometry.layout)) {
+            return false;
+        }
+    }
+    if (values.size() != geometry.params.size()) {
+        return false;
+    }
+    geometry.model = model;
+    geometry.seenIn = solve_;
+    geometry.initial = std::move(values);
+    for (std::size_t i = 0; i < geometry.params.size(); ++i) {
+        // Values written back may come back through a conversion: within 1e-12 they stand.
+        const double held = system_.Value(geometry.params[i]);
+        if (Differs(held, geometry.initial[i])) {
+            system_.SetValue(geometry.params[i], geometry.initial[i]);
+        }
+    }
+    geometry.fixed = model->getIsFixed();
+    for (ParameterId p : geometry.params) {
+        system_.SetFixed(p, geometry.fixed);
+    }
+    if (geometry.rows == 0) {
+        AddOwnRows(geometry);
+    }
+    return true;
+}
+
+// The rows that tie a geometry's parameters together: an arc's end and middle points on its
+// circle, the middle one as far from either end; a spline's defining points on its poles.
+void Sketch2DSolver::AddOwnRows(Geometry& geometry) {
+    const auto& p = geometry.params;
+    auto add = [&](EquationPtr equation) {
+        system_.AddConstraint(OwnRowId(geometry.group, geometry.rows++), std::move(equation));
+    };
+    if (geometry.shape == Shape::Arc) {
+        const CurveRef circle = CurveRef::Circle(PointRef::Of(p[0], p[1]), p[2]);
+        const PointRef start = PointRef::Of(p[3], p[4]), end = PointRef::Of(p[5], p[6]);
+        const PointRef middle = PointRef::Of(p[7], p[8]);
+        add(MakePointOnCircle(start, circle));
+        add(MakePointOnCircle(end, circle));
+        add(MakePointOnCircle(middle, circle));
+        add(MakeEqualLength({middle, start}, {middle, end}));
+    } else if (geometry.shape == Shape::Spline) {
+        const std::size_t poles = geometry.layout.poles.size();
+        std::vector<PointRef> refs;
+        for (std::size_t k = 0; k < poles; ++k) {
+            refs.push_back(PointRef::Of(p[2 * k], p[2 * k + 1]));
+        }
+        for (std::size_t j = 0; j < geometry.layout.points.size(); ++j) {
+            const std::size_t at = 2 * (poles + j);
+            add(MakeLinearCombination(PointRef::Of(p[at], p[at + 1]), refs,
+                                      geometry.layout.weights[j]));
+        }
+    }
+}
+
+// A geometry that no longer fits its parameters (a spline drawn anew) leaves the system; its
+// constraints are made again on the new one.
+void Sketch2DSolver::Retire(std::unique_ptr<Geometry> geometry) {
+    for (ParameterId p : geometry->params) {
+        system_.SetFixed(p, true);
+    }
+    for (int row = 0; row < geometry->rows; ++row) {
+        system_.RemoveConstraint(OwnRowId(geometry->group, row));
+    }
+    geometry->rows = 0;
+    geometry->retired = true;
+    byGroup_.erase(geometry->group);
+    retiredGeometries_.push_back(std::move(geometry));
 }
 
 Sketch2DSolver::Geometry* Sketch2DSolver::GeometryOf(QzGeom2d* g) {
     if (g == nullptr) {
         return nullptr;
     }
-    if (auto found = geometries_.find(g); found != geometries_.end()) {
-        return found->second.get();
+    if (auto found = geometries_.find(g->UUID()); found != geometries_.end()) {
+        Geometry& geometry = *found->second;
+        if (geometry.seenIn == solve_) {
+            return &geometry;
+        }
+        if (Refresh(geometry, g)) {
+            ++seenGeometries_;
+            return &geometry;
+        }
+        Retire(std::move(found->second));
+        geometries_.erase(found);
     }
     bool known = false;
     const Shape shape = ShapeOf(g, known);
@@ -189,27 +464,26 @@ Sketch2DSolver::Geometry* Sketch2DSolver::GeometryOf(QzGeom2d* g) {
         return nullptr;
     }
     auto geometry = std::make_unique<Geometry>();
-    geometry->model = g;
     geometry->shape = shape;
-    geometry->initial = ValuesOf(g, shape);
-    const bool fixed = g->getIsFixed();
-    const GroupId group = g->UUID();
-    for (std::size_t i = 0; i < geometry->initial.size(); ++i) {
+    if (shape == Shape::Spline) {
+        geometry->layout = LayoutOf(static_cast<QzBSpline2d*>(g));
+        if (geometry->layout.poles.empty()) {
+            return nullptr;
+        }
+    }
+    const std::vector<double> values = ValuesOf(g, shape);
+    const GroupId group = nextGroup_++;
+    geometry->group = group;
+    for (std::size_t i = 0; i < values.size(); ++i) {
         const bool isAngle = shape == Shape::Ellipse && i == 4;
-        const double scale = isAngle ? std::max(geometry->initial[2], 1e-9) : 1.0;
-        geometry->params.push_back(system_.AddParameter(geometry->initial[i], group, fixed, scale));
+        const double scale = isAngle ? std::max(values[2], 1e-9) : 1.0;
+        geometry->params.push_back(system_.AddParameter(values[i], group, false, scale));
     }
     Geometry* made = geometry.get();
-    geometries_.emplace(g, std::move(geometry));
-    if (shape == Shape::Arc) {
-        // The arc's end points stay on its circle.
-        const auto& p = made->params;
-        const CurveRef circle = CurveRef::Circle(PointRef::Of(p[0], p[1]), p[2]);
-        system_.AddConstraint(-(g->UUID() * 4 + 1),
-                              MakePointOnCircle(PointRef::Of(p[3], p[4]), circle));
-        system_.AddConstraint(-(g->UUID() * 4 + 2),
-                              MakePointOnCircle(PointRef::Of(p[5], p[6]), circle));
-    }
+    byGroup_[group] = made;
+    geometries_.emplace(g->UUID(), std::move(geometry));
+    Refresh(*made, g);
+    ++seenGeometries_;
     return made;
 }
 
@@ -218,11 +492,10 @@ bool Sketch2DSolver::PointOf(QzGeom2d* g, PointRef& point) {
         return false;
     }
     auto* asPoint = static_cast<QzPoint2d*>(g);
-    QzGeom2d* curve = asPoint->getRefGeom2d();
     const QzPoint2dType_e kind = asPoint->getRefType();
-    const bool view =
-        curve != nullptr && kind >= QzPoint2d_CurveStart && kind <= QzPoint2d_CurveCenter;
-    Geometry* geometry = GeometryOf(view ? curve : g);
+    QzGeom2d* holder = HolderOf(g);
+    const bool view = holder != g;
+    Geometry* geometry = GeometryOf(holder);
     if (geometry == nullptr) {
         return false;
     }
@@ -240,8 +513,11 @@ bool Sketch2DSolver::PointOf(QzGeom2d* g, PointRef& point) {
             }
             return false;
         case Shape::Arc:
-            if (kind == QzPoint2d_CurveStart || kind == QzPoint2d_CurveEnd) {
-                const int at = kind == QzPoint2d_CurveStart ? 3 : 5;
+            if (kind == QzPoint2d_CurveStart || kind == QzPoint2d_CurveEnd ||
+                kind == QzPoint2d_CurveMid) {
+                const int at = kind == QzPoint2d_CurveStart ? 3
+                               : kind == QzPoint2d_CurveEnd ? 5
+                                                            : 7;
                 point = PointRef::Of(p[at], p[at + 1]);
                 return true;
             }
@@ -253,6 +529,23 @@ bool Sketch2DSolver::PointOf(QzGeom2d* g, PointRef& point) {
                 return true;
             }
             return false;
+        case Shape::Spline: {
+            // A defining point's key point (start, on, end) by its index, a control point's by
+            // the distinct pole it is.
+            const int index = asPoint->Index();
+            const auto& layout = geometry->layout;
+            const bool defining = kind != QzPoint2d_CurveFeature;
+            const int count =
+                static_cast<int>(defining ? layout.points.size() : layout.poleOf.size());
+            if (index < 0 || index >= count || kind == QzPoint2d_CurveMid ||
+                kind == QzPoint2d_CurveCenter) {
+                return false;
+            }
+            const std::size_t at =
+                defining ? 2 * (layout.poles.size() + index) : 2 * layout.poleOf[index];
+            point = PointRef::Of(p[at], p[at + 1]);
+            return true;
+        }
         default:
             return false;
     }
@@ -287,21 +580,35 @@ bool Sketch2DSolver::CurveOf(QzGeom2d* g, CurveRef& curve) {
         case Shape::Ellipse:
             curve = CurveRef::Ellipse(PointRef::Of(p[0], p[1]), p[2], p[3], p[4]);
             return true;
+        case Shape::Spline: {
+            std::vector<PointRef> poles;
+            for (int pole : geometry->layout.poleOf) {
+                poles.push_back(PointRef::Of(p[2 * pole], p[2 * pole + 1]));
+            }
+            curve = CurveRef::Spline(poles, geometry->layout.degree, geometry->layout.knots);
+            return true;
+        }
         default:
             return false;
     }
 }
 
 ParameterId Sketch2DSolver::Root(ParameterId p) {
-    auto found = joined_.find(p);
-    while (found != joined_.end() && found->second != p) {
-        p = found->second;
-        found = joined_.find(p);
+    if (p >= static_cast<ParameterId>(joined_.size())) {
+        return p;
+    }
+    while (joined_[p] != p) {
+        p = joined_[p] = joined_[joined_[p]];
     }
     return p;
 }
 
 bool Sketch2DSolver::AlreadyJoined(const PointRef& p, const PointRef& q) {
+    const auto have = static_cast<ParameterId>(joined_.size());
+    joined_.resize(system_.ParameterCount());
+    for (ParameterId i = have; i < system_.ParameterCount(); ++i) {
+        joined_[i] = i;
+    }
     const ParameterId a = Root(p.c[0]);
     const ParameterId b = Root(q.c[0]);
     if (a == b && Root(p.c[1]) == Root(q.c[1])) {
@@ -313,9 +620,10 @@ bool Sketch2DSolver::AlreadyJoined(const PointRef& p, const PointRef& q) {
 }
 
 std::unique_ptr<Equation> Sketch2DSolver::EquationFor(QzConstraint2d* constraint,
-                                                      bool& noEquation) {
+                                                      const std::vector<QzGeom2d*>& g,
+                                                      Taken& taken) {
+    bool& noEquation = taken.noEquation;
     noEquation = false;
-    const std::vector<QzGeom2d*> g = constraint->ValidGeometries();
     const QzConstraint2dParam& param = constraint->Params();
     QzGeom2d* a = g.empty() ? nullptr : g[0];
     QzGeom2d* b = g.size() > 1 ? g[1] : nullptr;
@@ -328,6 +636,9 @@ std::unique_ptr<Equation> Sketch2DSolver::EquationFor(QzConstraint2d* constraint
                 return nullptr;
             }
             if (PointOf(b, q)) {
+                taken.join = true;
+                taken.p = p;
+                taken.q = q;
                 noEquation = AlreadyJoined(p, q);
                 return noEquation ? nullptr : MakeCoincident(p, q);
             }
@@ -448,9 +759,8 @@ std::unique_ptr<Equation> Sketch2DSolver::EquationFor(QzConstraint2d* constraint
             // The anchor: the first point at the two doubles, through fixed parameters.
             const ParameterId u = system_.AddParameter(DoubleAt(param, 0), kNoGroup, true);
             const ParameterId v = system_.AddParameter(DoubleAt(param, 1), kNoGroup, true);
-            const ConstraintId anchorId = -(constraint->UUID() * 4 + 3);
-            if (system_.AddConstraint(anchorId, MakeCoincident(points[0], PointRef::Of(u, v))) <
-                0) {
+            if (system_.AddConstraint(AnchorId(constraint->UUID()),
+                                      MakeCoincident(points[0], PointRef::Of(u, v))) < 0) {
                 return nullptr;
             }
             if (points.size() == 1) {
@@ -464,30 +774,137 @@ std::unique_ptr<Equation> Sketch2DSolver::EquationFor(QzConstraint2d* constraint
     }
 }
 
+// A constraint handed over as it was keeps its equation; a join is asked again whether its
+// points are already one, since the joins before it may have changed.
+bool Sketch2DSolver::TakeAgain(Taken& taken, const std::vector<QzGeom2d*>& geometries) {
+    for (std::size_t i = 0; i < geometries.size(); ++i) {
+        QzGeom2d* g = geometries[i];
+        Geometry* solved = taken.solved[i];
+        if (solved == nullptr || solved->retired) {
+            return false;
+        }
+        if (solved->seenIn != solve_) {
+            // What no longer fits is made again with the constraint.
+            if (!Refresh(*solved, HolderOf(g))) {
+                return false;
+            }
+            ++seenGeometries_;
+        }
+    }
+    if (!taken.join) {
+        return true;
+    }
+    const bool noEquation = AlreadyJoined(taken.p, taken.q);
+    const ConstraintId id = taken.constraint->UUID();
+    if (noEquation && !taken.noEquation) {
+        system_.RemoveConstraint(id);
+    } else if (!noEquation && taken.noEquation &&
+               system_.AddConstraint(id, MakeCoincident(taken.p, taken.q)) < 0) {
+        return false;
+    }
+    taken.noEquation = noEquation;
+    return true;
+}
+
+void Sketch2DSolver::Forget(ConstraintId id) {
+    system_.RemoveConstraint(id);
+    system_.RemoveConstraint(AnchorId(id));
+    const auto found = taken_.find(id);
+    if (found != taken_.end()) {
+        seenTaken_ -= found->second->seenIn == solve_ ? 1 : 0;
+        newResults_.erase(found->second->constraint);
+        found->second->retired = true;
+        retired_.push_back(std::move(found->second));
+        taken_.erase(found);
+    }
+}
+
 int Sketch2DSolver::addConstraintToSolver(QzConstraint2d* constraint) {
     // The sketch hands over only constraints its factory still finds valid; what the solver
     // cannot express is refused below.
     if (constraint == nullptr) {
         return -1;
     }
-    bool noEquation = false;
-    std::unique_ptr<Equation> equation = EquationFor(constraint, noEquation);
     const ConstraintId id = constraint->UUID();
-    constraints_[id] = constraint;
-    if (noEquation) {
-        taken_.push_back(constraint);
-        return static_cast<int>(taken_.size()) - 1;
+    const std::vector<QzGeom2d*> geometries = constraint->ValidGeometries();
+    // The sketch hands its constraints over in the same order each time: the previous
+    // solve's entry at this place is tried before the lookup.
+    const std::size_t place = order_.size();
+    Taken* kept = place < previousOrder_.size() ? previousOrder_[place] : nullptr;
+    if (kept == nullptr || kept->id != id || kept->retired) {
+        const auto found = taken_.find(id);
+        kept = found != taken_.end() ? found->second.get() : nullptr;
     }
-    if (equation == nullptr || system_.AddConstraint(id, std::move(equation)) < 0) {
-        constraints_.erase(id);
+    if (kept != nullptr) {
+        kept->constraint = constraint;
+        if (kept->seenIn != solve_ && kept->type == constraint->Type() &&
+            SameGeometries(kept->geometries, geometries) &&
+            SameParam(kept->param, constraint->Params()) &&
+            kept->result == constraint->ResultData().DoubleValues() &&
+            TakeAgain(*kept, geometries)) {
+            kept->seenIn = solve_;
+            ++seenTaken_;
+            order_.push_back(kept);
+            return static_cast<int>(order_.size()) - 1;
+        }
+        Forget(id);
+    }
+    auto taken = std::make_unique<Taken>();
+    taken->constraint = constraint;
+    taken->id = id;
+    std::unique_ptr<Equation> equation = EquationFor(constraint, geometries, *taken);
+    if (!taken->noEquation &&
+        (equation == nullptr || system_.AddConstraint(id, std::move(equation)) < 0)) {
+        system_.RemoveConstraint(AnchorId(id));
         newResults_.erase(constraint);
         return -1;
     }
-    taken_.push_back(constraint);
-    return static_cast<int>(taken_.size()) - 1;
+    taken->type = constraint->Type();
+    taken->geometries = IdsOf(geometries);
+    taken->param = constraint->Params();
+    taken->result = constraint->ResultData().DoubleValues();
+    for (QzGeom2d* g : geometries) {
+        taken->solved.push_back(GeometryOf(HolderOf(g)));
+    }
+    taken->seenIn = solve_;
+    ++seenTaken_;
+    order_.push_back(taken.get());
+    taken_[id] = std::move(taken);
+    return static_cast<int>(order_.size()) - 1;
+}
+
+// Constraints not handed over again leave the system; geometries no constraint reached are not
+// followed (they may be gone) and hold still.
+void Sketch2DSolver::DropUnseen() {
+    if (seenTaken_ == taken_.size() && seenGeometries_ == geometries_.size()) {
+        return;
+    }
+    std::vector<ConstraintId> gone;
+    for (const auto& [id, taken] : taken_) {
+        if (taken->seenIn != solve_) {
+            gone.push_back(id);
+        }
+    }
+    for (ConstraintId id : gone) {
+        Forget(id);
+    }
+    for (auto& [id, geometry] : geometries_) {
+        if (geometry->seenIn == solve_) {
+            continue;
+        }
+        geometry->model = nullptr;
+        for (ParameterId p : geometry->params) {
+            system_.SetFixed(p, true);
+        }
+        for (int row = 0; row < geometry->rows; ++row) {
+            system_.RemoveConstraint(OwnRowId(geometry->group, row));
+        }
+        geometry->rows = 0;
+    }
 }
 
 bool Sketch2DSolver::Solve() {
+    DropUnseen();
     report_ = system_.Solve();
     if (!report_.success) {
         return false;
@@ -497,18 +914,15 @@ bool Sketch2DSolver::Solve() {
 }
 
 void Sketch2DSolver::WriteBack() {
-    std::map<GroupId, const GroupResult*> results;
     for (const GroupResult& result : report_.groups) {
-        results[result.group] = &result;
-    }
-    for (const auto& [model, geometry] : geometries_) {
-        const auto found = results.find(model->UUID());
-        if (found == results.end()) {
+        const auto found = byGroup_.find(result.group);
+        if (found == byGroup_.end() || found->second->seenIn != solve_) {
             continue;
         }
-        const GroupResult& result = *found->second;
-        if (!model->getIsFixed() && result.changed && Differs(result.values, geometry->initial)) {
-            WriteValues(model, geometry->shape, result.values);
+        const Geometry& geometry = *found->second;
+        QzGeom2d* model = geometry.model;
+        if (!geometry.fixed && result.changed && Differs(result.values, geometry.initial)) {
+            WriteValues(model, geometry.shape, result.values);
         }
         const QzGeom2d_CS_Status status = StatusOf(result.status);
         if (model->get_cs_Status() != status) {
@@ -517,9 +931,11 @@ void Sketch2DSolver::WriteBack() {
     }
     for (const auto& [constraint, result] : newResults_) {
         constraint->SetResultData(result);
+        taken_.at(constraint->UUID())->result = result.DoubleValues();
     }
-    for (const auto& [id, constraint] : constraints_) {
-        const auto cvId = static_cast<std::uint64_t>(id);
+    for (const Taken* taken : order_) {
+        QzConstraint2d* constraint = taken->constraint;
+        const auto cvId = static_cast<std::uint64_t>(constraint->UUID());
         if (constraint->CVId() != cvId) {
             constraint->SetCVId(cvId);
         }
@@ -527,24 +943,16 @@ void Sketch2DSolver::WriteBack() {
 }
 
 std::vector<QzConstraint2d*> Sketch2DSolver::ConflictingConstraints() const {
-    std::vector<QzConstraint2d*> joins;
-    std::vector<QzConstraint2d*> others;
-    std::set<QzConstraint2d*> seen;
-    for (ConstraintId id : report_.conflicting) {
-        const auto found = constraints_.find(id);
-        if (found == constraints_.end() || !seen.insert(found->second).second) {
-            continue;
-        }
-        QzConstraint2d* constraint = found->second;
-        const auto geometries = constraint->ValidGeometries();
-        const bool join = constraint->Type() == QzConstraint2d_Coincident &&
-                          geometries.size() == 2 &&
-                          geometries[1]->GetEntityType() == QzEntityType_Point2d;
-        (join ? joins : others).push_back(constraint);
-    }
-    // Points joined into one take part in every conflict of the shape they close; the user is
-    // shown the other constraints, unless the joins alone conflict.
-    return others.empty() ? joins : others;
+    auto find = [this](ConstraintId id) -> QzConstraint2d* {
+        const auto found = taken_.find(id);
+        return found != taken_.end() ? found->second->constraint : nullptr;
+    };
+    return NamedConflicts<QzConstraint2d>(
+        report_.conflicting, find, [](QzConstraint2d* constraint) {
+            const auto geometries = constraint->ValidGeometries();
+            return constraint->Type() == QzConstraint2d_Coincident && geometries.size() == 2 &&
+                   geometries[1]->GetEntityType() == QzEntityType_Point2d;
+        });
 }
 
 }  // namespace QzAsmSolver

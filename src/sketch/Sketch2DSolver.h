@@ -23,7 +23,16 @@
 // cs status: 1 no freedom left, 0 freedom left, 2 held by redundant constraints. A Coincident
 // that repeats a join its points already have (the corner of a snapped rectangle, joined by the
 // loop and by the snap) adds no equation and counts as no redundancy.
-// Splines, and the middle key points of arcs, are not taken: constraints on them answer -1.
+// A spline is held by its distinct poles, with its defining points tied to them at the
+// parameters the curve passes them at; a solved spline gets its new defining points through
+// setPoints and is interpolated anew, so a constraint on its curve (not on its points) holds as
+// closely as the new interpolation follows the solved one. Rational splines answer -1.
+// An arc's middle key point stays on the arc, as far from either end.
+//
+// A solver takes over the system of the solver before it: a constraint handed over again with
+// the same kind, geometries, parameter and result data keeps its equation, a geometry whose
+// values did not change keeps its parameters, and the components nothing touched are neither
+// iterated nor written.
 #pragma once
 
 #include "QzAsmSolver/System.h"
@@ -33,6 +42,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace QzAsmSolver {
@@ -44,9 +54,9 @@ public:
     Sketch2DSolver(const Sketch2DSolver&) = delete;
     Sketch2DSolver& operator=(const Sketch2DSolver&) = delete;
 
-    // The records of the previous solve: components found unchanged are neither iterated nor
-    // written.
-    void TakeOverRecords(const Sketch2DSolver& previous);
+    // Takes over the previous solver's system, equations and geometries (previous is left
+    // empty); components found unchanged are neither iterated nor written.
+    void TakeOverRecords(Sketch2DSolver& previous);
     // Takes one constraint; its index, or -1 for a constraint the solver cannot take.
     int addConstraintToSolver(QzConstraint2d* constraint);
     // Solves every taken constraint; on success writes the geometries whose values changed,
@@ -60,26 +70,39 @@ public:
 
 private:
     struct Geometry;
-    struct PointView;
+    struct Taken;
 
     Geometry* GeometryOf(QzGeom2d* geometry);
+    bool Refresh(Geometry& geometry, QzGeom2d* model);
+    void AddOwnRows(Geometry& geometry);
+    void Retire(std::unique_ptr<Geometry> geometry);
     bool PointOf(QzGeom2d* geometry, PointRef& point);
     bool CurveOf(QzGeom2d* geometry, CurveRef& curve);
     bool LineOf(QzGeom2d* geometry, LineRef& line);
-    int AddEquation(QzConstraint2d* constraint, std::unique_ptr<Equation> equation);
-    std::unique_ptr<Equation> EquationFor(QzConstraint2d* constraint, bool& noEquation);
+    std::unique_ptr<Equation> EquationFor(QzConstraint2d* constraint,
+                                          const std::vector<QzGeom2d*>& geometries, Taken& taken);
+    bool TakeAgain(Taken& taken, const std::vector<QzGeom2d*>& geometries);
     bool AlreadyJoined(const PointRef& p, const PointRef& q);
     ParameterId Root(ParameterId p);
+    void Forget(ConstraintId id);
+    void DropUnseen();
     void WriteBack();
 
     System system_;
-    std::map<QzGeom2d*, std::unique_ptr<Geometry>> geometries_;
-    std::map<ConstraintId, QzConstraint2d*> constraints_;
-    std::vector<QzConstraint2d*> taken_;
-    std::map<ParameterId, ParameterId> joined_;
+    std::unordered_map<std::int64_t, std::unique_ptr<Geometry>> geometries_;  // by UUID
+    std::unordered_map<GroupId, Geometry*> byGroup_;
+    GroupId nextGroup_ = 1;
+    std::vector<std::unique_ptr<Geometry>> retiredGeometries_;
+    std::unordered_map<ConstraintId, std::unique_ptr<Taken>> taken_;
+    std::vector<Taken*> order_;          // handed over to this solver, in order
+    std::vector<Taken*> previousOrder_;  // as the previous solver was handed them
+    std::vector<std::unique_ptr<Taken>> retired_;
+    std::uint64_t solve_ = 1;          // this solver's number in the sketch's chain
+    std::vector<ParameterId> joined_;  // per parameter, the one a join merged it into
     std::map<QzConstraint2d*, QzParam> newResults_;
+    std::size_t seenTaken_ = 0;  // handed over again to this solver
+    std::size_t seenGeometries_ = 0;
     SolveReport report_;
-    std::int64_t nextInternalId_ = -1;
 };
 
 }  // namespace QzAsmSolver

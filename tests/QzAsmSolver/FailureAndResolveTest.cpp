@@ -204,3 +204,48 @@ TEST(ResolveTest, TakenOverTangencyKeepsItsContactAndSide) {
 }
 
 }  // namespace
+
+// A system kept between solves: a moved value re-iterates its component alone, a removed
+// constraint frees what it held, and a failed solve leaves the next one to build again.
+TEST(ResolveTest, KeptSystemReiteratesOnlyWhatChangedAndFollowsRemovals) {
+    System system;
+    vt::SolverGeometry g(system);
+    const PointRef origin = g.Point(0, 0, true);
+    const PointRef a = g.Point(1.1, 0.2), b = g.Point(5, 3), c = g.Point(6.2, 3.1);
+    system.AddConstraint(1, MakeDistance(origin, a, 1));
+    system.AddConstraint(2, MakeSameCoordinate(origin, a, 1));
+    system.AddConstraint(3, MakeDistance(b, c, 2));
+    ASSERT_TRUE(system.Solve().success);
+    EXPECT_NEAR(system.Value(a.c[0]), 1.0, 1e-9);
+
+    system.SetValue(b.c[0], 4.0);
+    SolveReport report = system.Solve();
+    ASSERT_TRUE(report.success);
+    EXPECT_EQ(report.componentsIterated, 1);
+    EXPECT_EQ(report.componentsSkipped, 1);
+    EXPECT_NEAR(std::hypot(system.Value(c.c[0]) - system.Value(b.c[0]),
+                           system.Value(c.c[1]) - system.Value(b.c[1])),
+                2.0, 1e-9);
+    EXPECT_LT(system.Value(b.c[0]), 4.9);
+    EXPECT_NEAR(system.Value(a.c[0]), 1.0, 1e-12);
+
+    // Without its horizontal, a is free to turn about the origin.
+    ASSERT_TRUE(system.RemoveConstraint(2));
+    EXPECT_FALSE(system.RemoveConstraint(2));
+    system.SetValue(a.c[1], 0.5);
+    report = system.Solve();
+    ASSERT_TRUE(report.success);
+    EXPECT_GT(system.Value(a.c[1]), 0.1);
+    EXPECT_NEAR(std::hypot(system.Value(a.c[0]), system.Value(a.c[1])), 1.0, 1e-9);
+    EXPECT_GT(report.degreesOfFreedom, 0);
+
+    // An impossible length fails and hands back nothing; taken out again, the next solve
+    // succeeds from the values as they were.
+    system.AddConstraint(4, MakeDistance(origin, a, 3));
+    const std::vector<double> before = system.Values();
+    ExpectNothingHandedBack(system, before, system.Solve());
+    ASSERT_TRUE(system.RemoveConstraint(4));
+    report = system.Solve();
+    ASSERT_TRUE(report.success);
+    EXPECT_NEAR(std::hypot(system.Value(a.c[0]), system.Value(a.c[1])), 1.0, 1e-9);
+}

@@ -104,7 +104,8 @@ protected:
         line3d = new QzLine3d(zRPoint3<double>(0, 0, 0), zRPoint3<double>(0, 0, 1));
         ASSERT_TRUE(profile3d->addElement(line3d));
         ASSERT_TRUE(line3d->setOwner(sketch3d));
-        constraint3d = new QzConstraint3d(QzConstraint3d_Radius, {line3d});
+        constraint3d = vt::MakeConstraint3d(p.get(), QzConstraint3d_Radius, {line3d});
+        ASSERT_NE(constraint3d, nullptr);
         ASSERT_TRUE(p->add3dConstraint(constraint3d, true));
 
         feature = new QzFeature(QzWebAPI_CreateSolidBox, nullptr, "Box");

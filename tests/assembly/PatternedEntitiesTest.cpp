@@ -1,7 +1,8 @@
-// The edges and faces of a part's bodies found under the transforms of a linear pattern: copies
-// of an input edge or face at each step, a coincident one without moving, the inputs themselves
-// on request, the refusals of a bad count, and items of bodies outside the part skipped; every
-// lookup leaves the part as it was.
+// The edges and faces of a part's bodies found under the transforms of a pattern: copies of an
+// input edge or face at each linear step, a coincident one without moving, the inputs themselves
+// on request, faces a quarter and a half turn away on a circular pattern, the refusals of a bad
+// count and of a near-zero axis, and items of bodies outside the part skipped; every lookup
+// leaves the part as it was.
 #include "assembly/QzEntityReference.h"
 #include "document/QzPart.h"
 #include "kernel/QzFacePatterns.h"
@@ -9,6 +10,9 @@
 #include "kernel/QzModeler.h"
 #include "kernel/QzTopologyQueries.h"
 #include "kernel/pkMemory.h"
+#include "kernel/QzBooleans.h"
+#include "sketch/QzGeom2d.h"
+#include "sketch/QzSketchBase.h"
 
 #include "support/DocumentImage.h"
 #include "support/KernelSession.h"
@@ -191,6 +195,61 @@ TEST_F(PatternedEntitiesTest, BadCountsAndOtherBodiesGiveNothing) {
                                           part_.get(), true, 1, ids, "nothing", 30, 1, 1, true));
     EXPECT_TRUE(found.empty());
     EXPECT_TRUE(cursor.Saw("\tInput invlid axis: nothing"));
+}
+
+TEST_F(PatternedEntitiesTest, CircularPatternFindsTheFaceAQuarterTurnAway) {
+    // Blocks at (5, 0) and (0, 5) and a cylinder on the z axis, whose circular edge names the
+    // axis: the +X face of the first block turned a quarter turn lies on the +Y face of the
+    // second; its -X face at x = -6, on a block at (-5, 0), is half a turn away, two steps.
+    const cvBody wheel = vt::MakeBlock(2, 2, 2, vt::Basis(5, 0, 0));
+    const std::vector<int> others = {vt::MakeBlock(2, 2, 2, vt::Basis(0, 5, 0)),
+                                     vt::MakeBlock(2, 2, 2, vt::Basis(-5, 0, 0)),
+                                     vt::MakeCylinder(1, 2)};
+    ASSERT_TRUE(CombineBodyRegions(wheel, static_cast<int>(others.size()), others.data()));
+    ASSERT_TRUE(part_->AddBody(wheel));
+    AskGeometryOfAll(wheel);
+    const cvEdge rim = ItemAt(wheel, false, P3(-1, 0, 2));
+    const cvFace input = ItemAt(wheel, true, P3(6, 0, 1));
+    const cvFace quarter = ItemAt(wheel, true, P3(0, 6, 1));
+    const cvFace half = ItemAt(wheel, true, P3(-6, 0, 1));
+    ASSERT_NE(rim, 0);
+    ASSERT_NE(input, 0);
+    ASSERT_NE(quarter, 0);
+    ASSERT_NE(half, 0);
+    const std::string id = AddressOf(input), axis = AddressOf(rim);
+    const char* ids[] = {id.c_str()};
+    struct Row {
+        int steps;
+        std::set<int> expected;
+    };
+    for (const Row& row : {Row{1, {-quarter}}, Row{2, {-quarter, -half}}}) {
+        SCOPED_TRACE(row.steps);
+        std::set<int> found;
+        EXPECT_DOCUMENT_UNCHANGED(
+            *part_, found = QzModeler::GetPatternedEdgesFaces(
+                        part_.get(), true, 1, ids, axis.c_str(), 90, row.steps, row.steps, false));
+        EXPECT_EQ(found, row.expected);
+    }
+}
+
+TEST_F(PatternedEntitiesTest, NearZeroAxisIsRefused) {
+    // A sketch line a nanometre long names an axis whose direction is too short to normalise.
+    auto* sketch = new QzSketch2d(zRcbPlane(P3(0, 0, 0), V3(0, 0, 1)));
+    ASSERT_TRUE(part_->addSketch(sketch));
+    auto* profile = new QzProfile2d();
+    ASSERT_TRUE(sketch->addProfile(profile));
+    auto* speck = new QzLine2d(zRPoint2<double>(0, 0), zRPoint2<double>(1e-9, 0));
+    ASSERT_TRUE(profile->addElement(speck));
+    speck->setOwningSketch2d(sketch);
+    const std::string input = AddressOf(ItemAt(body_, false, P3(1, 0, 2)));
+    const std::string axis = std::to_string(speck->UUID());
+    const char* ids[] = {input.c_str()};
+    vt::LogCursor cursor;
+    std::set<int> found;
+    EXPECT_DOCUMENT_UNCHANGED(*part_, found = QzModeler::GetPatternedEdgesFaces(
+                                          part_.get(), false, 1, ids, axis.c_str(), 5, 1, 1, true));
+    EXPECT_TRUE(found.empty());
+    EXPECT_TRUE(cursor.Saw("\tWrong axis input."));
 }
 
 }  // namespace

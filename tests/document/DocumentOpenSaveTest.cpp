@@ -10,6 +10,7 @@
 #include "support/LogLines.h"
 #include "support/ShapeChecks.h"
 #include "support/ShapeFactory.h"
+#include "support/SketchConstraints.h"
 #include "support/TempDirectory.h"
 
 #include "assembly/QzAssembly.h"
@@ -256,7 +257,7 @@ TEST_F(DocumentOpenSaveTest, WhatCannotBeWrittenOrReadYetIsRefusedWithItsLine) {
     auto* connector = new QzMateEntity(nullptr, QzEntityRef_cvFace, 42);
     ASSERT_TRUE(connectorPart->addMateConnector(connector, true));
     auto constraintPart = std::make_unique<QzPart>();
-    auto* constraint = new QzConstraint3d(QzConstraint3d_Coincident, {});
+    QzConstraint3d* constraint = new vt::UncheckedConstraint3d(QzConstraint3d_Coincident, {});
     ASSERT_TRUE(constraintPart->add3dConstraint(constraint, true));
     QzAssembly assembly;
 

@@ -236,6 +236,23 @@ TEST(DocumentXmlValues, APlaneNeedsAllThreeReadableVectors) {
          false},
         // A failed "pos" is passed over and a later one is read.
         {"<cbPlane><pos><x>9</x></pos>" + std::string(complete).substr(9), true},
+        // Directions that span no plane: zero X, zero Y, X along Y, X against Y, X too large to
+        // have a length.
+        {"<cbPlane><pos><x>1</x><y>2</y><z>3</z></pos><dirX><x>0</x><y>0</y><z>0</z></dirX>"
+         "<dirY><x>0</x><y>0</y><z>1</z></dirY></cbPlane>",
+         false},
+        {"<cbPlane><pos><x>1</x><y>2</y><z>3</z></pos><dirX><x>0</x><y>1</y><z>0</z></dirX>"
+         "<dirY><x>0</x><y>0</y><z>abc</z></dirY></cbPlane>",
+         false},
+        {"<cbPlane><pos><x>1</x><y>2</y><z>3</z></pos><dirX><x>0</x><y>1</y><z>0</z></dirX>"
+         "<dirY><x>0</x><y>2</y><z>0</z></dirY></cbPlane>",
+         false},
+        {"<cbPlane><pos><x>1</x><y>2</y><z>3</z></pos><dirX><x>0</x><y>1</y><z>0</z></dirX>"
+         "<dirY><x>0</x><y>-1</y><z>0</z></dirY></cbPlane>",
+         false},
+        {"<cbPlane><pos><x>1</x><y>2</y><z>3</z></pos><dirX><x>1e300</x><y>1e300</y><z>0</z>"
+         "</dirX><dirY><x>0</x><y>0</y><z>1</z></dirY></cbPlane>",
+         false},
     };
     for (const auto& row : rows) {
         ParsedXml text(row.text);

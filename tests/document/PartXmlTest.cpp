@@ -2,6 +2,7 @@
 // the content block's reading rules, and the refusals of what cannot be written or read yet,
 // which leave no entity alive and no map entry behind.
 #include "support/DocumentImage.h"
+#include "support/SketchConstraints.h"
 #include "support/Golden.h"
 #include "support/KernelSession.h"
 #include "support/LogLines.h"
@@ -294,7 +295,16 @@ TEST_F(PartXmlTest, AHostileSavedIdAndCountsReadSafely) {
     ASSERT_NE(read.part, nullptr);
     EXPECT_EQ(read.part->savedUuid, INT64_MAX);
     EXPECT_FALSE(read.part->Visible());
-    const std::vector<const QzRefPlane*> planes = read.part->getBaseRefPlanes();
+    // Zero directions span no plane: the reference plane is not read, the part is.
+    EXPECT_EQ(read.part->getBaseRefPlanes().size(), 3u);
+
+    Read spanned(
+        "<doc_3 type='part' uuid='3'><ref_plane><ent_4 type='ref_plane' uuid='-4'>"
+        "<cbPlane><pos><x>nan</x><y>inf</y><z>1e999</z></pos><dirX><x>1</x><y>0</y>"
+        "<z>0</z></dirX><dirY><x>0</x><y>1</y><z>0</z></dirY></cbPlane>"
+        "<IsBaseRefPlane>99999999999</IsBaseRefPlane></ent_4></ref_plane></doc_3>");
+    ASSERT_NE(spanned.part, nullptr);
+    const std::vector<const QzRefPlane*> planes = spanned.part->getBaseRefPlanes();
     ASSERT_EQ(planes.size(), 4u);
     EXPECT_TRUE(planes.back()->isBaseRefPlane());
     EXPECT_EQ(planes.back()->getGeometry().Origin(), zRPoint3<double>(0, 0, 0));
@@ -319,7 +329,8 @@ TEST_F(PartXmlRefusalTest, APartHoldingWhatCannotBeWrittenYetIsRefused) {
          }},
         {"3D constraints",
          [](QzPart& part) {
-             auto* constraint = new QzConstraint3d(QzConstraint3d_Coincident, {});
+             QzConstraint3d* constraint =
+                 new vt::UncheckedConstraint3d(QzConstraint3d_Coincident, {});
              ASSERT_TRUE(part.add3dConstraint(constraint, true));
          }},
         {"features",

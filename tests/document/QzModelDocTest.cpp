@@ -2,6 +2,7 @@
 // (naming, refusal, indexes after kernel deletes, saved ids), child walks and indexes, the add
 // and remove families inside transactions, feature ordering, folders and the view-data cache.
 #include "support/DocumentImage.h"
+#include "support/SketchConstraints.h"
 #include "support/KernelSession.h"
 #include "support/ShapeChecks.h"
 #include "support/ShapeFactory.h"
@@ -294,7 +295,8 @@ TEST_F(QzModelDocTest, EnumerateChildrenOffersGroupsInOrderAndNeverKernelTags) {
     ASSERT_TRUE(doc->AddBody(vt::MakeBlock(1, 1, 1)));
     auto* connector = new QzMateEntity(nullptr, QzEntityRef_cvFace, 42);
     ASSERT_TRUE(doc->addMateConnector(connector, true));
-    auto* constraint = new QzConstraint3d(QzConstraint3d_Coincident, {connector});
+    QzConstraint3d* constraint =
+        new vt::UncheckedConstraint3d(QzConstraint3d_Coincident, {connector});
     ASSERT_TRUE(doc->add3dConstraint(constraint, true));
     QzFeature* feature = NewFeature("F");
     ASSERT_TRUE(doc->addFeature(feature, true));
@@ -366,7 +368,8 @@ std::vector<ListFamily> ListFamilies() {
          }},
         {"constraint",
          [](QzModelDoc& doc, int n) -> QzTransactionalEntity* {
-             auto* constraint = new QzConstraint3d(static_cast<QzConstraint3dType_e>(1 + n), {});
+             QzConstraint3d* constraint =
+                 new vt::UncheckedConstraint3d(static_cast<QzConstraint3dType_e>(1 + n), {});
              return doc.add3dConstraint(constraint, true) ? constraint : nullptr;
          },
          [](QzModelDoc& doc, QzTransactionalEntity* e) {
@@ -431,9 +434,9 @@ TEST_F(QzModelDocTest,
     EXPECT_EQ(duplicate, listed);
     EXPECT_EQ(doc->getValidMateConnectors().size(), 1u);
 
-    auto* constraint = new QzConstraint3d(QzConstraint3d_Parallel, {listed});
+    QzConstraint3d* constraint = new vt::UncheckedConstraint3d(QzConstraint3d_Parallel, {listed});
     ASSERT_TRUE(doc->add3dConstraint(constraint, true));
-    auto* same = new QzConstraint3d(QzConstraint3d_Parallel, {listed});
+    QzConstraint3d* same = new vt::UncheckedConstraint3d(QzConstraint3d_Parallel, {listed});
     EXPECT_DOCUMENT_UNCHANGED(*doc, EXPECT_FALSE(doc->add3dConstraint(same, true)));
     EXPECT_EQ(same, nullptr);
     EXPECT_EQ(doc->getValid3dConstraints().size(), 1u);
@@ -537,7 +540,8 @@ TEST_F(QzModelDocTest, WalkthroughRelinksLiveEntriesAndDropsDeadOnes) {
     auto* geometry = new QzMateEntity(nullptr, QzEntityRef_cvEdge, 33);
     ASSERT_TRUE(doc->addMateConnector(connector, true));
     ASSERT_TRUE(doc->addMateConnector(doomed, true));
-    auto* constraint = new QzConstraint3d(QzConstraint3d_Distance, {connector, geometry});
+    QzConstraint3d* constraint =
+        new vt::UncheckedConstraint3d(QzConstraint3d_Distance, {connector, geometry});
     ASSERT_TRUE(doc->add3dConstraint(constraint, true));
     QzFeature* feature = NewFeature("kept");
     ASSERT_TRUE(doc->addFeature(feature, true));
@@ -545,7 +549,7 @@ TEST_F(QzModelDocTest, WalkthroughRelinksLiveEntriesAndDropsDeadOnes) {
     // Detached owners and dead entries, as a file reader may leave them.
     connector->setOwner(nullptr);
     constraint->setOwner(nullptr);
-    feature->SetOwner(nullptr);
+    feature->setOwner(nullptr);
     delete doomed;
     delete geometry;
 

@@ -3,6 +3,7 @@
 // that follows a dead pointer is a sanitizer report, not a silent read.
 #include "support/DocumentImage.h"
 #include "support/KernelSession.h"
+#include "support/SketchConstraints.h"
 
 #include "sketch/QzConstraint3d.h"
 #include "document/QzPart.h"
@@ -235,7 +236,7 @@ const std::vector<StaleLookupCase>& Cases() {
         {"Constraint3dKeepsItsGeometry",
          [](Scene& scene, EntitySlot& slot) -> Lookup {
              QzGeom3d* point = slot.Make<QzPoint3d>(zRPoint3<double>(0, 0, 1));
-             auto constraint = std::make_shared<QzConstraint3d>(
+             auto constraint = std::make_shared<vt::UncheckedConstraint3d>(
                  QzConstraint3d_Coincident, std::vector<QzGeom3d*>{point, scene.pointA.get()});
              return [constraint] {
                  return constraint->ValidGeometries().size() == 2;
@@ -244,7 +245,7 @@ const std::vector<StaleLookupCase>& Cases() {
          false, false},
         {"Constraint3dIsTheSame",
          [](Scene& scene, EntitySlot& slot) {
-             return SameConstraint<QzConstraint3d>(
+             return SameConstraint<vt::UncheckedConstraint3d>(
                  slot, QzConstraint3d_Coincident,
                  std::vector<QzGeom3d*>{scene.pointA.get(), scene.pointB.get()});
          },

@@ -62,13 +62,14 @@ TEST(QzDataProcessorTest, OperationTexts) {
     }
 }
 
-TEST(QzDataProcessorTest, EveryOperationOutsideTheSketchRangeHasBothRecords) {
+TEST(QzDataProcessorTest, EveryOperationButTheTwoTestExportsHasBothRecords) {
     std::set<std::pair<int, bool>> seen;
     for (const QzRecordCodecEntry& entry : QzRecordCodecs()) {
         EXPECT_TRUE(seen.insert({entry.operation, entry.isParams}).second) << entry.name;
     }
     for (int id = 1; id <= kQzWebAPILastId; ++id) {
-        const bool expected = id <= 29 || id >= 71;
+        const bool expected =
+            id != QzWebAPI_TestGetDoubleNumber && id != QzWebAPI_TestGetDoubleValues;
         EXPECT_EQ(seen.count({id, true}) == 1, expected) << id;
         EXPECT_EQ(seen.count({id, false}) == 1, expected) << id;
     }
@@ -317,6 +318,134 @@ TEST(QzDataProcessorTest, NewDocumentNameIsWideOnTheWire) {
     ASSERT_TRUE(P::MakeNewDocument_results::Parse(reader, parsed));
     EXPECT_EQ(std::u16string(parsed.documentName), u"ab");
     EXPECT_EQ(parsed.documentId, 0x0102030405060708);
+}
+
+TEST(QzDataProcessorTest, SketchRecordsKeepTheirOffsets) {
+    P::AbortSketch_params abort;
+    abort.sketchId = 0x1122334455667788;
+    std::unique_ptr<QzData> aborted(P::AbortSketch_params::Package(0, abort));
+    const Bytes abortBytes = BytesOf(*aborted);
+    ASSERT_EQ(abortBytes.size(), 24u);
+    std::int64_t sketchId = 0;
+    std::memcpy(&sketchId, abortBytes.data() + 16, 8);
+    EXPECT_EQ(sketchId, abort.sketchId);
+    EXPECT_FALSE(Parses<P::AbortSketch_params>(QzData(0, 20, abortBytes.data())));
+
+    P::CreateArc2dByCenterPoint_params arc;
+    arc.radius = 2;
+    arc.endAngle = 90;
+    arc.counterClockwise = true;
+    std::unique_ptr<QzData> arcData(P::CreateArc2dByCenterPoint_params::Package(0, arc));
+    const Bytes arcBytes = BytesOf(*arcData);
+    ASSERT_EQ(arcBytes.size(), 80u);
+    EXPECT_EQ(DoubleAt(arcBytes, 48), 2);
+    EXPECT_EQ(DoubleAt(arcBytes, 64), 90);
+    EXPECT_EQ((Bytes(arcBytes.begin() + 72, arcBytes.end())), (Bytes{1, 0, 0, 0, 0, 0, 0, 0}));
+
+    std::unique_ptr<QzData> head(P::BeginSketch3d_params::Package(0, {}));
+    EXPECT_EQ(BytesOf(*head), (Bytes{QzWebAPI_BeginSketch3d, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+
+    // The arrangement chosen for the edit results: result, then the count and the plane from 16.
+    P::BeginEditSketch_results edit;
+    edit.result = 1;
+    edit.keyPointCount = 7;
+    edit.planePoint[0] = 1.5;
+    edit.planeNormal[2] = -1;
+    std::unique_ptr<QzData> editData(P::BeginEditSketch_results::Package(0, edit));
+    const Bytes editBytes = BytesOf(*editData);
+    ASSERT_EQ(editBytes.size(), 72u);
+    EXPECT_EQ(editBytes[8], 1);
+    EXPECT_EQ(editBytes[16], 7);
+    EXPECT_EQ(DoubleAt(editBytes, 24), 1.5);
+    EXPECT_EQ(DoubleAt(editBytes, 64), -1);
+}
+
+TEST(QzDataProcessorTest, SketchRecordTiesMustAgree) {
+    const double points[13] = {};
+    auto spline = [&](QzWebAPI_ID operation, std::int32_t count, std::uint32_t blockBytes) {
+        return Params(operation, [&](QzDataWriter& w) {
+            w.WriteNumber(std::int64_t{5});
+            w.WriteNumber(count);
+            w.WriteBuffer(points, blockBytes);
+            w.WriteNumber(std::int32_t{3});
+            w.WriteRaw("\x01", 1);
+        });
+    };
+    const char* two[] = {"g1", "g2"};
+    auto constraint3d = [&](int secondCount) {
+        return Params(QzWebAPI_CreateConstraint3d, [&](QzDataWriter& w) {
+            w.WriteStrings(2, two);
+            w.WriteStrings(secondCount, two);
+            w.WriteNumber(std::int32_t{4});
+            w.WriteString("10");
+            w.WriteString("");
+        });
+    };
+    struct Case {
+        const char* name;
+        bool parses;
+        bool actual;
+    };
+    const Case cases[] = {
+        {"2D spline, 4 points, 96 bytes", true,
+         Parses<P::CreateBSpline2d_params>(spline(QzWebAPI_CreateBSpline2d, 4, 96))},
+        {"2D spline, 4 points, 72 bytes", false,
+         Parses<P::CreateBSpline2d_params>(spline(QzWebAPI_CreateBSpline2d, 4, 72))},
+        {"2D spline, 4 points, 97 bytes", true,
+         Parses<P::CreateBSpline2d_params>(spline(QzWebAPI_CreateBSpline2d, 4, 97))},
+        {"2D spline, -1 points, no block", false,
+         Parses<P::CreateBSpline2d_params>(spline(QzWebAPI_CreateBSpline2d, -1, 0))},
+        {"3D spline, 3 points, 72 bytes", true,
+         Parses<P::CreateBSpline3d_params>(spline(QzWebAPI_CreateBSpline3d, 3, 72))},
+        {"3D spline, 3 points, 96 bytes", false,
+         Parses<P::CreateBSpline3d_params>(spline(QzWebAPI_CreateBSpline3d, 3, 96))},
+        {"3D constraint, equal counts", true,
+         Parses<P::CreateConstraint3d_params>(constraint3d(2))},
+        {"3D constraint, second count 1", false,
+         Parses<P::CreateConstraint3d_params>(constraint3d(1))},
+        {"3D constraint, second count 0", false,
+         Parses<P::CreateConstraint3d_params>(constraint3d(0))},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.actual, c.parses) << c.name;
+    }
+
+    P::CreateBSpline2d_params record;
+    const double four[12] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
+    record.pointCount = 4;
+    record.points = four;
+    record.degree = 3;
+    record.closed = true;
+    std::unique_ptr<QzData> packed(P::CreateBSpline2d_params::Package(0, record));
+    // Head, sketch id, count, block length 96 and its points, degree, the closed byte.
+    ASSERT_EQ(packed->Size(), 12u + 8 + 4 + 4 + 96 + 4 + 1);
+    EXPECT_EQ(packed->Data()[24], 96);
+    EXPECT_EQ(packed->Data()[packed->Size() - 1], 1);
+    QzDataReader reader(packed.get(), false);
+    P::CreateBSpline2d_params parsed;
+    ASSERT_TRUE(P::CreateBSpline2d_params::Parse(reader, parsed));
+    EXPECT_EQ(parsed.pointCount, 4);
+    EXPECT_EQ(parsed.points[7], 1);
+    EXPECT_TRUE(parsed.closed);
+}
+
+TEST(QzDataProcessorTest, AnEmptyConstraintValuePacksAZeroLengthAndComesBackNull) {
+    P::CreateConstraint2d_params constraint;
+    constraint.firstGeometryId = "12";
+    constraint.secondGeometryId = "13";
+    constraint.constraintType = 2;
+    constraint.valueText = "";
+    std::unique_ptr<QzData> packed(P::CreateConstraint2d_params::Package(0, constraint));
+    // Head, "12", "13", the type, then the value's zero length and the directory's.
+    ASSERT_EQ(packed->Size(), 12u + 6 + 6 + 4 + 4 + 4);
+    EXPECT_EQ((Bytes(packed->Data() + 32, packed->Data() + 36)), (Bytes{0, 0, 0, 0}));
+    QzDataReader reader(packed.get(), false);
+    P::CreateConstraint2d_params parsed;
+    parsed.valueText = "stale";
+    ASSERT_TRUE(P::CreateConstraint2d_params::Parse(reader, parsed));
+    EXPECT_STREQ(parsed.secondGeometryId, "13");
+    EXPECT_EQ(parsed.constraintType, 2);
+    EXPECT_EQ(parsed.valueText, nullptr);
 }
 
 }  // namespace

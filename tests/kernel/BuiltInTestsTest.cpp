@@ -1,10 +1,13 @@
 // The built-in tests on a part: the holed plate becomes a 1 x 1 x 2 block with a square hole
-// through it, and a holed face of a body is extruded out of it by a tenth of its last edge.
+// through it, a holed face of a body is extruded out of it by a tenth of its last edge, and
+// calls without a document or without a holed face change nothing.
 #include "kernel/QzModeler.h"
 
 #include "document/QzPart.h"
 #include "kernel/QzTopologyQueries.h"
+#include "support/DocumentImage.h"
 #include "support/KernelSession.h"
+#include "support/NothingChanged.h"
 #include "support/ShapeChecks.h"
 #include "support/ShapeFactory.h"
 
@@ -72,4 +75,18 @@ TEST_F(BuiltInTestsTest, HoledFaceIsExtrudedOutByATenthOfItsLastEdge) {
                 std::fabs(volume - byCircle) < 1e-6 * byCircle)
         << volume;
     EXPECT_TRUE(vt::IsValidBody(body));
+}
+
+TEST_F(BuiltInTestsTest, CallsWithNothingToWorkOnChangeNothing) {
+    EXPECT_PARTITION_UNCHANGED(vt::CurrentPartition(), {
+        QzModeler::TestSketch(nullptr);
+        QzModeler::TestExtrudeFaceByCopyEdges(nullptr);
+    });
+    // A block has no face of two loops; a cylinder has one, its side, but no extrusion comes of
+    // it and nothing is left behind.
+    ASSERT_TRUE(part_->AddBody(vt::MakeBlock(1, 2, 3)));
+    ASSERT_TRUE(part_->AddBody(vt::MakeCylinder(1, 2, vt::Basis(5, 0, 0))));
+    EXPECT_DOCUMENT_UNCHANGED(*part_, QzModeler::TestExtrudeFaceByCopyEdges(part_.get()));
+    EXPECT_PARTITION_UNCHANGED(vt::CurrentPartition(),
+                               QzModeler::TestExtrudeFaceByCopyEdges(part_.get()));
 }

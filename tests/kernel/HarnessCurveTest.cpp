@@ -1,5 +1,6 @@
 // Harness routes: point thinning and end derivatives as tables, and real routes that pass
-// through their points with one segment per gap; too few distinct points give no curve.
+// through their points with one segment per gap; too few distinct points, or a segment the base
+// library cannot make, give no curve.
 #include "kernel/QzHarnessCurve.h"
 #include "kernel/QzModeler.h"
 
@@ -7,6 +8,8 @@
 #include "zRCommonBase/zRcbTrimmedCurve.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace {
 
@@ -93,4 +96,16 @@ TEST(HarnessCurveTest, RoutePassesThroughPointsOneSegmentPerGap) {
     EXPECT_EQ(composite->PieceCount(), 3);
     EXPECT_TRUE(route->StartPoint().DistanceTo(points.front()) < 1e-7);
     EXPECT_TRUE(route->EndPoint().DistanceTo(points.back()) < 1e-7);
+}
+
+TEST(HarnessCurveTest, SegmentThatCannotBeMadeGivesNoRouteAtAll) {
+    // A point at infinity or not a number: the base library makes no segment towards it, and the
+    // answer is no route rather than a route with a piece missing.
+    const double far = std::numeric_limits<double>::infinity();
+    const std::vector<std::vector<P>> cases = {
+        {{0, 0, 0}, {1, 0, 0}, {far, 0, 0}},
+        {{0, 0, 0}, {1, 0, 0}, {1, std::numeric_limits<double>::quiet_NaN(), 0}},
+    };
+    for (const std::vector<P>& points : cases)
+        EXPECT_TRUE(QzModeler::MakeHarnessCurve(points, {}, {}).IsNull());
 }

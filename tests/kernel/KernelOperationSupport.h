@@ -1,11 +1,13 @@
 // Small helpers of the kernel-operation tests: the kernel journal of one stretch of a test, the
 // configured modeller for one scope, sheets and bodies the shape factory does not make, the
-// bodies of a partition and option-block bytes. A helper that cannot do its work fails the test.
+// bodies of a partition, the entities an operation left outside its body and option-block bytes. A
+// helper that cannot do its work fails the test.
 #pragma once
 
 #include "kernel/QzEngineConfig.h"
 #include "kernel/QzTopologyQueries.h"
 #include "kernel/pkMemory.h"
+#include "support/NothingChanged.h"
 #include "support/TempDirectory.h"
 #include "support/TextLines.h"
 
@@ -14,8 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -128,6 +133,20 @@ inline PK_FACE_t FaceFacing(PK_BODY_t body, double x, double y, double z) {
     }
     EXPECT_NE(best, 0);
     return best;
+}
+
+// The entities alive in the partition now that were not in `before` and are not part of the
+// body's own image: what an operation that made or changed the body left lying about.
+inline std::set<PK_ENTITY_t> NewEntitiesOutside(const PartitionImage& before, PK_BODY_t body) {
+    const std::vector<PK_ENTITY_t> was = before.LiveTags();
+    std::set<PK_ENTITY_t> outside;
+    for (PK_ENTITY_t tag : TakePartitionImage(before.partition).LiveTags())
+        if (!std::binary_search(was.begin(), was.end(), tag))
+            outside.insert(tag);
+    for (const ImageEntry& entry : TakeBodyImage(body).entries)
+        if (entry.name.rfind("tag ", 0) == 0)
+            outside.erase(std::atoi(entry.name.c_str() + 4));
+    return outside;
 }
 
 // The value of type T at a byte position of an option block.

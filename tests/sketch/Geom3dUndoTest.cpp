@@ -4,6 +4,7 @@
 // until the 3D constraint factory makes them.
 #include "document/QzPart.h"
 #include "entity/QzTransaction.h"
+#include "sketch/QzConstraint3d.h"
 #include "sketch/QzCurve3d.h"
 #include "sketch/QzSketchBase.h"
 
@@ -154,7 +155,7 @@ TEST_F(Geom3dUndoTest, RefusedEditsRecordNothing) {
     EXPECT_EQ(line->getOwningSketch3d(), sketch);
 }
 
-TEST_F(Geom3dUndoTest, DrawingAddsNoConstraintUntilTheFactoryMakesThem) {
+TEST_F(Geom3dUndoTest, DrawingAddsTheAutomaticConstraintsAndUndoTakesThemAway) {
     QzLine3d* line = Add(new QzLine3d(P3(0, 0, 0), P3(1, 0, 0)));
     QzCircle3d* circle = Add(new QzCircle3d(kFlat, 1.0));
     QzBSpline3d* spline = Add(
@@ -165,18 +166,29 @@ TEST_F(Geom3dUndoTest, DrawingAddsNoConstraintUntilTheFactoryMakesThem) {
         EXPECT_FALSE(curve->getKeyPoints().empty());
     }
     InTransaction("Draw", [&] {
-        EXPECT_DOCUMENT_UNCHANGED(*part, {
-            line->AutoConstraintOnSketching(1e-4);
-            circle->AutoConstraintOnSketching(1e-4);
-            spline->AutoConstraintOnSketching(1e-4);
-            point->AutoConstraintOnSketching(1e-4);
-        });
+        line->AutoConstraintOnSketching(1e-4);
+        circle->AutoConstraintOnSketching(1e-4);
+        spline->AutoConstraintOnSketching(1e-4);
+        point->AutoConstraintOnSketching(1e-4);
     });
+    // Every snap at the origin; the line's length, the circle's radius, the spline's closure.
+    std::vector<QzConstraint3dType_e> kinds;
+    for (const QzConstraint3d* constraint : sketch->getValidConstraints()) {
+        kinds.push_back(constraint->Type());
+        EXPECT_EQ(constraint->getOwner(), sketch);
+    }
+    const std::vector<QzConstraint3dType_e> expected{
+        QzConstraint3d_Coincident, QzConstraint3d_Distance,   QzConstraint3d_Coincident,
+        QzConstraint3d_Radius,     QzConstraint3d_Coincident, QzConstraint3d_Coincident,
+        QzConstraint3d_Coincident, QzConstraint3d_Coincident};
+    EXPECT_EQ(kinds, expected);
     std::vector<QzEntity*> constraints;
     line->EnumerateChildren(
         QzEntityType_Constraint3d, [&](QzEntity* e) { return constraints.push_back(e), false; },
         nullptr);
-    EXPECT_TRUE(constraints.empty());
+    EXPECT_EQ(constraints.size(), kinds.size());
+    ASSERT_TRUE(part->Undo());
+    EXPECT_TRUE(sketch->getValidConstraints().empty());
 
     // Outside a 3D sketch nothing is tried at all.
     QzLine3d loose(P3(0, 0, 0), P3(1, 0, 0));

@@ -6,6 +6,7 @@
 #include "sketch/QzCurve3d.h"
 
 #include "support/EngineObjectFixture.h"
+#include "support/SketchConstraints.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ TEST_F(QzConstraint3dTest, KindTextsRoundTripAndUnknownsAreEmptyOrZero) {
 TEST_F(QzConstraint3dTest, OwnerIsReplacedOnlyFromOrToNothing) {
     QzFolder first("first");
     QzFolder second("second");
-    QzConstraint3d constraint(QzConstraint3d_Angle, {});
+    vt::UncheckedConstraint3d constraint(QzConstraint3d_Angle, {});
     QzMateEntity connector(nullptr, QzEntityRef_cvFace, 5);
     struct Owned {
         std::function<bool(QzEntity*)> set;
@@ -64,36 +65,54 @@ TEST_F(QzConstraint3dTest, OwnerIsReplacedOnlyFromOrToNothing) {
     }
     // An owner that dies no longer blocks a new one.
     auto gone = std::make_unique<QzFolder>("gone");
-    QzConstraint3d orphan(QzConstraint3d_Angle, {});
+    vt::UncheckedConstraint3d orphan(QzConstraint3d_Angle, {});
     ASSERT_TRUE(orphan.setOwner(gone.get()));
     gone.reset();
     EXPECT_EQ(orphan.getOwner(), nullptr);
     EXPECT_TRUE(orphan.setOwner(&first));
 }
 
-TEST_F(QzConstraint3dTest, SamenessFollowsKindAndValidGeometriesAndDeadGeometriesAreDropped) {
+TEST_F(QzConstraint3dTest, SamenessOutsideSketchesMatchesGeometriesOneToOne) {
+    // The mate entities belong to a holder, so that no constraint takes them over.
+    QzFolder holder("holder");
     auto* face = new QzMateEntity(nullptr, QzEntityRef_cvFace, 11);
     QzMateEntity edge(nullptr, QzEntityRef_cvEdge, 12);
-    QzConstraint3d a(QzConstraint3d_Distance, {face, &edge});
-    QzConstraint3d b(QzConstraint3d_Distance, {face, &edge});
-    QzConstraint3d other(QzConstraint3d_Angle, {face, &edge});
-    QzConstraint3d reversed(QzConstraint3d_Distance, {&edge, face});
+    QzMateEntity sameEdge(nullptr, QzEntityRef_cvEdge, 12);
+    for (QzMateEntity* mate : {face, &edge, &sameEdge}) {
+        ASSERT_TRUE(mate->setOwner(&holder));
+    }
+    using C = vt::UncheckedConstraint3d;
+    C a(QzConstraint3d_Distance, {face, &edge});
+    C b(QzConstraint3d_Distance, {face, &edge});
+    C other(QzConstraint3d_Angle, {face, &edge});
+    C reversed(QzConstraint3d_Distance, {&edge, face});
+    C sameTarget(QzConstraint3d_Distance, {face, &sameEdge});
+    C fewer(QzConstraint3d_Distance, {face});
+    C twice(QzConstraint3d_Distance, {face, face});
     EXPECT_TRUE(a.IsSame(&a));
     EXPECT_TRUE(a.IsSame(&b));
     EXPECT_FALSE(a.IsSame(&other));
-    EXPECT_FALSE(a.IsSame(&reversed));
+    EXPECT_TRUE(a.IsSame(&reversed));
+    EXPECT_TRUE(a.IsSame(&sameTarget));
+    EXPECT_FALSE(a.IsSame(&fewer));
+    EXPECT_FALSE(fewer.IsSame(&a));
+    EXPECT_FALSE(a.IsSame(&twice));
     EXPECT_FALSE(a.IsSame(nullptr));
 
-    // From Tangent on the parameter kind counts; for Distance also the first integer.
-    QzConstraint3d near(QzConstraint3d_Distance, {face, &edge}, QzConstraint3dParam(1));
-    QzConstraint3d far(QzConstraint3d_Distance, {face, &edge}, QzConstraint3dParam(2));
-    QzConstraint3d angleInt(QzConstraint3d_Angle, {face, &edge}, QzConstraint3dParam(1));
-    QzConstraint3d angleDouble(QzConstraint3d_Angle, {face, &edge}, QzConstraint3dParam(45.0));
-    QzConstraint3d coincidentA(QzConstraint3d_Coincident, {face, &edge}, QzConstraint3dParam(1));
-    QzConstraint3d coincidentB(QzConstraint3d_Coincident, {face, &edge}, QzConstraint3dParam(2.0));
+    // Parameter kinds from EqualK on must agree; Distance modes too (0 to 3, others count as 0).
+    QzConstraint3dParam rigid(QzConstraint3dParam::RigidSet);
+    QzConstraint3dParam scalable(QzConstraint3dParam::ScalableSet);
+    C near(QzConstraint3d_Distance, {face, &edge}, QzConstraint3dParam(1));
+    C far(QzConstraint3d_Distance, {face, &edge}, QzConstraint3dParam(2));
+    C unknownMode(QzConstraint3d_Distance, {face, &edge}, QzConstraint3dParam(7));
+    C angleInt(QzConstraint3d_Angle, {face, &edge}, QzConstraint3dParam(1));
+    C angleDouble(QzConstraint3d_Angle, {face, &edge}, QzConstraint3dParam(45.0));
+    C rigidSet(QzConstraint3d_GeometrySet, {face, &edge}, rigid);
+    C scalableSet(QzConstraint3d_GeometrySet, {face, &edge}, scalable);
     EXPECT_FALSE(near.IsSame(&far));
-    EXPECT_FALSE(angleInt.IsSame(&angleDouble));
-    EXPECT_TRUE(coincidentA.IsSame(&coincidentB));
+    EXPECT_TRUE(a.IsSame(&unknownMode));
+    EXPECT_TRUE(angleInt.IsSame(&angleDouble));
+    EXPECT_FALSE(rigidSet.IsSame(&scalableSet));
     EXPECT_EQ(near.getAngleSector(), 1);
 
     face->SetUndone(true);
@@ -101,7 +120,8 @@ TEST_F(QzConstraint3dTest, SamenessFollowsKindAndValidGeometriesAndDeadGeometrie
     face->SetUndone(false);
     delete face;
     EXPECT_EQ(a.ValidGeometries(), (std::vector<QzGeom3d*>{&edge}));
-    a.RemoveDeadGeometries();
+    EXPECT_TRUE(a.ContainsGeometry(&edge));
+    a.CleanDeletedGeoms(true);
     EXPECT_EQ(a.ValidGeometries(), (std::vector<QzGeom3d*>{&edge}));
     EXPECT_TRUE(a.IsSame(&b));  // b's dead geometry no longer counts either
 }
@@ -142,8 +162,8 @@ TEST_F(QzConstraint3dTest, MateEntitiesAreSameForTheSameTarget) {
     EXPECT_TRUE(sketchGeometry.IsValid());
     EXPECT_FALSE(sketchGeometry.IsKindOf(QzEntityType_MateEntity));
 
-    // The factory's rules come with the solving of 3D sketches: until then it makes nothing.
-    QzConstraint3d placeholder(QzConstraint3d_Angle, {});
+    // Without an owner the factory makes nothing.
+    vt::UncheckedConstraint3d placeholder(QzConstraint3d_Angle, {});
     QzConstraint3d* made = &placeholder;
     EXPECT_FALSE(QzConstraint3d::TryMakeConstraint3d(nullptr, QzConstraint3d_Coincident,
                                                      {&face, &edge}, nullptr, made, false));

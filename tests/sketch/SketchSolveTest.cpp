@@ -23,7 +23,9 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <numbers>
 
 namespace {
 
@@ -182,6 +184,244 @@ TEST_F(SketchSolveTest, FactoryRefusesUnsuitableAndForeignGeometryAndOrdersByTyp
     EXPECT_EQ(curvature->ValidGeometries(), (std::vector<QzGeom2d*>{circle}));
 }
 
+// Every pair of geometry kinds against each type of two geometries, and each kind alone for the
+// types of one: what the factory takes, stored with the lower type code first (two of one kind
+// as given).
+TEST_F(SketchSolveTest, FactoryTakesExactlyTheGeometryKindsOfEachType) {
+    enum Kind {
+        Point,
+        Line,
+        Circle,
+        Ellipse,
+        Arc,
+        EllArc,
+        Spline,
+        KindCount
+    };
+    // Two of each kind; the lines meet, so that an Angle can be measured between them.
+    std::array<std::array<QzGeom2d*, 2>, KindCount> g{};
+    for (int i = 0; i < 2; ++i) {
+        const double d = i;
+        g[Point][i] = Draw(new QzPoint2d(d, 5));
+        g[Line][i] = Draw(new QzLine2d(P2(0, 0), P2(1, 2 * d + 0.5)));
+        g[Circle][i] = Draw(new QzCircle2d(10, d, 1));
+        g[Ellipse][i] = Draw(new QzEllipse2d(P2(20, d), 0.0, 2.0, 1.0));
+        g[Arc][i] = Draw(new QzArc2d(P2(30, d), 1.0, 0.0, 1.5, true));
+        g[EllArc][i] = Draw(new QzEllipticalArc2d(P2(40, d), 0.0, 2.0, 1.0, 0.0, 2.0, true));
+        g[Spline][i] =
+            Draw(new QzBSpline2d({P2(50, d), P2(51, d + 1), P2(52, d)}, 2, false, nullptr));
+    }
+    using Kinds = std::vector<Kind>;
+    const Kinds points{Point};
+    const Kinds conics{Circle, Ellipse, Arc, EllArc};
+    auto with = [](Kinds a, const Kinds& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    auto in = [](const Kinds& set, int k) {
+        return std::find(set.begin(), set.end(), k) != set.end();
+    };
+    struct PairRule {
+        QzConstraint2dType_e type;
+        std::function<bool(int, int)> takes;  // lower kind first
+    };
+    const PairRule pairs[] = {
+        {QzConstraint2d_Coincident,
+         [&](int a, int b) {
+             return a == Point && in(with({Point, Line}, conics), b);
+         }},
+        {QzConstraint2d_Concentric,
+         [&](int a, int b) {
+             return in(with(points, conics), a) && in(with(points, conics), b);
+         }},
+        {QzConstraint2d_Tangent,
+         [&](int a, int b) {
+             return in(with({Line}, conics), a) && in(with({Line}, conics), b) &&
+                    !(a == Line && b == Line);
+         }},
+        {QzConstraint2d_Parallel,
+         [](int a, int b) {
+             return a == Line && b == Line;
+         }},
+        {QzConstraint2d_Perpendicular,
+         [](int a, int b) {
+             return a == Line && b == Line;
+         }},
+        {QzConstraint2d_Angle,
+         [](int a, int b) {
+             return a == Line && b == Line;
+         }},
+        {QzConstraint2d_Distance,
+         [](int a, int b) {
+             return a == Point && b == Point;
+         }},
+        {QzConstraint2d_HorizonDistance,
+         [](int a, int b) {
+             return a == Point && b == Point;
+         }},
+        {QzConstraint2d_VerticalDistance,
+         [](int a, int b) {
+             return a == Point && b == Point;
+         }},
+    };
+    for (const PairRule& rule : pairs) {
+        for (int a = 0; a < KindCount; ++a) {
+            for (int b = a; b < KindCount; ++b) {
+                SCOPED_TRACE(std::string(QzConstraint2d::GetTypeString(rule.type)) + " " +
+                             std::to_string(a) + " " + std::to_string(b));
+                QzGeom2d* low = g[a][0];
+                QzGeom2d* high = g[b][1];
+                // Given the other way round, the factory orders them.
+                std::unique_ptr<QzConstraint2d> made(
+                    vt::MakeConstraint2d(sketch, rule.type, {high, low}));
+                ASSERT_EQ(made != nullptr, rule.takes(a, b));
+                if (made) {
+                    const std::vector<QzGeom2d*> stored = a == b
+                                                              ? std::vector<QzGeom2d*>{high, low}
+                                                              : std::vector<QzGeom2d*>{low, high};
+                    EXPECT_EQ(made->ValidGeometries(), stored);
+                }
+            }
+        }
+    }
+    struct SingleRule {
+        QzConstraint2dType_e type;
+        Kinds takes;
+    };
+    const SingleRule singles[] = {{QzConstraint2d_Horizontal, {Line}},
+                                  {QzConstraint2d_Vertical, {Line}},
+                                  {QzConstraint2d_Radius, conics}};
+    for (const SingleRule& rule : singles) {
+        for (int a = 0; a < KindCount; ++a) {
+            SCOPED_TRACE(std::string(QzConstraint2d::GetTypeString(rule.type)) + " " +
+                         std::to_string(a));
+            std::unique_ptr<QzConstraint2d> made(
+                vt::MakeConstraint2d(sketch, rule.type, {g[a][0]}));
+            EXPECT_EQ(made != nullptr, in(rule.takes, a));
+        }
+    }
+}
+
+// The curve-property kinds and the geometry-set kinds: what each takes and what it keeps.
+TEST_F(SketchSolveTest, FactoryTakesCurvePropertyAndGeometrySetKindsAsTheirParametersSay) {
+    QzPoint2d* p = Draw(new QzPoint2d(0, 0));
+    QzPoint2d* q = Draw(new QzPoint2d(1, 0));
+    QzLine2d* line = Draw(new QzLine2d(P2(0, 0), P2(1, 1)));
+    QzCircle2d* circle = Draw(new QzCircle2d(0, 0, 1));
+    QzBSpline2d* spline = Draw(new QzBSpline2d({P2(0, 0), P2(1, 1), P2(2, 0)}, 2, false, nullptr));
+    auto param = [](QzConstraint2dParam::ParamType kind, std::vector<int> ints,
+                    std::vector<double> doubles) {
+        QzConstraint2dParam made(kind);
+        for (std::size_t i = 0; i < ints.size(); ++i) {
+            made.SetIValue(ints[i], static_cast<int>(i));
+        }
+        for (std::size_t i = 0; i < doubles.size(); ++i) {
+            made.SetDValue(doubles[i], static_cast<int>(i));
+        }
+        return made;
+    };
+    using Param = QzConstraint2dParam;
+    struct Case {
+        const char* name;
+        QzConstraint2dType_e type;
+        std::vector<QzGeom2d*> geometries;
+        Param param;
+        std::vector<QzGeom2d*> stored;  // empty: refused
+    };
+    const Case cases[] = {
+        {"equal curvature of two curves",
+         QzConstraint2d_CurveProperties,
+         {spline, circle},
+         param(Param::EqualK, {}, {0.5, 0.1}),
+         {spline, circle}},
+        {"equal curvature along one curve",
+         QzConstraint2d_CurveProperties,
+         {spline},
+         param(Param::EqualK, {}, {0.2, 0.8}),
+         {spline}},
+        {"equal derivative",
+         QzConstraint2d_CurveProperties,
+         {line, circle},
+         param(Param::EqualD, {1}, {0.5, 0.1}),
+         {line, circle}},
+        {"set curvature drops the second curve",
+         QzConstraint2d_CurveProperties,
+         {circle, line},
+         param(Param::SetK, {}, {0.5, 1.0}),
+         {circle}},
+        {"set derivative",
+         QzConstraint2d_CurveProperties,
+         {spline},
+         param(Param::SetD, {1}, {0.5, 2.0, 30.0}),
+         {spline}},
+        {"equal normals need two curves",
+         QzConstraint2d_CurveProperties,
+         {circle},
+         param(Param::EqualN, {}, {0.5, 0.1}),
+         {}},
+        {"equal normals",
+         QzConstraint2d_CurveProperties,
+         {circle, line},
+         param(Param::EqualN, {}, {0.5, 0.1}),
+         {circle, line}},
+        {"curvature of a point",
+         QzConstraint2d_CurveProperties,
+         {p, circle},
+         param(Param::SetK, {}, {0.5, 1.0}),
+         {}},
+        {"curvature without its values",
+         QzConstraint2d_CurveProperties,
+         {circle},
+         param(Param::SetK, {}, {0.5}),
+         {}},
+        {"a set kind on a curve property",
+         QzConstraint2d_CurveProperties,
+         {circle},
+         param(Param::RigidSet, {}, {0, 0}),
+         {}},
+        {"rigid set",
+         QzConstraint2d_GeometrySet,
+         {p, q, Start(line)},
+         param(Param::RigidSet, {}, {0, 0}),
+         {p, q, Start(line)}},
+        {"scalable set of one point",
+         QzConstraint2d_GeometrySet,
+         {q},
+         param(Param::ScalableSet, {}, {1, 0}),
+         {q}},
+        {"uniformly scalable set",
+         QzConstraint2d_GeometrySet,
+         {q, p},
+         param(Param::UniScalableSet, {}, {1, 0}),
+         {q, p}},
+        {"bi-axially scalable set",
+         QzConstraint2d_GeometrySet,
+         {p, q},
+         param(Param::BiScalableSet, {}, {0, 0}),
+         {p, q}},
+        {"set of a line",
+         QzConstraint2d_GeometrySet,
+         {p, line},
+         param(Param::RigidSet, {}, {0, 0}),
+         {}},
+        {"set with a curve-property kind",
+         QzConstraint2d_GeometrySet,
+         {p, q},
+         param(Param::EqualK, {}, {0, 0}),
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<QzConstraint2d> made(
+            vt::MakeConstraint2d(sketch, c.type, c.geometries, c.param));
+        ASSERT_EQ(made != nullptr, !c.stored.empty());
+        if (made) {
+            EXPECT_EQ(made->ValidGeometries(), c.stored);
+            EXPECT_EQ(made->Params(), c.param);
+        }
+    }
+}
+
 TEST_F(SketchSolveTest, SnappingIsStrictAndTiesGoToTheFirstKeyPointMet) {
     QzLine2d* first = Draw(new QzLine2d(P2(1, 0), P2(2, 0)));
     QzLine2d* second = Draw(new QzLine2d(P2(1, 0), P2(1, 5)));
@@ -205,6 +445,71 @@ TEST_F(SketchSolveTest, SnappingIsStrictAndTiesGoToTheFirstKeyPointMet) {
     EXPECT_TRUE(constraints[before + 1]->ContainsGeometry(End(first)));
     EXPECT_TRUE(constraints[before + 1]->ContainsGeometry(Start(within)));
     EXPECT_EQ(constraints[before + 2]->Type(), QzConstraint2d_Distance);
+}
+
+// The constraints each kind of curve gets when drawn: its key points snap to the key points of
+// other curves strictly within the tolerance, never to its own; lines add their Distance,
+// circles, ellipses and arcs their Radius, and a spline ending where it starts joins its ends.
+TEST_F(SketchSolveTest, DrawnCurvesOfEachKindGetTheirAutomaticConstraints) {
+    constexpr double kNear = 5e-5;
+    using Types = std::vector<QzConstraint2dType_e>;
+    struct Case {
+        const char* name;
+        std::function<QzGeom2d*()> draw;
+        Types expected;
+    };
+    const Case cases[] = {
+        {"point by the line's end",
+         [] { return new QzPoint2d(1 + kNear, 0); },
+         {QzConstraint2d_Coincident}},
+        {"line from the line's end",
+         [] { return new QzLine2d(P2(1, kNear), P2(3, 3)); },
+         {QzConstraint2d_Coincident, QzConstraint2d_Distance}},
+        {"circle about the line's start",
+         [] { return new QzCircle2d(0, kNear, 0.5); },
+         {QzConstraint2d_Coincident, QzConstraint2d_Radius}},
+        {"ellipse about the line's end",
+         [] { return new QzEllipse2d(P2(1, -kNear), 0.0, 2.0, 1.0); },
+         {QzConstraint2d_Coincident, QzConstraint2d_Radius}},
+        {"arc about the line's start",
+         [] { return new QzArc2d(P2(kNear, 0), 3.0, 1.0, 2.0, true); },
+         {QzConstraint2d_Coincident, QzConstraint2d_Radius}},
+        {"elliptical arc about the line's end",
+         [] { return new QzEllipticalArc2d(P2(1, kNear), 0.0, 2.0, 1.0, 1.0, 2.0, true); },
+         {QzConstraint2d_Coincident, QzConstraint2d_Radius}},
+        {"spline from the line's end",
+         [] {
+             return new QzBSpline2d({P2(1, kNear), P2(2, 1), P2(3, 0)}, 2, false, nullptr);
+         },
+         {QzConstraint2d_Coincident}},
+        {"spline ending where it starts",
+         [] {
+             return new QzBSpline2d({P2(10, 10), P2(11, 11), P2(12, 10), P2(10, 10)}, 3, true,
+                                    nullptr);
+         },
+         {QzConstraint2d_Coincident}},
+        {"arc too small for its own points to be apart",
+         [] { return new QzArc2d(P2(20, 20), 3e-5, 0.0, 2.0, true); },
+         {QzConstraint2d_Radius}},
+        {"line a whole tolerance from the line's end",
+         [] { return new QzLine2d(P2(1, 1e-4), P2(3, 3)); },
+         {QzConstraint2d_Distance}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Draw(new QzLine2d(P2(0, 0), P2(1, 0)));
+        const std::size_t before = sketch->getValidConstraints().size();
+        QzGeom2d* drawn = Draw(c.draw());
+        drawn->AutoConstraintOnSketching(1e-4);
+        const auto constraints = sketch->getValidConstraints();
+        Types made;
+        for (std::size_t i = before; i < constraints.size(); ++i) {
+            made.push_back(constraints[i]->Type());
+        }
+        EXPECT_EQ(made, c.expected);
+    }
 }
 
 TEST_F(SketchSolveTest, ChildIndexAndBoundingBoxSkipTheAxisLines) {
@@ -297,6 +602,368 @@ TEST_F(SketchSolveTest, ConstraintsOfEachKindAreSatisfiedAfterTheSolve) {
     EXPECT_NEAR(std::abs(cross) / std::hypot(da.X(), da.Y()), 2.0, 1e-8);
 }
 
+// Small sketches, one constraint each (and each pair of kinds that the meaning depends on): the
+// solve satisfies the constraint, measured on the model afterwards, and the fixed geometry of
+// the sketch stays where it was.
+TEST_F(SketchSolveTest, EachTypeAndGeometryCombinationIsSatisfiedAfterTheSolve) {
+    auto dist = [](P2 a, P2 b) {
+        return std::hypot(b.X() - a.X(), b.Y() - a.Y());
+    };
+    auto direction = [](const QzLine2d* l) {
+        return l->getEndPoint() - l->getStartPoint();
+    };
+    auto cross = [](auto a, auto b) {
+        return a.X() * b.Y() - a.Y() * b.X();
+    };
+    auto unit = [](auto v) {
+        const double n = std::hypot(v.X(), v.Y());
+        return zRVector2<double>(v.X() / n, v.Y() / n);
+    };
+    // Distance from a point to the carrier line of l.
+    auto toLine = [&](P2 p, const QzLine2d* l) {
+        return std::abs(cross(unit(direction(l)), p - l->getStartPoint()));
+    };
+    // The implicit value of an ellipse at p: zero on the curve.
+    auto onEllipse = [](P2 p, const QzEllipseForm2d* e) {
+        const auto u = e->getMajorAxisDir();
+        const auto v = e->getMinorAxisDir();
+        const auto d = p - e->getCenter();
+        const double a = (d.X() * u.X() + d.Y() * u.Y()) / e->getMajorRadius();
+        const double b = (d.X() * v.X() + d.Y() * v.Y()) / e->getMinorRadius();
+        return a * a + b * b - 1.0;
+    };
+    auto param = [](QzConstraint2dParam::ParamType kind, std::vector<int> ints,
+                    std::vector<double> doubles) {
+        QzConstraint2dParam made(kind);
+        for (std::size_t i = 0; i < ints.size(); ++i) {
+            made.SetIValue(ints[i], static_cast<int>(i));
+        }
+        for (std::size_t i = 0; i < doubles.size(); ++i) {
+            made.SetDValue(doubles[i], static_cast<int>(i));
+        }
+        return made;
+    };
+    using Param = QzConstraint2dParam;
+    struct Case {
+        const char* name;
+        // Draws the sketch, adds its constraint and answers the residual to check.
+        std::function<std::function<double()>()> build;
+    };
+    const Case cases[] = {
+        {"coincident points",
+         [&] {
+             auto* a = Draw(new QzPoint2d(0, 0));
+             auto* b = Draw(new QzPoint2d(1, 0.5));
+             Add(QzConstraint2d_Coincident, {a, b});
+             return [=] {
+                 return dist(a->getPosition(false), b->getPosition(false));
+             };
+         }},
+        {"point on the carrier of a line",
+         [&] {
+             auto* a = Draw(new QzPoint2d(5, 3));
+             auto* l = Draw(new QzLine2d(P2(0, 0), P2(1, 0.2)));
+             Add(QzConstraint2d_Coincident, {a, l});
+             return [=] {
+                 return toLine(a->getPosition(false), l);
+             };
+         }},
+        {"point on a circle",
+         [&] {
+             auto* a = Draw(new QzPoint2d(3, 0.2));
+             auto* c = Draw(new QzCircle2d(0, 0, 1));
+             Add(QzConstraint2d_Coincident, {a, c});
+             return [=] {
+                 return std::abs(dist(a->getPosition(false), c->getCenter()) - c->getRadius());
+             };
+         }},
+        {"point on an arc's circle",
+         [&] {
+             auto* a = Draw(new QzPoint2d(-2, 0.5));
+             auto* c = Draw(new QzArc2d(P2(0, 0), 1.0, 0.0, 1.0, true));
+             Add(QzConstraint2d_Coincident, {a, c});
+             return [=] {
+                 return std::abs(dist(a->getPosition(false), c->getCenter()) - c->getRadius());
+             };
+         }},
+        {"point on an ellipse",
+         [&] {
+             auto* a = Draw(new QzPoint2d(3, 1));
+             auto* e = Draw(new QzEllipse2d(P2(0, 0), 0.3, 2.0, 1.0));
+             Add(QzConstraint2d_Coincident, {a, e});
+             return [=] {
+                 return std::abs(onEllipse(a->getPosition(false), e));
+             };
+         }},
+        {"point on an elliptical arc's ellipse",
+         [&] {
+             auto* a = Draw(new QzPoint2d(0.5, 2));
+             auto* e = Draw(new QzEllipticalArc2d(P2(0, 0), 0.0, 2.0, 1.0, 0.0, 2.0, true));
+             Add(QzConstraint2d_Coincident, {a, e});
+             return [=] {
+                 return std::abs(onEllipse(a->getPosition(false), e));
+             };
+         }},
+        {"concentric point and circle",
+         [&] {
+             auto* a = Draw(new QzPoint2d(1, 1));
+             auto* c = Draw(new QzCircle2d(0, 0, 1));
+             Add(QzConstraint2d_Concentric, {c, a});
+             return [=] {
+                 return dist(a->getPosition(false), c->getCenter());
+             };
+         }},
+        {"concentric circle and ellipse",
+         [&] {
+             auto* c = Draw(new QzCircle2d(0, 0, 1));
+             auto* e = Draw(new QzEllipse2d(P2(1, 2), 0.0, 2.0, 1.0));
+             Add(QzConstraint2d_Concentric, {c, e});
+             return [=] {
+                 return dist(c->getCenter(), e->getCenter());
+             };
+         }},
+        {"concentric arc and elliptical arc",
+         [&] {
+             auto* c = Draw(new QzArc2d(P2(0, 0), 1.0, 0.0, 1.0, true));
+             auto* e = Draw(new QzEllipticalArc2d(P2(-1, 2), 0.0, 2.0, 1.0, 0.0, 2.0, true));
+             Add(QzConstraint2d_Concentric, {c, e});
+             return [=] {
+                 return dist(c->getCenter(), e->getCenter());
+             };
+         }},
+        {"line tangent to a circle",
+         [&] {
+             auto* l = Draw(new QzLine2d(P2(-2, 1.3), P2(2, 1.1)));
+             auto* c = Draw(new QzCircle2d(0, 0, 1));
+             Add(QzConstraint2d_Tangent, {l, c});
+             return [=] {
+                 return std::abs(toLine(c->getCenter(), l) - c->getRadius());
+             };
+         }},
+        {"line tangent to an arc",
+         [&] {
+             auto* l = Draw(new QzLine2d(P2(-2, 1.3), P2(2, 1.1)));
+             auto* c = Draw(new QzArc2d(P2(0, 0), 1.0, 0.5, 2.5, true));
+             Add(QzConstraint2d_Tangent, {l, c});
+             return [=] {
+                 return std::abs(toLine(c->getCenter(), l) - c->getRadius());
+             };
+         }},
+        {"circles tangent outside",
+         [&] {
+             auto* a = Draw(new QzCircle2d(0, 0, 1));
+             auto* b = Draw(new QzCircle2d(2.5, 0.2, 1));
+             Add(QzConstraint2d_Tangent, {a, b});
+             return [=] {
+                 return std::abs(dist(a->getCenter(), b->getCenter()) -
+                                 (a->getRadius() + b->getRadius()));
+             };
+         }},
+        {"circle tangent inside an arc",
+         [&] {
+             auto* a = Draw(new QzCircle2d(0.2, 0, 1));
+             auto* b = Draw(new QzArc2d(P2(0, 0), 3.0, 0.0, 3.0, true));
+             Add(QzConstraint2d_Tangent, {a, b});
+             return [=] {
+                 return std::abs(dist(a->getCenter(), b->getCenter()) -
+                                 (b->getRadius() - a->getRadius()));
+             };
+         }},
+        {"line tangent to an ellipse",
+         [&] {
+             auto* l = Draw(new QzLine2d(P2(-3, 1.4), P2(3, 1.2)));
+             auto* e = Draw(new QzEllipse2d(P2(0, 0), 0.0, 2.0, 1.0));
+             Add(QzConstraint2d_Tangent, {l, e});
+             return [=] {
+                 const auto d = unit(direction(l));
+                 const zRVector2<double> n(-d.Y(), d.X());
+                 const auto u = e->getMajorAxisDir();
+                 const auto v = e->getMinorAxisDir();
+                 const double reach =
+                     std::hypot(e->getMajorRadius() * (n.X() * u.X() + n.Y() * u.Y()),
+                                e->getMinorRadius() * (n.X() * v.X() + n.Y() * v.Y()));
+                 return std::abs(toLine(e->getCenter(), l) - reach);
+             };
+         }},
+        {"parallel lines",
+         [&] {
+             auto* a = Draw(new QzLine2d(P2(0, 0), P2(2, 0.3)));
+             auto* b = Draw(new QzLine2d(P2(0, 1), P2(1.5, 1.9)));
+             Add(QzConstraint2d_Parallel, {a, b});
+             return [=] {
+                 return std::abs(cross(unit(direction(a)), unit(direction(b))));
+             };
+         }},
+        {"perpendicular lines",
+         [&] {
+             auto* a = Draw(new QzLine2d(P2(0, 0), P2(2, 0.3)));
+             auto* b = Draw(new QzLine2d(P2(0, 1), P2(1.5, 1.9)));
+             Add(QzConstraint2d_Perpendicular, {a, b});
+             return [=] {
+                 const auto da = unit(direction(a));
+                 const auto db = unit(direction(b));
+                 return std::abs(da.X() * db.X() + da.Y() * db.Y());
+             };
+         }},
+        {"horizontal line",
+         [&] {
+             auto* a = Draw(new QzLine2d(P2(0, 0), P2(2, 0.3)));
+             Add(QzConstraint2d_Horizontal, {a});
+             return [=] {
+                 return std::abs(direction(a).Y());
+             };
+         }},
+        {"vertical line",
+         [&] {
+             auto* a = Draw(new QzLine2d(P2(0, 0), P2(0.2, 2)));
+             Add(QzConstraint2d_Vertical, {a});
+             return [=] {
+                 return std::abs(direction(a).X());
+             };
+         }},
+        {"angle of 45 degrees",
+         [&] {
+             auto* a = Draw(new QzLine2d(P2(0, 0), P2(2, 0)));
+             auto* b = Draw(new QzLine2d(P2(0, 0), P2(1, 2)));
+             Add(QzConstraint2d_Angle, {a, b}, QzConstraint2dParam(45.0));
+             return [=] {
+                 const auto da = unit(direction(a));
+                 const auto db = unit(direction(b));
+                 return std::abs(std::acos(da.X() * db.X() + da.Y() * db.Y()) -
+                                 std::numbers::pi / 4);
+             };
+         }},
+        {"radius of an arc",
+         [&] {
+             auto* c = Draw(new QzArc2d(P2(0, 0), 1.0, 0.0, 1.0, true));
+             Add(QzConstraint2d_Radius, {c}, QzConstraint2dParam(2.5));
+             return [=] {
+                 return std::abs(c->getRadius() - 2.5);
+             };
+         }},
+        {"major radius of an ellipse",
+         [&] {
+             auto* e = Draw(new QzEllipse2d(P2(0, 0), 0.0, 1.0, 2.0));
+             Add(QzConstraint2d_Radius, {e}, QzConstraint2dParam(3.0));
+             return [=] {
+                 return std::abs(e->getMajorRadius() - 3.0);
+             };
+         }},
+        {"distance between points",
+         [&] {
+             auto* a = Draw(new QzPoint2d(0, 0));
+             auto* b = Draw(new QzPoint2d(1, 1));
+             Add(QzConstraint2d_Distance, {a, b}, QzConstraint2dParam(2.5));
+             return [=] {
+                 return std::abs(dist(a->getPosition(false), b->getPosition(false)) - 2.5);
+             };
+         }},
+        {"horizontal distance of a line's ends",
+         [&] {
+             auto* l = Draw(new QzLine2d(P2(0, 0), P2(1, 1)));
+             Add(QzConstraint2d_HorizonDistance, {Start(l), End(l)}, QzConstraint2dParam(1.5));
+             return [=] {
+                 return std::abs(std::abs(direction(l).X()) - 1.5);
+             };
+         }},
+        {"vertical distance of a line's ends",
+         [&] {
+             auto* l = Draw(new QzLine2d(P2(0, 0), P2(1, 1)));
+             Add(QzConstraint2d_VerticalDistance, {Start(l), End(l)}, QzConstraint2dParam(0.7));
+             return [=] {
+                 return std::abs(std::abs(direction(l).Y()) - 0.7);
+             };
+         }},
+        {"curvature set on a circle",
+         [&] {
+             auto* c = Draw(new QzCircle2d(0, 0, 1));
+             Add(QzConstraint2d_CurveProperties, {c}, param(Param::SetK, {}, {0.0, 0.5}));
+             return [=] {
+                 return std::abs(c->getRadius() - 2.0);
+             };
+         }},
+        {"equal curvature of two circles",
+         [&] {
+             auto* a = Draw(new QzCircle2d(0, 0, 1));
+             auto* b = Draw(new QzCircle2d(5, 0, 2));
+             Add(QzConstraint2d_CurveProperties, {a, b}, param(Param::EqualK, {}, {0.3, 1.0}));
+             return [=] {
+                 return std::abs(a->getRadius() - b->getRadius());
+             };
+         }},
+        {"first derivative set on a line",
+         [&] {
+             auto* l = Draw(new QzLine2d(P2(0, 0), P2(1, 0.2)));
+             Add(QzConstraint2d_CurveProperties, {l}, param(Param::SetD, {1}, {0.5, 2.0, 90.0}));
+             return [=] {
+                 return dist(l->getEndPoint(), l->getStartPoint() + zRVector2<double>(0, 2));
+             };
+         }},
+        {"equal first derivatives of two lines",
+         [&] {
+             auto* a = Draw(new QzLine2d(P2(0, 0), P2(1, 0.2)));
+             auto* b = Draw(new QzLine2d(P2(0, 3), P2(2, 4)));
+             Add(QzConstraint2d_CurveProperties, {a, b}, param(Param::EqualD, {1}, {0.5, 0.5}));
+             return [=] {
+                 const auto d = direction(a) - direction(b);
+                 return std::hypot(d.X(), d.Y());
+             };
+         }},
+        {"equal normals of two lines",
+         [&] {
+             auto* a = Draw(new QzLine2d(P2(0, 0), P2(1, 0.2)));
+             auto* b = Draw(new QzLine2d(P2(0, 3), P2(2, 4)));
+             Add(QzConstraint2d_CurveProperties, {a, b}, param(Param::EqualN, {}, {0.5, 0.5}));
+             return [=] {
+                 return std::abs(cross(unit(direction(a)), unit(direction(b))));
+             };
+         }},
+        {"rigid set anchored at its doubles",
+         [&] {
+             auto* a = Draw(new QzPoint2d(0, 0));
+             auto* b = Draw(new QzPoint2d(3, 0));
+             auto* c = Draw(new QzPoint2d(0, 4));
+             Add(QzConstraint2d_GeometrySet, {a, b, c}, param(Param::RigidSet, {}, {1.0, 1.0}));
+             return [=] {
+                 const P2 pa = a->getPosition(false);
+                 return dist(pa, P2(1, 1)) + std::abs(dist(pa, b->getPosition(false)) - 3.0) +
+                        std::abs(dist(pa, c->getPosition(false)) - 4.0) +
+                        std::abs(dist(b->getPosition(false), c->getPosition(false)) - 5.0);
+             };
+         }},
+        {"bi-axially scalable set",
+         [&] {
+             auto* a = Draw(new QzPoint2d(0, 0));
+             auto* b = Draw(new QzPoint2d(3, 0));
+             auto* c = Draw(new QzPoint2d(3, 4));
+             Add(QzConstraint2d_GeometrySet, {a, b, c},
+                 param(Param::BiScalableSet, {}, {-1.0, 2.0}));
+             return [=] {
+                 // The first point moves to the anchor; the others keep their places relative
+                 // to it up to one scale along u and one along v.
+                 const P2 pa = a->getPosition(false);
+                 const auto ab = b->getPosition(false) - pa;
+                 const auto ac = c->getPosition(false) - pa;
+                 return dist(pa, P2(-1, 2)) + std::abs(ab.Y()) + std::abs(ac.X() - ab.X());
+             };
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        QzPoint2d* fixed = Draw(new QzPoint2d(-7, -7));
+        fixed->setIsFixed(true);
+        const std::function<double()> residual = c.build();
+        ASSERT_TRUE(sketch->SolveSketch());
+        EXPECT_LT(residual(), 1e-7);
+        EXPECT_EQ(fixed->getPosition(false), P2(-7, -7));
+        // Solved again by the kept solver, it stays satisfied.
+        ASSERT_TRUE(sketch->SolveSketch());
+        EXPECT_LT(residual(), 1e-7);
+    }
+}
+
 TEST_F(SketchSolveTest, ImpossibleTriangleFailsQuicklyChangesNothingAndNamesItsSides) {
     QzLine2d* ab = Draw(new QzLine2d(P2(0, 0), P2(1, 0)));
     QzLine2d* bc = Draw(new QzLine2d(P2(1, 0), P2(0.5, 0.8)));
@@ -369,6 +1036,135 @@ TEST_F(SketchSolveTest, DraggingOneOfManyRectanglesResolvesAndWritesOnlyThatOne)
         EXPECT_NE(std::find(dragged.begin(), dragged.end(), entry->Entity()), dragged.end());
     }
     part->EndTransaction();
+}
+
+// The sketch keeps its solver from one solve to the next: edits between the solves, removals,
+// a failed solve and an undone one are all followed.
+TEST_F(SketchSolveTest, KeptSolverFollowsEditsRemovalsAndFailuresBetweenSolves) {
+    QzPoint2d* anchor = Draw(new QzPoint2d(0, 0));
+    anchor->setIsFixed(true);
+    QzLine2d* line = Draw(new QzLine2d(P2(0.01, 0.02), P2(2, 0.3)));
+    Add(QzConstraint2d_Coincident, {anchor, Start(line)});
+    QzConstraint2d* level = Add(QzConstraint2d_Horizontal, {line});
+    QzConstraint2d* length =
+        Add(QzConstraint2d_Distance, {Start(line), End(line)}, QzConstraint2dParam(2.0));
+    ASSERT_TRUE(sketch->SolveSketch());
+    EXPECT_NEAR(line->getEndPoint().X(), 2.0, 1e-9);
+    EXPECT_EQ(line->get_cs_Status(), 1);
+
+    // A second line joined to the first one's end twice over: through the end and through a
+    // point joined to both, as snapping joins a corner.
+    QzLine2d* other = Draw(new QzLine2d(P2(2.1, 0.1), P2(2.5, 1.5)));
+    QzPoint2d* corner = Draw(new QzPoint2d(2.05, 0.05));
+    QzConstraint2d* direct = Add(QzConstraint2d_Coincident, {End(line), Start(other)});
+    Add(QzConstraint2d_Coincident, {corner, End(line)});
+    Add(QzConstraint2d_Coincident, {corner, Start(other)});
+    length->SetParams(QzConstraint2dParam(3.0));
+    ASSERT_TRUE(sketch->SolveSketch());
+    EXPECT_NEAR(line->getEndPoint().X(), 3.0, 1e-9);
+    EXPECT_EQ(other->getStartPoint(), line->getEndPoint());
+    EXPECT_EQ(corner->getPosition(false), line->getEndPoint());
+
+    // The direct join gone, the corner alone keeps the lines together; the horizontal gone,
+    // the line turns about the anchor and has freedom left.
+    ASSERT_TRUE(sketch->removeConstraint(direct, true));
+    ASSERT_TRUE(sketch->removeConstraint(level, true));
+    other->setStartPoint(P2(2.5, 1.0));
+    ASSERT_TRUE(sketch->SolveSketch());
+    EXPECT_NEAR(Length(line), 3.0, 1e-9);
+    EXPECT_GT(line->getEndPoint().Y(), 0.1);
+    EXPECT_NEAR(other->getStartPoint().X(), line->getEndPoint().X(), 1e-9);
+    EXPECT_NEAR(other->getStartPoint().Y(), line->getEndPoint().Y(), 1e-9);
+    EXPECT_EQ(line->get_cs_Status(), QzGeom2d_CS_Unknown);
+
+    // A length the anchor and the other line cannot give fails and writes nothing; put back,
+    // the next solve succeeds.
+    QzConstraint2d* tooLong =
+        Add(QzConstraint2d_Distance, {anchor, Start(other)}, QzConstraint2dParam(10.0));
+    QzConstraint2d* tooShort =
+        Add(QzConstraint2d_Distance, {anchor, End(line)}, QzConstraint2dParam(1.0));
+    const P2 end = line->getEndPoint();
+    EXPECT_FALSE(sketch->SolveSketch());
+    EXPECT_EQ(line->getEndPoint(), end);
+    ASSERT_TRUE(sketch->removeConstraint(tooLong, true));
+    ASSERT_TRUE(sketch->removeConstraint(tooShort, true));
+    ASSERT_TRUE(sketch->SolveSketch());
+    EXPECT_NEAR(Length(line), 3.0, 1e-9);
+
+    // A solve inside a transaction that is then undone: the values come back, and the next
+    // solve starts from them.
+    part->BeginTransaction("stretch");
+    length->SetParams(QzConstraint2dParam(4.0));
+    ASSERT_TRUE(sketch->SolveSketch());
+    EXPECT_NEAR(Length(line), 4.0, 1e-9);
+    part->EndTransaction();
+    ASSERT_TRUE(part->Undo());
+    EXPECT_NEAR(Length(line), 3.0, 1e-9);
+    ASSERT_TRUE(sketch->SolveSketch());
+    EXPECT_NEAR(Length(line), 3.0, 1e-9);
+    EXPECT_EQ(other->getStartPoint(), line->getEndPoint());
+}
+
+// Key points of arcs and splines are views of their curves: the arc's middle stays on the arc
+// between its ends, a spline's start, defining and control points move the spline.
+TEST_F(SketchSolveTest, ArcMiddlesAndSplinePointsAreSolvedThroughTheirCurves) {
+    QzArc2d* arc = Draw(new QzArc2d(P2(0, 0), 2.0, 0.0, 2.0, true));
+    QzPoint2d* target = Draw(new QzPoint2d(0.3, 2.9));
+    target->setIsFixed(true);
+    Add(QzConstraint2d_Coincident, {target, arc->getKeyPoint(QzPoint2d_CurveMid)});
+    QzPoint2d* centre = Draw(new QzPoint2d(0, 0));
+    centre->setIsFixed(true);
+    Add(QzConstraint2d_Coincident, {centre, arc->getKeyPoint(QzPoint2d_CurveCenter)});
+
+    QzBSpline2d* spline =
+        Draw(new QzBSpline2d({P2(5, 0), P2(6, 1.2), P2(7.1, 0.8), P2(8, 0.1)}, 3, false, nullptr));
+    QzPoint2d* anchor = Draw(new QzPoint2d(5.2, -0.3));
+    anchor->setIsFixed(true);
+    Add(QzConstraint2d_Coincident, {anchor, Start(spline)});
+    Add(QzConstraint2d_HorizonDistance, {Start(spline), End(spline)}, QzConstraint2dParam(4.0));
+    Add(QzConstraint2d_VerticalDistance, {Start(spline), End(spline)}, QzConstraint2dParam(0.0));
+    ASSERT_TRUE(sketch->SolveSketch());
+
+    // The middle of the arc is where the target is, the arc still about the origin.
+    const P2 middle = arc->getPosition(QzPoint2d_CurveMid);
+    EXPECT_NEAR(arc->getRadius(), std::hypot(0.3, 2.9), 1e-9);
+    EXPECT_NEAR(middle.X(), target->getPosition(false).X(), 1e-8);
+    EXPECT_NEAR(middle.Y(), target->getPosition(false).Y(), 1e-8);
+    const P2 s = arc->getPosition(QzPoint2d_CurveStart);
+    const P2 e = arc->getPosition(QzPoint2d_CurveEnd);
+    EXPECT_NEAR(std::hypot(middle.X() - s.X(), middle.Y() - s.Y()),
+                std::hypot(middle.X() - e.X(), middle.Y() - e.Y()), 1e-8);
+
+    // The spline starts at the anchor and ends 4 to its right; it still runs through its
+    // points, which its key points follow.
+    const std::vector<P2> points = spline->getPoints();
+    ASSERT_EQ(points.size(), 4u);
+    EXPECT_NEAR(points.front().X(), 5.2, 1e-9);
+    EXPECT_NEAR(points.front().Y(), -0.3, 1e-9);
+    EXPECT_NEAR(points.back().X(), 9.2, 1e-8);
+    EXPECT_NEAR(points.back().Y(), -0.3, 1e-8);
+    EXPECT_EQ(Start(spline)->getPosition(false), points.front());
+    EXPECT_NEAR(spline->getPosition(QzPoint2d_CurveEnd).X(), 9.2, 1e-8);
+
+    // Once its new interpolation is taken in, solved again unchanged, nothing is iterated; a
+    // control point dragged through a Distance
+    // to a fixed point moves the spline, and the spline's start stays at the anchor.
+    ASSERT_TRUE(sketch->SolveSketch());
+    ASSERT_TRUE(sketch->SolveSketch());
+    EXPECT_EQ(sketch->Solver()->LastReport().componentsIterated, 0);
+    QzPoint2d* control = nullptr;
+    for (QzPoint2d* key : spline->getKeyPoints()) {
+        if (key->getRefType() == QzPoint2d_CurveFeature && key->Index() == 2) {
+            control = key;
+        }
+    }
+    ASSERT_NE(control, nullptr);
+    const P2 before = control->getPosition(false);
+    Add(QzConstraint2d_VerticalDistance, {anchor, control},
+        QzConstraint2dParam(std::abs(before.Y() + 0.3) + 0.5));
+    ASSERT_TRUE(sketch->SolveSketch());
+    EXPECT_NEAR(spline->getPoints().front().X(), 5.2, 1e-8);
+    EXPECT_NE(spline->getPoints()[1], points[1]);
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
-// Sketch constraints for tests, made only through the sketch model's factory so that every test
+// Sketch constraints for tests, made through the sketch model's factories so that every test
 // constraint has its geometries checked, ordered and measured as the model's own are. Header-only
 // (it needs src/), for the folders that link the system. A refused constraint answers null.
 #pragma once
 
 #include "sketch/QzConstraint2d.h"
+#include "sketch/QzConstraint3d.h"
 #include "sketch/QzSketchBase.h"
 
 #include <optional>
@@ -29,5 +30,34 @@ inline QzConstraint2d* AddConstraint2d(QzSketch2d* sketch, QzConstraint2dType_e 
     }
     return constraint;
 }
+
+// The 3D factory's constraint for a 3D sketch, part or assembly, owned by the caller until the
+// owner adds it; null when refused.
+inline QzConstraint3d* MakeConstraint3d(QzEntity* owner, QzConstraint3dType_e type,
+                                        const std::vector<QzGeom3d*>& geometries,
+                                        std::optional<QzConstraint3dParam> param = std::nullopt) {
+    return QzConstraint3d::MakeConstraint3d(owner, type, geometries, param ? &*param : nullptr);
+}
+
+// Made and added to the 3D sketch; null when the factory or the sketch refused it (a refused one
+// is deleted).
+inline QzConstraint3d* AddConstraint3d(QzSketch3d* sketch, QzConstraint3dType_e type,
+                                       const std::vector<QzGeom3d*>& geometries,
+                                       std::optional<QzConstraint3dParam> param = std::nullopt) {
+    QzConstraint3d* constraint = MakeConstraint3d(sketch, type, geometries, param);
+    if (constraint != nullptr && !sketch->addConstraint(constraint, true)) {
+        return nullptr;
+    }
+    return constraint;
+}
+
+// A 3D constraint whose geometries nobody checked, as a document file may hold one (dead
+// targets, no geometries): for the tests of the lists that keep constraints, not of the factory.
+class UncheckedConstraint3d : public QzConstraint3d {
+public:
+    UncheckedConstraint3d(QzConstraint3dType_e type, const std::vector<QzGeom3d*>& geometries,
+                          const QzConstraint3dParam& param = QzConstraint3dParam::None)
+        : QzConstraint3d(type, geometries, param) {}
+};
 
 }  // namespace vt

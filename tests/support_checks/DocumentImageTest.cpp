@@ -206,8 +206,8 @@ TEST_F(DocumentImageTest, EveryPropertyOfTheTreeShowsItsValue) {
     ASSERT_TRUE(sketch_->addConstraint(constraint2d, true));
     auto* connector = new QzMateEntity(nullptr, QzEntityRef_cvEdge, 77);
     ASSERT_TRUE(part_->addMateConnector(connector, true));
-    auto* constraint3d =
-        new QzConstraint3d(QzConstraint3d_Distance, {connector}, QzConstraint3dParam(2.5));
+    QzConstraint3d* constraint3d = new vt::UncheckedConstraint3d(
+        QzConstraint3d_Distance, {connector}, QzConstraint3dParam(2.5));
     ASSERT_TRUE(part_->add3dConstraint(constraint3d, true));
 
     struct Row {

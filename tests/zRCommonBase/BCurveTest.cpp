@@ -9,6 +9,7 @@
 #include <TColgp_Array1OfPnt.hxx>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -266,9 +267,17 @@ TEST(BCurveData, RefusesInconsistentData) {
              d.knotMultiplicities = {4, 4, 3};
              d.knots = {0, 1, 3};
          }},
+        {"a multiplicity far above the knot count",
+         [](zRBSplineData& d) {
+             d.knotMultiplicities[1] = INT_MAX;
+         }},
         {"zero weight",
          [](zRBSplineData& d) {
              d.weights[3] = 0.0;
+         }},
+        {"negative weight",
+         [](zRBSplineData& d) {
+             d.weights[1] = -1.0;
          }},
         {"weights miscounted",
          [](zRBSplineData& d) {

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -123,6 +125,30 @@ TEST(zRcbFrameTest, PointFrameIsCompletedFromXAndY) {
         EXPECT_TRUE(frame.DirY() == c.expectedY);
         EXPECT_TRUE(IsRightHandedOrthonormal(frame));
         EXPECT_TRUE(frame.Origin() == P3(4, 5, 6));
+    }
+}
+
+// A tilted frame's directions printed with 16 decimals and read back are unit and perpendicular
+// only up to rounding; the frame made from them keeps them, so they print the same again.
+TEST(zRcbFrameTest, DirectionsReadBackFromTheirDigitsAreKeptAsTheyAre) {
+    const auto printedAndRead = [](const V3& v) {
+        const auto digits = [](double value) {
+            char text[64];
+            std::snprintf(text, sizeof text, "%0.16lf", value);
+            return std::atof(text);
+        };
+        return V3(digits(v.X()), digits(v.Y()), digits(v.Z()));
+    };
+    const V3 tilts[][2] = {
+        {{1, 1, 0.5}, {-1, 1, 0.3}}, {{0.3, -0.7, 0.2}, {0.9, 0.1, 0.4}}, {{1, 2, 3}, {-3, 0, 1}}};
+    for (const auto& tilt : tilts) {
+        const zRcbFrame original(P3(1, -2, 3), tilt[0], tilt[1], true);
+        const V3 x = printedAndRead(original.DirX());
+        const V3 y = printedAndRead(original.DirY());
+        const zRcbPlane plane(original.Origin(), x, y);
+        EXPECT_TRUE(plane.DirX() == x);
+        EXPECT_TRUE(plane.DirY() == y);
+        EXPECT_TRUE(zRcbPlane(plane.Frame()).DirX() == x);
     }
 }
 

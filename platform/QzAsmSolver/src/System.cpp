@@ -16,7 +16,40 @@
 
 namespace QzAsmSolver {
 
-System::System() : records_(std::make_unique<SolveRecords>()) {}
+struct SolvedComponent {
+    std::vector<int> constraints;      // indices into the system, ascending id
+    std::vector<int> rowConstraints;   // the constraint of each of the problem's equations
+    std::vector<int> mergedRedundant;  // coincidences implied by earlier merges
+    detail::ComponentProblem problem;
+    std::vector<double> signature;
+    const ComponentRecord* record = nullptr;
+    detail::AnalysisResult analysis;
+    ComponentReport report;
+    bool reused = false;  // taken over from the last solve
+};
+
+struct SolveCache {
+    std::vector<SolvedComponent> components;
+    std::map<int, size_t> byFirstConstraint;
+
+    void Store(std::vector<SolvedComponent> solved) {
+        components = std::move(solved);
+        byFirstConstraint.clear();
+        for (size_t i = 0; i < components.size(); ++i)
+            byFirstConstraint[components[i].constraints.front()] = i;
+    }
+    // The component solved last time with exactly these constraints, or null.
+    SolvedComponent* Find(const std::vector<int>& constraints) {
+        const auto found = byFirstConstraint.find(constraints.front());
+        if (found == byFirstConstraint.end())
+            return nullptr;
+        SolvedComponent& c = components[found->second];
+        return c.constraints == constraints ? &c : nullptr;
+    }
+};
+
+System::System()
+    : records_(std::make_unique<SolveRecords>()), cache_(std::make_unique<SolveCache>()) {}
 System::~System() = default;
 System::System(System&&) noexcept = default;
 System& System::operator=(System&&) noexcept = default;
@@ -31,7 +64,37 @@ ParameterId System::AddParameter(double value, GroupId group, bool fixed, double
     }
     values_.push_back(value);
     params_.push_back({fixed, group, slot, scale > 0.0 ? scale : 1.0, 0, false});
+    touched_.push_back(1);
     return id;
+}
+
+void System::SetValue(ParameterId id, double value) {
+    if (id >= 0 && id < ParameterCount() && values_[id] != value) {
+        values_[id] = value;
+        touched_[id] = 1;
+    }
+}
+
+void System::SetFixed(ParameterId id, bool fixed) {
+    if (id >= 0 && id < ParameterCount() && params_[id].fixed != fixed) {
+        params_[id].fixed = fixed;
+        touched_[id] = 1;
+        structureChanged_ = true;
+    }
+}
+
+bool System::RemoveConstraint(ConstraintId id) {
+    const auto found = constraintIndex_.find(id);
+    if (found == constraintIndex_.end())
+        return false;
+    Constraint& constraint = constraints_[found->second];
+    constraint.removed = true;
+    for (ParameterId p : constraint.equation->Parameters())
+        touched_[p] = 1;
+    constraintIndex_.erase(found);
+    ++removedCount_;
+    structureChanged_ = true;
+    return true;
 }
 
 int System::AddConstraint(ConstraintId id, std::unique_ptr<Equation> equation) {
@@ -47,12 +110,14 @@ int System::AddConstraint(ConstraintId id, std::unique_ptr<Equation> equation) {
     for (int i = 0; i < equation->InternalCount(); ++i) {
         values_.push_back(internal[i]);
         params_.push_back({false, kNoGroup, i, 1.0, id, true});
+        touched_.push_back(1);
     }
     for (int i = 0; i < equation->InternalCount(); ++i)
         params_[first + i].scale = equation->InternalScale(i, values_.data());
     const int index = ConstraintCount();
     constraints_.push_back({id, std::move(equation)});
     constraintIndex_[id] = index;
+    structureChanged_ = true;
     ApplyRecord(constraints_.back());
     return index;
 }
@@ -68,12 +133,6 @@ void System::ApplyRecord(Constraint& constraint) {
     const size_t base = ids.size() - e.InternalCount();
     for (int i = 0; i < e.InternalCount(); ++i)
         values_[ids[base + i]] = it->second.internal[i];
-}
-
-void System::TakeOverRecords(const System& previous) {
-    *records_ = *previous.records_;
-    for (Constraint& c : constraints_)
-        ApplyRecord(c);
 }
 
 // The solve of one System, kept apart so that System's header shows only its contract.
@@ -102,24 +161,18 @@ public:
         : s_(system), options_(options), clock_(true) {}
 
     SolveReport Run();
+    // What a component is made of and where it stands.
+    static std::vector<double> Signature(const System& s, const SolvedComponent& c);
 
 private:
-    struct Component {
-        std::vector<int> constraints;      // indices into the system, ascending id
-        std::vector<int> rowConstraints;   // the constraint of each of the problem's equations
-        std::vector<int> mergedRedundant;  // coincidences implied by earlier merges
-        detail::ComponentProblem problem;
-        std::vector<double> signature;
-        const ComponentRecord* record = nullptr;
-        detail::AnalysisResult analysis;
-        ComponentReport report;
-    };
+    using Component = SolvedComponent;
 
     void Split();
     void MergeCoincidences();
     int Representative(int p);
     void BuildProblem(Component& c, bool merge);
-    std::vector<double> Signature(const Component& c) const;
+    bool Reuse(Component& c);
+    void Prepare(int parameterCount);
     void SolveComponent(Component& c, std::vector<double>& values);
     detail::IterationResult IterateComponent(Component& c, std::vector<double>& values);
     void Report(SolveReport& report, const std::vector<double>& values) const;
@@ -140,6 +193,15 @@ private:
 
 void SystemSolve::Split() {
     const int n = s_.ParameterCount();
+    if (!options_.fullCalculation && !s_.structureChanged_ && !s_.cache_->components.empty()) {
+        // The same constraints on the same free parameters: the components of the last solve.
+        for (const auto& cached : s_.cache_->components) {
+            components_.emplace_back();
+            components_.back().constraints = cached.constraints;
+        }
+        Prepare(n);
+        return;
+    }
     std::vector<int> parent(n + s_.ConstraintCount());
     std::iota(parent.begin(), parent.end(), 0);
     auto find = [&](int x) {
@@ -148,12 +210,15 @@ void SystemSolve::Split() {
         return x;
     };
     // Constraint k is node n + k; it joins every free parameter it reads.
-    for (int k = 0; k < s_.ConstraintCount(); ++k)
+    std::vector<int> order;
+    for (int k = 0; k < s_.ConstraintCount(); ++k) {
+        if (s_.constraints_[k].removed)
+            continue;
+        order.push_back(k);
         for (ParameterId p : s_.constraints_[k].equation->Parameters())
             if (!s_.params_[p].fixed)
                 parent[find(p)] = find(n + k);
-    std::vector<int> order(s_.ConstraintCount());
-    std::iota(order.begin(), order.end(), 0);
+    }
     std::sort(order.begin(), order.end(),
               [&](int a, int b) { return s_.constraints_[a].id < s_.constraints_[b].id; });
     std::vector<int> componentOfRoot(parent.size(), -1);
@@ -165,11 +230,50 @@ void SystemSolve::Split() {
         }
         components_[index].constraints.push_back(k);
     }
+    Prepare(n);
+}
+
+void SystemSolve::Prepare(int n) {
     MergeCoincidences();
     componentOf_.assign(n, -1);
     columnOf_.assign(n, -1);
     for (auto& c : components_)
-        BuildProblem(c, true);
+        if (!Reuse(c))
+            BuildProblem(c, true);
+}
+
+// A component made of the same constraints as one of the last solve, none of them new and no
+// parameter they read changed, is taken over whole: problem, analysis and report.
+bool SystemSolve::Reuse(Component& c) {
+    if (options_.fullCalculation)
+        return false;
+    for (int k : c.constraints) {
+        if (s_.constraints_[k].fresh)
+            return false;
+        for (ParameterId p : s_.constraints_[k].equation->Parameters())
+            if (s_.touched_[p])
+                return false;
+    }
+    Component* cached = s_.cache_->Find(c.constraints);
+    if (cached == nullptr)
+        return false;
+    c = std::move(*cached);
+    cached->constraints.clear();  // taken: a second find matches nothing
+    c.report.iterated = false;
+    c.report.iterations = 0;
+    c.reused = true;
+    const int index = static_cast<int>(&c - components_.data());
+    const auto& problem = c.problem;
+    for (size_t i = 0; i < problem.unknowns.size(); ++i) {
+        componentOf_[problem.unknowns[i]] = index;
+        columnOf_[problem.unknowns[i]] = static_cast<int>(i);
+    }
+    for (const auto& [follower, lead] : problem.followers) {
+        componentOf_[follower] = index;
+        if (!s_.params_[lead].fixed)
+            columnOf_[follower] = columnOf_[lead];
+    }
+    return true;
 }
 
 int SystemSolve::Representative(int p) {
@@ -275,12 +379,12 @@ void SystemSolve::BuildProblem(Component& c, bool merge) {
         c.report.constraints.push_back(s_.constraints_[k].id);
     // Only a lookup needs the signature before the solve.
     if (!options_.fullCalculation && !s_.records_->components.empty())
-        c.signature = Signature(c);
+        c.signature = Signature(s_, c);
 }
 
 // What a component is made of and where it stands: ids, kinds, constants, kept state, and per
 // parameter its key (group and slot, or owner and slot), fixed flag and value.
-std::vector<double> SystemSolve::Signature(const Component& c) const {
+std::vector<double> SystemSolve::Signature(const System& s_, const Component& c) {
     std::vector<double> out;
     for (int k : c.constraints) {
         const auto& constraint = s_.constraints_[k];
@@ -302,6 +406,8 @@ std::vector<double> SystemSolve::Signature(const Component& c) const {
 }
 
 void SystemSolve::SolveComponent(Component& c, std::vector<double>& values) {
+    if (c.reused)
+        return;
     if (!options_.fullCalculation)
         c.record = s_.records_->Find(c.signature);
     if (c.record) {
@@ -359,6 +465,9 @@ SolveReport SystemSolve::Run() {
     if (report.success) {
         s_.values_ = values;
         Remember();
+    } else {
+        // Reused components were moved out of the cache: the next solve builds them again.
+        s_.cache_->Store({});
     }
     report.seconds = clock_.ElapsedSeconds();
     return report;
@@ -420,27 +529,50 @@ void SystemSolve::Report(SolveReport& report, const std::vector<double>& values)
 }
 
 void SystemSolve::Remember() {
-    SolveRecords next;
+    // The constraint records of what was solved now; the reused ones stand as they were.
     for (const auto& c : components_) {
-        ComponentRecord record;
-        record.signature = Signature(c);
-        record.report = c.report;
-        record.analysis = c.analysis;
-        next.Add(std::move(record));
+        if (c.reused)
+            continue;
+        for (int k : c.constraints) {
+            const auto& constraint = s_.constraints_[k];
+            const Equation& e = *constraint.equation;
+            ConstraintRecord record{e.Kind(), e.KeptState(), {}};
+            const auto& ids = e.Parameters();
+            for (size_t i = ids.size() - e.InternalCount(); i < ids.size(); ++i)
+                record.internal.push_back(s_.values_[ids[i]]);
+            s_.records_->constraints[constraint.id] = std::move(record);
+        }
     }
-    for (const auto& constraint : s_.constraints_) {
-        const Equation& e = *constraint.equation;
-        ConstraintRecord record{e.Kind(), e.KeptState(), {}};
-        const auto& ids = e.Parameters();
-        for (size_t i = ids.size() - e.InternalCount(); i < ids.size(); ++i)
-            record.internal.push_back(s_.values_[ids[i]]);
-        next.constraints[constraint.id] = std::move(record);
+    // The components themselves are kept whole; a system that takes over the records of this
+    // one makes their signatures then.
+    s_.records_->components.clear();
+    s_.records_->byFirstId.clear();
+    for (auto& c : components_) {
+        c.reused = false;
+        c.record = nullptr;
     }
-    *s_.records_ = std::move(next);
+    s_.cache_->Store(std::move(components_));
+    for (auto& constraint : s_.constraints_)
+        constraint.fresh = false;
+    std::fill(s_.touched_.begin(), s_.touched_.end(), 0);
+    s_.structureChanged_ = false;
 }
 
 SolveReport System::Solve(const SolveOptions& options) {
     return SystemSolve(*this, options).Run();
+}
+
+void System::TakeOverRecords(const System& previous) {
+    *records_ = *previous.records_;
+    // A kept system holds its last components in its cache; their records are made now.
+    if (!previous.cache_->components.empty()) {
+        records_->components.clear();
+        records_->byFirstId.clear();
+        for (const SolvedComponent& c : previous.cache_->components)
+            records_->Add({SystemSolve::Signature(previous, c), c.report, c.analysis});
+    }
+    for (Constraint& c : constraints_)
+        ApplyRecord(c);
 }
 
 }  // namespace QzAsmSolver

@@ -131,7 +131,9 @@ gp_Dir NormalAtEdge(const TopoDS_Face& face, const TopoDS_Edge& edge) {
     Handle(Geom2d_Curve) pcurve = BRep_Tool::CurveOnSurface(edge, face, first, last);
     Require(!pcurve.IsNull(), PK_ERROR_modelling_failed);
     gp_Pnt2d uv = pcurve->Value((first + last) / 2);
-    BRepAdaptor_Surface surface(face);
+    // Unrestricted: the face's parameter box is not needed for one evaluation, and working it
+    // out walks every edge of the face, which made asking each edge of a large face quadratic.
+    BRepAdaptor_Surface surface(face, Standard_False);
     gp_Pnt point;
     gp_Vec du, dv;
     surface.D1(uv.X(), uv.Y(), point, du, dv);

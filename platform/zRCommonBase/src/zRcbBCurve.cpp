@@ -91,9 +91,23 @@ zRPtrWrapper<zRcbBCurve*> zRcbBCurve::MakeBCurve(const zRBSplineData& data) {
         return {};
     if (data.knots.empty() || data.knots.size() != data.knotMultiplicities.size())
         return {};
-    for (std::size_t i = 0; i < data.knots.size(); ++i)
+    // The multiplicities must add up to the knot count the control points and degree call for,
+    // checked before the knots are spread out, so that no multiplicity sizes an allocation.
+    const std::size_t controlPoints =
+        data.vertexCoords.size() / static_cast<std::size_t>(dimension);
+    if (data.degree < 1 || data.degree > math::kMaxDegree)
+        return {};
+    const std::size_t knotCount = controlPoints + static_cast<std::size_t>(data.degree) + 1;
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < data.knots.size(); ++i) {
         if (data.knotMultiplicities[i] < 1 || (i > 0 && !(data.knots[i] > data.knots[i - 1])))
             return {};
+        total += static_cast<std::size_t>(data.knotMultiplicities[i]);
+        if (total > knotCount)
+            return {};
+    }
+    if (total != knotCount)
+        return {};
     std::vector<zRPoint3<double>> points;
     for (std::size_t i = 0; i < data.vertexCoords.size(); i += dimension)
         points.emplace_back(data.vertexCoords[i], data.vertexCoords[i + 1],

@@ -3,6 +3,8 @@
 
 #include "zRCommonBase/zRXform.h"
 
+#include <cmath>
+
 namespace {
 
 const zRVector3<double> kGlobalX(1.0, 0.0, 0.0);
@@ -11,6 +13,9 @@ const zRVector3<double> kGlobalZ(0.0, 0.0, 1.0);
 
 // Squared length of the projected global X below which the normal counts as along X.
 constexpr double kProjectionFloor = 1e-6;
+// Directions whose dot product is this small are perpendicular up to rounding (as a frame read
+// back from its printed digits is): Y is then kept as it is, so the frame prints the same again.
+constexpr double kPerpendicularRounding = 1e-15;
 
 zRVector3<double> RemoveComponent(const zRVector3<double>& v, const zRUnitVector3<double>& along) {
     return v - along * v.Dot(along);
@@ -75,7 +80,8 @@ void zRcbFrame::Complete(const zRVector3<double>& dirX, const zRVector3<double>&
     }
     if (dirX_.IsZero())
         dirX_ = zRUnitVector3<double>(kGlobalX);
-    dirY_ = zRUnitVector3<double>(RemoveComponent(dirY, dirX_));
+    dirY_ = zRUnitVector3<double>(
+        std::abs(dirY.Dot(dirX_)) <= kPerpendicularRounding ? dirY : RemoveComponent(dirY, dirX_));
     if (dirY_.IsZero())
         dirY_ = DefaultDirX(dirX_);
     dirZ_ = zRUnitVector3<double>(dirX_.Cross(dirY_));

@@ -95,8 +95,8 @@ std::string Ids(const std::vector<Entity*>& entities) {
 }
 
 // The sketch model's plain members, which no property holds: a sketch's plane, profiles and
-// constraints in list order, a profile's elements, a constraint's geometries and solver id, a
-// key point's kind and curve.
+// constraints in list order, a profile's elements, a constraint's geometries, owner and solver
+// id, a key point's kind and curve, a 3D geometry's owner.
 std::string SketchModel(const QzEntity& entity) {
     if (const auto* sketch = dynamic_cast<const QzSketch2d*>(&entity)) {
         const zRcbPlane plane = sketch->getPlane();
@@ -118,6 +118,26 @@ std::string SketchModel(const QzEntity& entity) {
         return ", key kind " + std::to_string(point->getRefType()) + " of " +
                (point->getRefGeom2d() ? std::to_string(point->getRefGeom2d()->UUID()) : "none") +
                ", at " + Coordinates(point->getPosition(false));
+    if (const auto* sketch = dynamic_cast<const QzSketch3d*>(&entity))
+        return ", pmi " + std::to_string(sketch->PmiUuid()) + ", profiles " +
+               Ids(sketch->getValidProfiles()) + ", constraints " +
+               Ids(sketch->getValidConstraints());
+    if (const auto* profile = dynamic_cast<const QzProfile3d*>(&entity))
+        return ", elements " + Ids(profile->getValidElements());
+    if (const auto* constraint = dynamic_cast<const QzConstraint3d*>(&entity)) {
+        const QzEntity* owner = constraint->getOwner();
+        return ", kind " + std::to_string(constraint->Type()) + ", geometries " +
+               Ids(constraint->ValidGeometries()) + ", owner " +
+               (owner ? std::to_string(owner->UUID()) : "null");
+    }
+    if (const auto* point = dynamic_cast<const QzPoint3d*>(&entity))
+        return ", key kind " + std::to_string(point->getRefType()) + " of " +
+               (point->getRefGeom3d() ? std::to_string(point->getRefGeom3d()->UUID()) : "none") +
+               ", at " + Coordinates(point->getPosition(false));
+    if (const auto* geometry = dynamic_cast<const QzGeom3d*>(&entity)) {
+        const QzEntity* owner = geometry->getOwner();
+        return ", owner " + (owner ? std::to_string(owner->UUID()) : std::string("null"));
+    }
     return "";
 }
 

@@ -1,7 +1,8 @@
 // A system of parameters and constraints, split into connected components and solved by damped
 // Gauss-Newton with minimum-norm steps, then analysed for freedom, redundancy and conflicts.
 // AddConstraint refuses (-1) what it cannot take; a failed Solve hands back no value and leaves
-// the system's values as they were.
+// the system's values as they were. A system kept between solves re-solves only the components
+// that a changed value, fixed flag, new or removed constraint touched.
 #pragma once
 
 #include "QzAsmSolver/Equation.h"
@@ -14,6 +15,7 @@
 namespace QzAsmSolver {
 
 struct SolveRecords;
+struct SolveCache;
 
 class System {
 public:
@@ -34,7 +36,19 @@ public:
     // is already used.
     int AddConstraint(ConstraintId id, std::unique_ptr<Equation> equation);
 
+    // A new value or fixed flag for a parameter: the next solve iterates its component again.
+    void SetValue(ParameterId id, double value);
+    void SetFixed(ParameterId id, bool fixed);
+    // Takes the constraint out (its index stays taken); false for an id the system does not
+    // hold. The components it belonged to are solved again.
+    bool RemoveConstraint(ConstraintId id);
+    bool HasConstraint(ConstraintId id) const { return constraintIndex_.count(id) > 0; }
+    // Constraints taken out since the system was made: a caller that keeps the system may
+    // start a new one when they outnumber the live ones.
+    int RemovedCount() const { return removedCount_; }
+
     int ParameterCount() const { return static_cast<int>(values_.size()); }
+    // Indices handed out by AddConstraint, removed constraints included.
     int ConstraintCount() const { return static_cast<int>(constraints_.size()); }
     double Value(ParameterId id) const { return values_[id]; }
     const std::vector<double>& Values() const { return values_; }
@@ -59,6 +73,8 @@ private:
     struct Constraint {
         ConstraintId id;
         std::unique_ptr<Equation> equation;
+        bool removed = false;
+        bool fresh = true;  // added since the last successful solve
     };
 
     void ApplyRecord(Constraint& constraint);
@@ -69,6 +85,13 @@ private:
     std::map<GroupId, std::vector<ParameterId>> groups_;
     std::map<ConstraintId, int> constraintIndex_;
     std::unique_ptr<SolveRecords> records_;
+    // The components of the last successful solve, reused while nothing touched them.
+    std::unique_ptr<SolveCache> cache_;
+    std::vector<char> touched_;  // per parameter, changed since the last successful solve
+    int removedCount_ = 0;
+    // A constraint added or removed, or a fixed flag changed, since the last successful solve:
+    // the components must be found again.
+    bool structureChanged_ = true;
 
     friend class SystemSolve;
 };

@@ -1,5 +1,6 @@
 // Vector value types of the base library: free vectors zRVector2/3<T> and the unit vectors
-// zRUnitVector2/3<T>. Nothing here fails: a direction too short to normalise becomes zero.
+// zRUnitVector2/3<T>. Nothing here fails: a direction too short to normalise becomes zero, and
+// one of unit length up to rounding is kept as it is.
 #pragma once
 
 #include <cmath>
@@ -11,6 +12,10 @@ namespace zR {
 inline constexpr double kZeroComponent = 1.0000000116860974e-07;
 // A squared length below this cannot be normalised; the unit vector becomes (0, 0, 0).
 inline constexpr double kUnitSquaredLengthFloor = 1e-16;
+// A vector whose squared length is this close to 1 is a unit vector up to rounding (as one read
+// back from its printed digits is) and is kept as it is: normalising it again would move only
+// its last digits, so that a direction written, read and written again would change its text.
+inline constexpr double kUnitSquaredLengthRounding = 1e-15;
 
 }  // namespace zR
 
@@ -179,6 +184,8 @@ private:
         const T q = x * x + y * y;
         if (q < T(zR::kUnitSquaredLengthFloor))
             return {T(0), T(0)};
+        if (std::abs(q - T(1)) <= T(zR::kUnitSquaredLengthRounding))
+            return {x, y};
         const T f = T(1) / std::sqrt(q);
         return {x * f, y * f};
     }
@@ -210,6 +217,8 @@ private:
         const T q = x * x + y * y + z * z;
         if (q < T(zR::kUnitSquaredLengthFloor))
             return {T(0), T(0), T(0)};
+        if (std::abs(q - T(1)) <= T(zR::kUnitSquaredLengthRounding))
+            return {x, y, z};
         const T f = T(1) / std::sqrt(q);
         return {x * f, y * f, z * f};
     }

@@ -20,8 +20,11 @@ class zRXform;
 //
 // Completing a frame from X and Y with orthonormalize true: X is normalised (a zero X is taken
 // as the global X); Y loses its part along X and is normalised; when nothing is left (Y zero or
-// parallel to X) Y becomes DefaultDirX(X). Z is X x Y. With orthonormalize false the caller
-// vouches for perpendicular directions: X and Y are only normalised and Z = unit(X x Y).
+// parallel to X) Y becomes DefaultDirX(X). Z is X x Y. Directions that are already unit and
+// perpendicular up to rounding (|X.Y| <= 1e-15, squared lengths within 1e-15 of 1) are kept as
+// they are, so that a frame read back from its printed digits prints the same digits again. With
+// orthonormalize false the caller vouches for perpendicular directions: X and Y are only normalised
+// and Z = unit(X x Y).
 //
 // The default frame is the global one: origin (0, 0, 0), X, Y, Z the global axes.
 class zRcbAxis {

@@ -1,0 +1,257 @@
+// The elements of 2D sketch points and curves: written from a valid geometry with its values in
+// the kind's order and its flags, read back into a new geometry. A refused read makes nothing
+// and leaves the saved-id map as it was; a failure inside either answers null.
+#include "sketch/QzGeom2d.h"
+#include "sketch/QzGeomXml.h"
+#include "sketch/QzGeomXmlShared.h"
+
+#include "document/QzXmlElements.h"
+#include "kernel/QzModeler.h"
+
+#include <memory>
+#include <vector>
+
+using namespace QzGeomXml;
+
+namespace {
+
+using Point2 = zRPoint2<double>;
+
+bool IsGeom2dKind(QzEntityType_e type) {
+    return type >= QzEntityType_Point2d && type <= QzEntityType_BSpline2d;
+}
+
+void AppendPoint(QzXmlDocument& xml, QzXmlNode* parent, const char* name, const Point2& point) {
+    const double values[2] = {point.X(), point.Y()};
+    AppendVector(xml, parent, name, values, 2);
+}
+
+bool ReadPoint(const QzXmlNode* child, Point2& point) {
+    double values[2] = {0.0, 0.0};
+    if (!ReadVector(child, 2, values)) {
+        return false;
+    }
+    point = Point2(values[0], values[1]);
+    return true;
+}
+
+// "pos" and "angle", "radius1", "radius2": what ellipses and elliptical arcs begin with.
+template <class Ellipse>
+void AppendEllipseValues(QzXmlDocument& xml, QzXmlNode* element, const Ellipse& ellipse) {
+    AppendPoint(xml, element, "pos", ellipse.getCenter());
+    AppendDouble(xml, element, "angle", ellipse.getPrimiaryAxisAngle());
+    AppendDouble(xml, element, "radius1", ellipse.getPrimaryRadius());
+    AppendDouble(xml, element, "radius2", ellipse.getSecondaryRadius());
+}
+
+void AppendSplineValues(QzXmlDocument& xml, QzXmlNode* element, const QzBSpline2d& spline) {
+    AppendInteger(xml, element, "degree", spline.getDegree());
+    AppendFlag(xml, element, "isClosed", spline.isClosed());
+    const zRcbInterval trim = spline.getInterval();
+    WriteIntervalElement(xml, element, trim.Start(), trim.End());
+    WritePoint2dList(xml, element, spline.getPoints());
+    zRBSplineData data;
+    if (spline.ModifiedFromInterpolating() && spline.GetBSpline2dData(data)) {
+        WriteBSplineDataElement(xml, element, data);
+    }
+}
+
+void AppendValues(QzXmlDocument& xml, QzXmlNode* element, QzGeom2d& geometry) {
+    switch (geometry.GetEntityType()) {
+        case QzEntityType_Point2d:
+            // A key point is written where its curve puts it, and reads back as a free point.
+            AppendPoint(xml, element, "pos", static_cast<QzPoint2d&>(geometry).getPosition(false));
+            break;
+        case QzEntityType_Line2d: {
+            const auto& line = static_cast<QzLine2d&>(geometry);
+            AppendPoint(xml, element, "pos1", line.getStartPoint());
+            AppendPoint(xml, element, "pos2", line.getEndPoint());
+            break;
+        }
+        case QzEntityType_Circle2d: {
+            const auto& circle = static_cast<QzCircle2d&>(geometry);
+            AppendPoint(xml, element, "pos", circle.getCenter());
+            AppendDouble(xml, element, "radius", circle.getRadius());
+            break;
+        }
+        case QzEntityType_Ellipse2d:
+            AppendEllipseValues(xml, element, static_cast<QzEllipse2d&>(geometry));
+            break;
+        case QzEntityType_Arc2d: {
+            const auto& arc = static_cast<QzArc2d&>(geometry);
+            AppendPoint(xml, element, "pos", arc.getCenter());
+            AppendDouble(xml, element, "radius", arc.getRadius());
+            AppendDouble(xml, element, "startAngle", arc.getStartAngle());
+            AppendDouble(xml, element, "endAngle", arc.getEndAngle());
+            AppendFlag(xml, element, "IsCouterClockwise", arc.isCouterClockwise());
+            break;
+        }
+        case QzEntityType_EllipticalArc2d: {
+            const auto& arc = static_cast<QzEllipticalArc2d&>(geometry);
+            AppendEllipseValues(xml, element, arc);
+            AppendDouble(xml, element, "startAngle", arc.getStartAngle());
+            AppendDouble(xml, element, "spanAngle", arc.getAngle());
+            AppendFlag(xml, element, "IsCouterClockwise", arc.isCouterClockwise());
+            break;
+        }
+        case QzEntityType_BSpline2d:
+            AppendSplineValues(xml, element, static_cast<QzBSpline2d&>(geometry));
+            break;
+        default:
+            break;
+    }
+}
+
+std::unique_ptr<QzGeom2d> ReadPoint2d(const QzXmlNode* element) {
+    // The position is the first child, whatever its name.
+    Point2 position;
+    if (!ReadPoint(FirstXmlElement(element), position)) {
+        return nullptr;
+    }
+    return std::make_unique<QzPoint2d>(position);
+}
+
+std::unique_ptr<QzGeom2d> ReadLine2d(const QzXmlNode* element) {
+    const QzXmlNode* first = FirstXmlElement(element);
+    Point2 start, end;
+    if (!ReadPoint(first, start) || !ReadPoint(NextXmlElement(first), end)) {
+        return nullptr;
+    }
+    return std::make_unique<QzLine2d>(start, end);
+}
+
+std::unique_ptr<QzGeom2d> ReadCircle2d(const QzXmlNode* element) {
+    Point2 centre;
+    double radius = 0.0;
+    if (!ReadPoint(Child(element, "pos"), centre) || !ReadPositive(element, "radius", radius)) {
+        return nullptr;
+    }
+    return std::make_unique<QzCircle2d>(centre, radius);
+}
+
+struct EllipseValues {
+    Point2 centre;
+    double angle = 0.0;
+    double primary = 0.0;
+    double secondary = 0.0;
+};
+
+bool ReadEllipseValues(const QzXmlNode* element, EllipseValues& values) {
+    return ReadPoint(Child(element, "pos"), values.centre) &&
+           ReadDouble(element, "angle", values.angle) &&
+           ReadPositive(element, "radius1", values.primary) &&
+           ReadPositive(element, "radius2", values.secondary);
+}
+
+std::unique_ptr<QzGeom2d> ReadEllipse2d(const QzXmlNode* element) {
+    EllipseValues values;
+    if (!ReadEllipseValues(element, values)) {
+        return nullptr;
+    }
+    return std::make_unique<QzEllipse2d>(values.centre, values.angle, values.primary,
+                                         values.secondary);
+}
+
+std::unique_ptr<QzGeom2d> ReadArc2d(const QzXmlNode* element) {
+    Point2 centre;
+    double radius = 0.0, start = 0.0, end = 0.0;
+    bool counterClockwise = false;
+    if (!ReadPoint(Child(element, "pos"), centre) || !ReadPositive(element, "radius", radius) ||
+        !ReadDouble(element, "startAngle", "angle1", start) ||
+        !ReadDouble(element, "endAngle", "angle2", end) ||
+        !ReadFlag(element, "IsCouterClockwise", counterClockwise)) {
+        return nullptr;
+    }
+    return std::make_unique<QzArc2d>(centre, radius, start, end, counterClockwise);
+}
+
+std::unique_ptr<QzGeom2d> ReadEllipticalArc2d(const QzXmlNode* element) {
+    EllipseValues values;
+    double start = 0.0, span = 0.0;
+    bool counterClockwise = false;
+    if (!ReadEllipseValues(element, values) || !ReadDouble(element, "startAngle", start) ||
+        !ReadDouble(element, "spanAngle", span) ||
+        !ReadFlag(element, "IsCouterClockwise", counterClockwise)) {
+        return nullptr;
+    }
+    return std::make_unique<QzEllipticalArc2d>(values.centre, values.angle, values.primary,
+                                               values.secondary, start, span, counterClockwise);
+}
+
+std::unique_ptr<QzGeom2d> ReadBSpline2d(const QzXmlNode* element) {
+    int degree = 0;
+    bool closed = false;
+    double start = 0.0, end = 0.0;
+    const QzXmlNode* pointList = Child(element, "points");
+    if (!ReadInt(element, "degree", degree) || !ReadFlag(element, "isClosed", closed) ||
+        !ReadIntervalElement(Child(element, "interval"), &start, &end) || pointList == nullptr) {
+        return nullptr;
+    }
+    // The points are used as read, also from a list whose count is wrong.
+    std::vector<Point2> points;
+    ReadPoint2dList(pointList, points);
+    zRBSplineData data;
+    const bool hasData = ReadBSplineDataElement(Child(element, "bSplineData"), data);
+    auto spline = std::make_unique<QzBSpline2d>(points, degree, closed, hasData ? &data : nullptr);
+    ApplyTrim(*spline, start, end);
+    return spline;
+}
+
+std::unique_ptr<QzGeom2d> MakeGeom2d(QzEntityType_e type, const QzXmlNode* element) {
+    switch (type) {
+        case QzEntityType_Point2d:
+            return ReadPoint2d(element);
+        case QzEntityType_Line2d:
+            return ReadLine2d(element);
+        case QzEntityType_Circle2d:
+            return ReadCircle2d(element);
+        case QzEntityType_Ellipse2d:
+            return ReadEllipse2d(element);
+        case QzEntityType_Arc2d:
+            return ReadArc2d(element);
+        case QzEntityType_EllipticalArc2d:
+            return ReadEllipticalArc2d(element);
+        case QzEntityType_BSpline2d:
+            return ReadBSpline2d(element);
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace
+
+QzXmlNode* WriteGeom2dElement(QzXmlDocument& xml, QzXmlNode* parent, QzEntity* entity) {
+    return QzXmlGuarded(static_cast<QzXmlNode*>(nullptr), [&]() -> QzXmlNode* {
+        if (!QzModeler::ValidEntity(entity, false) || !IsGeom2dKind(entity->GetEntityType())) {
+            return nullptr;
+        }
+        auto* geometry = dynamic_cast<QzGeom2d*>(entity);
+        QzXmlNode* element =
+            geometry != nullptr ? WriteEntityElement(entity, xml, parent) : nullptr;
+        if (element == nullptr) {
+            return nullptr;
+        }
+        AppendValues(xml, element, *geometry);
+        WriteFlags(xml, element, *geometry);
+        return element;
+    });
+}
+
+QzGeom2d* ReadGeom2dElement(const QzXmlNode* element, QzSavedIdMap& savedIds) {
+    return QzXmlGuarded(static_cast<QzGeom2d*>(nullptr), [&]() -> QzGeom2d* {
+        std::int64_t savedId = 0;
+        QzEntityType_e type = QzEntityType_Entity;
+        QzXmlAttribute* visible = nullptr;
+        if (!ReadEntityAttributes(element, &savedId, &type, nullptr, &visible)) {
+            return nullptr;
+        }
+        std::unique_ptr<QzGeom2d> geometry = MakeGeom2d(type, element);
+        if (geometry == nullptr) {
+            return nullptr;
+        }
+        ApplyVisibility(visible, *geometry);
+        ReadFlags<QzGeom2d, QzGeom2d_CS_Status>(element, *geometry);
+        EnterSavedId(savedIds, savedId, geometry.get());
+        return geometry.release();
+    });
+}

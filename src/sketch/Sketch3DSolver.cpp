@@ -1,0 +1,762 @@
+// Sketch3DSolver: parameters of the 3D geometries, equations of the 3D constraints, and the
+// write-back through the geometries' undoable setters after every component converged. A
+// constraint it cannot express answers -1; a failed solve writes nothing.
+#include "sketch/Sketch3DSolver.h"
+
+#include "QzAsmSolver/Equations.h"
+
+#include <cmath>
+#include <numbers>
+#include <stdexcept>
+
+namespace QzAsmSolver {
+
+namespace {
+
+using Equations = std::vector<std::unique_ptr<Equation>>;
+using V3 = zRVector3<double>;
+using P3 = zRPoint3<double>;
+
+enum class Shape {
+    Point,
+    Line,
+    Circle,
+    Arc,
+    Ellipse,
+    Spline
+};
+
+bool ShapeOf(const QzGeom3d* g, Shape& shape) {
+    switch (g->GetEntityType()) {
+        case QzEntityType_Point3d:
+            shape = Shape::Point;
+            return true;
+        case QzEntityType_Line3d:
+            shape = Shape::Line;
+            return true;
+        case QzEntityType_Circle3d:
+            shape = Shape::Circle;
+            return true;
+        case QzEntityType_Arc3d:
+            shape = Shape::Arc;
+            return true;
+        case QzEntityType_Ellipse3d:
+        case QzEntityType_EllipticalArc3d:
+            shape = Shape::Ellipse;
+            return true;
+        case QzEntityType_BSpline3d:
+            shape = Shape::Spline;
+            return true;
+        default:
+            return false;
+    }
+}
+
+void Append(std::vector<double>& values, const P3& p) {
+    values.insert(values.end(), {p.X(), p.Y(), p.Z()});
+}
+
+void Append(std::vector<double>& values, const V3& v) {
+    values.insert(values.end(), {v.X(), v.Y(), v.Z()});
+}
+
+P3 PointAt(const std::vector<double>& v, int at) {
+    return P3(v[at], v[at + 1], v[at + 2]);
+}
+
+V3 VectorAt(const std::vector<double>& v, int at) {
+    return V3(v[at], v[at + 1], v[at + 2]);
+}
+
+// A polynomial, non-periodic spline's poles and full knot vector; false for any other.
+bool SplinePoles(const QzBSpline3d* spline, std::vector<double>& poles, std::vector<double>& knots,
+                 int& degree) {
+    zRBSplineData data;
+    if (!spline->GetBSpline3dData(data) || data.periodic || data.vertexDimension != 3) {
+        return false;
+    }
+    for (double w : data.weights) {
+        if (std::abs(w - 1.0) > 1e-12) {
+            return false;
+        }
+    }
+    knots.clear();
+    for (std::size_t i = 0; i < data.knots.size() && i < data.knotMultiplicities.size(); ++i) {
+        knots.insert(knots.end(), static_cast<std::size_t>(std::max(0, data.knotMultiplicities[i])),
+                     data.knots[i]);
+    }
+    poles = data.vertexCoords;
+    degree = data.degree;
+    const std::size_t count = poles.size() / 3;
+    return degree >= 1 && count > static_cast<std::size_t>(degree) &&
+           knots.size() == count + static_cast<std::size_t>(degree) + 1;
+}
+
+// Values of a geometry in the order its parameters are added (see the header).
+bool ValuesOf(QzGeom3d* g, Shape shape, std::vector<double>& values, int& degree,
+              std::vector<double>& knots) {
+    switch (shape) {
+        case Shape::Point:
+            Append(values, static_cast<QzPoint3d*>(g)->getPosition(false));
+            return true;
+        case Shape::Line: {
+            auto* line = static_cast<QzLine3d*>(g);
+            Append(values, line->getStartPoint());
+            Append(values, line->getEndPoint());
+            return true;
+        }
+        case Shape::Circle:
+        case Shape::Arc: {
+            auto* circle = static_cast<QzCircleForm3d*>(g);
+            const zRcbFrame frame = circle->getFrame();
+            Append(values, frame.Origin());
+            Append(values, V3(frame.DirZ()));
+            values.push_back(circle->getRadius());
+            if (shape == Shape::Arc) {
+                Append(values, circle->getPosition(QzPoint2d_CurveStart));
+                Append(values, circle->getPosition(QzPoint2d_CurveEnd));
+            }
+            return true;
+        }
+        case Shape::Ellipse: {
+            auto* ellipse = static_cast<QzEllipseForm3d*>(g);
+            const zRcbFrame frame = ellipse->getFrame();
+            Append(values, frame.Origin());
+            Append(values, V3(frame.DirZ()));
+            Append(values, V3(ellipse->getMajorAxisDir()));
+            values.push_back(ellipse->getMajorRadius());
+            values.push_back(ellipse->getMinorRadius());
+            return true;
+        }
+        case Shape::Spline:
+            return SplinePoles(static_cast<QzBSpline3d*>(g), values, knots, degree);
+    }
+    return false;
+}
+
+// The frame turned by the smallest rotation that takes its Z to the normal, at a new origin.
+zRcbFrame TurnedFrame(const zRcbFrame& frame, const P3& origin, V3 normal) {
+    normal = normal / std::max(normal.Length(), 1e-300);
+    const V3 z(frame.DirZ());
+    const V3 x(frame.DirX());
+    const V3 axis = z.Cross(normal);
+    const double s = axis.Length();
+    const double c = z.Dot(normal);
+    V3 turnedX = x;
+    if (s > 1e-15) {
+        const V3 k = axis / s;
+        const double angle = std::atan2(s, c);
+        turnedX = x * std::cos(angle) + k.Cross(x) * std::sin(angle) +
+                  k * (k.Dot(x) * (1.0 - std::cos(angle)));
+    }
+    // Antiparallel normals turn half about X, which keeps X.
+    return zRcbFrame(origin, turnedX, normal.Cross(turnedX), true);
+}
+
+void WriteConic(QzFramedCurve3d* curve, const zRcbFrame& frame) {
+    const zRcbFrame old = curve->getFrame();
+    if (!(old.Origin() == frame.Origin()) || !(V3(old.DirX()) == V3(frame.DirX())) ||
+        !(V3(old.DirZ()) == V3(frame.DirZ()))) {
+        curve->setFrame(frame);
+    }
+}
+
+void WriteEllipse(QzEllipseForm3d* ellipse, const std::vector<double>& v) {
+    const zRcbFrame frame = TurnedFrame(ellipse->getFrame(), PointAt(v, 0), VectorAt(v, 3));
+    const V3 normal(frame.DirZ());
+    V3 major = VectorAt(v, 6);
+    major = major - normal * major.Dot(normal);
+    const double majorAngle = std::atan2(major.Dot(V3(frame.DirY())), major.Dot(V3(frame.DirX())));
+    // The primary axis keeps its role: an elliptical arc's angles are measured from it.
+    const bool primaryMajor = ellipse->getPrimaryRadius() >= ellipse->getSecondaryRadius();
+    WriteConic(ellipse, frame);
+    const double R = std::abs(v[9]);
+    const double r = std::abs(v[10]);
+    ellipse->setPrimaryAxisAngle(zRcbInterval::AngleClampMin(
+        majorAngle - (primaryMajor ? 0.0 : std::numbers::pi / 2.0), 0.0, 2.0 * std::numbers::pi));
+    ellipse->setPrimaryRadius(primaryMajor ? R : r);
+    ellipse->setSecondaryRadius(primaryMajor ? r : R);
+}
+
+// Writes solved values through the geometry's public setters.
+void WriteValues(QzGeom3d* g, Shape shape, const std::vector<double>& v) {
+    switch (shape) {
+        case Shape::Point:
+            static_cast<QzPoint3d*>(g)->setPosition(PointAt(v, 0));
+            return;
+        case Shape::Line: {
+            auto* line = static_cast<QzLine3d*>(g);
+            line->setStartPoint(PointAt(v, 0));
+            line->setEndPoint(PointAt(v, 3));
+            return;
+        }
+        case Shape::Circle:
+        case Shape::Arc: {
+            auto* circle = static_cast<QzCircleForm3d*>(g);
+            const zRcbFrame frame = TurnedFrame(circle->getFrame(), PointAt(v, 0), VectorAt(v, 3));
+            WriteConic(circle, frame);
+            circle->setRadius(v[6]);
+            if (shape == Shape::Arc) {
+                auto* arc = static_cast<QzArc3d*>(g);
+                arc->setStartAngle(AngleOnArc3d(frame.Origin(), PointAt(v, 7), frame));
+                arc->setEndAngle(AngleOnArc3d(frame.Origin(), PointAt(v, 10), frame));
+            }
+            return;
+        }
+        case Shape::Ellipse:
+            WriteEllipse(static_cast<QzEllipseForm3d*>(g), v);
+            return;
+        case Shape::Spline:
+            // Poles are fixed: a spline keeps its shape.
+            return;
+    }
+}
+
+double DoubleAt(const QzConstraint3dParam& p, int i) {
+    double value = 0.0;
+    p.GetDValue(value, i);
+    return value;
+}
+
+int SideAt(const QzConstraint3dParam& p, int i) {
+    int side = 1;
+    p.GetIValue(side, i);
+    return side < 0 ? -1 : 1;
+}
+
+PointRef P(const std::vector<ParameterId>& params, int at) {
+    return PointRef::Of(params[at], params[at + 1], params[at + 2]);
+}
+
+Equations One(std::unique_ptr<Equation> equation) {
+    Equations equations;
+    if (equation != nullptr) {
+        equations.push_back(std::move(equation));
+    }
+    return equations;
+}
+
+// Only complete sets count: a null equation refuses the whole constraint.
+Equations All(std::vector<std::unique_ptr<Equation>> equations) {
+    for (const auto& equation : equations) {
+        if (equation == nullptr) {
+            return {};
+        }
+    }
+    return equations;
+}
+
+template <class... E>
+Equations AllOf(E&&... equations) {
+    std::vector<std::unique_ptr<Equation>> list;
+    (list.push_back(std::forward<E>(equations)), ...);
+    return All(std::move(list));
+}
+
+// Ids of the equations beyond a constraint's or geometry's first: below zero, never a UUID.
+ConstraintId ExtraId(std::int64_t uuid, int k) {
+    return -(uuid * 16 + k);
+}
+
+}  // namespace
+
+struct Sketch3DSolver::Geometry {
+    QzGeom3d* model = nullptr;
+    Shape shape = Shape::Point;
+    std::vector<ParameterId> params;
+    std::vector<double> initial;
+    int degree = 0;
+    std::vector<double> knots;
+    std::vector<ParameterId> middle;  // a line's middle point, made on first use
+};
+
+Sketch3DSolver::Sketch3DSolver() = default;
+Sketch3DSolver::~Sketch3DSolver() = default;
+
+void Sketch3DSolver::TakeOverRecords(const Sketch3DSolver& previous) {
+    system_.TakeOverRecords(previous.system_);
+}
+
+Sketch3DSolver::Geometry* Sketch3DSolver::GeometryOf(QzGeom3d* g) {
+    if (g == nullptr) {
+        return nullptr;
+    }
+    if (auto found = geometries_.find(g); found != geometries_.end()) {
+        return found->second.get();
+    }
+    auto geometry = std::make_unique<Geometry>();
+    geometry->model = g;
+    if (!ShapeOf(g, geometry->shape) ||
+        !ValuesOf(g, geometry->shape, geometry->initial, geometry->degree, geometry->knots)) {
+        return nullptr;
+    }
+    const Shape shape = geometry->shape;
+    const bool fixed = g->getIsFixed() || shape == Shape::Spline;
+    const bool conic = shape == Shape::Circle || shape == Shape::Arc || shape == Shape::Ellipse;
+    // A unit of a direction parameter moves a conic by about its radius.
+    const double size =
+        conic ? std::max(std::abs(geometry->initial[shape == Shape::Ellipse ? 9 : 6]), 1e-9) : 1.0;
+    for (std::size_t i = 0; i < geometry->initial.size(); ++i) {
+        const bool direction = conic && i >= 3 && i < (shape == Shape::Ellipse ? 9u : 6u);
+        geometry->params.push_back(
+            system_.AddParameter(geometry->initial[i], g->UUID(), fixed, direction ? size : 1.0));
+    }
+    Geometry* made = geometry.get();
+    geometries_.emplace(g, std::move(geometry));
+    AddShapeEquations(*made);
+    return made;
+}
+
+void Sketch3DSolver::AddShapeEquations(const Geometry& geometry) {
+    const auto& p = geometry.params;
+    const std::int64_t uuid = geometry.model->UUID();
+    switch (geometry.shape) {
+        case Shape::Circle:
+            system_.AddConstraint(ExtraId(uuid, 9), MakeUnitLength(P(p, 3)));
+            return;
+        case Shape::Arc: {
+            system_.AddConstraint(ExtraId(uuid, 9), MakeUnitLength(P(p, 3)));
+            const CurveRef circle = CurveRef::Circle(P(p, 0), P(p, 3), p[6]);
+            system_.AddConstraint(ExtraId(uuid, 10), MakePointOnCircle(P(p, 7), circle));
+            system_.AddConstraint(ExtraId(uuid, 11), MakePointOnCircle(P(p, 10), circle));
+            return;
+        }
+        case Shape::Ellipse:
+            system_.AddConstraint(ExtraId(uuid, 9), MakeUnitLength(P(p, 3)));
+            system_.AddConstraint(ExtraId(uuid, 10), MakeUnitLength(P(p, 6)));
+            system_.AddConstraint(ExtraId(uuid, 11),
+                                  MakePerpendicular(DirectionRef::OfVector(P(p, 3)),
+                                                    DirectionRef::OfVector(P(p, 6))));
+            return;
+        default:
+            return;
+    }
+}
+
+PointRef Sketch3DSolver::MiddleOf(Geometry& line) {
+    if (line.middle.empty()) {
+        const auto& p = line.params;
+        const bool fixed = line.model->getIsFixed();
+        for (int i = 0; i < 3; ++i) {
+            const double value = 0.5 * (line.initial[i] + line.initial[3 + i]);
+            line.middle.push_back(system_.AddParameter(value, kNoGroup, fixed));
+        }
+        system_.AddConstraint(
+            ExtraId(line.model->UUID(), 12),
+            MakeLinearCombination(P(line.middle, 0), {P(p, 0), P(p, 3)}, {0.5, 0.5}));
+    }
+    return P(line.middle, 0);
+}
+
+bool Sketch3DSolver::PointOf(QzGeom3d* g, PointRef& point) {
+    if (g == nullptr || g->GetEntityType() != QzEntityType_Point3d) {
+        return false;
+    }
+    auto* asPoint = static_cast<QzPoint3d*>(g);
+    QzCurve3d* curve = asPoint->getRefGeom3d();
+    const QzPoint3dType_e kind = asPoint->getRefType();
+    const bool view =
+        curve != nullptr && kind >= QzPoint2d_CurveStart && kind <= QzPoint2d_CurveCenter;
+    Geometry* geometry = GeometryOf(view ? curve : g);
+    if (geometry == nullptr) {
+        return false;
+    }
+    const auto& p = geometry->params;
+    if (!view || geometry->shape == Shape::Point) {
+        point = P(p, 0);
+        return true;
+    }
+    const bool isEnd = kind == QzPoint2d_CurveStart || kind == QzPoint2d_CurveEnd;
+    switch (geometry->shape) {
+        case Shape::Line:
+            if (kind == QzPoint2d_CurveMid) {
+                point = MiddleOf(*geometry);
+                return true;
+            }
+            if (!isEnd) {
+                return false;
+            }
+            point = P(p, kind == QzPoint2d_CurveStart ? 0 : 3);
+            return true;
+        case Shape::Arc:
+            if (isEnd) {
+                point = P(p, kind == QzPoint2d_CurveStart ? 7 : 10);
+                return true;
+            }
+            [[fallthrough]];
+        case Shape::Circle:
+        case Shape::Ellipse:
+            if (kind != QzPoint2d_CurveCenter) {
+                return false;
+            }
+            point = P(p, 0);
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool Sketch3DSolver::LineOf(QzGeom3d* g, LineRef& line) {
+    Geometry* geometry =
+        g != nullptr && g->GetEntityType() == QzEntityType_Line3d ? GeometryOf(g) : nullptr;
+    if (geometry == nullptr) {
+        return false;
+    }
+    line = {P(geometry->params, 0), P(geometry->params, 3)};
+    return true;
+}
+
+bool Sketch3DSolver::CurveOf(QzGeom3d* g, CurveRef& curve) {
+    Geometry* geometry =
+        g != nullptr && g->GetEntityType() != QzEntityType_Point3d ? GeometryOf(g) : nullptr;
+    if (geometry == nullptr) {
+        return false;
+    }
+    const auto& p = geometry->params;
+    switch (geometry->shape) {
+        case Shape::Line:
+            curve = CurveRef::Line({P(p, 0), P(p, 3)});
+            return true;
+        case Shape::Circle:
+        case Shape::Arc:
+            curve = CurveRef::Circle(P(p, 0), P(p, 3), p[6]);
+            return true;
+        case Shape::Ellipse:
+            curve = CurveRef::Ellipse(P(p, 0), P(p, 3), P(p, 6), p[9], p[10]);
+            return true;
+        case Shape::Spline: {
+            std::vector<PointRef> poles;
+            for (std::size_t i = 0; i + 2 < p.size(); i += 3) {
+                poles.push_back(P(p, static_cast<int>(i)));
+            }
+            curve = CurveRef::Spline(poles, geometry->degree, geometry->knots);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+bool Sketch3DSolver::CentreOf(QzGeom3d* g, PointRef& centre) {
+    CurveRef curve;
+    if (PointOf(g, centre)) {
+        return true;
+    }
+    if (!CurveOf(g, curve) || curve.kind == CurveKind::Line || curve.kind == CurveKind::Spline) {
+        return false;
+    }
+    centre = P(curve.params, 0);
+    return true;
+}
+
+bool Sketch3DSolver::DirectionOf(QzGeom3d* g, DirectionRef& direction) {
+    LineRef line;
+    if (LineOf(g, line)) {
+        direction = DirectionRef::OfLine(line);
+        return true;
+    }
+    CurveRef curve;
+    if (!CurveOf(g, curve) || curve.kind == CurveKind::Spline) {
+        return false;
+    }
+    direction = DirectionRef::OfVector(P(curve.params, 3));
+    return true;
+}
+
+Equations Sketch3DSolver::CoincidentEquations(QzGeom3d* a, QzGeom3d* b, bool& noEquation) {
+    PointRef p, q;
+    LineRef la, lb;
+    CurveRef cb;
+    if (LineOf(a, la)) {
+        // Two lines collinear: both ends of the second on the first.
+        return LineOf(b, lb) ? AllOf(MakePointOnLine(lb.start, la), MakePointOnLine(lb.end, la))
+                             : Equations{};
+    }
+    if (!PointOf(a, p)) {
+        return {};
+    }
+    if (PointOf(b, q)) {
+        noEquation = joins_.AlreadyJoined(p, q);
+        return noEquation ? Equations{} : One(MakeCoincident(p, q));
+    }
+    if (LineOf(b, lb)) {
+        return One(MakePointOnLine(p, lb));
+    }
+    if (!CurveOf(b, cb) || cb.kind == CurveKind::Spline) {
+        return {};
+    }
+    return One(cb.kind == CurveKind::Circle ? MakePointOnCircle(p, cb) : MakePointOnCurve(p, cb));
+}
+
+Equations Sketch3DSolver::ConcentricEquations(QzGeom3d* a, QzGeom3d* b) {
+    PointRef p, q;
+    LineRef la;
+    DirectionRef db;
+    if (!LineOf(a, la)) {
+        return CentreOf(a, p) && CentreOf(b, q) ? One(MakeCoincident(p, q)) : Equations{};
+    }
+    bool unused = false;
+    if (b != nullptr && b->GetEntityType() == QzEntityType_Line3d) {
+        return CoincidentEquations(a, b, unused);
+    }
+    if (!CentreOf(b, q)) {
+        return {};
+    }
+    if (b->GetEntityType() == QzEntityType_Point3d) {
+        return One(MakePointOnLine(q, la));
+    }
+    // The line is the conic's axis: its centre on the line, its normal along it.
+    return DirectionOf(b, db)
+               ? AllOf(MakePointOnLine(q, la), MakeParallel(DirectionRef::OfLine(la), db))
+               : Equations{};
+}
+
+Equations Sketch3DSolver::SymmetricEquations(QzGeom3d* axis, QzGeom3d* a, QzGeom3d* b) {
+    LineRef mirror;
+    if (!LineOf(axis, mirror) || a == nullptr || b == nullptr) {
+        return {};
+    }
+    PointRef p, q;
+    LineRef la, lb;
+    CurveRef ca, cb;
+    if (PointOf(a, p)) {
+        return PointOf(b, q) ? One(MakeSymmetric(p, q, mirror)) : Equations{};
+    }
+    if (LineOf(a, la)) {
+        return LineOf(b, lb) ? AllOf(MakeSymmetric(la.start, lb.start, mirror),
+                                     MakeSymmetric(la.end, lb.end, mirror))
+                             : Equations{};
+    }
+    if (!CurveOf(a, ca) || !CurveOf(b, cb) || ca.kind != cb.kind || ca.kind == CurveKind::Spline) {
+        return {};
+    }
+    const PointRef centreA = P(ca.params, 0);
+    const PointRef centreB = P(cb.params, 0);
+    if (a->GetEntityType() == QzEntityType_Arc3d) {
+        const auto& pa = GeometryOf(a)->params;
+        const auto& pb = GeometryOf(b)->params;
+        return AllOf(MakeSymmetric(centreA, centreB, mirror),
+                     MakeSymmetric(P(pa, 7), P(pb, 7), mirror),
+                     MakeSymmetric(P(pa, 10), P(pb, 10), mirror));
+    }
+    if (ca.kind == CurveKind::Ellipse) {
+        return AllOf(MakeSymmetric(centreA, centreB, mirror),
+                     MakeEqualRadius(ca.params[9], cb.params[9]),
+                     MakeEqualRadius(ca.params[10], cb.params[10]));
+    }
+    return AllOf(MakeSymmetric(centreA, centreB, mirror),
+                 MakeEqualRadius(ca.params[6], cb.params[6]));
+}
+
+Equations Sketch3DSolver::CurvePropertyEquations(QzGeom3d* a, QzGeom3d* b,
+                                                 const QzConstraint3dParam& param) {
+    CurveRef ca, cb;
+    if (!CurveOf(a, ca)) {
+        return {};
+    }
+    cb = ca;
+    if (b != nullptr && !CurveOf(b, cb)) {
+        return {};
+    }
+    const double t1 = DoubleAt(param, 0);
+    const double t2 = DoubleAt(param, 1);
+    int order = 1;
+    param.GetIValue(order, 0);
+    switch (param.Type()) {
+        case QzConstraint3dParam::EqualK:
+            return One(MakeCurvatureEqual(ca, t1, cb, t2));
+        case QzConstraint3dParam::EqualD:
+            return One(MakeDerivativeEqual(ca, t1, cb, t2, order));
+        case QzConstraint3dParam::SetK:
+            return One(MakeCurvatureAt(ca, t1, t2));
+        case QzConstraint3dParam::EqualN:
+            return One(MakeNormalEqual(ca, t1, cb, t2));
+        default:
+            return {};
+    }
+}
+
+Equations Sketch3DSolver::GeometrySetEquations(QzConstraint3d* constraint) {
+    const std::vector<QzGeom3d*> g = constraint->ValidGeometries();
+    const QzConstraint3dParam& param = constraint->Params();
+    std::vector<PointRef> points;
+    std::vector<double> reference = constraint->ResultData().DoubleValues();
+    const bool keepShape = reference.size() == g.size() * 3;
+    std::vector<double> drawn;
+    for (QzGeom3d* geometry : g) {
+        PointRef point;
+        if (!PointOf(geometry, point)) {
+            return {};
+        }
+        points.push_back(point);
+        for (int i = 0; i < 3; ++i) {
+            drawn.push_back(system_.Value(point.c[i]));
+        }
+    }
+    if (points.empty()) {
+        return {};
+    }
+    if (!keepShape) {
+        reference = drawn;
+        QzParam kept;
+        for (std::size_t i = 0; i < drawn.size(); ++i) {
+            kept.SetDValue(drawn[i], static_cast<int>(i));
+        }
+        newResults_[constraint] = kept;
+    }
+    Equations equations;
+    if (points.size() > 1) {
+        static const SetKind kinds[] = {SetKind::Rigid, SetKind::Similar, SetKind::Uniform,
+                                        SetKind::PerAxis};
+        equations.push_back(MakeGeometrySet(kinds[param.Type() - QzConstraint3dParam::RigidSet],
+                                            points, reference));
+    }
+    if (param.DoubleValues().size() >= 3) {
+        // The anchor: the first point at the three doubles, through fixed parameters.
+        const ParameterId x = system_.AddParameter(DoubleAt(param, 0), kNoGroup, true);
+        const ParameterId y = system_.AddParameter(DoubleAt(param, 1), kNoGroup, true);
+        const ParameterId z = system_.AddParameter(DoubleAt(param, 2), kNoGroup, true);
+        equations.push_back(MakeCoincident(points[0], PointRef::Of(x, y, z)));
+    }
+    return All(std::move(equations));
+}
+
+Equations Sketch3DSolver::EquationsFor(QzConstraint3d* constraint, bool& noEquation) {
+    noEquation = false;
+    const std::vector<QzGeom3d*> g = constraint->ValidGeometries();
+    const QzConstraint3dParam& param = constraint->Params();
+    QzGeom3d* a = g.empty() ? nullptr : g[0];
+    QzGeom3d* b = g.size() > 1 ? g[1] : nullptr;
+    PointRef p, q;
+    LineRef la, lb;
+    CurveRef ca, cb;
+    DirectionRef da, db;
+    switch (constraint->Type()) {
+        case QzConstraint3d_Coincident:
+            return CoincidentEquations(a, b, noEquation);
+        case QzConstraint3d_Concentric:
+            return ConcentricEquations(a, b);
+        case QzConstraint3d_Tangent:
+            return CurveOf(a, ca) && CurveOf(b, cb) ? One(MakeTangent(ca, cb)) : Equations{};
+        case QzConstraint3d_Parallel:
+        case QzConstraint3d_Perpendicular:
+        case QzConstraint3d_Angle:
+            if (!DirectionOf(a, da) || !DirectionOf(b, db)) {
+                return {};
+            }
+            if (constraint->Type() == QzConstraint3d_Parallel) {
+                return One(MakeParallel(da, db));
+            }
+            if (constraint->Type() == QzConstraint3d_Perpendicular) {
+                return One(MakePerpendicular(da, db));
+            }
+            return One(MakeAngle(da, SideAt(param, 0), db, SideAt(param, 1), DoubleAt(param, 0)));
+        case QzConstraint3d_Symmetric:
+            return g.size() == 3 ? SymmetricEquations(a, b, g[2]) : Equations{};
+        case QzConstraint3d_Equal:
+            if (LineOf(a, la) && LineOf(b, lb)) {
+                return One(MakeEqualLength(la, lb));
+            }
+            if (!CurveOf(a, ca) || !CurveOf(b, cb) || ca.kind != CurveKind::Circle ||
+                cb.kind != CurveKind::Circle) {
+                return {};
+            }
+            return One(MakeEqualRadius(ca.params[6], cb.params[6]));
+        case QzConstraint3d_Radius:
+            if (!CurveOf(a, ca) ||
+                (ca.kind != CurveKind::Circle && ca.kind != CurveKind::Ellipse)) {
+                return {};
+            }
+            return One(
+                MakeRadius(ca.params[ca.kind == CurveKind::Circle ? 6 : 9], DoubleAt(param, 0)));
+        case QzConstraint3d_Distance: {
+            if (!PointOf(a, p) || !PointOf(b, q)) {
+                return {};
+            }
+            int mode = 0;
+            param.GetIValue(mode, 0);
+            if (mode >= 1 && mode <= 3) {
+                return One(MakeAxisDistance(p, q, mode - 1, DoubleAt(param, 0)));
+            }
+            return One(MakeDistance(p, q, DoubleAt(param, 0)));
+        }
+        case QzConstraint3d_CurveProperties:
+            return CurvePropertyEquations(a, b, param);
+        case QzConstraint3d_GeometrySet:
+            return GeometrySetEquations(constraint);
+        default:
+            // Pattern and KinematicPair are the assembly solver's.
+            return {};
+    }
+}
+
+int Sketch3DSolver::addConstraintToSolver(QzConstraint3d* constraint) {
+    if (constraint == nullptr) {
+        return -1;
+    }
+    bool noEquation = false;
+    Equations equations = EquationsFor(constraint, noEquation);
+    const ConstraintId id = constraint->UUID();
+    if (noEquation) {
+        constraints_[id] = constraint;
+        taken_.push_back(constraint);
+        return static_cast<int>(taken_.size()) - 1;
+    }
+    if (equations.empty()) {
+        newResults_.erase(constraint);
+        return -1;
+    }
+    std::vector<ConstraintId> added;
+    for (std::size_t i = 0; i < equations.size(); ++i) {
+        const ConstraintId equationId = i == 0 ? id : ExtraId(id, static_cast<int>(i));
+        if (system_.AddConstraint(equationId, std::move(equations[i])) < 0) {
+            // The system has no way to take an equation back: a partly added constraint would
+            // bind without being named, so refusing it is only safe for the first equation.
+            if (!added.empty()) {
+                throw std::runtime_error("constraint taken in part");
+            }
+            newResults_.erase(constraint);
+            return -1;
+        }
+        added.push_back(equationId);
+        constraints_[equationId] = constraint;
+    }
+    taken_.push_back(constraint);
+    return static_cast<int>(taken_.size()) - 1;
+}
+
+bool Sketch3DSolver::Solve() {
+    report_ = system_.Solve();
+    if (!report_.success) {
+        return false;
+    }
+    WriteBack();
+    return true;
+}
+
+void Sketch3DSolver::WriteBack() {
+    WriteSolvedGroups<QzGeom3d_CS_Status>(
+        report_, geometries_,
+        [](QzGeom3d* model, const Geometry& geometry, const std::vector<double>& values) {
+            WriteValues(model, geometry.shape, values);
+        });
+    for (const auto& [constraint, result] : newResults_) {
+        constraint->SetResultData(result);
+    }
+}
+
+std::vector<QzConstraint3d*> Sketch3DSolver::ConflictingConstraints() const {
+    auto find = [this](ConstraintId id) -> QzConstraint3d* {
+        const auto found = constraints_.find(id);
+        return found != constraints_.end() ? found->second : nullptr;
+    };
+    return NamedConflicts<QzConstraint3d>(
+        report_.conflicting, find, [](QzConstraint3d* constraint) {
+            const auto geometries = constraint->ValidGeometries();
+            return constraint->Type() == QzConstraint3d_Coincident && geometries.size() == 2 &&
+                   geometries[0]->GetEntityType() == QzEntityType_Point3d &&
+                   geometries[1]->GetEntityType() == QzEntityType_Point3d;
+        });
+}
+
+}  // namespace QzAsmSolver

@@ -1,0 +1,116 @@
+// Sketch3DSolver: the glue between a 3D sketch's constraints and the solver core, beside the 2D
+// solver and on the same pattern. It turns geometries into parameters and constraints into
+// equations; a refused constraint answers -1, and a failed solve writes nothing and keeps the
+// ids of the conflicting constraints.
+//
+// Parameters (model space; a key point is a view of its curve's values):
+//   point          x, y, z
+//   line           start, end; its middle key point is a point of its own held at their mean
+//   circle         centre, normal, radius
+//   arc            centre, normal, radius, start point, end point (both kept on the circle)
+//   ellipse, elliptical arc   centre, normal, major direction, major and minor radius
+//   B-spline       its poles, fixed: a spline keeps its shape and other curves meet it
+// A conic's orientation is its unit normal, three parameters kept of unit length by an equation
+// (an ellipse's major direction also unit and across the normal). What is written back is the
+// current frame turned by the smallest rotation that takes its Z to the solved normal, an
+// incremental rotation of the frame as drawn: X stays where it was as far as the plane allows,
+// arcs keep the meaning of their angles and the step is well conditioned near the solution.
+//
+// What each constraint keeps:
+//   Coincident     point on point, on a line, in a circle or on an ellipse; two lines collinear.
+//   Concentric     equal centres (a point is its own centre); with a line, the other's centre on
+//                  it and, for a conic, its normal along the line (the line is the conic's
+//                  axis); two lines collinear.
+//   Tangent        tangent contact in space at contact parameters of the equation's own (a
+//                  B-spline as drawn).
+//   Parallel, Perpendicular   of the directions: a line's from start to end, a conic's normal.
+//   Symmetric      in space the mirror is the half-turn about the axis line (the reflection
+//                  through the line): points pair up, a line's start and end with the other's,
+//                  a conic's centre with the other's and its radii equal, an arc's start and end
+//                  with the other's as well.
+//   Equal          equal length of two lines, equal radius of two circles or arcs.
+//   Angle          the angle in degrees between the half-lines the two side integers choose (+1
+//                  the direction, -1 its opposite; 0 counts as +1), each a line direction or a
+//                  conic normal: between a line and a conic the angle of the line to the conic's
+//                  normal, so 0 is a line along the conic's axis.
+//   Radius         the radius of a circle or arc, the major radius of an ellipse.
+//   Distance       |q - p|; with the mode integer 1, 2 or 3 |dx|, |dy| or |dz|.
+//   CurveProperties   as in 2D with the 3D curvature, derivatives and principal normals (t the
+//                  solver's curve parameter); SetD, whose direction is an angle in a plane, has
+//                  no meaning in space and is refused.
+//   GeometrySet    the points stay a rigid, similar, uniformly or per-axis scaled image of the
+//                  shape they had when first solved (kept in the result data); with three
+//                  doubles the first point is anchored there.
+// Pattern and KinematicPair belong to the assembly solver and are refused, as are the key points
+// the parameters do not hold (an arc's middle, an elliptical arc's ends, a spline's points).
+// cs status: 1 no freedom left, 2 held by redundant constraints, 0 freedom left.
+#pragma once
+
+#include "QzAsmSolver/System.h"
+#include "sketch/QzConstraint3d.h"
+#include "sketch/QzCurve3d.h"
+#include "sketch/SketchSolverGlue.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace QzAsmSolver {
+
+class Sketch3DSolver {
+public:
+    Sketch3DSolver();
+    virtual ~Sketch3DSolver();
+    Sketch3DSolver(const Sketch3DSolver&) = delete;
+    Sketch3DSolver& operator=(const Sketch3DSolver&) = delete;
+
+    // The records of the previous solve: components found unchanged are neither iterated nor
+    // written.
+    void TakeOverRecords(const Sketch3DSolver& previous);
+    // Takes one constraint; its index, or -1 for a constraint the solver cannot take.
+    int addConstraintToSolver(QzConstraint3d* constraint);
+    // Solves every taken constraint; on success writes the geometries whose values changed,
+    // their cs status and the result data. False leaves the model untouched.
+    virtual bool Solve();
+
+    const SolveReport& LastReport() const { return report_; }
+    // The constraints of the smallest unsatisfied set of a failed solve; Coincident joins of
+    // two points are left out unless nothing else conflicts.
+    std::vector<QzConstraint3d*> ConflictingConstraints() const;
+
+    struct Geometry;
+
+private:
+    Geometry* GeometryOf(QzGeom3d* geometry);
+    bool PointOf(QzGeom3d* geometry, PointRef& point);
+    bool LineOf(QzGeom3d* geometry, LineRef& line);
+    bool CurveOf(QzGeom3d* geometry, CurveRef& curve);
+    bool CentreOf(QzGeom3d* geometry, PointRef& centre);
+    bool DirectionOf(QzGeom3d* geometry, DirectionRef& direction);
+    PointRef MiddleOf(Geometry& line);
+    // Adds the geometry's own equations (unit normals, arc ends on the circle).
+    void AddShapeEquations(const Geometry& geometry);
+    // The equations of a constraint, main one first; empty with noEquation for a repeated join.
+    std::vector<std::unique_ptr<Equation>> EquationsFor(QzConstraint3d* constraint,
+                                                        bool& noEquation);
+    std::vector<std::unique_ptr<Equation>> CoincidentEquations(QzGeom3d* a, QzGeom3d* b,
+                                                               bool& noEquation);
+    std::vector<std::unique_ptr<Equation>> ConcentricEquations(QzGeom3d* a, QzGeom3d* b);
+    std::vector<std::unique_ptr<Equation>> SymmetricEquations(QzGeom3d* axis, QzGeom3d* a,
+                                                              QzGeom3d* b);
+    std::vector<std::unique_ptr<Equation>> CurvePropertyEquations(QzGeom3d* a, QzGeom3d* b,
+                                                                  const QzConstraint3dParam& p);
+    std::vector<std::unique_ptr<Equation>> GeometrySetEquations(QzConstraint3d* constraint);
+    void WriteBack();
+
+    System system_;
+    std::map<QzGeom3d*, std::unique_ptr<Geometry>> geometries_;
+    std::map<ConstraintId, QzConstraint3d*> constraints_;
+    std::vector<QzConstraint3d*> taken_;
+    PointJoins joins_;
+    std::map<QzConstraint3d*, QzParam> newResults_;
+    SolveReport report_;
+};
+
+}  // namespace QzAsmSolver

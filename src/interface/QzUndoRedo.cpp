@@ -30,8 +30,9 @@ void BringInLine(QzModelDoc* document) {
         sketch->SolveSketch();
     }
     if (QzSketch3d* sketch = GetActiveSketch3d(document)) {
-        // A 3D sketch solves on demand; its next solve goes through everything.
+        // The restored geometry is not what the last solve's records describe.
         sketch->SetFullCalculate(true);
+        sketch->SolveSketch();
     }
     if (document->IsKindOf(QzEntityType_Assembly)) {
         if (QzAsmSolver::QzSolver3DBase* solver = static_cast<QzAssembly*>(document)->AsmSolver()) {

@@ -1,5 +1,6 @@
-// Save and open of a ".qzdoc" file holding a 500-face plate, beside the same shape written and
-// read by BinTools to and from a file and the layer's own part-file transmit and receive.
+// Save and open of a ".qzdoc" file holding a 500-face plate, through the container and through
+// the document operations a request calls, beside the same shape written and read by BinTools
+// to and from a file and the layer's own part-file transmit and receive.
 // A failed save or open ends its benchmark with an error.
 #include "document/QzModelDocOptions.h"
 #include "document/QzPart.h"
@@ -47,33 +48,47 @@ std::string Scratch(const char* ending) {
     return "/tmp/varnholt-bench-document-" + std::to_string(::getpid()) + ending;
 }
 
-// range(0) 1: save; 0: open of the saved file.
+bool Save(QzModelDoc& document, const std::string& path, bool throughRequest) {
+    std::string error;
+    if (throughRequest)
+        return document.SaveDocument(path, QzModelDocSaveModel_EmbedUnsaved, error);
+    QzModelDocSaveOptions options;
+    return document.DoSaveDocument(path, options, error);
+}
+
+QzModelDoc* Open(const std::string& path, bool throughRequest) {
+    std::string error;
+    if (throughRequest)
+        return QzModelDoc::OpenDocument(path, error);
+    QzModelDocReadOptions options;
+    return QzModelDoc::DoOpenDocument(path, options, error);
+}
+
+// range(0) 1: save; 0: open of the saved file. range(1) 1: through SaveDocument and
+// OpenDocument; 0: the container's DoSaveDocument and DoOpenDocument.
 void BM_DocumentFile(benchmark::State& state) {
     if (!EngineStarted()) {
         state.SkipWithError("no engine");
         return;
     }
     const bool save = state.range(0) != 0;
+    const bool throughRequest = state.range(1) != 0;
     const std::string path = Scratch(".qzdoc");
     QzPart part;
     part.AddBody(bench::MakePlate(kPlateFaces));
-    QzModelDocSaveOptions saveOptions;
-    std::string unused;
-    if (!part.DoSaveDocument(path, saveOptions, unused)) {
+    if (!Save(part, path, throughRequest)) {
         state.SkipWithError("save failed");
         return;
     }
     for (auto _ : state) {
         if (save) {
-            QzModelDocSaveOptions options;
-            if (!part.DoSaveDocument(path, options, unused)) {
+            if (!Save(part, path, throughRequest)) {
                 state.SkipWithError("save failed");
                 break;
             }
             continue;
         }
-        QzModelDocReadOptions options;
-        std::unique_ptr<QzModelDoc> back(QzModelDoc::DoOpenDocument(path, options, unused));
+        std::unique_ptr<QzModelDoc> back(Open(path, throughRequest));
         if (back == nullptr || back->AliveBodies().size() != 1) {
             state.SkipWithError("open failed");
             break;
@@ -84,7 +99,10 @@ void BM_DocumentFile(benchmark::State& state) {
     }
     std::remove(path.c_str());
 }
-BENCHMARK(BM_DocumentFile)->Arg(1)->Arg(0)->ArgName("save")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DocumentFile)
+    ->ArgsProduct({{1, 0}, {0, 1}})
+    ->ArgNames({"save", "request"})
+    ->Unit(benchmark::kMillisecond);
 
 // range(0) 1: write; 0: read.
 void BM_BinToolsFile(benchmark::State& state) {

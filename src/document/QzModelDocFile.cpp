@@ -283,7 +283,7 @@ QzModelDoc* ReadDocumentFile(const std::string& filePath, QzModelDocReadOptions&
             return nullptr;
         }
     }
-    document->SetName(zRPahHelper::GetFileTitle(filePath));
+    document->SetName(QzModeler::FileTitleOfPath(filePath));
     document->SetSavedFilePathName(filePath);
     if (!ReadGeometry(root.Get(), options)) {
         return nullptr;

@@ -7,7 +7,6 @@
 #include "assembly/QzAssembly.h"
 #include "document/QzModelDocOptions.h"
 #include "document/QzPart.h"
-#include "kernel/QzBodyColour.h"
 #include "kernel/QzLog.h"
 #include "kernel/QzModeler.h"
 #include "kernel/pkMemory.h"
@@ -54,38 +53,6 @@ std::string UsablePath(const std::string& path) {
     return zRPahHelper::NormalizeSeparators(usable);
 }
 
-// Deletes the bodies that the kernel still knows, for a STEP import whose bodies did not all
-// reach the new part.
-void DeleteBodies(const std::vector<cvBody>& bodies) {
-    for (cvBody body : bodies) {
-        PK_CLASS_t kind = 0;
-        if (PK_ENTITY_ask_class(body, &kind) == 0 && kind == PK_CLASS_body) {
-            PK_ENTITY_delete(1, &body);
-        }
-    }
-}
-
-// The part route of reading loose kernel bodies: one new part named by the file's title, with
-// the first body's colour; a body that cannot be taken into the part is deleted.
-QzModelDoc* PartOfReadBodies(const std::vector<cvBody>& bodies, const std::string& path,
-                             std::string& error) {
-    if (bodies.empty()) {
-        error = "The file contains nothing.";
-        return nullptr;
-    }
-    auto part = std::make_unique<QzPart>();
-    part->SetName(zRPahHelper::GetFileTitle(path));
-    ApplyBodyColour(bodies.front(), part.get());
-    std::vector<cvBody> left;
-    for (cvBody body : bodies) {
-        if (!part->AddBody(body)) {
-            left.push_back(body);
-        }
-    }
-    DeleteBodies(left);
-    return part.release();
-}
-
 QzModelDoc* OpenStepFile(const std::string& path, std::string& error) {
     bool cloud = false;
     if (!QzModeler::IsCorvidModeler(&cloud)) {
@@ -96,15 +63,22 @@ QzModelDoc* OpenStepFile(const std::string& path, std::string& error) {
     if (CVGMImportStepFile(libraryPath.c_str(), tags.CountOut(), tags.DataOut()) == 0) {
         return nullptr;
     }
-    const std::vector<cvBody> bodies(tags.Data(), tags.Data() + std::max(tags.Count(), 0));
     QzModelDoc* document = nullptr;
     try {
-        document = PartOfReadBodies(bodies, path, error);
+        document = QzModeler::ProcessReadParts(nullptr, tags.Count(), tags.Data(), path, error,
+                                               false, false);
     } catch (const std::exception& exception) {
         LogLine(exception.what());
     }
     if (document == nullptr) {
-        DeleteBodies(bodies);
+        // Nothing reached a document: the import's bodies go.
+        for (int index = 0; index < tags.Count(); ++index) {
+            int body = tags.Data()[index];
+            PK_CLASS_t kind = 0;
+            if (PK_ENTITY_ask_class(body, &kind) == 0 && kind == PK_CLASS_body) {
+                PK_ENTITY_delete(1, &body);
+            }
+        }
         return nullptr;
     }
     document->UpdateLengthUnitWithContent();

@@ -1,6 +1,6 @@
 // The records of one document-file save (QzModelDocSaveOptions) and one file read
 // (QzModelDocReadOptions) that the container and its XML writers and readers pass along.
-// Plain data: nothing here fails.
+// Plain data, and the file names one save gives its documents: nothing here fails.
 #pragma once
 
 #include "Varnholt/VarnholtExport.h"
@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,6 +52,17 @@ struct VARNHOLT_API QzModelDocSaveOptions {
     // Documents already described in the file, so that none is written twice.
     QzUniqueList<const QzModelDoc*> writtenDocuments;
     QzXmlRefusal refusal;
+
+    // A file name with the ".qzdoc" ending for a document of this save that is named `name`, safe
+    // to put in the save's folder: "/", "\\", control bytes and a leading "." become "_", the
+    // name is cut on a character boundary, an empty name becomes "document", and a name that
+    // this save gave already (ASCII case ignored) gets "_2", "_3", ... so that no two documents
+    // share a file.
+    std::string DocumentFileName(const std::string& name);
+
+private:
+    // The lower-cased file names given so far.
+    std::set<std::string> givenFileNames_;
 };
 
 struct VARNHOLT_API QzModelDocReadOptions {

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <set>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -43,6 +44,18 @@ public:
 
     // The engine object, null while the engine is stopped.
     static QzModeler* DefaultModeler() { return defaultModeler_; }
+
+    // The documents of parts read from a file (STEP import; kernel part files later): loose
+    // bodies go into the target part, or into a new part named by the file's title that takes
+    // the first body's colour. A body that cannot be taken into the part is deleted. Null, with
+    // error set, when there is nothing to read ("The file contains nothing.") and for a kernel
+    // assembly among the parts, which cannot be read yet; nothing is made then.
+    static QzModelDoc* ProcessReadParts(QzModelDoc* target, int count, const int* parts,
+                                        const std::string& path, std::string& error, bool asPart,
+                                        bool deleteRedundant);
+    // The file name after the last "/" or "\\" (a separator in first place splits nothing),
+    // without its last "." and what follows (a dot in first place stays).
+    static std::string FileTitleOfPath(const std::string& path);
 
     // Makes the engine object; false when one exists already. Entities made before this call
     // stay unregistered for good. The engine start calls it.

@@ -394,3 +394,57 @@ TEST_F(PartFileTest, FlippedBytesGiveACleanAnswer) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<int> Identifiers(const Tags& entities) {
+    std::vector<int> identifiers;
+    for (PK_ENTITY_t entity : entities) {
+        int identifier = 0;
+        EXPECT_EQ(PK_ENTITY_ask_identifier(entity, &identifier), PK_ERROR_no_errors);
+        identifiers.push_back(identifier);
+    }
+    return identifiers;
+}
+
+// Faces, edges and vertices keep their identifiers through transmit and receive, again and again,
+// while their tags are new; an entity made afterwards takes an identifier none of them has.
+TEST_F(PartFileTest, IdentifiersOfTopologySurviveTransmitAndReceive) {
+    PK_BODY_t block = MakeBlock(4, 4, 2);
+    const Tags blockFaces = AskList(PK_BODY_ask_faces, block);
+    const std::vector<int> faces = Identifiers(blockFaces);
+    const std::vector<int> edges = Identifiers(AskList(PK_BODY_ask_edges, block));
+    const std::vector<int> vertices = Identifiers(AskList(PK_BODY_ask_vertices, block));
+    EXPECT_EQ(faces, std::vector<int>(blockFaces.begin(), blockFaces.end()))
+        << "before a receive, the tag is the identifier";
+    for (const FormatCase& c : kFormats) {
+        SCOPED_TRACE(c.name);
+        PK_BODY_t body = block;
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            const std::string key = (folder / (c.name + std::to_string(round))).string();
+            PK_PART_transmit_o_t transmit;
+            transmit.transmit_format = c.format;
+            ASSERT_EQ(PK_PART_transmit(1, &body, key.c_str(), &transmit), PK_ERROR_no_errors);
+            PK_PART_receive_o_t receive;
+            receive.transmit_format = c.format;
+            PK_PART_t* received = nullptr;
+            int count = 0;
+            ASSERT_EQ(PK_PART_receive((key + c.ending).c_str(), &receive, &count, &received),
+                      PK_ERROR_no_errors);
+            Tags back = TakeArray(count, received);
+            ASSERT_EQ(back.size(), 1u);
+            body = back[0];
+            const Tags newFaces = AskList(PK_BODY_ask_faces, body);
+            EXPECT_NE(newFaces.front(), blockFaces.front());
+            EXPECT_EQ(Identifiers(newFaces), faces);
+            EXPECT_EQ(Identifiers(AskList(PK_BODY_ask_edges, body)), edges);
+            EXPECT_EQ(Identifiers(AskList(PK_BODY_ask_vertices, body)), vertices);
+        }
+    }
+    const Tags later = AskList(PK_BODY_ask_faces, MakeBlock(1, 1, 1));
+    for (int identifier : Identifiers(later))
+        EXPECT_GT(identifier, *std::max_element(vertices.begin(), vertices.end()));
+}
+
+}  // namespace

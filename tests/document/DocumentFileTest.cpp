@@ -2,7 +2,9 @@
 // bodies, planes and unit, a stable text after a second save, refused damaged files that leave
 // nothing behind, and the kernel's callbacks as they were after every transfer.
 #include "support/CompoundFile.h"
+#include "support/DocumentImage.h"
 #include "support/Golden.h"
+#include "support/NothingChanged.h"
 #include "support/KernelSession.h"
 #include "support/LogLines.h"
 #include "support/ShapeChecks.h"
@@ -12,12 +14,15 @@
 #include "document/QzModelDocOptions.h"
 #include "document/QzPart.h"
 #include "document/QzStreamFrustrum.h"
+#include "kernel/QzEngineConfig.h"
 #include "kernel/QzLog.h"
+#include "kernel/QzModeler.h"
 
 #include "zRCommonBase/zRcbPlane.h"
 #include "win32/StructuredStorage.h"
 
 #include "QzModel/PK_session.h"
+#include "QzModel/QzModelLibrary.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -245,6 +250,21 @@ TEST_F(DocumentFileTest, DamagedFilesAreRefusedOrReadAsTheirRuleSays) {
     ASSERT_FALSE(geometry.empty());
     std::string flipped = geometry;
     flipped[flipped.size() / 2] = static_cast<char>(flipped[flipped.size() / 2] ^ 0x5A);
+    // A binary count field near 10^9 in the middle of the part data.
+    std::string hugeCount = geometry;
+    hugeCount.replace(hugeCount.size() / 3, 4, "\x3b\x9a\xca\x00", 4);
+    // The same bodies in the other format, as the Corvid modeller writes them.
+    std::string textGeometry;
+    {
+        const std::string corvidPath = (folder / "corvid.qzdoc").string();
+        const auto saved = QzEngineConfig::gsGMEngineTye;
+        QzEngineConfig::gsGMEngineTye = QzEngineConfig::QZ_GM_Corvid;
+        ASSERT_TRUE(Save(*part, corvidPath));
+        QzEngineConfig::gsGMEngineTye = saved;
+        textGeometry = vt::CompoundStreamBytes(corvidPath, u"Geometry", id);
+        ASSERT_FALSE(textGeometry.empty());
+        ASSERT_NE(textGeometry, geometry);
+    }
 
     struct Case {
         const char* name;
@@ -277,6 +297,13 @@ TEST_F(DocumentFileTest, DamagedFilesAreRefusedOrReadAsTheirRuleSays) {
          0,
          "Failed to receive geometry data."},
         {"flipped geometry", xml, {{id, flipped}}, false, 0, "Failed to receive geometry data."},
+        {"geometry count near 10^9",
+         xml,
+         {{id, hugeCount}},
+         false,
+         0,
+         "Failed to receive geometry data."},
+        {"geometry of the other format", xml, {{id, textGeometry}}, true, 2, nullptr},
         {"unknown streams", xml, {{u"abc", "x"}, {u"12345", geometry}}, true, 0, nullptr},
         {"whole", xml, {{id, geometry}}, true, 2, nullptr},
     };
@@ -309,6 +336,96 @@ TEST_F(DocumentFileTest, DamagedFilesAreRefusedOrReadAsTheirRuleSays) {
     vt::LogCursor log;
     EXPECT_EQ(Open((folder / "absent.qzdoc").string()), nullptr);
     EXPECT_TRUE(vt::InOrder(log.NewLines(), {"File is not exist."}));
+
+    // "Geometry" as a stream instead of a storage: the document, without bodies.
+    const std::string streamPath = (folder / "geometry-stream.qzdoc").string();
+    {
+        IStorage* root = nullptr;
+        const std::u16string wide(streamPath.begin(), streamPath.end());
+        ASSERT_EQ(StgCreateDocfile(wide.c_str(), 0x1011, 0, &root), S_OK);
+        for (const auto& [name, bytes] :
+             {std::pair{u"XML", xml}, std::pair{u"Geometry", geometry}}) {
+            IStream* stream = nullptr;
+            ASSERT_EQ(root->CreateStream(name, 0x1011, 0, 0, &stream), S_OK);
+            stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), nullptr);
+            stream->Release();
+        }
+        ASSERT_EQ(root->Commit(0), S_OK);
+        root->Release();
+    }
+    vt::LogCursor streamLog;
+    std::unique_ptr<QzModelDoc> withoutBodies = Open(streamPath);
+    ASSERT_NE(withoutBodies, nullptr);
+    EXPECT_TRUE(withoutBodies->AliveBodies().empty());
+    EXPECT_TRUE(streamLog.Saw("Failed to open Geometry."));
+}
+
+// Every truncation and many single-byte flips of a saved file give a document or null, never a
+// crash or a hang; a null leaves the current partition, the active document and the live
+// entities as they were.
+TEST_F(DocumentFileTest, TruncatedAndFlippedFilesOpenWholeOrLeaveNothing) {
+    std::unique_ptr<QzPart> part = SamplePart();
+    const std::string good = (folder / "good.qzdoc").string();
+    ASSERT_TRUE(Save(*part, good));
+    const std::string file = vt::TempDirectory::readFile(good);
+    QzPart active;
+    ASSERT_TRUE(active.AddBody(vt::MakeBlock(2, 2, 2)));
+    std::vector<std::string> variants;
+    const std::size_t step = file.size() / 48 + 1;
+    for (std::size_t length = 0; length < file.size(); length += step)
+        variants.push_back(file.substr(0, length));
+    for (std::size_t at = 0; at < file.size(); at += step / 2 + 1) {
+        std::string flipped = file;
+        flipped[at] = static_cast<char>(flipped[at] ^ (1 << (at % 8)));
+        variants.push_back(flipped);
+    }
+    int opened = 0;
+    for (std::size_t i = 0; i < variants.size(); ++i) {
+        SCOPED_TRACE(i);
+        const std::string path = folder.writeFile("variant.qzdoc", variants[i]).string();
+        const std::size_t liveBefore = QzModeler::NumberOfLiveEntities();
+        std::unique_ptr<QzModelDoc> back;
+        EXPECT_PARTITION_UNCHANGED(partition_,
+                                   EXPECT_DOCUMENT_UNCHANGED(active, back = Open(path)));
+        if (back == nullptr) {
+            EXPECT_EQ(QzModeler::NumberOfLiveEntities(), liveBefore);
+        } else {
+            ++opened;
+        }
+    }
+    // Flips in unused sectors and in names' padding still open.
+    EXPECT_GT(opened, 0);
+}
+
+// Under the Corvid modeller the part streams are text, and the modeller's file setting and the
+// kernel's callbacks are back as they were after every transfer.
+TEST_F(DocumentFileTest, UnderCorvidStreamsAreTextAndTheFileSettingIsBack) {
+    const auto saved = QzEngineConfig::gsGMEngineTye;
+    for (const auto type : {QzEngineConfig::QZ_GM_Corvid, QzEngineConfig::QZ_GM_CorvidCloud}) {
+        SCOPED_TRACE(type);
+        QzEngineConfig::gsGMEngineTye = type;
+        CVGMSetUseDefaultModelCmtFileIOCallback(1);
+        std::unique_ptr<QzPart> part = SamplePart();
+        const std::string path = (folder / "corvid.qzdoc").string();
+        ASSERT_TRUE(Save(*part, path));
+        EXPECT_EQ(CVGMGetUseDefaultModelCmtFileIOCallback(), 1);
+        const std::string idText = std::to_string(part->UUID());
+        const std::string geometry = vt::CompoundStreamBytes(
+            path, u"Geometry", std::u16string(idText.begin(), idText.end()));
+        ASSERT_FALSE(geometry.empty());
+        EXPECT_EQ(std::count_if(geometry.begin(), geometry.end(),
+                                [](char c) {
+                                    const auto byte = static_cast<unsigned char>(c);
+                                    return byte < 0x20 && c != '\n' && c != '\r' && c != '\t';
+                                }),
+                  0)
+            << "the text format has no control bytes";
+        std::unique_ptr<QzModelDoc> back = Open(path);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->AliveBodies().size(), 2u);
+        EXPECT_EQ(CVGMGetUseDefaultModelCmtFileIOCallback(), 1);
+    }
+    QzEngineConfig::gsGMEngineTye = saved;
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "zRCommonBase/zRPahHelper.h"
 #include "zRCommonBase/zRcbPlane.h"
 
+#include "QzModel/PK_entity.h"
 #include "QzModel/PK_topol.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +66,7 @@ struct BodyFacts {
     double volume = 0;
     vt::TopologyCounts counts;
     std::vector<std::string> faceNames;
+    std::vector<int> faceIdentifiers;
     std::vector<int> edgeSids;
 };
 
@@ -75,8 +77,12 @@ BodyFacts FactsOf(cvBody body) {
     int count = 0;
     PK_FACE_t* faces = nullptr;
     if (PK_BODY_ask_faces(body, &count, &faces) == 0) {
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i < count; ++i) {
             facts.faceNames.push_back(GetNameAttribute(faces[i]));
+            int identifier = 0;
+            PK_ENTITY_ask_identifier(faces[i], &identifier);
+            facts.faceIdentifiers.push_back(identifier);
+        }
         PK_MEMORY_free(faces);
     }
     PK_EDGE_t* edges = nullptr;
@@ -185,6 +191,7 @@ TEST_F(DocumentOpenSaveTest, RoundTripInAFreshEngineKeepsBodiesPlanesUnitAndText
         EXPECT_NEAR(facts.volume, before[i].volume, 1e-9 * before[i].volume);
         EXPECT_EQ(facts.counts, before[i].counts);
         EXPECT_EQ(facts.faceNames, before[i].faceNames);
+        EXPECT_EQ(facts.faceIdentifiers, before[i].faceIdentifiers);
         EXPECT_EQ(facts.edgeSids, before[i].edgeSids);
     }
     std::vector<std::pair<std::string, bool>> planes;
@@ -665,6 +672,106 @@ TEST_F(SketchImportTest, ImportIntoAnAssemblyOrFromAFailingSourceChangesNothing)
         target, EXPECT_FALSE(target.ImportDocument((folder / "absent.qzdoc").string(), error,
                                                    AnswerZeroThenOne)));
     EXPECT_FALSE(QzModelDoc::InOpeningDocument);
+    // An open inside another leaves the flag set for the outer one.
+    {
+        QzOpeningDocumentScope outer;
+        EXPECT_EQ(Open((folder / "absent.qzdoc").string()), nullptr);
+        EXPECT_TRUE(QzModelDoc::InOpeningDocument);
+    }
+    EXPECT_FALSE(QzModelDoc::InOpeningDocument);
+}
+
+}  // namespace
+
+namespace {
+
+// File names of one save, in the order the documents ask for them.
+TEST(DocumentFileNameTest, NamesBecomeSafeAndDistinctFileNames) {
+    struct Case {
+        const char* name;
+        std::string documentName;
+        std::string fileName;
+    };
+    const Case cases[] = {
+        {"plain", "Bracket", "Bracket.qzdoc"},
+        {"same name again", "Bracket", "Bracket_2.qzdoc"},
+        {"differing in case only", "BRACKET", "BRACKET_3.qzdoc"},
+        {"a name like a numbered one", "Bracket_2", "Bracket_2_2.qzdoc"},
+        {"separators", "../a/b\\c", "_._a_b_c.qzdoc"},
+        {"leading dot", ".hidden", "_hidden.qzdoc"},
+        {"control bytes", std::string("tab\tnew\nline\x7f", 13), "tab_new_line_.qzdoc"},
+        {"empty", "", "document.qzdoc"},
+        {"empty again", "", "document_2.qzdoc"},
+        {"chinese", "零件1", "零件1.qzdoc"},
+        {"long, cut inside a character", std::string(199, 'x') + "零件",
+         std::string(199, 'x') + ".qzdoc"},
+    };
+    QzModelDocSaveOptions options;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        EXPECT_EQ(options.DocumentFileName(test.documentName), test.fileName);
+    }
+    // Another save starts afresh.
+    QzModelDocSaveOptions next;
+    EXPECT_EQ(next.DocumentFileName("Bracket"), "Bracket.qzdoc");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FileTitleOfPathTest, TheNameAfterEitherSeparatorWithoutItsEnding) {
+    struct Case {
+        const char* path;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"/a/b/Bracket.qzdoc", "Bracket"},
+        {"C:\\parts\\Gear.step", "Gear"},
+        {"plain.x_t", "plain"},
+        {"a.b.c", "a.b"},
+        {"/folder/.hidden", ".hidden"},
+        {"\\lead", "\\lead"},
+        {"/folder/", ""},
+        {"noending", "noending"},
+    };
+    for (const Case& test : cases)
+        EXPECT_EQ(QzModeler::FileTitleOfPath(test.path), test.title) << test.path;
+}
+
+TEST_F(DocumentOpenSaveTest, ReadPartsBecomeOnePartColouredByTheFirstBody) {
+    const cvBody first = vt::MakeBlock(1, 2, 3);
+    const cvBody second = vt::MakeCylinder(1, 2);
+    PK_ATTRIB_t colour = 0;
+    ASSERT_EQ(PK_ATTRIB_create_empty(first, GetColourAttributeDefinition(first), &colour), 0);
+    const double red[3] = {0.9, 0.1, 0.2};
+    ASSERT_EQ(PK_ATTRIB_set_doubles(colour, 0, 3, red), 0);
+    const int bodies[] = {first, second};
+    std::string error;
+    std::unique_ptr<QzModelDoc> part(QzModeler::ProcessReadParts(
+        nullptr, 2, bodies, "/in/Two Bodies.step", error, false, false));
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->Name(), "Two Bodies");
+    EXPECT_EQ(part->AliveBodies().size(), 2u);
+    ASSERT_NE(part->Material(), nullptr);
+    double values[QzMaterial::kValueCount];
+    part->Material()->Get(values);
+    EXPECT_EQ(std::vector<double>(values, values + 5),
+              (std::vector<double>{0.9, 0.1, 0.2, 1.0, 0.0}));
+
+    PK_ASSEMBLY_t assembly = 0;
+    ASSERT_EQ(PK_ASSEMBLY_create_empty(&assembly), 0);
+    const cvBody loose = vt::MakeBlock(1, 1, 1);
+    const int withAssembly[] = {loose, assembly};
+    const std::size_t liveBefore = QzModeler::NumberOfLiveEntities();
+    EXPECT_EQ(QzModeler::ProcessReadParts(nullptr, 2, withAssembly, "a.step", error, false, false),
+              nullptr);
+    EXPECT_EQ(error, "Kernel assemblies cannot be read yet.");
+    EXPECT_TRUE(vt::IsAlive(loose)) << "the caller decides what becomes of the parts";
+    EXPECT_EQ(QzModeler::ProcessReadParts(nullptr, 0, nullptr, "a.step", error, false, false),
+              nullptr);
+    EXPECT_EQ(error, "The file contains nothing.");
+    EXPECT_EQ(QzModeler::NumberOfLiveEntities(), liveBefore);
 }
 
 }  // namespace

@@ -149,7 +149,10 @@ PK_ERROR_code_t PK_ENTITY_ask_identifier(PK_ENTITY_t entity, int* identifier) {
         [&] {
             RequireArgument(identifier);
             ClassOf(entity);
-            *identifier = entity;  // tags are never reused, so the tag itself identifies
+            // Tags are never reused, so an entity's tag identifies it until a part file gives it
+            // back the identifier it had when it was written.
+            const TopolData* topol = RecordOf(entity).As<TopolData>();
+            *identifier = topol != nullptr && topol->identifier != 0 ? topol->identifier : entity;
         },
         entity);
 }

@@ -37,6 +37,10 @@ PK_ENTITY_t NewTag() {
     return ++g_lastTag;
 }
 
+void ReserveTagsThrough(PK_ENTITY_t tag) {
+    g_lastTag = std::max(g_lastTag, tag);
+}
+
 // ---------------------------------------------------------------- lookups
 namespace {
 

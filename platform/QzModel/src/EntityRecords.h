@@ -91,6 +91,9 @@ using RecordPtr = std::shared_ptr<const Record>;
 struct Session;
 Session& CurrentSession();
 PK_ENTITY_t NewTag();  // never reuses a tag in the process
+// Later tags are drawn above `tag`, so that no new entity takes an identifier a received one
+// keeps.
+void ReserveTagsThrough(PK_ENTITY_t tag);
 
 // Every change of a partition's state, and every partition made or gone, moves the generation
 // on; the last record found is answered again only within the generation it was found in, so

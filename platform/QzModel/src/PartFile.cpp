@@ -26,6 +26,12 @@ namespace {
 constexpr const char* kMagic = "VARNHOLT-PART";
 // Version 2 checksums the content a word at a time; version 1 (byte-wise FNV-1a) still reads.
 constexpr long long kFormatVersion = 2;
+// Faces, edges and vertices keep their identifiers through a save; none may exceed this.
+constexpr PK_ENTITY_t kLargestIdentifier = 1 << 30;
+
+bool KeepsIdentifier(PK_CLASS_t cls) {
+    return cls == PK_CLASS_face || cls == PK_CLASS_edge || cls == PK_CLASS_vertex;
+}
 constexpr long long kByteChecksumVersion = 1;
 
 // The checksums catch accidental damage only (anyone can compute them), so the shape and
@@ -276,13 +282,26 @@ std::vector<PK_PART_t> Receive(const std::string& bytes, bool text) {
     decoded.reserve(expected);
     std::vector<PK_ENTITY_t> oldTags;  // ascending once every record is read
     oldTags.reserve(expected);
+    PK_ENTITY_t largestIdentifier = 0;
     for (long long i = 0; i < n_records; ++i) {
         decoded.push_back(DecodeRecord(in));
-        if (!decoded.back().shape.IsNull())
-            CheckReceivedShape(decoded.back().shape, text);
-        if (decoded.back().tag <= 0)
+        DecodedRecord& d = decoded.back();
+        if (!d.shape.IsNull())
+            CheckReceivedShape(d.shape, text);
+        if (d.tag <= 0)
             Fail(PK_ERROR_corrupt_file);
-        oldTags.push_back(decoded.back().tag);
+        oldTags.push_back(d.tag);
+        if (KeepsIdentifier(d.record.cls)) {
+            // An entity written without an identifier of its own was known by its tag.
+            if (d.identifier == 0)
+                d.identifier = d.tag;
+            // Identifiers past the bound would use up the tags a session may draw.
+            if (d.identifier > kLargestIdentifier)
+                Fail(PK_ERROR_corrupt_file);
+            largestIdentifier = std::max(largestIdentifier, d.identifier);
+        } else if (d.identifier != 0) {
+            Fail(PK_ERROR_corrupt_file);
+        }
     }
     std::sort(oldTags.begin(), oldTags.end());
     if (std::adjacent_find(oldTags.begin(), oldTags.end()) != oldTags.end())
@@ -329,6 +348,7 @@ std::vector<PK_PART_t> Receive(const std::string& bytes, bool text) {
     // Records are resolved once, under their new tags: a reference to no record of the file
     // fails the resolution before anything is entered (a tag drawn and unused is never reused,
     // so the failed receive changes nothing). Definitions are entered only after it.
+    ReserveTagsThrough(largestIdentifier);
     std::vector<PK_ENTITY_t> renumbered;  // beside oldTags
     renumbered.reserve(oldTags.size());
     for (size_t i = 0; i < oldTags.size(); ++i)

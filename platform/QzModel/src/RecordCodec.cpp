@@ -39,7 +39,8 @@ enum PayloadKind {
     kAssembly = 5,
     kInstance = 6,
     kShiftedGeometry = 7,  // geometry followed by its curve's parameter shift
-    kBlendedTopol = 8      // topology followed by its edge's pending blend
+    kBlendedTopol = 8,     // topology followed by its edge's pending blend
+    kIdentifiedTopol = 9   // topology, its pending blend when it has one, and its identifier
 };
 
 [[noreturn]] void Corrupt() {
@@ -420,15 +421,20 @@ void EncodeRecord(Encoder& out, PK_ENTITY_t tag, const Record& record,
         out.Int(kBody);
         EncodeBody(out, *b);
     } else if (const TopolData* t = record.As<TopolData>()) {
-        bool blended = t->blend.kind != PendingBlend::none;
-        out.Int(blended ? kBlendedTopol : kTopol);
+        const bool blended = t->blend.kind != PendingBlend::none;
+        const bool identified = t->identifier != 0;
+        out.Int(identified ? kIdentifiedTopol : blended ? kBlendedTopol : kTopol);
         out.Int(t->geometry);
+        if (identified)
+            out.Int(blended);
         if (blended) {
             out.Int(t->blend.kind);
             out.Double(t->blend.r1);
             out.Double(t->blend.r2);
             out.Int(t->blend.reference);
         }
+        if (identified)
+            out.Int(t->identifier);
     } else if (const AttribData* a = record.As<AttribData>()) {
         out.Int(kAttrib);
         out.Int(a->definition);
@@ -503,8 +509,10 @@ DecodedRecord DecodeRecord(Decoder& in) {
         }
         case kTopol:
         case kBlendedTopol:
+        case kIdentifiedTopol: {
             d.geometry = in.Int32();
-            if (kind == kBlendedTopol) {
+            const bool blended = kind == kBlendedTopol || (kind == kIdentifiedTopol && in.Int());
+            if (blended) {
                 d.blend.kind = in.Int32();
                 d.blend.r1 = in.Double();
                 d.blend.r2 = in.Double();
@@ -513,8 +521,11 @@ DecodedRecord DecodeRecord(Decoder& in) {
                     !std::isfinite(d.blend.r1) || !std::isfinite(d.blend.r2))
                     Corrupt();
             }
+            if (kind == kIdentifiedTopol && (d.identifier = in.Int32()) <= 0)
+                Corrupt();
             d.record.payload = PlainTopolData();  // bound to its body's shapes when resolved
             break;
+        }
         case kAttrib: {
             auto a = std::make_shared<AttribData>();
             a->definition = in.Int32();
@@ -613,6 +624,7 @@ std::vector<std::pair<PK_ENTITY_t, Record>> ResolveRecords(
                 topol.face = binding->face;
             }
             topol.geometry = tagOf(d.geometry);
+            topol.identifier = d.identifier;
             topol.blend = d.blend;
             if (topol.blend.reference)
                 topol.blend.reference = tagOf(topol.blend.reference);

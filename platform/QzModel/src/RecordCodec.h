@@ -81,6 +81,8 @@ struct DecodedRecord {
     // Topology: the geometry made for it and an edge's pending blend.
     PK_ENTITY_t geometry = 0;
     PendingBlend blend;
+    // Topology: the identifier it carries; 0 when it had none of its own (then its tag).
+    PK_ENTITY_t identifier = 0;
 };
 
 // Writes one record. bodyOf gives the body data of a tag (for the bindings of a body).

@@ -128,7 +128,7 @@ const std::shared_ptr<const TopolData>& PlainTopolData() {
 
 std::shared_ptr<const TopolData> SharedTopolData(TopolData&& data) {
     if (data.shape.IsNull() && data.face.IsNull() && data.geometry == 0 &&
-        data.blend.kind == PendingBlend::none)
+        data.blend.kind == PendingBlend::none && data.identifier == 0)
         return PlainTopolData();
     return std::make_shared<const TopolData>(std::move(data));
 }
@@ -379,6 +379,9 @@ void CommitBody(Edit& edit, PK_BODY_t bodyTag, const TopoDS_Shape& shape, PK_BOD
             if (const Record* old = edit.Find(slot.tag)) {
                 record.attribs = old->attribs;
                 const TopolData* oldTopol = old->As<TopolData>();
+                // The entity stays itself, so it keeps the identifier a part file gave it.
+                if (oldTopol)
+                    topol.identifier = oldTopol->identifier;
                 if (oldTopol && oldTopol->shape.IsEqual(topol.shape)) {
                     topol.geometry = oldTopol->geometry;
                     topol.blend = oldTopol->blend;  // an untouched edge keeps its pending blend

@@ -84,6 +84,9 @@ struct TopolData {
     TopoDS_Shape face;
     PK_ENTITY_t geometry = 0;  // curve or surface entity made on demand
     PendingBlend blend;        // edges only
+    // The identifier of a face, edge or vertex received from a part file: the one it had when the
+    // file was written, so that references by identifier survive a save. 0: the tag itself.
+    PK_ENTITY_t identifier = 0;
 };
 
 // The payload of every loop and fin record (no shapes, geometry or blend): one object shared by

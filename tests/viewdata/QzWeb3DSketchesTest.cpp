@@ -2,7 +2,9 @@
 // four curve groups with curves sorted by fixed state, constraint status and system axes,
 // construction dashes, key-point marks and the symbol scale kept across an empty sketch.
 #include "document/QzPart.h"
+#include "sketch/QzCurve3d.h"
 #include "sketch/QzGeom2d.h"
+#include "support/LogLines.h"
 #include "sketch/QzSketchBase.h"
 #include "viewdata/QzWeb3DBuilder.h"
 #include "viewdata/ViewDataFixture.h"
@@ -203,6 +205,68 @@ TEST_F(QzWeb3DSketchesTest, ConstructionCurvesAreDashedAndEmptySketchesKeepTheSc
     // The empty sketch still gets its four groups and leaves the scale of the one before.
     EXPECT_EQ(SketchNode(part, "草图绘制", empty)->children.size(), 4u);
     EXPECT_DOUBLE_EQ(builder.symbolScale, 0.1 / 0.25);
+}
+
+TEST_F(QzWeb3DSketchesTest, A3dSketchHasFiveGroupsWithItsThreeAxes) {
+    auto* sketch = new QzSketch3d();
+    ASSERT_TRUE(Part().addSketch(sketch));
+    auto* profile = new QzProfile3d();
+    ASSERT_TRUE(sketch->addProfile(profile));
+    auto* line = new QzLine3d(P3(0, 0, 0), P3(0.02, 0.01, 0.03));
+    ASSERT_TRUE(profile->addElement(line));
+    auto* arc = new QzArc3d(zRcbFrame(), 0.01, 0.0, 1.5, true);
+    ASSERT_TRUE(profile->addElement(arc));
+
+    SketchBuilder builder;
+    JVRObject part;
+    vt::LogCursor cursor;
+    builder.ProcessPart2d3dSketches(Document(), part, true, 1.0, 1.0);
+    EXPECT_TRUE(cursor.Saw("\tsketches: n = 1"));
+    EXPECT_TRUE(cursor.Saw("\tsketch " + std::to_string(sketch->UUID())));
+    const JVRObject* node = SketchNode(part, "草图绘制", sketch);
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(Names(*node),
+              (std::vector<std::string>{"Sketch curves Group", "Fixed sketch curves Group",
+                                        "X axisGroup", "Y axis Group", "Z axis Group"}));
+    EXPECT_EQ(node->children[0]->materialId, builder.Named().curve3d);
+    std::vector<const ModelTransfer::JVREdgeGroup*> groups;
+    for (const auto& child : node->children)
+        groups.push_back(EdgeGroup(builder, *child));
+    for (std::size_t axis = 2; axis < 5; ++axis)
+        EXPECT_FALSE(groups[axis]->infos.empty()) << axis;
+    EXPECT_TRUE(HasRecord(*groups[0], line));
+    EXPECT_TRUE(HasRecord(*groups[0], arc));
+    for (QzPoint3d* point : arc->getKeyPoints())
+        EXPECT_TRUE(HasRecord(*groups[0], point));
+}
+
+TEST_F(QzWeb3DSketchesTest, KeyPointMarksTellTheirKinds) {
+    QzSketch2d* sketch = AddSketch();
+    auto* line = Add(sketch, new QzLine2d(P2(0, 0), P2(0.04, 0)));
+    auto* circle = Add(sketch, new QzCircle2d(0.02, 0.02, 0.01));
+    SketchBuilder builder;
+    JVRObject part;
+    builder.ProcessPart2d3dSketches(Document(), part, true, 1.0, 1.0);
+    const JVRObject* node = SketchNode(part, "草图绘制", sketch);
+    ASSERT_NE(node, nullptr);
+    const auto* group = EdgeGroup(builder, *node->children[0]);
+    ASSERT_NE(group, nullptr);
+    std::map<std::int32_t, int> segments;
+    for (const auto& info : group->infos) {
+        segments[info->id] = info->last - info->first + 1;
+        EXPECT_EQ(info->value, -1.0f);
+    }
+    auto marks = [&](QzPoint2d* point) {
+        return segments[static_cast<std::int32_t>(point->UUID() & 0xffffffff)];
+    };
+    QzPoint2d* start = line->getKeyPoint(QzPoint2d_CurveStart);
+    QzPoint2d* end = line->getKeyPoint(QzPoint2d_CurveEnd);
+    QzPoint2d* centre = circle->getKeyPoint(QzPoint2d_CurveCenter);
+    ASSERT_TRUE(start && end && centre);
+    // A start point has a second, smaller circle; a centre a circle with a cross.
+    EXPECT_GT(marks(start), marks(end));
+    EXPECT_GT(marks(centre), marks(end));
+    EXPECT_GT(marks(end), 2);
 }
 
 }  // namespace

@@ -187,6 +187,7 @@ public:
         std::string pmiId;
         ModelTransfer::JVRBrepBody* brepBody = nullptr;
         std::vector<SketchGroup> groups;
+        SketchGroup constraints;
         double unitFactor = 1.0;
         double scale = 1.0;
         double sizeUnit = 1.0;  // u times the symbol scale: every sketch size is a factor of it
@@ -213,6 +214,11 @@ private:
                             const zRBox3<double>& box);
     void MakeSketchGroups(SketchDisplay& display, bool threeD);
     void ShowSketch2dCurves(SketchDisplay& display, const QzSketch2d& sketch);
+    void ShowSketch2dConstraints(SketchDisplay& display, const QzSketch2d& sketch);
+    void ShowSketch3dConstraints(SketchDisplay& display, const QzSketch3d& sketch);
+    // Starts the constraint log text; false (logged) when there is no constraint, else the
+    // sketch's constraint group and PMI node are made.
+    bool BeginSketchConstraints(SketchDisplay& display, std::size_t count, std::string& log);
     void ShowSketch3dCurves(SketchDisplay& display, const QzSketch3d& sketch);
     ModelTransfer::JVRObject* CreateAssemblyDocNode(
         QzEntity* occurrence, QzModelDoc* assembly, const std::string& materialId,

@@ -72,8 +72,8 @@ void MarkKeyPoint(QzWeb3DBuilder::SketchDisplay& display, QzWeb3DBuilder::Sketch
         if (kind == QzPoint2d_CurveStart)
             radii.push_back(size / 2.0);
         const bool cross = kind == QzPoint2d_CurveCenter || kind == QzPoint2d_CurveOn;
-        AddCircleSymbols(record.get(), *group.geometry, group.counters,
-                         std::vector<zRcbFrame>(radii.size(), frame), radii, display.scale, cross);
+        AddCircleSymbols(record.get(), *group.geometry, group.counters, {frame}, radii,
+                         display.scale, cross);
     }
     record->value = -1.0f;
     group.edgeGroup->infos.push_back(std::move(record));
@@ -160,8 +160,9 @@ void ShowCurves(QzWeb3DBuilder::SketchDisplay& display, const std::vector<Profil
                              keyPoint->UUID(), kind, access.KeyPointFrame(*element, at));
                 if (kind == QzPoint2d_CurveFeature)
                     featurePoints.push_back(at);
-                log += (firstKeyPoint ? " " : ", ") + std::to_string(keyPoint->UUID()) +
-                       FormatPosition(at);
+                log.append(firstKeyPoint ? " " : ", ")
+                    .append(std::to_string(keyPoint->UUID()))
+                    .append(FormatPosition(at));
                 firstKeyPoint = false;
             }
             if (!keyPoints.empty())
@@ -225,9 +226,11 @@ bool QzWeb3DBuilder::ProcessPart2d3dSketches(QzModelDoc* document, JVRObject& pa
             continue;
         if (const auto* sketch2d = dynamic_cast<const QzSketch2d*>(sketch)) {
             BeginSketchDisplay(display, *sketch, sketch2d->GetBoundingBox());
+            ShowSketch2dConstraints(display, *sketch2d);
             ShowSketch2dCurves(display, *sketch2d);
         } else if (const auto* sketch3d = dynamic_cast<const QzSketch3d*>(sketch)) {
             BeginSketchDisplay(display, *sketch, sketch3d->GetBoundingBox());
+            ShowSketch3dConstraints(display, *sketch3d);
             ShowSketch3dCurves(display, *sketch3d);
         }
     }

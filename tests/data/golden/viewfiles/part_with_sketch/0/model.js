@@ -16,13 +16,13 @@
 						"type": "Float32Array",
 						"normalized": false,
 						"byteOffset": 0,
-						"count": 650
+						"count": 480
 					}
 				},
 				"index": {
 					"type": "Uint32Array",
-					"byteOffset": 7800,
-					"count": 1178
+					"byteOffset": 5760,
+					"count": 858
 				}
 			},
 			"userData": {
@@ -47,7 +47,7 @@
 						"itemSize": 3,
 						"type": "Float32Array",
 						"normalized": false,
-						"byteOffset": 12512,
+						"byteOffset": 9192,
 						"count": 0
 					}
 				}
@@ -67,14 +67,14 @@
 						"itemSize": 3,
 						"type": "Float32Array",
 						"normalized": false,
-						"byteOffset": 12512,
-						"count": 205
+						"byteOffset": 9192,
+						"count": 171
 					}
 				},
 				"index": {
 					"type": "Uint32Array",
-					"byteOffset": 14972,
-					"count": 296
+					"byteOffset": 11244,
+					"count": 232
 				}
 			},
 			"userData": {
@@ -99,14 +99,14 @@
 						"itemSize": 3,
 						"type": "Float32Array",
 						"normalized": false,
-						"byteOffset": 16156,
-						"count": 203
+						"byteOffset": 12172,
+						"count": 169
 					}
 				},
 				"index": {
 					"type": "Uint32Array",
-					"byteOffset": 18592,
-					"count": 294
+					"byteOffset": 14200,
+					"count": 230
 				}
 			},
 			"userData": {
@@ -916,7 +916,7 @@
 						{
 							"id": 1,
 							"first": 0,
-							"last": 63,
+							"last": 31,
 							"name": "",
 							"value": -1,
 							"descriptor": {
@@ -934,8 +934,8 @@
 						},
 						{
 							"id": 2,
-							"first": 64,
-							"last": 79,
+							"first": 32,
+							"last": 47,
 							"name": "",
 							"value": -1,
 							"descriptor": {
@@ -953,8 +953,8 @@
 						},
 						{
 							"id": 3,
-							"first": 80,
-							"last": 95,
+							"first": 48,
+							"last": 63,
 							"name": "",
 							"value": -1,
 							"descriptor": {
@@ -972,8 +972,8 @@
 						},
 						{
 							"id": 4,
-							"first": 96,
-							"last": 96,
+							"first": 64,
+							"last": 64,
 							"name": "",
 							"value": -1,
 							"descriptor": {
@@ -983,8 +983,8 @@
 						},
 						{
 							"id": 5,
-							"first": 97,
-							"last": 160,
+							"first": 65,
+							"last": 96,
 							"name": "",
 							"value": -1,
 							"descriptor": {
@@ -1002,8 +1002,8 @@
 						},
 						{
 							"id": 6,
-							"first": 161,
-							"last": 176,
+							"first": 97,
+							"last": 112,
 							"name": "",
 							"value": -1,
 							"descriptor": {
@@ -1021,8 +1021,8 @@
 						},
 						{
 							"id": 7,
-							"first": 177,
-							"last": 192,
+							"first": 113,
+							"last": 128,
 							"name": "",
 							"value": -1,
 							"descriptor": {
@@ -1040,8 +1040,8 @@
 						},
 						{
 							"id": 8,
-							"first": 193,
-							"last": 193,
+							"first": 129,
+							"last": 129,
 							"name": "",
 							"value": -1,
 							"descriptor": {
@@ -1051,8 +1051,8 @@
 						},
 						{
 							"id": 9,
-							"first": 194,
-							"last": 257,
+							"first": 130,
+							"last": 161,
 							"name": "",
 							"value": -1,
 							"descriptor": {
@@ -1070,8 +1070,8 @@
 						},
 						{
 							"id": 10,
-							"first": 258,
-							"last": 273,
+							"first": 162,
+							"last": 177,
 							"name": "",
 							"value": -1,
 							"descriptor": {
@@ -1089,8 +1089,8 @@
 						},
 						{
 							"id": 11,
-							"first": 274,
-							"last": 289,
+							"first": 178,
+							"last": 193,
 							"name": "",
 							"value": -1,
 							"descriptor": {
@@ -1108,8 +1108,8 @@
 						},
 						{
 							"id": 12,
-							"first": 290,
-							"last": 290,
+							"first": 194,
+							"last": 194,
 							"name": "",
 							"value": -1,
 							"descriptor": {
@@ -1119,8 +1119,8 @@
 						},
 						{
 							"id": 13,
-							"first": 291,
-							"last": 354,
+							"first": 195,
+							"last": 226,
 							"name": "",
 							"value": -1,
 							"descriptor": {
@@ -1138,8 +1138,8 @@
 						},
 						{
 							"id": 14,
-							"first": 355,
-							"last": 370,
+							"first": 227,
+							"last": 242,
 							"name": "",
 							"value": -1,
 							"descriptor": {
@@ -1157,8 +1157,8 @@
 						},
 						{
 							"id": 15,
-							"first": 371,
-							"last": 386,
+							"first": 243,
+							"last": 258,
 							"name": "",
 							"value": -1,
 							"descriptor": {
@@ -1176,8 +1176,8 @@
 						},
 						{
 							"id": 16,
-							"first": 387,
-							"last": 387,
+							"first": 259,
+							"last": 259,
 							"name": "",
 							"value": -1,
 							"descriptor": {
@@ -1187,8 +1187,8 @@
 						},
 						{
 							"id": 17,
-							"first": 388,
-							"last": 405,
+							"first": 260,
+							"last": 277,
 							"name": "",
 							"value": -1,
 							"descriptor": {
@@ -1206,8 +1206,8 @@
 						},
 						{
 							"id": 18,
-							"first": 406,
-							"last": 469,
+							"first": 278,
+							"last": 341,
 							"name": "",
 							"value": -1,
 							"descriptor": {
@@ -1225,8 +1225,8 @@
 						},
 						{
 							"id": 19,
-							"first": 470,
-							"last": 533,
+							"first": 342,
+							"last": 373,
 							"name": "",
 							"value": -1,
 							"descriptor": {
@@ -1244,8 +1244,8 @@
 						},
 						{
 							"id": 20,
-							"first": 534,
-							"last": 549,
+							"first": 374,
+							"last": 389,
 							"name": "",
 							"value": -1,
 							"descriptor": {
@@ -1263,8 +1263,8 @@
 						},
 						{
 							"id": 21,
-							"first": 550,
-							"last": 565,
+							"first": 390,
+							"last": 405,
 							"name": "",
 							"value": -1,
 							"descriptor": {
@@ -1282,8 +1282,8 @@
 						},
 						{
 							"id": 22,
-							"first": 566,
-							"last": 588,
+							"first": 406,
+							"last": 428,
 							"name": "",
 							"value": -1,
 							"descriptor": {
@@ -1303,7 +1303,7 @@
 						{
 							"id": 23,
 							"first": 0,
-							"last": 63,
+							"last": 31,
 							"name": "",
 							"value": -1,
 							"descriptor": {
@@ -1321,8 +1321,8 @@
 						},
 						{
 							"id": 24,
-							"first": 64,
-							"last": 79,
+							"first": 32,
+							"last": 47,
 							"name": "",
 							"value": -1,
 							"descriptor": {
@@ -1340,8 +1340,8 @@
 						},
 						{
 							"id": 25,
-							"first": 80,
-							"last": 95,
+							"first": 48,
+							"last": 63,
 							"name": "",
 							"value": -1,
 							"descriptor": {
@@ -1359,8 +1359,8 @@
 						},
 						{
 							"id": 26,
-							"first": 96,
-							"last": 147,
+							"first": 64,
+							"last": 115,
 							"name": "",
 							"value": -1,
 							"descriptor": {
@@ -1376,7 +1376,7 @@
 						{
 							"id": 27,
 							"first": 0,
-							"last": 63,
+							"last": 31,
 							"name": "",
 							"value": -1,
 							"descriptor": {
@@ -1394,8 +1394,8 @@
 						},
 						{
 							"id": 28,
-							"first": 64,
-							"last": 79,
+							"first": 32,
+							"last": 47,
 							"name": "",
 							"value": -1,
 							"descriptor": {
@@ -1413,8 +1413,8 @@
 						},
 						{
 							"id": 29,
-							"first": 80,
-							"last": 95,
+							"first": 48,
+							"last": 63,
 							"name": "",
 							"value": -1,
 							"descriptor": {
@@ -1432,8 +1432,8 @@
 						},
 						{
 							"id": 30,
-							"first": 96,
-							"last": 146,
+							"first": 64,
+							"last": 114,
 							"name": "",
 							"value": -1,
 							"descriptor": {
@@ -1448,6 +1448,6 @@
 	],
 	"buffer": {
 		"uri": "geom.bin",
-		"byteLength": 19768
+		"byteLength": 15120
 	}
 }

@@ -133,8 +133,6 @@ TEST_F(QzFeatureTest, RecordsThatCannotBeReplayedAnswerFalse) {
         {"id -1", RecordOf(-1, 48), false},
         {"47 bytes under id 4", RecordOf(QzWebAPI_CreateSolidSphere, 47), true},
         {"a cut extrusion", RecordOf(QzWebAPI_Extrude, 14), true},
-        // Readable, but no replay is registered for it yet.
-        {"a whole sphere", SphereRecord(1), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -144,6 +142,11 @@ TEST_F(QzFeatureTest, RecordsThatCannotBeReplayedAnswerFalse) {
         EXPECT_EQ(cursor.NewLines(),
                   c.parseLine ? std::vector<std::string>{kParseLine} : std::vector<std::string>{});
     }
+    // A whole sphere record replays through its request, which finds no document of user 1.
+    const QzFeature sphere(QzWebAPI_CreateSolidSphere, SphereRecord(1), "Sphere");
+    vt::LogCursor cursor;
+    EXPECT_FALSE(sphere.Apply("/tmp/view"));
+    EXPECT_TRUE(cursor.Saw("\tNo active document is found."));
 }
 
 // A replay of the apply record that replays a nested feature, and a sphere replay that fails;

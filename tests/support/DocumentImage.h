@@ -10,11 +10,11 @@ class QzModelDoc;
 
 namespace vt {
 
-// Entries: "document" (type, identifier, name, unit, saved facts, undo and redo lists, listed
-// bodies), "entity <id>" for each child in the document's enumeration order (a line of type,
-// name, visibility, version, undone and reference geometry, then a line "property <n> <value
-// type>: <value>" for each property in declaration order), then the document partition's
-// entries prefixed "kernel ".
+// Entries: "document" (type, identifier, name, unit, saved facts, undo and redo lists, the open
+// transaction, whether a feature is pending, listed bodies), "entity <id>" for each child in the
+// document's enumeration order (a line of type, name, visibility, version, undone and reference
+// geometry, then a line "property <n> <value type>: <value>" for each property in declaration
+// order), then the document partition's entries prefixed "kernel ".
 struct DocumentImage : Image {};
 
 DocumentImage TakeDocumentImage(const QzModelDoc& document);

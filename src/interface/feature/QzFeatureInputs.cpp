@@ -126,7 +126,81 @@ void ResolveBodyFaces(cvEntArray<cvFace>& faces, QzModelDoc* document, const cha
     *validFaceCount = valid;
 }
 
+// The body that bodyId names, when it is a kernel body of the document; logs why it is not.
+cvBody DocumentBodyForEdges(QzModelDoc* document, const char* bodyText, cvEntArray<cvEdge>& listed,
+                            std::string& name) {
+    const cvBody candidate = QzEntityParser::ParseBody(bodyText, document);
+    if (!IsKernelBody(candidate)) {
+        LogLine("\tInvalid body id.");
+        return 0;
+    }
+    document->IndexOfBody(candidate, &name);
+    LogLine("\tFind Body as: " + name);
+    if (PK_BODY_ask_edges(candidate, listed.CountOut(), listed.DataOut()) != PK_ERROR_no_errors) {
+        LogLine("\tInvalid body: failed to get edges.");
+        return 0;
+    }
+    const std::vector<cvBody> alive = document->AliveBodies();
+    if (std::find(alive.begin(), alive.end(), candidate) == alive.end()) {
+        LogLine(std::to_string(candidate) + " body is not belong to current document.");
+        return 0;
+    }
+    return candidate;
+}
+
+void LogValidEdges(const std::string& bodyName, const cvEntArray<cvEdge>& listed,
+                   const cvEntArray<cvEdge>& edges, int valid) {
+    std::string line = "\tValid edges: n = " + std::to_string(valid) + ": ";
+    for (int i = 0; i < valid; ++i) {
+        const auto at = std::find(listed.begin(), listed.end(), edges[i]);
+        line += bodyName + "Edge#" + std::to_string(at - listed.begin() + 1) + ", ";
+    }
+    LogLine(line);
+}
+
 }  // namespace
+
+void CheckInputBodyEdges(cvEntArray<cvEdge>& edges, QzModelDoc* document, const char* bodyId,
+                         int count, const char* const* edgeIds, cvBody* body, int* validEdgeCount) {
+    edges.Release();
+    *body = 0;
+    *validEdgeCount = 0;
+    if (document == nullptr || !RequireList(count, edgeIds, "edges")) {
+        return;
+    }
+    count = std::max(count, 0);
+    const char* bodyText = InputText(bodyId);
+    LogLine(std::string("\tCheck the input body: ") + bodyText);
+    cvEntArray<cvEdge> listed;
+    std::string name;
+    const cvBody candidate = DocumentBodyForEdges(document, bodyText, listed, name);
+    if (candidate == 0) {
+        return;
+    }
+    // One slot per edge of the body, and more when ids repeat beyond that.
+    edges.Allocate(std::max(listed.Size(), count));
+    LogInputIds(count, edgeIds, "edges");
+    int valid = 0;
+    for (int i = 0; i < count; ++i) {
+        const char* id = InputText(edgeIds[i]);
+        const cvEdge edge = QzEntityParser::ParseEdge(id, document);
+        if (edge != 0 && GetEdgeBody(edge) == candidate && valid < edges.Size()) {
+            edges[valid++] = edge;
+        } else {
+            LogLine(std::string("\tInvlid edge: ") + id);
+        }
+    }
+    LogValidEdges(name, listed, edges, valid);
+    *body = candidate;
+    *validEdgeCount = valid;
+}
+
+QzSketchBodyGuard::QzSketchBodyGuard(QzModelDoc* document, cvBody body, bool fromSketch)
+    : guard_(document) {
+    if (fromSketch && body != 0) {
+        guard_.Add(body);
+    }
+}
 
 void CheckInputBodyFaces(cvEntArray<cvFace>& faces, QzModelDoc* document, const char* bodyId,
                          int count, const char* const* faceIds, cvBody* body, int* validFaceCount,

@@ -190,7 +190,8 @@ ImageEntry DocumentEntry(const QzModelDoc& document) {
             out << " "
                 << (entry->EntityIsLive() ? std::to_string(entry->Entity()->UUID()) : "gone");
     }
-    out << "\nbodies";
+    // A request that failed must not leave a feature behind for a later one to add.
+    out << "\npending feature " << (document.PendingFeature != nullptr) << "\nbodies";
     for (cvBody body : document.ListedBodies())
         out << " " << body;
     out << "\nalive bodies";

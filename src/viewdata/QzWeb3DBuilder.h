@@ -6,6 +6,7 @@
 #include "Varnholt/VarnholtExport.h"
 #include "SceneBundleWriter/ModelTransfer.h"
 #include "kernel/pkMemory.h"
+#include "viewdata/QzWeb3DSymbols.h"
 #include "zRCommonBase/zRBox.h"
 #include "zRCommonBase/zRPoint.h"
 #include "zRCommonBase/zRcbPlane.h"
@@ -21,6 +22,9 @@ class QzBodyTessData;
 class QzMaterial;
 class QzModelDoc;
 class QzEntity;
+class QzSketchBase;
+class QzSketch2d;
+class QzSketch3d;
 
 class VARNHOLT_API QzWeb3DBuilder {
 public:
@@ -170,7 +174,33 @@ public:
 
     double symbolScale = 1.0;
 
+    // One shown sketch: its node, PMI node and id text, the brep body its groups share, the
+    // groups with their counters, and the sizes its marks are drawn at.
+    struct SketchGroup {
+        ModelTransfer::JVREdgeGroup* edgeGroup = nullptr;
+        ModelTransfer::JVRGeometry* geometry = nullptr;
+        QzLinePieceCounters counters;
+    };
+    struct SketchDisplay {
+        ModelTransfer::JVRObject* node = nullptr;
+        ModelTransfer::JVRObject* pmiNode = nullptr;
+        std::string pmiId;
+        ModelTransfer::JVRBrepBody* brepBody = nullptr;
+        std::vector<SketchGroup> groups;
+        SketchGroup constraints;
+        double unitFactor = 1.0;
+        double scale = 1.0;
+        double sizeUnit = 1.0;  // u times the symbol scale: every sketch size is a factor of it
+        double textHeight = 0.0;
+        double Size(double factor) const { return factor * sizeUnit; }
+    };
+
 protected:
+    // The sketch folders of a part under its node, a node per valid sketch and, for the
+    // displayed document, the lines of each sketch's curves and key points. Always true.
+    bool ProcessPart2d3dSketches(QzModelDoc* part, ModelTransfer::JVRObject& partNode, bool top,
+                                 double unitFactor, double scale);
+
     // The "Bodies" node of a part under `parent` and a body node per body with faces or edges:
     // one mesh of its faces and one set of edge lines, with their face and edge records. With a
     // document, bodies are cached there; without full detail (a component display) a cached
@@ -180,6 +210,16 @@ protected:
                            const std::string& lineMaterialId, double scale, bool fullDetail);
 
 private:
+    void BeginSketchDisplay(SketchDisplay& display, const QzSketchBase& sketch,
+                            const zRBox3<double>& box);
+    void MakeSketchGroups(SketchDisplay& display, bool threeD);
+    void ShowSketch2dCurves(SketchDisplay& display, const QzSketch2d& sketch);
+    void ShowSketch2dConstraints(SketchDisplay& display, const QzSketch2d& sketch);
+    void ShowSketch3dConstraints(SketchDisplay& display, const QzSketch3d& sketch);
+    // Starts the constraint log text; false (logged) when there is no constraint, else the
+    // sketch's constraint group and PMI node are made.
+    bool BeginSketchConstraints(SketchDisplay& display, std::size_t count, std::string& log);
+    void ShowSketch3dCurves(SketchDisplay& display, const QzSketch3d& sketch);
     ModelTransfer::JVRObject* CreateAssemblyDocNode(
         QzEntity* occurrence, QzModelDoc* assembly, const std::string& materialId,
         const std::string& lineMaterialId,
@@ -207,7 +247,6 @@ private:
     // The content passes of a document node; each stays empty until its display is built.
     void ProcessPartBaseRefFrame(QzModelDoc*, ModelTransfer::JVRObject&, bool, double, double) {}
     void ProcessPartBaseRefPlanes(QzModelDoc*, ModelTransfer::JVRObject&, bool, double, double) {}
-    void ProcessPart2d3dSketches(QzModelDoc*, ModelTransfer::JVRObject&, bool, double, double) {}
     void ProcessDoc3dConstraintsAndConnectors(QzModelDoc*, ModelTransfer::JVRObject&, bool, double,
                                               double) {}
     void ProcessDocFeatures(QzModelDoc*, ModelTransfer::JVRObject&, double, double, bool) {}

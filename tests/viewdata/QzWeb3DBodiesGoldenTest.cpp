@@ -6,95 +6,27 @@
 #include "support/ShapeFactory.h"
 #include "viewdata/QzWeb3DViewData.h"
 #include "viewdata/ViewDataFixture.h"
+#include "viewdata/ViewGolden.h"
 
-#include <cmath>
-#include <cstring>
 #include <fstream>
-#include <map>
-#include <regex>
 
 namespace {
 
 class QzWeb3DBodiesGoldenTest : public vt::ViewDataTest {};
-
-// Engine ids and process counters differ from run to run: each distinct uuid becomes
-// 1000, 1001, ..., each object id keeps its prefix with a number in order of appearance, and
-// each record id (minus a kernel tag) becomes -1, -2, ...
-// Rewrites the last group of each match of the pattern, keeping the rest of the text.
-template <class Replace>
-std::string RewriteLastGroup(const std::string& text, const std::regex& pattern, Replace replace) {
-    std::string result;
-    auto last = text.cbegin();
-    for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it) {
-        const auto& group = (*it)[it->size() - 1];
-        result.append(last, group.first);
-        result.append(replace(*it));
-        last = group.second;
-    }
-    result.append(last, text.cend());
-    return result;
-}
-
-std::string RenumberIds(const std::string& scene) {
-    std::map<std::string, std::string> uuids;
-    std::string out = RewriteLastGroup(
-        scene, std::regex(R"re("(uuid|geometry|material|node|font)": "(\d+)")re"),
-        [&](const std::smatch& m) {
-            return uuids.try_emplace(m[2].str(), std::to_string(1000 + uuids.size())).first->second;
-        });
-    std::map<std::string, std::string> objectIds;
-    std::map<std::string, int> perPrefix;
-    out = RewriteLastGroup(out, std::regex(R"re("objectId": "([a-z]+_\d+))re"),
-                           [&](const std::smatch& m) {
-                               const std::string id = m[1].str();
-                               const std::string prefix = id.substr(0, id.find('_') + 1);
-                               const auto found = objectIds.find(id);
-                               if (found != objectIds.end()) {
-                                   return found->second;
-                               }
-                               std::string renumbered = prefix;
-                               renumbered.append(std::to_string(++perPrefix[prefix]));
-                               return objectIds.emplace(id, renumbered).first->second;
-                           });
-    // Face and edge records carry minus their kernel tags.
-    std::map<std::string, std::string> tags;
-    out = RewriteLastGroup(out, std::regex(R"re("id": -(\d+))re"), [&](const std::smatch& m) {
-        return tags.try_emplace(m[1].str(), std::to_string(tags.size() + 1)).first->second;
-    });
-    return std::regex_replace(out, std::regex(R"(Body_\d+)"), "Body_1");
-}
-
-// Word by word: the same bits, or two normal floats within 1e-6 (indices compare exactly).
-void ExpectSameBuffer(const std::string& actual, const std::string& golden) {
-    ASSERT_EQ(actual.size(), golden.size());
-    int differing = 0;
-    for (std::size_t at = 0; at + 4 <= actual.size(); at += 4) {
-        float a = 0, b = 0;
-        std::memcpy(&a, actual.data() + at, 4);
-        std::memcpy(&b, golden.data() + at, 4);
-        const bool same = std::memcmp(actual.data() + at, golden.data() + at, 4) == 0 ||
-                          (std::isnormal(a) && std::isnormal(b) &&
-                           std::abs(a - b) <= 1e-6 * std::max(1.0f, std::abs(b)));
-        if (!same && ++differing <= 5) {
-            ADD_FAILURE() << "geom.bin differs at byte " << at << ": " << a << " against " << b;
-        }
-    }
-    EXPECT_EQ(differing, 0);
-}
 
 TEST_F(QzWeb3DBodiesGoldenTest, BlockLessCylinderPartMatchesGoldenViewFolder) {
     ASSERT_TRUE(Document()->AddBody(vt::MakeBlockMinusCylinder()));
     ASSERT_TRUE(CreateWeb3DViewData(Document(), views_.path().c_str(), false));
     const std::string scene = vt::TempDirectory::readFile(views_.path() / "0" / "model.js");
     const std::string buffer = vt::TempDirectory::readFile(views_.path() / "0" / "geom.bin");
-    vt::ExpectMatchesGolden("viewfiles/block_minus_cylinder/0/model.js", RenumberIds(scene));
+    vt::ExpectMatchesGolden("viewfiles/block_minus_cylinder/0/model.js", vt::RenumberIds(scene));
     const std::filesystem::path goldenBuffer =
         vt::GoldenPath("viewfiles/block_minus_cylinder/0/geom.bin");
     if (vt::AcceptingGolden()) {
         std::ofstream(goldenBuffer, std::ios::binary | std::ios::trunc) << buffer;
         return;
     }
-    ExpectSameBuffer(buffer, vt::TempDirectory::readFile(goldenBuffer));
+    vt::ExpectSameBuffer(buffer, vt::TempDirectory::readFile(goldenBuffer));
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // libFuzzer target: a document file's XML text through the nesting check, the parse, the part
 // reader and the sketch-geometry readers. The part reader takes each top-level element; both
 // geometry readers take each child of the first one, with one fresh read record for the input,
-// so that key points find the curves read before them. Whatever is read is deleted, no entry of
-// a read record may outlive its entity, and no entity may be left alive.
+// so that key points find the curves read before them; the profile and 2D constraint readers
+// take the same children into one sketch. Whatever is read is deleted, no entry of a read record
+// may outlive its entity, and no entity may be left alive.
 #include "FuzzEngineSession.h"
 
 #include "document/QzModelDocOptions.h"
@@ -12,6 +13,8 @@
 #include "sketch/QzCurve3d.h"
 #include "sketch/QzGeom2d.h"
 #include "sketch/QzGeomXml.h"
+#include "sketch/QzSketchBase.h"
+#include "sketch/QzSketchXml.h"
 
 #include "QzModel/PK.h"
 
@@ -63,6 +66,25 @@ void ReadGeometries(const QzXmlNode* container) {
         made.pop_back();
 }
 
+// Profiles and 2D constraints among the first element's children, each added to one sketch as
+// a sketch reader adds them; the sketch then deletes them with everything they hold.
+void ReadProfilesAndConstraints(const QzXmlNode* container) {
+    QzModelDocReadOptions options;
+    auto sketch = std::make_unique<QzSketch2d>();
+    for (const QzXmlNode* child = FirstXmlElement(container); child;
+         child = NextXmlElement(child)) {
+        if (QzProfile2d* profile = ReadProfile2dElement(child, sketch.get(), options.entities)) {
+            if (!sketch->addProfile(profile))
+                std::abort();
+        }
+        if (QzConstraint2d* constraint =
+                ReadConstraint2dElement(child, sketch.get(), options.entities))
+            sketch->addConstraint(constraint, true);
+        ExpectEntriesAlive(options);
+    }
+    options.entities.clear();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -76,6 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (ParseXmlText(xml, text.data(), size)) {
         ReadParts(xml);
         ReadGeometries(xml.first_node());
+        ReadProfilesAndConstraints(xml.first_node());
     }
     if (QzModeler::NumberOfLiveEntities() != liveBefore)
         std::abort();

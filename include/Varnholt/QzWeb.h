@@ -143,6 +143,47 @@ VARNHOLT_API int64_t QzWeb_CreateSolidBox(uint32_t user, void* reserved, const d
 VARNHOLT_API int64_t QzWeb_CreateSolidCylinder(uint32_t user, void* reserved, const double base[3],
                                                const double axis[3], double radius, double height);
 
+// ---- Sketches: 2D constraints, rectangles, undo and redo ----
+// Constraints address geometry and constraints by id or text address, solve the sketch at once
+// and take their change back when the solve fails; lengths are in the document's unit, angles
+// in degrees. A non-empty directory receives the view files after every solve.
+
+// A constraint of the type (1 to 14) on geometry 1 and geometry 2, either may be null or empty;
+// the value text is a bare number or a constraint parameter's text. Answers the new constraint's
+// id, 0 when nothing was made or the sketch could not be solved with it.
+VARNHOLT_API int64_t QzWeb_CreateConstraint2d(uint32_t user, void* reserved, const char* geometry1,
+                                              const char* geometry2, int type,
+                                              const char* valueText, const char* directory);
+// As above on n geometry addresses.
+VARNHOLT_API int64_t QzWeb_CreateConstraint2d_2(uint32_t user, void* reserved, int n,
+                                                const char** addresses, int type,
+                                                const char* valueText, const char* directory);
+// A new value of a dimension of the active 2D sketch, solved: 1 (or the view refresh's result
+// with a directory) after a changed value and a successful solve; 0 for an unchanged value, a
+// constraint without a value and a failed solve (the old value and geometry kept).
+VARNHOLT_API int QzWeb_EditConstraint2d(uint32_t user, void* reserved, const char* constraintId,
+                                        double value, const char* directory);
+// Solves the active 2D sketch again: 1 (or the view refresh's result) on success, else 0.
+VARNHOLT_API int QzWeb_ResolveSketchConstraint2ds(uint32_t user, void* reserved,
+                                                  const char* directory);
+
+// A rectangle of four lines in the active 2D sketch, its corners joined and its shape and its
+// two side lengths held by constraints; model-space points. By two opposite corners with sides
+// along the sketch axes, or by three points: one side, then the direction and length of the
+// next (the third point moved to make a right angle). False for corners that coincide.
+VARNHOLT_API bool QzWeb_CreateRectangle2dBy2Points(uint32_t user, void* reserved, int64_t sketchId,
+                                                   const double start[3], const double end[3]);
+VARNHOLT_API bool QzWeb_CreateRectangle2dBy3Points(uint32_t user, void* reserved, int64_t sketchId,
+                                                   const double point1[3], const double point2[3],
+                                                   const double point3[3]);
+
+// Undoes (mode 1) or redoes (mode 2) one step of the active document; while a sketch is open,
+// nothing from before its begin can be undone. counts (may be null) receives the numbers of
+// undo and redo steps as they were before the step. True when the step was taken and the view
+// files written.
+VARNHOLT_API bool QzWeb_UndoRedo(uint32_t user, void* reserved, uint32_t mode, int* counts,
+                                 const char* directory);
+
 #ifdef __cplusplus
 }
 #endif

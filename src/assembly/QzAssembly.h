@@ -7,10 +7,13 @@
 #include "document/QzModelDoc.h"
 #include "entity/QzUniqueList.h"
 
+#include "QzAsmSolver/QzSolver3DBase.h"
+
 #include "zRCommonBase/zRXform.h"
 
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -61,6 +64,14 @@ public:
     bool WalkthroughUpdateSubs() override;
     const QzAssemblyStatistic& Statistic() const { return statistic_; }
 
+    // The solver of the assembly's mates, which the assembly owns; null before the first mate
+    // solve. It keeps records of its last solve, so whoever changes the model behind its back
+    // asks it for a full calculation.
+    QzAsmSolver::QzSolver3DBase* AsmSolver() const { return asmSolver_.get(); }
+    void SetAsmSolver(std::unique_ptr<QzAsmSolver::QzSolver3DBase> solver) {
+        asmSolver_ = std::move(solver);
+    }
+
     // Assemblies are not written to document files yet: null, with a log line.
     rapidxml::xml_node<char>* CreateXMLNode(rapidxml::xml_document<char>& xml,
                                             rapidxml::xml_node<char>* parent,
@@ -80,4 +91,5 @@ private:
 
     QzUniqueList<QzDocReference*> components_;
     QzAssemblyStatistic statistic_;
+    std::unique_ptr<QzAsmSolver::QzSolver3DBase> asmSolver_;
 };

@@ -405,6 +405,13 @@ QzAddressTarget LaterSegment(const Segment& segment, const QzAddressTarget& prev
     if (IsGeom2dKind(previous.kind) && segment.type == QzEntityType_Constraint2d) {
         return EntityTarget(segment.type, ChooseConstraint(segment, previous.entity));
     }
+    // Below a 2D geometry "point" (whose word first names reference points) can only mean
+    // the geometry's key points, as in the sketch origin's "line#1-Point#2".
+    if (IsGeom2dKind(previous.kind) && segment.type == QzEntityType_RefPoint) {
+        Segment keyPoint = segment;
+        keyPoint.type = QzEntityType_Point2d;
+        return LaterSegment(keyPoint, previous);
+    }
     auto* children = dynamic_cast<QzHasChildren*>(previous.entity);
     if (children == nullptr) {
         return {};

@@ -299,6 +299,12 @@ QzGeom2d* HolderOf(QzGeom2d* g) {
     }
     auto* point = static_cast<QzPoint2d*>(g);
     QzGeom2d* curve = point->getRefGeom2d();
+    // A line holds no parameters for its middle; the middle of a fixed line (the sketch
+    // origin on its axis) is a fixed point of its own.
+    if (curve != nullptr && point->getRefType() == QzPoint2d_CurveMid &&
+        curve->GetEntityType() == QzEntityType_Line2d && curve->getIsFixed()) {
+        return g;
+    }
     return curve != nullptr && point->getRefType() != QzPoint2d_Simple ? curve : g;
 }
 

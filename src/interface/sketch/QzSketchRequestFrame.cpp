@@ -126,6 +126,8 @@ std::vector<QzConstraint2d*> ListedConstraints(const QzSketch2d& sketch) {
     return listed;
 }
 
+}  // namespace
+
 std::size_t CountListedConstraints(const QzSketch2d& sketch) {
     std::size_t count = 0;
     sketch.EnumerateChildren(
@@ -138,16 +140,22 @@ std::size_t CountListedConstraints(const QzSketch2d& sketch) {
     return count;
 }
 
-// After an aborted request: the curve and the constraints it made are undone, and no
-// transaction is left that could bring them back, so they leave the sketch for good.
-void DropAborted(QzSketch2d& sketch, QzProfile2d& profile, QzGeom2d* curve,
-                 std::size_t constraintsBefore) {
+void DropAbortedConstraints(QzSketch2d& sketch, std::size_t constraintsBefore) {
     const std::vector<QzConstraint2d*> listed = ListedConstraints(sketch);
     for (std::size_t i = constraintsBefore; i < listed.size(); ++i) {
         if (listed[i]->Undone()) {
             sketch.removeConstraint(listed[i], true);
         }
     }
+}
+
+namespace {
+
+// After an aborted request: the curve and the constraints it made are undone, and no
+// transaction is left that could bring them back, so they leave the sketch for good.
+void DropAborted(QzSketch2d& sketch, QzProfile2d& profile, QzGeom2d* curve,
+                 std::size_t constraintsBefore) {
+    DropAbortedConstraints(sketch, constraintsBefore);
     if (curve != nullptr && QzModeler::ValidEntity(curve, true) && curve->Undone()) {
         profile.removeElement(curve, true);
     }

@@ -12,7 +12,9 @@
 #include "zRCommonBase/zRcbPlane.h"
 
 class QzPart;
+class QzSketch2d;
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -96,6 +98,12 @@ using QzMakeCurve2d = std::function<QzMadeCurve(const QzSketchInput&)>;
 // constraints and the commit. Answers the curve's id, 0 when nothing was made.
 std::int64_t AddSketchCurve2d(QzRequestFrame& frame, const QzSketchCurveKind& kind,
                               const QzMakeCurve2d& make);
+
+// The number of constraints the sketch lists, undone ones included.
+std::size_t CountListedConstraints(const QzSketch2d& sketch);
+// After an aborted transaction: the constraints listed after the first constraintsBefore that
+// are undone have no transaction left to bring them back, so they leave the sketch for good.
+void DropAbortedConstraints(QzSketch2d& sketch, std::size_t constraintsBefore);
 
 // A sketch request in the request frame: its block, the echo of the user, of `lines` and of an
 // empty line, then the work.

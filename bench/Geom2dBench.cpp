@@ -12,6 +12,8 @@
 #include <TColgp_HArray1OfPnt2d.hxx>
 #include "BenchProbes.h"
 
+#include "BenchEngineObject.h"
+
 #include <benchmark/benchmark.h>
 #include <gp_Ax22d.hxx>
 
@@ -19,16 +21,6 @@
 #include <vector>
 
 namespace {
-
-// The registry of live entities the sketch geometry enters itself in, for the whole program.
-struct EngineObject {
-    EngineObject() { QzModeler::CreateEngineObject(); }
-    ~EngineObject() { QzModeler::DestroyEngineObject(); }
-};
-
-void NeedEngineObject() {
-    static EngineObject engine;
-}
 
 std::vector<zRPoint2<double>> WavePoints(int count) {
     std::vector<zRPoint2<double>> points;

@@ -12,6 +12,8 @@
 #include <TColgp_HArray1OfPnt.hxx>
 #include "BenchProbes.h"
 
+#include "BenchEngineObject.h"
+
 #include <benchmark/benchmark.h>
 #include <gp_Ax2.hxx>
 
@@ -21,16 +23,6 @@
 namespace {
 
 using P3 = zRPoint3<double>;
-
-// The registry of live entities the sketch geometry enters itself in, for the whole program.
-struct EngineObject {
-    EngineObject() { QzModeler::CreateEngineObject(); }
-    ~EngineObject() { QzModeler::DestroyEngineObject(); }
-};
-
-void NeedEngineObject() {
-    static EngineObject engine;
-}
 
 const zRcbFrame kFrame(P3(1, -2, 3), zRVector3<double>(1, 1, 0.5), zRVector3<double>(-1, 1, 0.3),
                        true);

@@ -12,6 +12,8 @@
 #include "sketch/QzSketchBase.h"
 #include "sketch/Sketch3DSolver.h"
 
+#include "BenchEngineObject.h"
+
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -23,15 +25,6 @@
 namespace {
 
 using P3 = zRPoint3<double>;
-
-struct EngineObject {
-    EngineObject() { QzModeler::CreateEngineObject(); }
-    ~EngineObject() { QzModeler::DestroyEngineObject(); }
-};
-
-void NeedEngineObject() {
-    static EngineObject engine;
-}
 
 // A 3D sketch of `grids` separate lattices of unit lines, each lattice's first line fixed.
 struct LatticeSketch {

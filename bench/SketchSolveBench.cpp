@@ -12,6 +12,8 @@
 #include "sketch/QzSketchBase.h"
 #include "sketch/Sketch2DSolver.h"
 
+#include "BenchEngineObject.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -21,15 +23,6 @@
 namespace {
 
 using P2 = zRPoint2<double>;
-
-struct EngineObject {
-    EngineObject() { QzModeler::CreateEngineObject(); }
-    ~EngineObject() { QzModeler::DestroyEngineObject(); }
-};
-
-void NeedEngineObject() {
-    static EngineObject engine;
-}
 
 // A sketch of `grids` separate n-by-n grids of unit lines, each grid's first line fixed.
 struct GridSketch {

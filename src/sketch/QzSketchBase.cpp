@@ -319,6 +319,25 @@ void LogConflictingConstraints(const std::vector<Constraint*>& conflicting, cons
     QzModeler::WriteLogLine(line.c_str(), true, true);
 }
 
+// Ties point to the sketch's nearest key point when it lies within tolerance. A failed
+// coincident is logged as failureLine; the result is always null, as callers expect.
+template <class Constraint, class Sketch, class Point, class Excluded, class Make>
+Constraint* CoincideWithClosestKeyPoint(Sketch& sketch, Point* point, double tolerance,
+                                        Excluded* excluded, const char* failureLine, Make make) {
+    double squaredDistance = 0.0;
+    Point* closest = sketch.FindClosestKeyPoint(point, squaredDistance, excluded);
+    if (closest == nullptr || !(squaredDistance < tolerance * tolerance)) {
+        return nullptr;
+    }
+    Constraint* coincident = nullptr;
+    make(closest, coincident);
+    if (coincident == nullptr) {
+        QzModeler::WriteLogLine(failureLine, true, true);
+    }
+    sketch.addConstraint(coincident, true);
+    return nullptr;
+}
+
 }  // namespace
 
 QzSketchBase::QzSketchBase(const std::string& web3dObjIdPrefix)
@@ -408,19 +427,12 @@ QzPoint2d* QzSketch2d::FindClosestKeyPoint(const QzPoint2d* point, double& squar
 
 QzConstraint2d* QzSketch2d::AutoCoincidentKeyPoint(QzPoint2d* point, double tolerance,
                                                    std::set<QzGeom2d*>* excluded) {
-    double squaredDistance = 0.0;
-    QzPoint2d* closest = FindClosestKeyPoint(point, squaredDistance, excluded);
-    if (closest == nullptr || !(squaredDistance < tolerance * tolerance)) {
-        return nullptr;
-    }
-    QzConstraint2d* coincident = nullptr;
-    QzConstraint2d::TryMakeConstraint2d(this, QzConstraint2d_Coincident, {closest, point}, nullptr,
-                                        coincident, false);
-    if (coincident == nullptr) {
-        QzModeler::WriteLogLine("\tMakeConstraint2d: Failed with given parameters.", true, true);
-    }
-    addConstraint(coincident, true);
-    return nullptr;
+    return CoincideWithClosestKeyPoint<QzConstraint2d>(
+        *this, point, tolerance, excluded, "\tMakeConstraint2d: Failed with given parameters.",
+        [this, point](QzPoint2d* closest, QzConstraint2d*& coincident) {
+            QzConstraint2d::TryMakeConstraint2d(this, QzConstraint2d_Coincident, {closest, point},
+                                                nullptr, coincident, false);
+        });
 }
 
 bool QzSketch2d::SolveSketch() {
@@ -517,19 +529,12 @@ QzPoint3d* QzSketch3d::FindClosestKeyPoint(const QzPoint3d* point, double& squar
 
 QzConstraint3d* QzSketch3d::AutoCoincidentKeyPoint(QzPoint3d* point, double tolerance,
                                                    std::set<QzGeom3d*>* excluded) {
-    double squaredDistance = 0.0;
-    QzPoint3d* closest = FindClosestKeyPoint(point, squaredDistance, excluded);
-    if (closest == nullptr || !(squaredDistance < tolerance * tolerance)) {
-        return nullptr;
-    }
-    QzConstraint3d* coincident = nullptr;
-    QzConstraint3d::TryMakeConstraint3d(this, QzConstraint3d_Coincident, {closest, point}, nullptr,
-                                        coincident, false);
-    if (coincident == nullptr) {
-        QzModeler::WriteLogLine("\tMakeConstraint3d: Failed with given parameters.", true, true);
-    }
-    addConstraint(coincident, true);
-    return nullptr;
+    return CoincideWithClosestKeyPoint<QzConstraint3d>(
+        *this, point, tolerance, excluded, "\tMakeConstraint3d: Failed with given parameters.",
+        [this, point](QzPoint3d* closest, QzConstraint3d*& coincident) {
+            QzConstraint3d::TryMakeConstraint3d(this, QzConstraint3d_Coincident, {closest, point},
+                                                nullptr, coincident, false);
+        });
 }
 
 bool QzSketch3d::SolveSketch() {

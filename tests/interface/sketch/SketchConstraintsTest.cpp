@@ -288,6 +288,21 @@ TEST_F(SketchConstraintsTest, EditingADimensionMovesTheSketchAndUndoesAsOneStep)
     EXPECT_DOUBLE_EQ(Value(Constraint(std::stoll(distance))), 0.05);
 }
 
+TEST_F(SketchConstraintsTest, AnEditWhoseSolveFailsKeepsTheOldValueAndGeometry) {
+    QzPart* part = PartIn("mm");
+    QzLine2d* line = Line(P2(0, 0), P2(0.03, 0.04));
+    const std::string distance =
+        std::to_string(Create(line, nullptr, QzConstraint2d_Distance, "50"));
+    // The ends stay 30 apart horizontally, so the line can never be 20 long.
+    ASSERT_NE(Create(line, nullptr, QzConstraint2d_HorizonDistance, "30"), 0);
+    const std::size_t undos = part->NumberOfUndoTransactions();
+    EXPECT_DOCUMENT_UNCHANGED(
+        *part, EXPECT_EQ(QzWeb_EditConstraint2d(1, nullptr, distance.c_str(), 20, nullptr), 0));
+    EXPECT_EQ(part->NumberOfUndoTransactions(), undos);
+    EXPECT_NEAR(Length(line), 0.05, 1e-9);
+    EXPECT_DOUBLE_EQ(Value(Constraint(std::stoll(distance))), 0.05);
+}
+
 TEST_F(SketchConstraintsTest, EditsThatChangeNothingAreRefused) {
     QzPart* part = PartIn("mm");
     QzCircle2d* circle = Circle(P2(0.05, 0.05), 0.01);

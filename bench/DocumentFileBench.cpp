@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchPlates.h"
+#include "../fuzz/FuzzEngineSession.h"
 
 #include <unistd.h>
 
@@ -25,22 +26,9 @@ namespace {
 
 constexpr int kPlateFaces = 500;
 
-// The engine's kernel session with its file callbacks and an engine object, for the program.
+// The kernel session with its file callbacks and an engine object, started once for the program.
 bool EngineStarted() {
-    static const bool started = [] {
-        const PK_SESSION_frustrum_t frustrum = MakeKernelFrustrum();
-        PK_SESSION_register_frustrum(&frustrum);
-        PK_ERROR_frustrum_t errors;
-        errors.handler_fn = PkErrorHandler;
-        PK_ERROR_register_callbacks(errors);
-        PK_SESSION_start_o_t start;
-        if (PK_SESSION_start(&start) != PK_ERROR_no_errors)
-            return false;
-        PK_PARTITION_t partition = 0;
-        PK_PARTITION_create_empty(&partition);
-        PK_PARTITION_set_current(partition);
-        return QzModeler::CreateEngineObject();
-    }();
+    static const bool started = StartEngineSession();
     return started;
 }
 

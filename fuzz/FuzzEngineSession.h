@@ -1,6 +1,6 @@
-// One kernel session with an engine object for a whole fuzzing run, started as the engine starts
-// it (the program's frustrum and error handler, an empty current partition). Answers false when
-// the session or the engine object cannot be made.
+// One kernel session with an engine object for a whole fuzzing or benchmark run, started as the
+// engine starts it (the program's frustrum and error handler, an empty current partition). Answers
+// false when the session or the engine object cannot be made.
 #pragma once
 
 #include "kernel/QzKernelErrors.h"

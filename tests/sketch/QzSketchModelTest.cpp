@@ -1,5 +1,7 @@
 // The sketch model as the documents hold it: curve value rules, profiles inside transactions,
 // the system axis lines a new profile gets, and 2D constraints added to a sketch.
+#include "SketchPartFixture.h"
+
 #include "document/QzPart.h"
 #include "sketch/QzConstraint2d.h"
 #include "sketch/QzCurve3d.h"
@@ -18,27 +20,7 @@
 
 namespace {
 
-class QzSketchModelTest : public vt::EngineSessionTest {
-protected:
-    void SetUp() override {
-        EngineSessionTest::SetUp();
-        part = std::make_unique<QzPart>();
-    }
-    void TearDown() override {
-        part.reset();
-        EngineSessionTest::TearDown();
-    }
-
-    // A 2D sketch that belongs to the part.
-    QzSketch2d* NewSketch() {
-        auto* sketch = new QzSketch2d();
-        EXPECT_TRUE(part->addSketch(sketch));
-        sketch->SetOwnerDoc(part.get());
-        return sketch;
-    }
-
-    std::unique_ptr<QzPart> part;
-};
+class QzSketchModelTest : public SketchPartTest {};
 
 TEST_F(QzSketchModelTest, CurvesKeepAbsoluteRadiiAndArcAnglesAndOtherValuesAsGiven) {
     const zRPoint2<double> centre(1, 2);

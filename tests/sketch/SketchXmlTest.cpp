@@ -2,6 +2,8 @@
 // read back into another sketch with the same kinds, values, result data, sectors and key
 // points; key points of a spline found by index; the readers' rules for unusual elements and
 // their clean refusals.
+#include "SketchPartFixture.h"
+
 #include "support/KernelSession.h"
 #include "support/SketchConstraints.h"
 
@@ -36,24 +38,8 @@ struct ParsedXml {
     bool parsed = false;
 };
 
-class SketchXmlTest : public vt::EngineSessionTest {
+class SketchXmlTest : public SketchPartTest {
 protected:
-    void SetUp() override {
-        EngineSessionTest::SetUp();
-        part = std::make_unique<QzPart>();
-    }
-    void TearDown() override {
-        part.reset();
-        EngineSessionTest::TearDown();
-    }
-
-    QzSketch2d* NewSketch() {
-        auto* sketch = new QzSketch2d();
-        EXPECT_TRUE(part->addSketch(sketch));
-        sketch->SetOwnerDoc(part.get());
-        return sketch;
-    }
-
     // A profile of the sketch holding the curves.
     QzProfile2d* AddProfile(QzSketch2d* sketch, const std::vector<QzGeom2d*>& curves) {
         auto* profile = new QzProfile2d();
@@ -94,8 +80,6 @@ protected:
             }
         }
     }
-
-    std::unique_ptr<QzPart> part;
 };
 
 std::vector<P2> KeyPositions(QzSketch2d* sketch) {

@@ -381,3 +381,18 @@ QzSketch2d* ReadSketch2dElement(const QzXmlNode* element, QzSavedIdMap& savedIds
     }
     return read;
 }
+
+QzXmlNode* WriteSketchElement(QzXmlDocument& xml, QzXmlNode* parent, const QzSketchBase* sketch) {
+    if (sketch != nullptr && sketch->IsKindOf(QzEntityType_Sketch2d)) {
+        return WriteSketch2dElement(xml, parent, static_cast<const QzSketch2d*>(sketch));
+    }
+    return nullptr;
+}
+
+QzSketchBase* ReadSketchElement(const QzXmlNode* element, QzSavedIdMap& savedIds, QzPart* part) {
+    return ReadSketch2dElement(element, savedIds, part);
+}
+
+bool SketchCanBeWritten(const QzSketchBase* sketch) {
+    return sketch != nullptr && sketch->IsKindOf(QzEntityType_Sketch2d);
+}

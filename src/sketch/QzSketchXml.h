@@ -39,3 +39,31 @@ VARNHOLT_API QzXmlNode* WriteSketch2dElement(QzXmlDocument& xml, QzXmlNode* pare
 // the map, when its plane cannot be read.
 VARNHOLT_API QzSketch2d* ReadSketch2dElement(const QzXmlNode* element, QzSavedIdMap& savedIds,
                                              QzPart* part);
+
+class QzConstraint3d;
+class QzProfile3d;
+class QzSketch3d;
+class QzSketchBase;
+
+// The 3D profile's element with a "geom3d" container holding its valid curves and points.
+VARNHOLT_API QzXmlNode* WriteProfile3dElement(QzXmlDocument& xml, QzXmlNode* parent,
+                                              const QzProfile3d* profile);
+// A new profile, not yet in the sketch, whose curves belong to the sketch.
+VARNHOLT_API QzProfile3d* ReadProfile3dElement(const QzXmlNode* element, QzSketch3d* sketch,
+                                               QzSavedIdMap& savedIds);
+VARNHOLT_API QzXmlNode* WriteConstraint3dElement(QzXmlDocument& xml, QzXmlNode* parent,
+                                                 const QzConstraint3d* constraint);
+// A new constraint made by the 3D factory, not yet added; null when it cannot be made again.
+VARNHOLT_API QzConstraint3d* ReadConstraint3dElement(const QzXmlNode* element, QzSketch3d* sketch,
+                                                     QzSavedIdMap& savedIds);
+
+// A 2D or 3D sketch's element ("sketch2d" or "sketch3d").
+VARNHOLT_API QzXmlNode* WriteSketchElement(QzXmlDocument& xml, QzXmlNode* parent,
+                                           const QzSketchBase* sketch);
+// A new 2D or 3D sketch naming the part as its document, not yet in the part; null when it
+// cannot be made again.
+VARNHOLT_API QzSketchBase* ReadSketchElement(const QzXmlNode* element, QzSavedIdMap& savedIds,
+                                             QzPart* part);
+// False, with a log line naming what, when the sketch holds something a document file cannot
+// keep yet; a save checks every sketch before writing anything.
+VARNHOLT_API bool SketchCanBeWritten(const QzSketchBase* sketch);

@@ -349,13 +349,13 @@ TEST_F(SketchXmlTest, ASketchReadsBackOnItsPlaneWithItsNameAndContent) {
     ASSERT_NE(vt::AddConstraint2d(sketch, QzConstraint2d_Horizontal, {line}), nullptr);
     QzXmlDocument xml;
     QzXmlNode* root = AppendXmlElement(xml, nullptr, "sketches");
-    ASSERT_NE(WriteSketch2dElement(xml, root, sketch), nullptr);
+    ASSERT_NE(WriteSketchElement(xml, root, sketch), nullptr);
     const std::string text = PrintXmlText(xml);
 
     ParsedXml parsed(text);
     QzSavedIdMap savedIds;
-    std::unique_ptr<QzSketch2d> copy(
-        ReadSketch2dElement(FirstXmlElement(parsed.root()), savedIds, part.get()));
+    std::unique_ptr<QzSketch2d> copy(dynamic_cast<QzSketch2d*>(
+        ReadSketchElement(FirstXmlElement(parsed.root()), savedIds, part.get())));
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->getPlane(), plane);
     EXPECT_EQ(copy->Name(), "outline");
@@ -370,7 +370,7 @@ TEST_F(SketchXmlTest, ASketchReadsBackOnItsPlaneWithItsNameAndContent) {
     planeless.erase(start, planeless.find("</cbPlane>") + std::strlen("</cbPlane>") - start);
     ParsedXml broken(planeless);
     QzSavedIdMap none;
-    EXPECT_EQ(ReadSketch2dElement(FirstXmlElement(broken.root()), none, part.get()), nullptr);
+    EXPECT_EQ(ReadSketchElement(FirstXmlElement(broken.root()), none, part.get()), nullptr);
     EXPECT_TRUE(none.empty());
 }
 

@@ -77,14 +77,6 @@ void AppendGeometry(QzXmlDocument& xml, QzXmlNode* container, const QzConstraint
     WriteEntityElement(geometry, xml, container);
 }
 
-void RefuseMotion(std::int64_t savedId, QzModelDocReadOptions& record) {
-    const std::string line = std::string("XML error. The \"") + kMotionTag +
-                             "\" element of saved id " + XmlIntegerText(savedId) +
-                             " cannot be read yet.";
-    LogLine(line);
-    record.refusal.Mark(kMotionTag, line);
-}
-
 struct Constraint3dRead {
     ConstraintValues<QzConstraint3dType_e, QzConstraint3dParam, QzGeom3d> values;
     // The visibility each geometry's reference gives, applied once the constraint is made.
@@ -127,7 +119,7 @@ void ReadConstraintChild(const QzXmlNode* child, std::int64_t savedId,
         return;
     }
     if (name == kMotionTag) {
-        RefuseMotion(savedId, record);
+        RefuseRead(kMotionTag, savedId, record);
         return;
     }
     if (name != "geom3d") {

@@ -136,6 +136,16 @@ Sketch* ReadSketchOf(const QzXmlNode* element, QzModelDocReadOptions& record, Qz
     return read;
 }
 
+// The container, written even when empty, with one element per item.
+template <class Items, class WriteItem>
+void AppendContainer(QzXmlDocument& xml, QzXmlNode* element, const char* name, const Items& items,
+                     WriteItem&& writeItem) {
+    QzXmlNode* container = AppendXmlElement(xml, element, name);
+    for (const auto* item : items) {
+        writeItem(xml, container, item);
+    }
+}
+
 // A 3D sketch that a document file cannot describe yet; its line names the sketch.
 bool Sketch3dCanBeWritten(const QzSketch3d& sketch) {
     const auto refuse = [&](const QzConstraint3d& constraint, const char* what) {
@@ -172,23 +182,15 @@ QzXmlNode* WriteSketchElement(QzXmlDocument& xml, QzXmlNode* parent, const QzSke
         AppendFlag(xml, element, "isUsed", sketch->IsUsed());
         if (const auto* sketch2d = dynamic_cast<const QzSketch2d*>(sketch)) {
             WritePlaneElement(xml, element, sketch2d->getPlane());
-            QzXmlNode* profiles = AppendXmlElement(xml, element, "profile2d");
-            for (QzProfile2d* profile : sketch2d->getValidProfiles()) {
-                WriteProfile2dElement(xml, profiles, profile);
-            }
-            QzXmlNode* constraints = AppendXmlElement(xml, element, "constraint2d");
-            for (QzConstraint2d* constraint : sketch2d->getValidConstraints()) {
-                WriteConstraint2dElement(xml, constraints, constraint);
-            }
+            AppendContainer(xml, element, "profile2d", sketch2d->getValidProfiles(),
+                            WriteProfile2dElement);
+            AppendContainer(xml, element, "constraint2d", sketch2d->getValidConstraints(),
+                            WriteConstraint2dElement);
         } else if (sketch3d != nullptr) {
-            QzXmlNode* profiles = AppendXmlElement(xml, element, "profile3d");
-            for (QzProfile3d* profile : sketch3d->getValidProfiles()) {
-                WriteProfile3dElement(xml, profiles, profile);
-            }
-            QzXmlNode* constraints = AppendXmlElement(xml, element, "constraint3d");
-            for (QzConstraint3d* constraint : sketch3d->getValidConstraints()) {
-                WriteConstraint3dElement(xml, constraints, constraint);
-            }
+            AppendContainer(xml, element, "profile3d", sketch3d->getValidProfiles(),
+                            WriteProfile3dElement);
+            AppendContainer(xml, element, "constraint3d", sketch3d->getValidConstraints(),
+                            WriteConstraint3dElement);
         }
         return element;
     });

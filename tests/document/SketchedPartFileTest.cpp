@@ -463,6 +463,124 @@ TEST_F(SketchedPartFileTest, TheFeatureReaderFollowsItsRules) {
     EXPECT_FALSE(unknown.feature->Apply(nullptr));
 }
 
+// Reads a part element whose content and sketch containers are given.
+struct PartRead {
+    explicit PartRead(const std::string& children)
+        : text("<doc_3 type='part' uuid='3'>" + children + "</doc_3>"),
+          buffer(text.begin(), text.end()) {
+        buffer.push_back('\0');
+        if (ParseXmlText(xml, buffer.data(), text.size()))
+            part.reset(QzPart::ParseXMLNode(xml.first_node(), options));
+    }
+    std::string text;
+    std::vector<char> buffer;
+    QzXmlDocument xml;
+    QzModelDocReadOptions options;
+    std::unique_ptr<QzPart> part;
+};
+
+// A sketch element on the XY plane with one line and the given attributes and children.
+std::string SketchElement(const std::string& id, const std::string& attributes,
+                          const std::string& children, const std::string& constraints = "") {
+    return "<ent_" + id + " type='sketch2d' uuid='" + id + "' " + attributes + ">" + children +
+           "<cbPlane><pos><x>0</x><y>0</y><z>0</z></pos><dirX><x>1</x><y>0</y><z>0</z></dirX>"
+           "<dirY><x>0</x><y>1</y><z>0</z></dirY></cbPlane><profile2d><ent_" +
+           id + "1 type='profile2d' uuid='" + id + "1'><geom2d><ent_" + id +
+           "2 type='lineSeg2d' uuid='" + id +
+           "2' visible='1'><pos1><x>0</x><y>0</y></pos1><pos2><x>3</x><y>0</y></pos2>"
+           "</ent_" +
+           id + "2></geom2d></ent_" + id + "1></profile2d><constraint2d>" + constraints +
+           "</constraint2d></ent_" + id + ">";
+}
+
+std::string Horizontal(const std::string& id, const std::string& line) {
+    return "<ent_" + id + " type='constraint2d' uuid='" + id +
+           "'><type>Horizontal</type><geom2d><ent_" + line + " type='lineSeg2d' uuid='" + line +
+           "'/></geom2d></ent_" + id + ">";
+}
+
+TEST_F(SketchedPartFileTest, APartReadsItsSketchesByTheirRules) {
+    const std::string version = "<saved_version>2025.09.01</saved_version>";
+    const struct {
+        const char* why;
+        std::string children;
+        std::vector<std::string> names;
+        std::function<void(const QzSketch2d&)> check;
+    } rows[] = {
+        {"the name attribute wins over a name child",
+         "<sketches>" + SketchElement("10", "name='attribute'", "<name>child</name>") +
+             "</sketches>",
+         {"attribute"},
+         nullptr},
+        {"a name child without the attribute",
+         "<sketches>" + SketchElement("10", "", "<name>child</name>") + "</sketches>",
+         {"child"},
+         nullptr},
+        {"a used sketch of a file with a saved version keeps its visibility",
+         version + "<sketches>" +
+             SketchElement("10", "name='A' visible='1'", "<isUsed>1</isUsed>") + "</sketches>",
+         {"A"},
+         [](const QzSketch2d& sketch) {
+             EXPECT_TRUE(sketch.IsUsed());
+             EXPECT_TRUE(sketch.Visible());
+         }},
+        {"a used sketch of a file without a saved version is hidden",
+         "<sketches>" + SketchElement("10", "name='A' visible='1'", "<isUsed>1</isUsed>") +
+             "</sketches>",
+         {"A"},
+         [](const QzSketch2d& sketch) {
+             EXPECT_TRUE(sketch.IsUsed());
+             EXPECT_FALSE(sketch.Visible());
+         }},
+        {"an unused sketch without a saved version stays visible",
+         "<sketches>" + SketchElement("10", "name='A' visible='1'", "<isUsed>0</isUsed>") +
+             "</sketches>",
+         {"A"},
+         [](const QzSketch2d& sketch) {
+             EXPECT_TRUE(sketch.Visible());
+         }},
+        {"a profile without system-defined curves gets the axis lines",
+         "<sketches>" + SketchElement("10", "name='A'", "") + "</sketches>",
+         {"A"},
+         [](const QzSketch2d& sketch) {
+             ASSERT_EQ(sketch.getValidProfiles().size(), 1u);
+             EXPECT_EQ(sketch.getValidProfiles()[0]->getValidElements().size(), 3u);
+         }},
+        {"a duplicate constraint is deleted",
+         "<sketches>" +
+             SketchElement("10", "name='A'", "",
+                           Horizontal("20", "102") + Horizontal("21", "102")) +
+             "</sketches>",
+         {"A"},
+         [](const QzSketch2d& sketch) {
+             EXPECT_EQ(sketch.getValidConstraints().size(), 1u);
+         }},
+        {"the sketch2d container alone",
+         "<sketch2d>" + SketchElement("10", "name='old'", "") + "</sketch2d>",
+         {"old"},
+         nullptr},
+        {"the sketch2d container beside sketches is not read",
+         "<sketch2d>" + SketchElement("10", "name='old'", "") + "</sketch2d><sketches>" +
+             SketchElement("30", "name='new'", "") + "</sketches>",
+         {"new"},
+         nullptr},
+        {"an empty sketches container", "<sketches/>", {}, nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.why);
+        PartRead read(row.children);
+        ASSERT_NE(read.part, nullptr);
+        std::vector<std::string> names;
+        for (const QzSketchBase* sketch : read.part->getValidSketches()) {
+            names.push_back(sketch->Name());
+            EXPECT_EQ(sketch->OwnerDoc(), read.part.get());
+        }
+        EXPECT_EQ(names, row.names);
+        if (row.check && names.size() == 1)
+            row.check(*OnlySketch(*read.part));
+    }
+}
+
 // Texts of the sample file with one element changed; each opens, without what was damaged.
 TEST_F(SketchedPartFileTest, DamagedElementsAreLeftOutWithTheirLine) {
     const std::string text = SavedSampleText((folder / "good.qzdoc").string());

@@ -24,6 +24,8 @@
 #include "kernel/QzLog.h"
 #include "kernel/QzModeler.h"
 #include "sketch/QzConstraint2d.h"
+#include "sketch/QzConstraint3d.h"
+#include "sketch/QzCurve3d.h"
 #include "sketch/QzGeom2d.h"
 #include "sketch/QzProfile.h"
 #include "sketch/QzSketchBase.h"
@@ -32,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -198,6 +201,13 @@ protected:
         const std::string path = (folder / name).string();
         vt::WriteCompoundFile(path, vt::XmlStreamHeader(text.size()) + text, {});
         return path;
+    }
+
+    std::vector<std::string> FolderEntries() const {
+        std::vector<std::string> entries;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+            entries.push_back(entry.path().filename().string());
+        return entries;
     }
 
     vt::TempDirectory folder;
@@ -731,10 +741,41 @@ TEST_F(SketchedPartFileTest, APartWithATopologyProxyKeepsTheOldFile) {
     EXPECT_DOCUMENT_UNCHANGED(*sample.part, EXPECT_FALSE(Save(*sample.part, path)));
     EXPECT_TRUE(log.Saw("XML error. The part's topology proxies cannot be written yet."));
     EXPECT_EQ(vt::TempDirectory::readFile(path), before);
-    std::vector<std::string> entries;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
-        entries.push_back(entry.path().filename().string());
-    EXPECT_EQ(entries, std::vector<std::string>{"kept.qzdoc"});
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"kept.qzdoc"}) << "no temporary left";
+}
+
+}  // namespace
+
+namespace {
+
+// A sketch the file cannot keep yet refuses the save before anything is written.
+TEST_F(SketchedPartFileTest, ASketchConstraintWithMotionExpressionsKeepsTheOldFile) {
+    const std::string path = (folder / "kept.qzdoc").string();
+    SavedSampleText(path);
+    const std::string before = vt::TempDirectory::readFile(path);
+    SketchedPart sample = MakeSketchedPart();
+    auto* sketch = new QzSketch3d();
+    ASSERT_TRUE(sample.part->addSketch(sketch));
+    sketch->SetOwnerDoc(sample.part.get());
+    auto* profile = new QzProfile3d();
+    ASSERT_TRUE(sketch->addProfile(profile));
+    auto* line = new QzLine3d(zRPoint3<double>(0, 0, 0), zRPoint3<double>(5, 0, 0));
+    auto* other = new QzLine3d(zRPoint3<double>(5, 1, 0), zRPoint3<double>(5, 6, 0));
+    for (QzLine3d* drawn : {line, other}) {
+        ASSERT_TRUE(profile->addElement(drawn));
+        ASSERT_TRUE(drawn->setOwner(sketch));
+    }
+    QzConstraint3d* joint = vt::AddConstraint3d(
+        sketch, QzConstraint3d_Coincident,
+        {line->getKeyPoint(QzPoint2d_CurveEnd), other->getKeyPoint(QzPoint2d_CurveStart)});
+    ASSERT_NE(joint, nullptr);
+    joint->setMotionParams(QzMotionParam({{QzMotionParam::Rz, "2*t"}}));
+
+    vt::LogCursor log;
+    EXPECT_DOCUMENT_UNCHANGED(*sample.part, EXPECT_FALSE(Save(*sample.part, path)));
+    EXPECT_TRUE(log.Saw("XML error. The part's sketches cannot be written yet."));
+    EXPECT_EQ(vt::TempDirectory::readFile(path), before);
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"kept.qzdoc"}) << "no temporary left";
 }
 
 }  // namespace

@@ -37,6 +37,8 @@ bool WriteSketches(const QzPart* part, QzXmlDocument& xml, QzXmlNode* element) {
     QzXmlNode* sketches = AppendXmlElement(xml, element, "sketches");
     for (const QzSketchBase* sketch : part->getValidSketches()) {
         if (WriteSketchElement(xml, sketches, sketch) == nullptr) {
+            LogLine("XML error. The sketch " + XmlIntegerText(sketch->UUID()) +
+                    " could not be written.");
             return false;
         }
     }

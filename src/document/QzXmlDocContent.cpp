@@ -123,6 +123,8 @@ bool WriteFeatures(const QzModelDoc* document, QzXmlDocument& xml, QzXmlNode* el
     QzXmlNode* container = AppendXmlElement(xml, element, "feature");
     for (const QzFeature* feature : features) {
         if (WriteFeatureElement(xml, container, feature) == nullptr) {
+            LogLine("XML error. The feature " + XmlIntegerText(feature->UUID()) +
+                    " could not be written.");
             return false;
         }
     }

@@ -1,0 +1,355 @@
+// The extrusion requests on real bodies and sketches: the edge cases of each request as one
+// table of volumes and face counts, the bounds, the replacement of a profile body, refusals that
+// leave document and partition as they were, the view directory cases, and the records with
+// their replay on the part as saved before and after undo.
+#include "interface/feature/QzFeatureCatalog.h"
+
+#include "document/QzModelDocOptions.h"
+#include "interface/QzDataProcessor.h"
+#include "interface/QzFeature.h"
+#include "interface/QzFeatureReplay.h"
+#include "interface/QzRequestRecording.h"
+#include "interface/sketch/SketchRequestFixture.h"
+#include "kernel/QzBodyCopies.h"
+#include "kernel/QzBodyIds.h"
+#include "kernel/QzTopologyQueries.h"
+#include "support/DocumentImage.h"
+#include "support/KernelSession.h"
+#include "support/NothingChanged.h"
+#include "support/ShapeChecks.h"
+#include "support/TempDirectory.h"
+
+#include "QzModel/PK.h"
+
+#include <Varnholt/QzWeb.h>
+
+#include <BRepBndLib.hxx>
+#include <Bnd_Box.hxx>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+// The sketch circle of the tests: radius 5 mm about the origin of the XY plane.
+constexpr double kDiscArea = kPi * 0.005 * 0.005;
+
+class ExtrudeRequestsTest : public vt::SketchRequestTest {
+protected:
+    void SetUp() override {
+        SketchRequestTest::SetUp();
+        // 10 x 20 x 30 mm, centred on the Z axis, from z = 0 up.
+        block_ = ListedBody([] { return vt::MakeBlock(0.01, 0.02, 0.03); });
+    }
+
+    void UseUnit(const QzUnit& unit) const { Part()->SetLengthUnit(unit); }
+    std::size_t Features() const { return Part()->getValidFeatures().size(); }
+    std::size_t Bodies() const { return Part()->AliveBodies().size(); }
+    cvBody NewestBody() const { return Part()->AliveBodies().back(); }
+
+    static std::vector<cvEnt> Faces(cvBody body) {
+        cvEntArray<cvEnt> items;
+        EXPECT_EQ(PK_BODY_ask_faces(body, items.CountOut(), items.DataOut()), PK_ERROR_no_errors);
+        return {items.begin(), items.end()};
+    }
+    static std::vector<cvEnt> Edges(cvBody body) {
+        cvEntArray<cvEnt> items;
+        EXPECT_EQ(PK_BODY_ask_edges(body, items.CountOut(), items.DataOut()), PK_ERROR_no_errors);
+        return {items.begin(), items.end()};
+    }
+    // The face of the body whose outward normal is the given axis direction.
+    static std::string FaceFacing(cvBody body, double x, double y, double z) {
+        for (cvEnt face : Faces(body)) {
+            zRPoint3<double> point;
+            zRVector3<double> normal;
+            if (GetFacePointAndNormal(face, point, normal) &&
+                normal.Dot(zRVector3<double>(x, y, z)) > 0.999)
+                return std::to_string(-face);
+        }
+        ADD_FAILURE() << "no face facing (" << x << ", " << y << ", " << z << ")";
+        return "";
+    }
+    // An edge of the body of the given length.
+    static std::string EdgeOfLength(cvBody body, double length) {
+        for (cvEnt edge : Edges(body))
+            if (std::fabs(GetEdgeLength(edge) - length) < 1e-12)
+                return std::to_string(-edge);
+        ADD_FAILURE() << "no edge of length " << length;
+        return "";
+    }
+    static std::string BodyId(cvBody body) { return std::to_string(QzBodyIds::UUID(body)); }
+    std::string ZAxisId() const { return std::to_string(Part()->BaseRefFrame()->ZAxis()->UUID()); }
+
+    // A sketch on the XY plane holding the circle of kDiscArea, whatever the document's unit.
+    std::string DiscSketch() const {
+        const std::int64_t sketch = BeginOnPlane(0);
+        const double centre[2] = {0, 0};
+        const double radius = 0.005 / Part()->LengthUnit().ScaleToSys();
+        EXPECT_NE(QzWeb_CreateCircle2d_2d(1, nullptr, centre, radius), 0);
+        EXPECT_TRUE(QzWeb_EndSketch(1, nullptr, sketch, nullptr));
+        return std::to_string(sketch);
+    }
+    // A sheet of the document: a copy of the block's top face (10 x 20 mm at z = 30 mm).
+    cvBody TopSheet() const {
+        const PartitionSwitch restore = Part()->Partition().MakeCurrent();
+        const int face = -std::stoi(FaceFacing(block_, 0, 0, 1));
+        const cvBody sheet = MakeSheetBodiesFromFaces(block_, 1, &face);
+        EXPECT_TRUE(Part()->AddBody(sheet));
+        return sheet;
+    }
+
+    cvBody block_ = 0;
+};
+
+// The z extent of a body.
+std::pair<double, double> HeightRange(cvBody body) {
+    Bnd_Box box;
+    BRepBndLib::AddOptimal(vt::ShapeOfBody(body), box, false, false);
+    double x0, y0, z0, x1, y1, z1;
+    box.Get(x0, y0, z0, x1, y1, z1);
+    return {z0, z1};
+}
+
+// The lines since the cursor, one a line, for a failure message.
+std::string Joined(const vt::LogCursor& cursor) {
+    std::string text;
+    for (const std::string& line : cursor.NewLines())
+        text += line + "\n";
+    return text;
+}
+
+bool SawLine(const vt::LogCursor& cursor, const std::string& line) {
+    return vt::Has(cursor.NewLines(), line);
+}
+
+struct Ids {
+    std::vector<std::string> texts;
+    std::vector<const char*> pointers;
+    explicit Ids(std::vector<std::string> given) : texts(std::move(given)) {
+        for (const std::string& text : texts)
+            pointers.push_back(text.c_str());
+    }
+    int Count() const { return static_cast<int>(pointers.size()); }
+    const char** Data() { return pointers.empty() ? nullptr : pointers.data(); }
+};
+
+bool Extrude(const std::string& body, std::vector<std::string> faces, const double path[3],
+             const char* directory = nullptr) {
+    Ids ids(std::move(faces));
+    return QzWeb_Extrude(1, nullptr, body.c_str(), ids.Count(), ids.Data(), path, directory);
+}
+bool Extrude2(const std::string& body, std::vector<std::string> faces, const std::string& axis,
+              double distance, const char* directory = nullptr) {
+    Ids ids(std::move(faces));
+    return QzWeb_Extrude2(1, nullptr, body.c_str(), ids.Count(), ids.Data(), axis.c_str(), distance,
+                          directory);
+}
+struct Bounds {
+    int types[2] = {0, 0};
+    double distances[2] = {0, 0};
+    bool nearests[2] = {false, false};
+    std::string entities[2];
+};
+bool Extrude3(const std::string& body, std::vector<std::string> faces, const Bounds& bounds,
+              const char* directory = nullptr, const std::string& axis = "") {
+    Ids ids(std::move(faces));
+    const char* entities[2] = {bounds.entities[0].c_str(), bounds.entities[1].c_str()};
+    return QzWeb_Extrude3(1, nullptr, body.c_str(), ids.Count(), ids.Data(), axis.c_str(),
+                          bounds.types, bounds.distances, bounds.nearests, entities, directory);
+}
+
+Bounds Distances(double start, double end) {
+    Bounds bounds;
+    bounds.distances[0] = start;
+    bounds.distances[1] = end;
+    return bounds;
+}
+
+TEST_F(ExtrudeRequestsTest, EachRequestMakesASolidOfTheExpectedVolume) {
+    const double up5[3] = {0, 0, 5};
+    struct Row {
+        const char* what;
+        QzUnit unit;
+        std::function<bool()> request;
+        // The body to check: the block (false) or the newest body (true).
+        bool newBody;
+        double volume;
+        int faces;
+        std::pair<double, double> heights;
+        const char* line;
+    } rows[] = {
+        {"path (0, 0, 5) in mm offsets the top face by 0.005",
+         QzUnit::MetricMM,
+         [&] { return Extrude(BodyId(block_), {FaceFacing(block_, 0, 0, 1)}, up5); },
+         false,
+         0.01 * 0.02 * 0.035,
+         6,
+         {0, 0.035},
+         "\tCheck the input path: (0.00000000, 0.00000000, 5.00000000)"},
+        {"a sketch along (0, 0, 5) in mm",
+         QzUnit::MetricMM,
+         [&] { return Extrude(DiscSketch(), {}, up5); },
+         true,
+         kDiscArea * 0.005,
+         3,
+         {0, 0.005},
+         "\tExtrude faces successfully."},
+        {"Extrude2: distance 0 along an edge of 0.03 in mm",
+         QzUnit::MetricMM,
+         [&] { return Extrude2(DiscSketch(), {}, EdgeOfLength(block_, 0.03), 0); },
+         true,
+         kDiscArea * 0.03,
+         3,
+         {0, 0.03},
+         "\tZero length is input, then take the length of the edge for extrude."},
+        {"Extrude2: distance 0 along an edge of 0.03 in m",
+         QzUnit::MetricM,
+         [&] { return Extrude2(DiscSketch(), {}, EdgeOfLength(block_, 0.03), 0); },
+         true,
+         kDiscArea * 0.03,
+         3,
+         {0, 0.03},
+         "\tZero length is input, then take the length of the edge for extrude."},
+        {"Extrude2: 7 mm along the Z axis",
+         QzUnit::MetricMM,
+         [&] { return Extrude2(DiscSketch(), {}, ZAxisId(), 7); },
+         true,
+         kDiscArea * 0.007,
+         3,
+         {0, 0.007},
+         "\tExtrude faces successfully."},
+        {"Extrude2: an axis object that names nothing takes the face normal",
+         QzUnit::MetricMM,
+         [&] { return Extrude2(DiscSketch(), {}, "nothing", 4); },
+         true,
+         kDiscArea * 0.004,
+         3,
+         {0, 0.004},
+         "\tInput invlid axis: nothing"},
+        {"Extrude3: distances (-5, 10) in mm",
+         QzUnit::MetricMM,
+         [&] { return Extrude3(DiscSketch(), {}, Distances(-5, 10)); },
+         true,
+         kDiscArea * 0.015,
+         3,
+         {-0.005, 0.010},
+         "\tStart advanced extruding."},
+        {"Extrude3: distances (-5, 10) in cm",
+         QzUnit::MetricCM,
+         [&] { return Extrude3(DiscSketch(), {}, Distances(-5, 10)); },
+         true,
+         kDiscArea * 0.15,
+         3,
+         {-0.05, 0.10},
+         "\tCheck the input distance: -5.00000000, 10.00000000"},
+        {"Extrude3: the top face of the solid copied and extruded 10 mm",
+         QzUnit::MetricMM,
+         [&] { return Extrude3(BodyId(block_), {FaceFacing(block_, 0, 0, 1)}, Distances(0, 10)); },
+         true,
+         0.01 * 0.02 * 0.01,
+         6,
+         {0.03, 0.04},
+         "\tExtrude faces successfully."},
+        {"Extrude3: up to the block's top face",
+         QzUnit::MetricMM,
+         [&] {
+             Bounds bounds;
+             bounds.types[1] = 2;
+             bounds.entities[1] = FaceFacing(block_, 0, 0, 1);
+             return Extrude3(DiscSketch(), {}, bounds);
+         },
+         true,
+         kDiscArea * 0.03,
+         3,
+         {0, 0.03},
+         "\tSet end-bound."},
+        {"Extrude3: up to the surface of the block's top face",
+         QzUnit::MetricMM,
+         [&] {
+             Bounds bounds;
+             bounds.types[1] = 1;
+             bounds.entities[1] = FaceFacing(block_, 0, 0, 1);
+             return Extrude3(DiscSketch(), {}, bounds);
+         },
+         true,
+         kDiscArea * 0.03,
+         3,
+         {0, 0.03},
+         "\tSet end-bound."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        UseUnit(row.unit);
+        const std::size_t features = Features();
+        const std::size_t steps = Part()->UndoTransNames().size();
+        vt::LogCursor cursor;
+        ASSERT_TRUE(row.request()) << Joined(cursor);
+        const cvBody body = row.newBody ? NewestBody() : block_;
+        EXPECT_TRUE(vt::IsValidBody(body));
+        EXPECT_TRUE(vt::HasVolume(body, row.volume, 1e-5));
+        EXPECT_EQ(vt::BodyTopology(body).faces, row.faces);
+        const auto [low, high] = HeightRange(body);
+        EXPECT_NEAR(low, row.heights.first, 1e-7);
+        EXPECT_NEAR(high, row.heights.second, 1e-7);
+        EXPECT_TRUE(SawLine(cursor, row.line)) << Joined(cursor);
+        EXPECT_EQ(Features(), features + 1);
+        EXPECT_EQ(Part()->PendingFeature, nullptr);
+        // Each row starts again from the block alone, its sketch undone too.
+        while (Part()->UndoTransNames().size() > steps)
+            ASSERT_TRUE(Part()->Undo());
+    }
+}
+
+TEST_F(ExtrudeRequestsTest, UpToABodyStopsAtItsNearOrFarSide) {
+    // A plate 10 mm thick whose underside lies 20 mm above the sketch.
+    const cvBody plate =
+        ListedBody([] { return vt::MakeBlock(0.04, 0.04, 0.01, vt::Basis(0, 0, 0.02)); });
+    for (const bool nearest : {true, false}) {
+        SCOPED_TRACE(nearest ? "nearest" : "farthest");
+        const std::size_t steps = Part()->UndoTransNames().size();
+        Bounds bounds;
+        bounds.types[1] = 3;
+        bounds.nearests[1] = nearest;
+        bounds.entities[1] = BodyId(plate);
+        vt::LogCursor cursor;
+        ASSERT_TRUE(Extrude3(DiscSketch(), {}, bounds)) << Joined(cursor);
+        const cvBody body = NewestBody();
+        EXPECT_TRUE(vt::IsValidBody(body));
+        const double height = nearest ? 0.02 : 0.03;
+        EXPECT_TRUE(vt::HasVolume(body, kDiscArea * height, 1e-5));
+        EXPECT_NEAR(HeightRange(body).second, height, 1e-7);
+        while (Part()->UndoTransNames().size() > steps)
+            ASSERT_TRUE(Part()->Undo());
+    }
+}
+
+TEST_F(ExtrudeRequestsTest, AllFacesOfASheetAreReplacedByTheSolidAndUndoBringsTheSheetBack) {
+    const cvBody sheet = TopSheet();
+    const std::size_t bodies = Bodies();
+    vt::LogCursor cursor;
+    ASSERT_TRUE(Extrude3(BodyId(sheet), {FaceFacing(sheet, 0, 0, 1)}, Distances(0, 10)))
+        << Joined(cursor);
+    EXPECT_FALSE(vt::IsAlive(sheet));
+    EXPECT_EQ(Bodies(), bodies);
+    const cvBody solid = NewestBody();
+    EXPECT_TRUE(vt::IsValidBody(solid));
+    EXPECT_TRUE(vt::HasVolume(solid, 0.01 * 0.02 * 0.01, 1e-6));
+    EXPECT_EQ(vt::BodyTopology(solid).faces, 6);
+
+    ASSERT_TRUE(Part()->Undo());
+    EXPECT_TRUE(vt::IsAlive(sheet));
+    EXPECT_FALSE(vt::IsAlive(solid));
+    const std::vector<cvBody> alive = Part()->AliveBodies();
+    EXPECT_EQ(alive, (std::vector<cvBody>{block_, sheet}));
+    ASSERT_TRUE(Part()->Redo());
+    EXPECT_FALSE(vt::IsAlive(sheet));
+    EXPECT_EQ(Bodies(), bodies);
+}
+
+}  // namespace

@@ -352,4 +352,113 @@ TEST_F(ExtrudeRequestsTest, AllFacesOfASheetAreReplacedByTheSolidAndUndoBringsTh
     EXPECT_EQ(Bodies(), bodies);
 }
 
+TEST_F(ExtrudeRequestsTest, RefusedRequestsLeaveDocumentAndPartitionAsTheyWere) {
+    const double up5[3] = {0, 0, 5};
+    const double none[3] = {0, 0, 0};
+    const std::string top = FaceFacing(block_, 0, 0, 1);
+    const std::string disc = DiscSketch();
+    Bounds fourth = Distances(0, 10);
+    fourth.types[0] = 4;
+    Bounds endFourth = Distances(0, 10);
+    endFourth.types[1] = 4;
+    Bounds faceNamedByABody = Distances(0, 10);
+    faceNamedByABody.types[1] = 2;
+    faceNamedByABody.entities[1] = BodyId(block_);
+    const int types[2] = {0, 0};
+    const double distances[2] = {0, 10};
+    const bool nearests[2] = {false, false};
+    const char* entities[2] = {"", ""};
+    const char* faceIds[1] = {top.c_str()};
+    const std::string block = BodyId(block_);
+    auto nullArrays = [&](int which) {
+        return QzWeb_Extrude3(1, nullptr, block.c_str(), 1, faceIds, "",
+                              which == 0 ? nullptr : types, which == 1 ? nullptr : distances,
+                              which == 2 ? nullptr : nearests, which == 3 ? nullptr : entities,
+                              nullptr);
+    };
+    // A body without edges: the profile has no reference line.
+    const cvBody ball = ListedBody([] {
+        PK_SPHERE_sf_t form{};
+        form.basis_set = vt::Basis(0, 0, 0.1);
+        form.radius = 0.004;
+        PK_SPHERE_t surface = 0;
+        PK_BODY_t body = 0;
+        PK_SPHERE_create(&form, &surface);
+        PK_SPHERE_make_solid_body(surface, &body);
+        return body;
+    });
+    struct Row {
+        const char* what;
+        std::function<bool()> request;
+        const char* line;
+        // Whether the request opens its transaction.
+        bool opensTransaction;
+    } rows[] = {
+        {"Extrude: no active document",
+         [&] { return QzWeb_Extrude(9, nullptr, block.c_str(), 1, faceIds, up5, nullptr); },
+         "\tNo active document is found.", false},
+        {"Extrude2: no active document",
+         [&] { return QzWeb_Extrude2(9, nullptr, block.c_str(), 1, faceIds, "", 5, nullptr); },
+         "\tNo active document is found.", false},
+        {"Extrude3: no active document",
+         [&] {
+             return QzWeb_Extrude3(9, nullptr, block.c_str(), 1, faceIds, "", types, distances,
+                                   nearests, entities, nullptr);
+         },
+         "\tNo active document is found.", false},
+        {"Extrude: a body that names nothing", [&] { return Extrude("nothing", {}, up5); },
+         "\tInvalid body id.", true},
+        {"Extrude3: a body that names nothing",
+         [&] { return Extrude3("nothing", {}, Distances(0, 10)); }, "\tInvalid body id.", true},
+        {"Extrude: a null path", [&] { return Extrude(block, {top}, nullptr); },
+         "The input path is null for n = 3.", false},
+        {"Extrude: zero path without a valid face", [&] { return Extrude(block, {"-1"}, none); },
+         "\tFailed to get the normal of the first face as extrude-direction.", true},
+        {"Extrude3: zero direction without a valid face",
+         [&] { return Extrude3(block, {"-1"}, Distances(0, 10)); },
+         "\tFailed to get the normal of the first face as extrude-direction.", true},
+        {"Extrude: path (0, 0, 0) on the top face", [&] { return Extrude(block, {top}, none); },
+         "\tFailed to extrude faces.", true},
+        {"Extrude: a sketch along (0, 0, 0)", [&] { return Extrude(disc, {}, none); },
+         "\tFailed to extrude faces.", true},
+        {"Extrude2: distance 0 along a reference axis",
+         [&] { return Extrude2(disc, {}, ZAxisId(), 0); }, "\tFailed to extrude faces.", true},
+        {"Extrude3: start bound of type 4", [&] { return Extrude3(disc, {}, fourth); },
+         "\tWrong start bound entity input.", true},
+        {"Extrude3: end bound of type 4", [&] { return Extrude3(block, {top}, endFourth); },
+         "\tWrong end bound entity input.", true},
+        {"Extrude3: a face bound named by a body",
+         [&] { return Extrude3(disc, {}, faceNamedByABody); }, "\tWrong end bound entity input.",
+         true},
+        {"Extrude3: distances (0, 0) make nothing",
+         [&] { return Extrude3(disc, {}, Distances(0, 0)); }, "\tExtrude faces failed.", true},
+        {"Extrude3: a profile body without edges",
+         [&] {
+             return Extrude3(BodyId(ball), {std::to_string(-Faces(ball)[0])}, Distances(0, 10));
+         },
+         "\tExtrude faces failed.", true},
+        {"Extrude3: null bound types", [&] { return nullArrays(0); },
+         "The input boundTypes is null for n = 2.", false},
+        {"Extrude3: null bound distances", [&] { return nullArrays(1); },
+         "The input boundDistances is null for n = 2.", false},
+        {"Extrude3: null nearest flags", [&] { return nullArrays(2); },
+         "The input boundNearests is null for n = 2.", false},
+        {"Extrude3: null bound entities", [&] { return nullArrays(3); },
+         "The input boundEntitiesIds is null for n = 2.", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        vt::LogCursor cursor;
+        EXPECT_DOCUMENT_UNCHANGED(*Part(), EXPECT_PARTITION_UNCHANGED(Part()->Partition().Tag(),
+                                                                      EXPECT_FALSE(row.request())));
+        EXPECT_EQ(Part()->PendingFeature, nullptr);
+        const std::string lines = Joined(cursor);
+        EXPECT_NE(lines.find(row.line), std::string::npos) << lines;
+        EXPECT_EQ(lines.find("Open transaction") != std::string::npos, row.opensTransaction)
+            << lines;
+        // No body made from the sketch stays behind.
+        EXPECT_EQ(lines.find("Extrude faces successfully."), std::string::npos) << lines;
+    }
+}
+
 }  // namespace

@@ -461,4 +461,212 @@ TEST_F(ExtrudeRequestsTest, RefusedRequestsLeaveDocumentAndPartitionAsTheyWere) 
     }
 }
 
+TEST_F(ExtrudeRequestsTest, TheViewDirectoryIsWrittenSkippedOrItsFailureReported) {
+    const double up5[3] = {0, 0, 5};
+    vt::TempDirectory folder;
+    const std::string views = (folder / "views").string();
+    // A folder below a plain file cannot be made.
+    const std::string blocked = (folder.writeFile("plain", "x") / "views").string();
+    struct Row {
+        const char* what;
+        std::function<bool(const char*)> request;
+    } rows[] = {
+        {"Extrude",
+         [&](const char* dir) {
+             return Extrude(DiscSketch(), {}, up5, dir);
+         }},
+        {"Extrude2 with an axis object that names nothing",
+         [&](const char* dir) {
+             return Extrude2(DiscSketch(), {}, "nothing", 5, dir);
+         }},
+        {"Extrude3",
+         [&](const char* dir) {
+             return Extrude3(DiscSketch(), {}, Distances(0, 5), dir);
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        // No directory: true, and nothing written.
+        const std::size_t features = Features();
+        EXPECT_TRUE(row.request(nullptr));
+        EXPECT_EQ(Features(), features + 1);
+        EXPECT_FALSE(std::filesystem::exists(folder / "0"));
+
+        std::filesystem::remove_all(views);
+        EXPECT_TRUE(row.request(views.c_str()));
+        EXPECT_TRUE(std::filesystem::is_regular_file(folder / "views" / "0" / "model.js"));
+        EXPECT_TRUE(std::filesystem::is_regular_file(folder / "views" / "0" / "geom.bin"));
+        EXPECT_TRUE(std::filesystem::is_regular_file(folder / "views" / "Configurations.json"));
+
+        // A refresh that fails answers false and keeps body, feature and undo entry.
+        const std::size_t bodies = Bodies();
+        const std::size_t steps = Part()->UndoTransNames().size();
+        vt::LogCursor cursor;
+        EXPECT_FALSE(row.request(blocked.c_str()));
+        EXPECT_TRUE(SawLine(cursor, "\tExtrude faces successfully.")) << Joined(cursor);
+        EXPECT_EQ(Bodies(), bodies + 1);
+        EXPECT_EQ(Features(), features + 3);
+        ASSERT_GT(Part()->UndoTransNames().size(), steps);
+        EXPECT_EQ(Part()->UndoTransNames().back().rfind("Make Extrusion", 0), 0u);
+        EXPECT_TRUE(vt::IsValidBody(NewestBody()));
+    }
+}
+
+// A record's text; an empty one reads back as null.
+std::string Text(const char* text) {
+    return text != nullptr ? text : "";
+}
+
+// The record of the newest feature parsed as R, handed to check while its texts live.
+template <class R, class Check>
+void CheckNewestRecord(QzModelDoc* document, Check check) {
+    const std::vector<QzFeature*> features = document->getValidFeatures();
+    ASSERT_FALSE(features.empty());
+    QzDataReader reader(features.back()->Request(), false);
+    R record;
+    ASSERT_TRUE(R::Parse(reader, record));
+    check(record);
+}
+
+TEST_F(ExtrudeRequestsTest, RecordsHoldTheCallersValuesAsPersistentAddresses) {
+    UseUnit(QzUnit::MetricMM);
+    const std::string top = FaceFacing(block_, 0, 0, 1);
+    const std::string edge = EdgeOfLength(block_, 0.03);
+    const auto address = [&](const std::string& id) {
+        const char* ids[1] = {id.c_str()};
+        return MakeEntityIndexStrings(Part(), 1, ids, nullptr, nullptr).front();
+    };
+    const std::string body = address(BodyId(block_)), face = address(top), axis = address(edge);
+    ASSERT_FALSE(face.empty());
+    ASSERT_FALSE(axis.empty());
+
+    const double path[3] = {0, 0, 2.5};
+    ASSERT_TRUE(Extrude(BodyId(block_), {top}, path, nullptr));
+    CheckNewestRecord<QzDataProcessor::Extrude_params>(Part(), [&](const auto& record) {
+        EXPECT_EQ(record.operation, QzWebAPI_Extrude);
+        EXPECT_EQ(record.userId, 1u);
+        EXPECT_STREQ(record.bodyId, body.c_str());
+        ASSERT_EQ(record.profileCount, 1);
+        EXPECT_STREQ(record.profileIds[0], face.c_str());
+        EXPECT_EQ(record.pathVector[2], 2.5);
+        EXPECT_EQ(Text(record.viewDataDirectory), "");
+        EXPECT_STREQ(Part()->getValidFeatures().back()->Name().c_str(), "Extrude");
+    });
+    ASSERT_TRUE(Extrude2(BodyId(block_), {top}, edge, 1.5, nullptr));
+    CheckNewestRecord<QzDataProcessor::Extrude2_params>(Part(), [&](const auto& record) {
+        EXPECT_EQ(record.operation, QzWebAPI_Extrude2);
+        EXPECT_STREQ(record.profileIds[0], face.c_str());
+        EXPECT_STREQ(record.axisId, axis.c_str());
+        EXPECT_EQ(record.value, 1.5);
+        // One feature, of the variant itself.
+        EXPECT_EQ(Part()->getValidFeatures().back()->APIid(), QzWebAPI_Extrude2);
+    });
+    Bounds bounds = Distances(-1, 2);
+    bounds.types[1] = 2;
+    bounds.nearests[1] = true;
+    bounds.entities[1] = top;
+    const std::string disc = DiscSketch();
+    ASSERT_TRUE(Extrude3(disc, {}, bounds, nullptr, ZAxisId()));
+    CheckNewestRecord<QzDataProcessor::Extrude3_params>(Part(), [&](const auto& record) {
+        EXPECT_EQ(record.operation, QzWebAPI_Extrude3);
+        EXPECT_STREQ(record.bodyId, address(disc).c_str());
+        EXPECT_EQ(record.profileCount, 0);
+        EXPECT_STREQ(record.axisId, address(ZAxisId()).c_str());
+        EXPECT_EQ(record.boundTypes[0], 0);
+        EXPECT_EQ(record.boundTypes[1], 2);
+        EXPECT_EQ(record.boundDistances[0], -1);
+        EXPECT_EQ(record.boundDistances[1], 2);
+        EXPECT_FALSE(record.boundNearest[0]);
+        EXPECT_TRUE(record.boundNearest[1]);
+        // Two entries always: none named for the distance bound.
+        EXPECT_EQ(Text(record.boundEntityIds[0]), "");
+        EXPECT_FALSE(Text(record.boundEntityIds[1]).empty());
+        EXPECT_STREQ(Part()->getValidFeatures().back()->Name().c_str(), "Extrude_Adv");
+    });
+}
+
+// Replays a copy of the feature while the document replays; answers the request's result.
+std::int64_t Replay(QzModelDoc* document, const QzFeature& feature) {
+    QzReplayContext context;
+    const QzReplayingFeatureScope replaying(document);
+    ReplayApiCall(feature.Request(), context);
+    return context.result;
+}
+
+TEST_F(ExtrudeRequestsTest, EachRecordReplaysOnThePartAsSavedBeforeTheRequest) {
+    vt::TempDirectory folder;
+    const std::string path = (folder / "before.qzdoc").string();
+    std::string error;
+    const std::string top = FaceFacing(block_, 0, 0, 1);
+    const std::string edge = EdgeOfLength(block_, 0.03);
+    ASSERT_TRUE(Part()->SaveDocument(path, QzModelDocSaveModel_EmbedUnsaved, error)) << error;
+
+    const double up5[3] = {0, 0, 5};
+    Bounds bounds = Distances(-2, 4);
+    const std::function<bool()> requests[] = {
+        [&] { return Extrude(BodyId(block_), {top}, up5); },
+        [&] { return Extrude2(BodyId(block_), {top}, edge, 0); },
+        [&] { return Extrude3(BodyId(block_), {top}, bounds); },
+    };
+    for (const auto& request : requests) {
+        const std::size_t steps = Part()->UndoTransNames().size();
+        ASSERT_TRUE(request());
+        const QzFeature feature(*Part()->getValidFeatures().back());
+        SCOPED_TRACE(GetAPIString(feature.APIid()));
+        const std::vector<cvBody> made = Part()->AliveBodies();
+        double volume = 0;
+        for (cvBody body : made)
+            volume += vt::ShapeVolume(vt::ShapeOfBody(body));
+        while (Part()->UndoTransNames().size() > steps)
+            ASSERT_TRUE(Part()->Undo());
+
+        QzModelDoc* before = Part();
+        QzModelDoc* reopened = QzModelDoc::OpenDocument(path, error);
+        ASSERT_NE(reopened, nullptr) << error;
+        Activate(reopened);
+        vt::LogCursor cursor;
+        EXPECT_NE(Replay(reopened, feature), 0) << Joined(cursor);
+        // The variant replays itself, its core inside it.
+        EXPECT_TRUE(SawLine(
+            cursor,
+            std::string(GetAPIString(feature.APIid())).replace(0, 4, "QzWeb_") + ": Start ..."));
+        EXPECT_TRUE(reopened->getValidFeatures().empty());
+        double replayed = 0;
+        for (cvBody body : reopened->AliveBodies()) {
+            EXPECT_TRUE(vt::IsValidBody(body));
+            replayed += vt::ShapeVolume(vt::ShapeOfBody(body));
+        }
+        EXPECT_NEAR(replayed, volume, volume * 1e-6);
+        Activate(before);
+    }
+}
+
+TEST_F(ExtrudeRequestsTest, SketchExtrusionsReplayOnThePartAfterUndo) {
+    const double up5[3] = {0, 0, 5};
+    const std::string disc = DiscSketch();
+    const std::function<bool()> requests[] = {
+        [&] { return Extrude(disc, {}, up5); },
+        [&] { return Extrude2(disc, {}, EdgeOfLength(block_, 0.03), 0); },
+        [&] { return Extrude3(disc, {}, Distances(-5, 10)); },
+    };
+    const double volumes[] = {kDiscArea * 0.005, kDiscArea * 0.03, kDiscArea * 0.015};
+    QzSketchBase* sketch = static_cast<QzSketchBase*>(QzModeler::GetQzEntity(std::stoll(disc)));
+    for (std::size_t i = 0; i < std::size(requests); ++i) {
+        ASSERT_TRUE(requests[i]());
+        EXPECT_FALSE(sketch->Visible());
+        const QzFeature feature(*Part()->getValidFeatures().back());
+        SCOPED_TRACE(GetAPIString(feature.APIid()));
+        const std::size_t bodies = Bodies();
+        ASSERT_TRUE(Part()->Undo());
+        // The sketch is shown again and its body gone.
+        EXPECT_TRUE(sketch->Visible());
+        EXPECT_EQ(Bodies(), bodies - 1);
+        EXPECT_NE(Replay(Part(), feature), 0);
+        EXPECT_EQ(Bodies(), bodies);
+        EXPECT_TRUE(vt::IsValidBody(NewestBody()));
+        EXPECT_TRUE(vt::HasVolume(NewestBody(), volumes[i], 1e-5));
+        ASSERT_TRUE(Part()->Undo());
+    }
+}
+
 }  // namespace

@@ -1,7 +1,7 @@
-// Cost of QzWeb_Extrude of one side face of a 500-face plate with a view-data directory, beside
-// its shares measured alone in the same run: the kernel extrusion of that face through the
-// layer, the transaction with its partition mark, and the view files rebuilt after the change.
-// Each iteration's change is undone outside the timing, so every one meets the same part.
+// Cost of QzWeb_Extrude of one side face of a 500-face plate drawn in millimetres with a view-data
+// directory, beside its shares measured alone in the same run: the kernel extrusion of that face
+// through the layer, the transaction with its partition mark, and the view files rebuilt after the
+// change. Each iteration's change is undone outside the timing, so every one meets the same part.
 #include <Varnholt/QzWeb.h>
 
 #include "document/QzModelDoc.h"
@@ -18,6 +18,7 @@
 #include "BenchEngine.h"
 #include "BenchPlates.h"
 
+#include <BRepBuilderAPI_Transform.hxx>
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -44,7 +45,11 @@ struct PlatePart {
 
     PlatePart() {
         const PartitionSwitch current = Doc()->Partition().MakeCurrent();
-        plate = bench::MakePlate(kPlateFaces);
+        // The plate drawn in millimetres, as a part of this kind is: 130 mm square, 2 mm thick.
+        gp_Trsf millimetres;
+        millimetres.SetScaleFactor(0.001);
+        plate = qzmodel::CreateBodyFromShape(
+            BRepBuilderAPI_Transform(bench::PlateShape(kPlateFaces), millimetres, true).Shape());
         Doc()->AddBody(plate);
         cvEntArray<cvFace> faces;
         PK_BODY_ask_faces(plate, faces.CountOut(), faces.DataOut());

@@ -1,14 +1,16 @@
 // Example host of a constrained sketch, built against libVarnholt and its public header only:
 // it draws a skewed closed loop of four lines from the origin and a circle inside it, makes the
 // loop a rectangle and places the circle by constraints on the ids the requests answered,
-// edits one length, prints every solved key point beside the value expected, ends the sketch
-// and undoes and redoes it. Exits with 1 when a point is off by more than 1e-9 or a request
-// fails.
+// edits one length, prints every solved key point beside the value expected, ends the sketch,
+// undoes and redoes it and extrudes it with its view files. Exits with 1 when a point is off by
+// more than 1e-9 or a request fails.
 #include <Varnholt/QzWeb.h>
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -42,6 +44,26 @@ struct Point {
     double x;
     double y;
 };
+
+// The sketch's profile (the rectangle less the circle) extruded 10 mm up with QzWeb_Extrude,
+// its view files written into "view-extrusion" of the run folder; prints the folder and the
+// sizes of its files.
+void ExtrudeTheSketch(int64_t sketch) {
+    const std::string sketchId = Text(sketch);
+    const std::filesystem::path views = std::filesystem::absolute("view-extrusion");
+    const double path[3] = {0, 0, 10};
+    Check("QzWeb_Extrude the sketch by 10 mm, with views",
+          QzWeb_Extrude(1, nullptr, sketchId.c_str(), 0, nullptr, path, views.c_str()));
+    std::printf("%-58s %s\n", "view folder of the extrusion", views.c_str());
+    for (const std::filesystem::path& file :
+         {views / "0" / "model.js", views / "0" / "geom.bin", views / "Configurations.json"}) {
+        std::error_code error;
+        const auto size = std::filesystem::file_size(file, error);
+        std::printf("%-58s %lld bytes\n", file.filename().c_str(),
+                    error ? -1LL : static_cast<long long>(size));
+        ok = ok && !error;
+    }
+}
 
 }  // namespace
 
@@ -139,6 +161,7 @@ int main() {
     std::printf("%-58s %d undo, %d redo before\n", "", counts[0], counts[1]);
     Check("QzWeb_UndoRedo redo", QzWeb_UndoRedo(1, nullptr, 2, counts, nullptr));
     std::printf("%-58s %d undo, %d redo before\n", "", counts[0], counts[1]);
+    ExtrudeTheSketch(sketch);
     Check("QzWeb_StopModeler", QzWeb_StopModeler(1, nullptr));
     std::printf("%s\n", ok ? "sketch example: all points as expected" : "sketch example: FAILED");
     return ok ? 0 : 1;

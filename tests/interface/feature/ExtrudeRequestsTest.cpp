@@ -357,6 +357,9 @@ TEST_F(ExtrudeRequestsTest, RefusedRequestsLeaveDocumentAndPartitionAsTheyWere) 
     const double none[3] = {0, 0, 0};
     const std::string top = FaceFacing(block_, 0, 0, 1);
     const std::string disc = DiscSketch();
+    const cvBody sheet = TopSheet();
+    // Asked before the rows: the first question for a face's surface makes its geometry entity.
+    const std::string sheetFace = FaceFacing(sheet, 0, 0, 1);
     Bounds fourth = Distances(0, 10);
     fourth.types[0] = 4;
     Bounds endFourth = Distances(0, 10);
@@ -432,6 +435,10 @@ TEST_F(ExtrudeRequestsTest, RefusedRequestsLeaveDocumentAndPartitionAsTheyWere) 
          true},
         {"Extrude3: distances (0, 0) make nothing",
          [&] { return Extrude3(disc, {}, Distances(0, 0)); }, "\tExtrude faces failed.", true},
+        // The whole sheet is the profile: it stays when nothing replaces it.
+        {"Extrude3: all faces of a sheet, extrusion refused",
+         [&] { return Extrude3(BodyId(sheet), {sheetFace}, Distances(0, 0)); },
+         "\tExtrude faces failed.", true},
         {"Extrude3: a profile body without edges",
          [&] {
              return Extrude3(BodyId(ball), {std::to_string(-Faces(ball)[0])}, Distances(0, 10));

@@ -161,7 +161,8 @@ struct BoundInputs {
     const char* const* entityIds;
 };
 
-// The arrays are read unchecked by nothing: each null one is refused with its error line.
+// Each of the four arrays holds two entries; a null one is refused with its error line before
+// any transaction opens.
 bool RequireBoundInputs(const BoundInputs& bounds) {
     return RequireList(2, bounds.types, "boundTypes") &&
            RequireList(2, bounds.distances, "boundDistances") &&

@@ -129,6 +129,28 @@ void Step(const ComponentProblem& problem, const std::vector<double>& from,
     problem.Sync(to);
 }
 
+// Near a solution where the Jacobian loses rank (rows that meet a direction only to second
+// order, as a length along an axis meets a turn about a fixed line), Gauss-Newton halves the
+// error along that direction at every step: the cost falls by about 16 per step instead of
+// squaring. The doubled step then lands near the solution along it; it is taken when it lowers
+// the cost further than the plain step, at the price of one more evaluation of the residuals.
+constexpr double kLinearTailRatio = 1e-2;
+
+void TryDoubledStep(const ComponentProblem& problem, const std::vector<double>& values,
+                    const Eigen::VectorXd& delta, std::vector<double>& trial,
+                    Eigen::VectorXd& trialR, double& trialCost) {
+    std::vector<double> doubled;
+    Eigen::VectorXd doubledR;
+    Step(problem, values, 2.0 * delta, doubled);
+    problem.Residuals(doubled.data(), doubledR);
+    const double doubledCost = doubledR.squaredNorm();
+    if (doubledCost < trialCost) {
+        trial.swap(doubled);
+        trialR.swap(doubledR);
+        trialCost = doubledCost;
+    }
+}
+
 // The gradient J^T r vanishes against the sizes of J and r: a least-squares point that is not
 // a solution.
 bool Stationary(const SparseRows& jacobian, const Eigen::VectorXd& r) {
@@ -163,6 +185,7 @@ IterationResult Iterate(const ComponentProblem& problem, std::vector<double>& va
     double lambda = 1e-10 * size;
     double cost = r.squaredNorm();
     int slowSteps = 0;
+    bool linearTail = false;
     std::vector<double> trial;
     Eigen::VectorXd delta;
     while (result.iterations < options.iterationCap && clock.ElapsedSeconds() < deadline) {
@@ -175,7 +198,10 @@ IterationResult Iterate(const ComponentProblem& problem, std::vector<double>& va
         }
         Step(problem, values, delta, trial);
         problem.Residuals(trial.data(), trialR);
-        const double trialCost = trialR.squaredNorm();
+        double trialCost = trialR.squaredNorm();
+        if (linearTail && trialCost < cost) {
+            TryDoubledStep(problem, values, delta, trial, trialR, trialCost);
+        }
         if (!(trialCost < cost)) {
             lambda *= 10.0;
             if (lambda > lambdaMax)
@@ -184,6 +210,7 @@ IterationResult Iterate(const ComponentProblem& problem, std::vector<double>& va
         }
         // A step that barely lowers the cost, again and again, is a stationary point.
         slowSteps = trialCost > cost * (1.0 - 1e-10) ? slowSteps + 1 : 0;
+        linearTail = trialCost > kLinearTailRatio * cost;
         values.swap(trial);
         cost = trialCost;
         lambda = std::max(lambda * 0.1, lambdaMin);

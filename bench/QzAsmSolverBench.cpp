@@ -227,6 +227,28 @@ void ResolveOneComponentOfHundred(benchmark::State& state) {
 }
 BENCHMARK(ResolveOneComponentOfHundred)->Unit(benchmark::kMillisecond);
 
+// The same 100 grids in one system kept between solves, as the sketches keep theirs: every run
+// moves one free point of one grid and solves again, so only that grid is iterated.
+void ResolveOneComponentOfHundredKept(benchmark::State& state) {
+    System system;
+    int count = 0;
+    for (int g = 0; g < 100; ++g)
+        count += AddGrid(system, GridLayout{4, 5, 100u + g, 10.0 * g}, 1000000LL * (g + 1));
+    system.Solve();
+    int iterated = 0, round = 0;
+    for (auto _ : state) {
+        const ParameterId moved = (round++ % 100) * 124 + 4;
+        system.SetValue(moved, system.Value(moved) + 0.01);
+        const SolveReport report = system.Solve();
+        if (!report.success)
+            state.SkipWithError("re-solve failed");
+        iterated = report.componentsIterated;
+    }
+    state.counters["constraints"] = count;
+    state.counters["iterated"] = iterated;
+}
+BENCHMARK(ResolveOneComponentOfHundredKept)->Unit(benchmark::kMillisecond);
+
 void SolveFailingGrid(benchmark::State& state) {
     GridLayout layout = LayoutFor(static_cast<int>(state.range(0)), 23);
     layout.conflicting = true;

@@ -121,11 +121,15 @@ double MaxAbs(const Eigen::VectorXd& r) {
     return r.size() ? r.cwiseAbs().maxCoeff() : 0.0;
 }
 
+// to = from + delta on the problem's unknowns. A step writes only the unknowns and their
+// followers, so a buffer that has held values of this iteration agrees with from everywhere else
+// and is not copied whole again: a small component of a large system steps at its own cost.
 void Step(const ComponentProblem& problem, const std::vector<double>& from,
           const Eigen::VectorXd& delta, std::vector<double>& to) {
-    to = from;
+    if (to.size() != from.size())
+        to = from;
     for (size_t i = 0; i < problem.unknowns.size(); ++i)
-        to[problem.unknowns[i]] += problem.scales[i] * delta[i];
+        to[problem.unknowns[i]] = from[problem.unknowns[i]] + problem.scales[i] * delta[i];
     problem.Sync(to);
 }
 
@@ -138,9 +142,8 @@ constexpr double kLinearTailRatio = 1e-2;
 
 void TryDoubledStep(const ComponentProblem& problem, const std::vector<double>& values,
                     const Eigen::VectorXd& delta, std::vector<double>& trial,
-                    Eigen::VectorXd& trialR, double& trialCost) {
-    std::vector<double> doubled;
-    Eigen::VectorXd doubledR;
+                    Eigen::VectorXd& trialR, double& trialCost, std::vector<double>& doubled,
+                    Eigen::VectorXd& doubledR) {
     Step(problem, values, 2.0 * delta, doubled);
     problem.Residuals(doubled.data(), doubledR);
     const double doubledCost = doubledR.squaredNorm();
@@ -186,7 +189,8 @@ IterationResult Iterate(const ComponentProblem& problem, std::vector<double>& va
     double cost = r.squaredNorm();
     int slowSteps = 0;
     bool linearTail = false;
-    std::vector<double> trial;
+    std::vector<double> trial, doubled;
+    Eigen::VectorXd doubledR;
     Eigen::VectorXd delta;
     while (result.iterations < options.iterationCap && clock.ElapsedSeconds() < deadline) {
         ++result.iterations;
@@ -200,7 +204,7 @@ IterationResult Iterate(const ComponentProblem& problem, std::vector<double>& va
         problem.Residuals(trial.data(), trialR);
         double trialCost = trialR.squaredNorm();
         if (linearTail && trialCost < cost) {
-            TryDoubledStep(problem, values, delta, trial, trialR, trialCost);
+            TryDoubledStep(problem, values, delta, trial, trialR, trialCost, doubled, doubledR);
         }
         if (!(trialCost < cost)) {
             lambda *= 10.0;

@@ -1,7 +1,8 @@
 // The solver core on a connected grid of point pairs joined by coincidences, with horizontal
 // and vertical rows and distances, started from a seeded perturbation of every point; beside
 // it the same equations from the same start solved by Eigen's dense Levenberg-Marquardt. Also
-// the re-solve of one component among a hundred and a failing grid.
+// the re-solve of one component among a hundred, by a new system that takes over the records
+// and by one system kept between solves, and a failing grid.
 #include "QzAsmSolver/Equations.h"
 #include "QzAsmSolver/System.h"
 

@@ -344,7 +344,10 @@ TEST(SmallSystemsTest, NearlyRankLosingLatticeNeverReportsNegativeFreedom) {
                     for (size_t q = p + 1; q < out.size(); ++q)
                         system.AddConstraint(id++, MakePerpendicular(out[p], out[q]));
             }
-    const SolveReport report = system.Solve();
+    // Instrumented builds take longer than the wall-clock budget of a request's solve.
+    SolveOptions options;
+    options.timeBudgetSeconds = 120.0;
+    const SolveReport report = system.Solve(options);
     ASSERT_TRUE(report.success);
     EXPECT_GE(report.degreesOfFreedom, 0);
     for (const ComponentReport& component : report.components)

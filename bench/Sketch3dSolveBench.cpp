@@ -16,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <memory>
@@ -159,6 +160,8 @@ BENCHMARK(BM_SolveSketch3dLattice)->Arg(1000)->Arg(10000)->Unit(benchmark::kMill
 void BM_SolveCore3dLattice(benchmark::State& state) {
     NeedEngineObject();
     LatticeSketch lattice(SideFor(static_cast<int>(state.range(0)), 1), 1);
+    int iterations = 0, components = 0;
+    double analysis = 0.0, total = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         lattice.Perturb(17);
@@ -170,8 +173,18 @@ void BM_SolveCore3dLattice(benchmark::State& state) {
         if (!solver.Solve()) {
             state.SkipWithError("lattice did not solve");
         }
+        const QzAsmSolver::SolveReport& report = solver.LastReport();
+        for (const auto& component : report.components) {
+            iterations = std::max(iterations, component.iterations);
+        }
+        components = static_cast<int>(report.components.size());
+        analysis += report.analysisSeconds;
+        total += report.seconds;
     }
     state.counters["constraints"] = lattice.constraints;
+    state.counters["iterations"] = iterations;
+    state.counters["components"] = components;
+    state.counters["analysis_share"] = total > 0 ? analysis / total : 0.0;
 }
 BENCHMARK(BM_SolveCore3dLattice)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 

@@ -99,8 +99,7 @@ int main() {
     Check("QzWeb_EndSketch", QzWeb_EndSketch(1, nullptr, sketch, nullptr));
     // The part's view with the ended sketch, its symbols and dimensions (scripts/run-example
     // prints what it shows).
-    Check("QzWeb_Update3DViewData view-sketch",
-          QzWeb_Update3DViewData(1, nullptr, "view-sketch"));
+    Check("QzWeb_Update3DViewData view-sketch", QzWeb_Update3DViewData(1, nullptr, "view-sketch"));
 
     // The key points: re-open the sketch for its count, then read them.
     const std::string sketchId = Text(sketch);

@@ -796,32 +796,50 @@ TEST_F(SketchedPartFileTest, TruncatedAndFlippedFilesOpenWholeOrLeaveNothing) {
 // Files holding what cannot be read yet open nothing and leave nothing behind.
 TEST_F(SketchedPartFileTest, FilesWithWhatCannotBeReadYetOpenNothing) {
     const std::string text = SavedSampleText((folder / "good.qzdoc").string());
+    // The text with `what` inserted after the first `after` that follows `from`.
+    auto inserted = [&](const std::string& from, const std::string& after,
+                        const std::string& what) {
+        std::string changed = text;
+        const std::size_t start = changed.find(from);
+        const std::size_t at = start == std::string::npos ? start : changed.find(after, start);
+        EXPECT_NE(at, std::string::npos) << from << " " << after;
+        if (at != std::string::npos)
+            changed.insert(at + after.size(), what);
+        return changed;
+    };
     const std::string content = "<saved_version>2025.09.01</saved_version>";
-    ASSERT_NE(text.find(content), std::string::npos);
     const struct {
         const char* why;
-        std::string children;
+        std::string text;
     } rows[] = {
-        {"a topology proxy", "<topo_proxy><ent_90 type=\"mateEntity\" uuid=\"90\"/></topo_proxy>"},
+        {"a topology proxy",
+         inserted(content, content,
+                  "<topo_proxy><ent_90 type=\"mateEntity\" uuid=\"90\"/></topo_proxy>")},
         {"a mate connector",
-         "<mateConnector><ent_90 type=\"mateEntity\" uuid=\"90\"/></mateConnector>"},
+         inserted(content, content,
+                  "<mateConnector><ent_90 type=\"mateEntity\" uuid=\"90\"/></mateConnector>")},
         {"a part 3D constraint",
-         "<constraint3d><ent_90 type=\"constraint3d\" uuid=\"90\"/></constraint3d>"},
+         inserted(content, content,
+                  "<constraint3d><ent_90 type=\"constraint3d\" uuid=\"90\"/></constraint3d>")},
+        {"motion expressions on a 3D sketch constraint",
+         inserted("type=\"constraint3d\"", ">", "<Motion-param>{4: \"t\"}</Motion-param>")},
+        {"a mate entity in a 3D sketch",
+         inserted("type=\"profile3d\"", "<geom3d>",
+                  "<ent_91 type=\"mateEntity\" uuid=\"91\" visible=\"1\"/>")},
     };
     QzPart active;
     ASSERT_TRUE(active.AddBody(vt::MakeBlock(2, 2, 2)));
     for (const auto& row : rows) {
         SCOPED_TRACE(row.why);
-        std::string changed = text;
-        changed.insert(changed.find(content) + content.size(), row.children);
-        const std::string path = WriteText("refused.qzdoc", changed);
+        const std::string path = WriteText("refused.qzdoc", row.text);
         const std::size_t live = QzModeler::NumberOfLiveEntities();
         vt::LogCursor log;
         EXPECT_PARTITION_UNCHANGED(
             partition_, EXPECT_DOCUMENT_UNCHANGED(active, { EXPECT_EQ(Open(path), nullptr); }));
         EXPECT_FALSE(QzModelDoc::InOpeningDocument);
         EXPECT_EQ(QzModeler::NumberOfLiveEntities(), live);
-        EXPECT_TRUE(SawText(log, "container cannot be read yet."));
+        EXPECT_TRUE(SawText(log, "cannot be read yet."))
+            << ::testing::PrintToString(log.NewLines());
     }
 }
 

@@ -1,9 +1,16 @@
 // What the 2D and 3D sketch solvers share around the solver core: joins of coincident points
-// (a repeated join adds no equation), the write-back of the groups a solve changed, the cs
-// status of a group and the conflicting constraints named to the user. Nothing here fails.
+// (a repeated join adds no equation), a spline held by its poles with its defining points tied
+// to them, the write-back of the groups a solve changed, the cs status of a group and the
+// conflicting constraints named to the user. Nothing here fails: a spline the solver cannot
+// hold has a layout without poles.
 #pragma once
 
+#include "QzAsmSolver/Equations.h"
 #include "QzAsmSolver/SolverTypes.h"
+#include "sketch/QzGeom2d.h"
+
+#include "zRCommonBase/zRPoint.h"
+#include "zRCommonBase/zRcbBCurve.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +18,8 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace QzAsmSolver {
@@ -26,6 +35,183 @@ inline bool ValuesDiffer(const std::vector<double>& a, const std::vector<double>
         }
     }
     return false;
+}
+
+// The point of dim (2 or 3) coordinates whose first is params[at].
+inline PointRef PointAt(const std::vector<ParameterId>& params, std::size_t at, int dim) {
+    return dim == 3 ? PointRef::Of(params[at], params[at + 1], params[at + 2])
+                    : PointRef::Of(params[at], params[at + 1]);
+}
+
+inline void AppendCoordinates(std::vector<double>& values, const zRPoint2<double>& p) {
+    values.insert(values.end(), {p.X(), p.Y()});
+}
+
+inline void AppendCoordinates(std::vector<double>& values, const zRPoint3<double>& p) {
+    values.insert(values.end(), {p.X(), p.Y(), p.Z()});
+}
+
+inline void PointFromCoordinates(const double* v, zRPoint2<double>& p) {
+    p = zRPoint2<double>(v[0], v[1]);
+}
+
+inline void PointFromCoordinates(const double* v, zRPoint3<double>& p) {
+    p = zRPoint3<double>(v[0], v[1], v[2]);
+}
+
+// A polynomial spline as a sketch solver holds it: its distinct poles (a periodic curve repeats
+// its first degree poles at the end) and, per defining point, the weight of each pole at the
+// parameter where the curve passes the point. Parameters are the poles, then the defining
+// points, Dim coordinates each; the defining points are tied to the poles by one linear row
+// each, and written back through the spline's setPoints with a rebuild.
+template <class Position>
+struct SplineLayout {
+    static constexpr int Dim = std::is_same_v<Position, zRPoint3<double>> ? 3 : 2;
+
+    int degree = 0;
+    std::vector<double> knots;
+    std::vector<int> poleOf;  // per control point, its distinct pole
+    std::vector<Position> poles;
+    std::vector<Position> points;  // the defining points
+    std::vector<std::vector<double>> weights;
+
+    bool Empty() const { return poles.empty(); }
+
+    bool SameShape(const SplineLayout& other) const {
+        if (degree != other.degree || poleOf != other.poleOf ||
+            points.size() != other.points.size() || weights.size() != other.weights.size() ||
+            ValuesDiffer(knots, other.knots)) {
+            return false;
+        }
+        for (std::size_t j = 0; j < weights.size(); ++j) {
+            if (ValuesDiffer(weights[j], other.weights[j])) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    std::vector<double> Values() const {
+        std::vector<double> values;
+        for (const Position& p : poles) {
+            AppendCoordinates(values, p);
+        }
+        for (const Position& p : points) {
+            AppendCoordinates(values, p);
+        }
+        return values;
+    }
+
+    // Where a key point's coordinates start among the parameters: a defining point (start, on,
+    // end) by its index, a control point by the distinct pole it is; false for any other kind
+    // or index.
+    bool KeyPointAt(QzPoint2dType_e kind, int index, std::size_t& at) const {
+        const bool defining = kind != QzPoint2d_CurveFeature;
+        const int count = static_cast<int>(defining ? points.size() : poleOf.size());
+        if (kind == QzPoint2d_CurveMid || kind == QzPoint2d_CurveCenter || index < 0 ||
+            index >= count) {
+            return false;
+        }
+        at = Dim * (defining ? poles.size() + static_cast<std::size_t>(index)
+                             : static_cast<std::size_t>(poleOf[index]));
+        return true;
+    }
+
+    // Every control point in curve order, repeated poles included.
+    std::vector<PointRef> ControlRefs(const std::vector<ParameterId>& params) const {
+        std::vector<PointRef> refs;
+        for (int pole : poleOf) {
+            refs.push_back(PointAt(params, Dim * static_cast<std::size_t>(pole), Dim));
+        }
+        return refs;
+    }
+
+    // The rows that put each defining point on the curve of the poles.
+    std::vector<EquationPtr> OwnRows(const std::vector<ParameterId>& params) const {
+        std::vector<PointRef> refs;
+        for (std::size_t k = 0; k < poles.size(); ++k) {
+            refs.push_back(PointAt(params, Dim * k, Dim));
+        }
+        std::vector<EquationPtr> rows;
+        for (std::size_t j = 0; j < points.size(); ++j) {
+            rows.push_back(MakeLinearCombination(PointAt(params, Dim * (poles.size() + j), Dim),
+                                                 refs, weights[j]));
+        }
+        return rows;
+    }
+
+    // The solved defining points, the last points.size() of the values.
+    std::vector<Position> SolvedPoints(const std::vector<double>& values) const {
+        std::vector<Position> solved(points.size());
+        const std::size_t first = values.size() - Dim * points.size();
+        for (std::size_t j = 0; j < points.size(); ++j) {
+            PointFromCoordinates(&values[first + Dim * j], solved[j]);
+        }
+        return solved;
+    }
+};
+
+// The most defining points a spline held by the solver may have.
+constexpr std::size_t kMostSplinePoints = 2000;
+
+// The layout of a 2D or 3D sketch spline; without poles for a rational spline (its poles do not
+// enter the curve linearly), a spline without curve or points, or one of too many points.
+template <class Spline,
+          class Position = typename decltype(std::declval<Spline>().getPoints())::value_type>
+SplineLayout<Position> LayoutOfSpline(const Spline* spline) {
+    SplineLayout<Position> layout;
+    const zRcbBCurve* curve = spline->getBCurve();
+    zRBSplineData data;
+    const std::vector<Position> points = spline->getPoints();
+    if (curve == nullptr || curve->IsRational() || !curve->GetBSplineData(data) || points.empty() ||
+        points.size() > kMostSplinePoints) {
+        return layout;
+    }
+    const auto& controls = curve->ControlPoints();
+    const int count = static_cast<int>(controls.size());
+    const int distinct = curve->IsPeriodic() ? count - curve->Degree() : count;
+    if (distinct < 1) {
+        return layout;
+    }
+    layout.degree = curve->Degree();
+    layout.knots = curve->FlatKnots();
+    for (int k = 0; k < count; ++k) {
+        layout.poleOf.push_back(k % distinct);
+    }
+    for (int k = 0; k < distinct; ++k) {
+        Position pole;
+        const double xyz[3] = {controls[k].X(), controls[k].Y(), controls[k].Z()};
+        PointFromCoordinates(xyz, pole);
+        layout.poles.push_back(pole);
+    }
+    layout.points = points;
+    // Each pole's basis function, as the curve with that pole at 1 and the others at 0.
+    std::vector<zRPtrWrapper<zRcbBCurve*>> basis;
+    data.vertexDimension = 3;
+    data.weights.clear();
+    for (int k = 0; k < distinct; ++k) {
+        data.vertexCoords.assign(3 * count, 0.0);
+        for (int c = 0; c < count; ++c) {
+            data.vertexCoords[3 * c] = layout.poleOf[c] == k ? 1.0 : 0.0;
+        }
+        basis.push_back(zRcbBCurve::MakeBCurve(data));
+        if (!basis.back()) {
+            return {};
+        }
+    }
+    const auto range = spline->getFullInterval();
+    for (std::size_t j = 0; j < points.size(); ++j) {
+        const bool last = j + 1 == points.size() && !spline->isClosed();
+        const double t = j == 0 ? range.Start()
+                         : last ? range.End()
+                                : spline->ProjectPoint(points[j]);
+        std::vector<double> row;
+        for (const auto& b : basis) {
+            row.push_back(b->Evaluate(t).X());
+        }
+        layout.weights.push_back(std::move(row));
+    }
+    return layout;
 }
 
 // 1 no freedom left, 2 held by redundant or conflicting constraints, 0 freedom left.

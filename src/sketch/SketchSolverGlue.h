@@ -60,10 +60,11 @@ inline void PointFromCoordinates(const double* v, zRPoint3<double>& p) {
 }
 
 // A polynomial spline as a sketch solver holds it: its distinct poles (a periodic curve repeats
-// its first degree poles at the end) and, per defining point, the weight of each pole at the
-// parameter where the curve passes the point. Parameters are the poles, then the defining
-// points, Dim coordinates each; the defining points are tied to the poles by one linear row
-// each, and written back through the spline's setPoints with a rebuild.
+// its first degree poles at the end) and, per defining point, the poles whose basis functions do
+// not vanish at the parameter where the curve passes the point, with their values (at most
+// degree + 1 of them, so that a long spline's rows stay short). Parameters are the poles, then the
+// defining points, Dim coordinates each; the defining points are tied to the poles by one linear
+// row each, and written back through the spline's setPoints with a rebuild.
 template <class Position>
 struct SplineLayout {
     static constexpr int Dim = std::is_same_v<Position, zRPoint3<double>> ? 3 : 2;
@@ -72,15 +73,16 @@ struct SplineLayout {
     std::vector<double> knots;
     std::vector<int> poleOf;  // per control point, its distinct pole
     std::vector<Position> poles;
-    std::vector<Position> points;  // the defining points
-    std::vector<std::vector<double>> weights;
+    std::vector<Position> points;              // the defining points
+    std::vector<std::vector<int>> rowPoles;    // per defining point, its distinct poles
+    std::vector<std::vector<double>> weights;  // and their weights
 
     bool Empty() const { return poles.empty(); }
 
     bool SameShape(const SplineLayout& other) const {
         if (degree != other.degree || poleOf != other.poleOf ||
-            points.size() != other.points.size() || weights.size() != other.weights.size() ||
-            ValuesDiffer(knots, other.knots)) {
+            points.size() != other.points.size() || rowPoles != other.rowPoles ||
+            weights.size() != other.weights.size() || ValuesDiffer(knots, other.knots)) {
             return false;
         }
         for (std::size_t j = 0; j < weights.size(); ++j) {
@@ -128,12 +130,12 @@ struct SplineLayout {
 
     // The rows that put each defining point on the curve of the poles.
     std::vector<EquationPtr> OwnRows(const std::vector<ParameterId>& params) const {
-        std::vector<PointRef> refs;
-        for (std::size_t k = 0; k < poles.size(); ++k) {
-            refs.push_back(PointAt(params, Dim * k, Dim));
-        }
         std::vector<EquationPtr> rows;
         for (std::size_t j = 0; j < points.size(); ++j) {
+            std::vector<PointRef> refs;
+            for (int pole : rowPoles[j]) {
+                refs.push_back(PointAt(params, Dim * static_cast<std::size_t>(pole), Dim));
+            }
             rows.push_back(MakeLinearCombination(PointAt(params, Dim * (poles.size() + j), Dim),
                                                  refs, weights[j]));
         }
@@ -154,6 +156,53 @@ struct SplineLayout {
 // The most defining points a spline held by the solver may have.
 constexpr std::size_t kMostSplinePoints = 2000;
 
+// The parameters where an interpolated curve passes its points: the chord-length guesses over
+// the interval, each refined by a few Newton steps on the distance; a point the refinement does
+// not reach (a curve taken from data) is projected onto the whole curve. Linear in the points,
+// where projecting each onto the whole curve is not.
+template <class Spline, class Position>
+std::vector<double> PassingParameters(const Spline* spline, const zRcbBCurve& curve,
+                                      const std::vector<Position>& points, double start,
+                                      double end) {
+    std::vector<zRPoint3<double>> inSpace;
+    for (const Position& p : points) {
+        std::vector<double> xyz;
+        AppendCoordinates(xyz, p);
+        inSpace.emplace_back(xyz[0], xyz[1], xyz.size() > 2 ? xyz[2] : 0.0);
+    }
+    const bool closed = spline->isClosed();
+    std::vector<double> run{0.0};
+    for (std::size_t j = 1; j < inSpace.size(); ++j) {
+        run.push_back(run.back() + inSpace[j].DistanceTo(inSpace[j - 1]));
+    }
+    const double total =
+        run.back() + (closed && inSpace.size() > 1 ? inSpace.back().DistanceTo(inSpace[0]) : 0.0);
+    std::vector<double> parameters;
+    std::vector<zRVector3<double>> d;
+    for (std::size_t j = 0; j < inSpace.size(); ++j) {
+        double t = total > 0.0 ? start + (end - start) * run[j] / total : start;
+        const double tolerance = 1e-10 * std::max(1.0, total);
+        for (int step = 0; step < 8; ++step) {
+            curve.EvaluateDerivatives(t, 2, d);
+            const zRVector3<double> off =
+                zRPoint3<double>(d[0].X(), d[0].Y(), d[0].Z()) - inSpace[j];
+            if (off.Length() <= tolerance) {
+                break;
+            }
+            const double slope = d[1].Dot(d[1]) + off.Dot(d[2]);
+            if (!(slope > 0.0)) {
+                break;
+            }
+            t = std::clamp(t - off.Dot(d[1]) / slope, start, end);
+        }
+        curve.EvaluateDerivatives(t, 0, d);
+        const bool reached =
+            zRPoint3<double>(d[0].X(), d[0].Y(), d[0].Z()).DistanceTo(inSpace[j]) <= tolerance;
+        parameters.push_back(reached ? t : spline->ProjectPoint(points[j]));
+    }
+    return parameters;
+}
+
 // The layout of a 2D or 3D sketch spline; without poles for a rational spline (its poles do not
 // enter the curve linearly), a spline without curve or points, or one of too many points.
 template <class Spline,
@@ -161,9 +210,8 @@ template <class Spline,
 SplineLayout<Position> LayoutOfSpline(const Spline* spline) {
     SplineLayout<Position> layout;
     const zRcbBCurve* curve = spline->getBCurve();
-    zRBSplineData data;
     const std::vector<Position> points = spline->getPoints();
-    if (curve == nullptr || curve->IsRational() || !curve->GetBSplineData(data) || points.empty() ||
+    if (curve == nullptr || curve->IsRational() || points.empty() ||
         points.size() > kMostSplinePoints) {
         return layout;
     }
@@ -185,31 +233,34 @@ SplineLayout<Position> LayoutOfSpline(const Spline* spline) {
         layout.poles.push_back(pole);
     }
     layout.points = points;
-    // Each pole's basis function, as the curve with that pole at 1 and the others at 0.
-    std::vector<zRPtrWrapper<zRcbBCurve*>> basis;
-    data.vertexDimension = 3;
-    data.weights.clear();
-    for (int k = 0; k < distinct; ++k) {
-        data.vertexCoords.assign(3 * count, 0.0);
-        for (int c = 0; c < count; ++c) {
-            data.vertexCoords[3 * c] = layout.poleOf[c] == k ? 1.0 : 0.0;
-        }
-        basis.push_back(zRcbBCurve::MakeBCurve(data));
-        if (!basis.back()) {
-            return {};
-        }
-    }
     const auto range = spline->getFullInterval();
+    const std::vector<double> passing =
+        PassingParameters(spline, *curve, points, range.Start(), range.End());
+    std::vector<double> values;
     for (std::size_t j = 0; j < points.size(); ++j) {
         const bool last = j + 1 == points.size() && !spline->isClosed();
-        const double t = j == 0 ? range.Start()
-                         : last ? range.End()
-                                : spline->ProjectPoint(points[j]);
-        std::vector<double> row;
-        for (const auto& b : basis) {
-            row.push_back(b->Evaluate(t).X());
+        const double t = j == 0 ? range.Start() : last ? range.End() : passing[j];
+        int first = 0;
+        curve->BasisFunctions(t, first, values);
+        std::vector<int> rowPoles;
+        std::vector<double> weights;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const int control = first + static_cast<int>(i);
+            if (control < 0 || control >= count) {
+                return {};
+            }
+            // A small periodic curve may meet one pole twice among the controls.
+            const int pole = layout.poleOf[control];
+            const auto found = std::find(rowPoles.begin(), rowPoles.end(), pole);
+            if (found == rowPoles.end()) {
+                rowPoles.push_back(pole);
+                weights.push_back(values[i]);
+            } else {
+                weights[found - rowPoles.begin()] += values[i];
+            }
         }
-        layout.weights.push_back(std::move(row));
+        layout.rowPoles.push_back(std::move(rowPoles));
+        layout.weights.push_back(std::move(weights));
     }
     return layout;
 }

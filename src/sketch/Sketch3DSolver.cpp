@@ -319,7 +319,9 @@ Sketch3DSolver::Geometry* Sketch3DSolver::GeometryOf(QzGeom3d* g) {
         return nullptr;
     }
     const Shape shape = geometry->shape;
-    const bool fixed = g->getIsFixed();
+    // A spline taken from B-spline data keeps its shape: written back through its points it
+    // would become their interpolation, which neither is the curve nor undoes to it.
+    const bool fixed = g->getIsFixed() || (shape == Shape::Spline && geometry->layout.fromData);
     const bool conic = IsConic(shape);
     // A unit of a direction parameter moves a conic by about its radius.
     const double size =
@@ -372,6 +374,9 @@ void Sketch3DSolver::AddShapeEquations(const Geometry& geometry) {
             return;
         }
         case Shape::Spline: {
+            if (geometry.layout.fromData) {
+                return;  // held as drawn: its key points are where they stand
+            }
             std::int64_t row = kOwnRows;
             for (EquationPtr& equation : geometry.layout.OwnRows(p)) {
                 system_.AddConstraint(ExtraId(uuid, row++), std::move(equation));

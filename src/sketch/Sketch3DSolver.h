@@ -16,7 +16,8 @@
 //                  back as the solved defining points through setPoints with a rebuild. Key
 //                  points: start, on and end by their defining point, control points by their
 //                  pole. A rational spline is not held (its poles do not enter linearly): its
-//                  constraints are refused, as in 2D.
+//                  constraints are refused, as in 2D. A spline taken from B-spline data is held
+//                  as drawn, fixed: rebuilt through its points it would become another curve.
 // A conic's orientation is its unit normal, three parameters kept of unit length by an equation
 // (an ellipse's major direction also unit and across the normal). What is written back is the
 // current frame turned by the smallest rotation that takes its Z to the solved normal, an
@@ -30,8 +31,9 @@
 //   Concentric     equal centres (a point is its own centre); with a line, the other's centre on
 //                  it and, for a conic, its normal along the line (the line is the conic's
 //                  axis); two lines collinear.
-//   Tangent        tangent contact in space at contact parameters of the equation's own (a
-//                  B-spline as drawn).
+//   Tangent        tangent contact in space at contact parameters of the equation's own; a
+//                  B-spline moves by its poles, and its rebuild through the solved defining
+//                  points comes near the solved curve rather than onto it.
 //   Parallel, Perpendicular   of the directions: a line's from start to end, a conic's normal.
 //   Symmetric      in space the mirror is the half-turn about the axis line (the reflection
 //                  through the line): points pair up, a line's start and end with the other's,

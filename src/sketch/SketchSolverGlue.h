@@ -76,6 +76,9 @@ struct SplineLayout {
     std::vector<Position> points;              // the defining points
     std::vector<std::vector<int>> rowPoles;    // per defining point, its distinct poles
     std::vector<std::vector<double>> weights;  // and their weights
+    // The curve came from B-spline data, not from interpolating its points: a rebuild through
+    // its points would replace it by another curve.
+    bool fromData = false;
 
     bool Empty() const { return poles.empty(); }
 
@@ -233,6 +236,7 @@ SplineLayout<Position> LayoutOfSpline(const Spline* spline) {
         layout.poles.push_back(pole);
     }
     layout.points = points;
+    layout.fromData = spline->ModifiedFromInterpolating();
     const auto range = spline->getFullInterval();
     const std::vector<double> passing =
         PassingParameters(spline, *curve, points, range.Start(), range.End());

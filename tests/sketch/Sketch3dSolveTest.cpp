@@ -896,21 +896,34 @@ TEST_F(Sketch3dSolveTest, ConflictsThroughTheNewKeyPointsAndKindsChangeNothing) 
     }
 }
 
-// A rational spline is refused as in 2D: its constraint is not taken and the spline is left as
-// drawn.
-TEST_F(Sketch3dSolveTest, RationalSplinesAreNotTaken) {
+// Splines from B-spline data: a rational one is refused as in 2D (its constraint is not taken),
+// a polynomial one is held as drawn, since a rebuild through its points would replace its curve.
+TEST_F(Sketch3dSolveTest, SplinesFromDataAreRefusedWhenRationalAndOtherwiseKeepTheirShape) {
     zRBSplineData data;
     data.degree = 2;
     data.knots = {0.0, 1.0};
     data.knotMultiplicities = {3, 3};
     data.vertexCoords = {0, 0, 0, 1, 1, 0, 2, 0, 0};
-    data.weights = {1.0, 0.7, 1.0};
-    auto* spline =
-        Draw(new QzBSpline3d({P3(0, 0, 0), P3(1, 0.5, 0), P3(2, 0, 0)}, 2, false, &data));
-    ASSERT_TRUE(spline->getBCurve() != nullptr && spline->getBCurve()->IsRational());
-    Add(QzConstraint3d_Coincident, {Fixed(P3(0.3, 0.2, 0.1)), Start(spline)});
+    const std::vector<P3> points{P3(0, 0, 0), P3(1, 0.5, 0), P3(2, 0, 0)};
+    zRBSplineData rational = data;
+    rational.weights = {1.0, 0.7, 1.0};
+    auto* weighted = Draw(new QzBSpline3d(points, 2, false, &rational));
+    ASSERT_TRUE(weighted->getBCurve() != nullptr && weighted->getBCurve()->IsRational());
+    Add(QzConstraint3d_Coincident, {Fixed(P3(0.3, 0.2, 0.1)), Start(weighted)});
     EXPECT_DOCUMENT_UNCHANGED(*part, EXPECT_TRUE(sketch->SolveSketch()));
     EXPECT_TRUE(sketch->Solver()->LastReport().components.empty());
+
+    auto* taken = Draw(new QzBSpline3d(points, 2, false, &data));
+    ASSERT_TRUE(taken->ModifiedFromInterpolating());
+    QzPoint3d* free = Draw(new QzPoint3d(0.4, -0.3, 0.2));
+    Add(QzConstraint3d_Coincident, {free, End(taken)});
+    const std::vector<P3> poles = taken->getBCurve()->ControlPoints();
+    ASSERT_TRUE(sketch->SolveSketch());
+    EXPECT_FALSE(sketch->Solver()->LastReport().components.empty());
+    EXPECT_EQ(free->getPosition(false), P3(2, 0, 0));
+    EXPECT_EQ(taken->getBCurve()->ControlPoints(), poles);
+    EXPECT_EQ(taken->getPoints(), points);
+    EXPECT_TRUE(taken->ModifiedFromInterpolating());
 }
 
 }  // namespace

@@ -732,17 +732,30 @@ TEST_F(Sketch3dSolveTest, SplinesArcKeyPointsSetDAndMirroredConicsSolveAndWriteB
                              middle.DistanceTo(arc->getPosition(QzPoint2d_CurveEnd)), 1e-8);
              });
          }},
-        {"elliptical arc ends on fixed points",
+        {"elliptical arc ends on fixed points, either sense",
          [&] {
-             auto* arc = Draw(new QzEllipticalArc3d(zRcbFrame(), 0.0, 2.0, 1.0, 0.2, 2.0, true));
              const P3 s(1.9, 0.4, 0.1), e(-0.6, 1.1, -0.1);
-             Add(QzConstraint3d_Coincident, {Fixed(P3(0, 0, 0)), Centre(arc)});
-             Add(QzConstraint3d_Coincident, {Fixed(s), Start(arc)});
-             Add(QzConstraint3d_Coincident, {Fixed(e), End(arc)});
-             return std::function<void()>([=, this] {
-                 EXPECT_NEAR(arc->getPosition(QzPoint2d_CurveStart).DistanceTo(s), 0.0, 1e-8);
-                 EXPECT_NEAR(arc->getPosition(QzPoint2d_CurveEnd).DistanceTo(e), 0.0, 1e-8);
-                 EXPECT_NEAR(arc->getFrame().Origin().DistanceTo(P3(0, 0, 0)), 0.0, 1e-9);
+             const P3 centres[] = {P3(0, 0, 0), P3(0, 0, 5)};
+             std::vector<QzEllipticalArc3d*> arcs;
+             for (bool counterClockwise : {true, false}) {
+                 const P3 c = centres[arcs.size()];
+                 auto* arc = Draw(new QzEllipticalArc3d(zRcbFrame(c, V3(0, 0, 1), true), 0.0, 2.0,
+                                                        1.0, counterClockwise ? 0.2 : 5.9, 2.0,
+                                                        counterClockwise));
+                 Add(QzConstraint3d_Coincident, {Fixed(c), Centre(arc)});
+                 Add(QzConstraint3d_Coincident, {Fixed(c + (s - P3(0, 0, 0))), Start(arc)});
+                 Add(QzConstraint3d_Coincident, {Fixed(c + (e - P3(0, 0, 0))), End(arc)});
+                 arcs.push_back(arc);
+             }
+             return std::function<void()>([=] {
+                 for (std::size_t i = 0; i < arcs.size(); ++i) {
+                     const V3 shift = centres[i] - P3(0, 0, 0);
+                     EXPECT_NEAR(arcs[i]->getPosition(QzPoint2d_CurveStart).DistanceTo(s + shift),
+                                 0.0, 1e-8);
+                     EXPECT_NEAR(arcs[i]->getPosition(QzPoint2d_CurveEnd).DistanceTo(e + shift),
+                                 0.0, 1e-8);
+                     EXPECT_NEAR(arcs[i]->getFrame().Origin().DistanceTo(centres[i]), 0.0, 1e-9);
+                 }
              });
          }},
         {"SetD of a line in its dimension plane",

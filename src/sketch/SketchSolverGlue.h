@@ -8,6 +8,7 @@
 #include "QzAsmSolver/Equations.h"
 #include "QzAsmSolver/SolverTypes.h"
 #include "sketch/QzGeom2d.h"
+#include "sketch/QzSplineOf.h"
 
 #include "zRCommonBase/zRPoint.h"
 #include "zRCommonBase/zRcbBCurve.h"
@@ -162,17 +163,13 @@ constexpr std::size_t kMostSplinePoints = 2000;
 // The parameters where an interpolated curve passes its points: the chord-length guesses over
 // the interval, each refined by a few Newton steps on the distance; a point the refinement does
 // not reach (a curve taken from data) is projected onto the whole curve. Linear in the points,
-// where projecting each onto the whole curve is not.
+// where projecting each onto the whole curve is not. An open curve's ends pass at the ends of
+// the interval.
 template <class Spline, class Position>
 std::vector<double> PassingParameters(const Spline* spline, const zRcbBCurve& curve,
                                       const std::vector<Position>& points, double start,
                                       double end) {
-    std::vector<zRPoint3<double>> inSpace;
-    for (const Position& p : points) {
-        std::vector<double> xyz;
-        AppendCoordinates(xyz, p);
-        inSpace.emplace_back(xyz[0], xyz[1], xyz.size() > 2 ? xyz[2] : 0.0);
-    }
+    const std::vector<zRPoint3<double>> inSpace = QzSplineShared::InSpace(points);
     const bool closed = spline->isClosed();
     std::vector<double> run{0.0};
     for (std::size_t j = 1; j < inSpace.size(); ++j) {
@@ -183,6 +180,10 @@ std::vector<double> PassingParameters(const Spline* spline, const zRcbBCurve& cu
     std::vector<double> parameters;
     std::vector<zRVector3<double>> d;
     for (std::size_t j = 0; j < inSpace.size(); ++j) {
+        if (j == 0 || (j + 1 == inSpace.size() && !closed)) {
+            parameters.push_back(j == 0 ? start : end);
+            continue;
+        }
         double t = total > 0.0 ? start + (end - start) * run[j] / total : start;
         const double tolerance = 1e-10 * std::max(1.0, total);
         for (int step = 0; step < 8; ++step) {
@@ -229,12 +230,8 @@ SplineLayout<Position> LayoutOfSpline(const Spline* spline) {
     for (int k = 0; k < count; ++k) {
         layout.poleOf.push_back(k % distinct);
     }
-    for (int k = 0; k < distinct; ++k) {
-        Position pole;
-        const double xyz[3] = {controls[k].X(), controls[k].Y(), controls[k].Z()};
-        PointFromCoordinates(xyz, pole);
-        layout.poles.push_back(pole);
-    }
+    QzSplineShared::FromSpace(
+        std::vector<zRPoint3<double>>(controls.begin(), controls.begin() + distinct), layout.poles);
     layout.points = points;
     layout.fromData = spline->ModifiedFromInterpolating();
     const auto range = spline->getFullInterval();
@@ -242,10 +239,8 @@ SplineLayout<Position> LayoutOfSpline(const Spline* spline) {
         PassingParameters(spline, *curve, points, range.Start(), range.End());
     std::vector<double> values;
     for (std::size_t j = 0; j < points.size(); ++j) {
-        const bool last = j + 1 == points.size() && !spline->isClosed();
-        const double t = j == 0 ? range.Start() : last ? range.End() : passing[j];
         int first = 0;
-        curve->BasisFunctions(t, first, values);
+        curve->BasisFunctions(passing[j], first, values);
         std::vector<int> rowPoles;
         std::vector<double> weights;
         for (std::size_t i = 0; i < values.size(); ++i) {

@@ -2,7 +2,8 @@
 // the constraint factory's sketch and part/assembly paths, the automatic constraints of each
 // curve kind, and solving through the 3D solver (a table of small sketches, the flat rectangle
 // with its hidden normal line, a conflicting set that changes nothing, a drag that re-solves one
-// component).
+// component; splines, arc middles and elliptical arc ends, SetD and mirrored conics, each solved
+// and failing).
 #include "assembly/QzAssembly.h"
 #include "assembly/QzMateEntity.h"
 #include "document/QzPart.h"

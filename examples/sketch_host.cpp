@@ -1,14 +1,17 @@
 // Example host of a constrained sketch, built against libVarnholt and its public header only:
 // it draws a skewed closed loop of four lines from the origin and a circle inside it, makes the
 // loop a rectangle and places the circle by constraints on the ids the requests answered,
-// edits one length, prints every solved key point beside the value expected, ends the sketch
-// and undoes and redoes it. Exits with 1 when a point is off by more than 1e-9 or a request
-// fails.
+// edits one length, prints every solved key point beside the value expected, ends the sketch,
+// undoes and redoes it, extrudes it with its view files, saves the part, restarts the engine,
+// reopens the part and writes its view files. Exits with 1 when a point is off by
+// more than 1e-9 or a request fails.
 #include <Varnholt/QzWeb.h>
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -42,6 +45,46 @@ struct Point {
     double x;
     double y;
 };
+
+void PrintFileSize(const std::filesystem::path& file) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(file, error);
+    std::printf("%-58s %lld bytes\n", file.filename().c_str(),
+                error ? -1LL : static_cast<long long>(size));
+    ok = ok && !error;
+}
+
+void PrintViewFiles(const char* what, const std::filesystem::path& views) {
+    std::printf("%-58s %s\n", what, views.c_str());
+    for (const std::filesystem::path& file :
+         {views / "0" / "model.js", views / "0" / "geom.bin", views / "Configurations.json"})
+        PrintFileSize(file);
+}
+
+// The sketch's profile (the rectangle less the circle) extruded 10 mm up with QzWeb_Extrude,
+// its view files written into "view-extrusion" of the run folder; the part saved as
+// "extruded.qzdoc" there, the engine stopped and started so that the file is read anew, the
+// part opened again and its view files written into "view-reopened".
+void ExtrudeSaveAndReopen(int64_t sketch) {
+    const std::string sketchId = Text(sketch);
+    const std::filesystem::path views = std::filesystem::absolute("view-extrusion");
+    const double path[3] = {0, 0, 10};
+    Check("QzWeb_Extrude the sketch by 10 mm, with views",
+          QzWeb_Extrude(1, nullptr, sketchId.c_str(), 0, nullptr, path, views.c_str()));
+    PrintViewFiles("view folder of the extrusion", views);
+
+    const std::filesystem::path file = std::filesystem::absolute("extruded.qzdoc");
+    Check("QzWeb_SaveFile extruded.qzdoc", QzWeb_SaveFile(1, nullptr, file.c_str()));
+    PrintFileSize(file);
+    Check("QzWeb_StopModeler", QzWeb_StopModeler(1, nullptr));
+    Check("QzWeb_StartModeler (user 1)", QzWeb_StartModeler(1, nullptr));
+    Check("QzWeb_OpenFile extruded.qzdoc",
+          QzWeb_OpenFile(1, nullptr, file.c_str(), nullptr, nullptr) == 1);
+    const std::filesystem::path reopened = std::filesystem::absolute("view-reopened");
+    Check("QzWeb_Update3DViewData of the reopened part",
+          QzWeb_Update3DViewData(1, nullptr, reopened.c_str()));
+    PrintViewFiles("view folder of the reopened part", reopened);
+}
 
 }  // namespace
 
@@ -139,6 +182,7 @@ int main() {
     std::printf("%-58s %d undo, %d redo before\n", "", counts[0], counts[1]);
     Check("QzWeb_UndoRedo redo", QzWeb_UndoRedo(1, nullptr, 2, counts, nullptr));
     std::printf("%-58s %d undo, %d redo before\n", "", counts[0], counts[1]);
+    ExtrudeSaveAndReopen(sketch);
     Check("QzWeb_StopModeler", QzWeb_StopModeler(1, nullptr));
     std::printf("%s\n", ok ? "sketch example: all points as expected" : "sketch example: FAILED");
     return ok ? 0 : 1;

@@ -143,6 +143,34 @@ VARNHOLT_API int64_t QzWeb_CreateSolidBox(uint32_t user, void* reserved, const d
 VARNHOLT_API int64_t QzWeb_CreateSolidCylinder(uint32_t user, void* reserved, const double base[3],
                                                const double axis[3], double radius, double height);
 
+// ---- Extrusions ----
+// Faces of one body (named by face ids, or all faces of the body id), or the profiles of the
+// sketch that bodyOrSketchId names, extruded into a solid and recorded as a feature. Lengths
+// are in the document's unit; a zero direction stands for the normal of the first face. A
+// non-null directory receives the view files. True only when the extrusion and the view
+// refresh both succeeded; a refused extrusion leaves the document as it was, while a failed
+// refresh keeps the done, undoable extrusion.
+
+// Along the path vector, by its length.
+VARNHOLT_API bool QzWeb_Extrude(uint32_t user, void* reserved, const char* bodyOrSketchId,
+                                int count, const char** faceOrProfileIds, const double path[3],
+                                const char* viewDataDirectory);
+// Along the direction of the axis object by the distance; a zero distance with an edge as axis
+// object takes the edge's length (in metres, whatever the unit). An axis object that names
+// nothing leaves the face normal.
+VARNHOLT_API bool QzWeb_Extrude2(uint32_t user, void* reserved, const char* bodyOrSketchId,
+                                 int count, const char** faceOrProfileIds, const char* axisObjectId,
+                                 double distance, const char* viewDataDirectory);
+// Between a start and an end bound, each of type 0 (the signed distance along the direction),
+// 1 (up to the surface of the bound entity), 2 (up to the face) or 3 (up to the body of the
+// bound entity); the nearest flags are handed to the kernel. The profile is replaced by the new
+// body: faces that are all of a sheet leave no sheet behind. Every array holds two entries.
+VARNHOLT_API bool QzWeb_Extrude3(uint32_t user, void* reserved, const char* bodyOrSketchId,
+                                 int count, const char** faceOrProfileIds, const char* axisObjectId,
+                                 const int boundTypes[2], const double boundDistances[2],
+                                 const bool boundNearests[2], const char** boundEntitiesIds,
+                                 const char* viewDataDirectory);
+
 // ---- Sketches: 2D constraints, rectangles, undo and redo ----
 // Constraints address geometry and constraints by id or text address, solve the sketch at once
 // and take their change back when the solve fails; lengths are in the document's unit, angles

@@ -45,6 +45,13 @@ public:
     // Set once a body has been made from the sketch; an undoable change.
     bool IsUsed() const { return isUsed_.Value(); }
     void SetIsUsed(bool used) { isUsed_.SetValue(used); }
+    // Hidden once a body is made from it; an undoable change like IsUsed, so that a request
+    // rolled back or undone shows the sketch again.
+    bool Visible() const override { return visible_.Value(); }
+    bool SetVisible(bool visible) override {
+        visible_.SetValue(visible);
+        return true;
+    }
 
     // A second id of the sketch, drawn by the concrete class after its entity id.
     std::int64_t PmiUuid() const { return pmiUuid_; }
@@ -67,6 +74,7 @@ protected:
 
 private:
     QzSimpleProperty<bool> isUsed_{this, false};
+    QzSimpleProperty<bool> visible_{this, true};
     std::int64_t pmiUuid_ = 0;
     bool needFullCalculate_ = true;
 };

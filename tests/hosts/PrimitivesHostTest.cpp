@@ -17,6 +17,9 @@ TEST(ExportedRequestsTest, EachRequestIsFoundByNameInTheLibrary) {
         "QzWeb_CreateSolidSphere",
         "QzWeb_CreateSolidBox",
         "QzWeb_CreateSolidCylinder",
+        "QzWeb_Extrude",
+        "QzWeb_Extrude2",
+        "QzWeb_Extrude3",
     };
     for (const char* name : names) {
         SCOPED_TRACE(name);

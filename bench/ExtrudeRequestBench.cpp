@@ -1,0 +1,142 @@
+// Cost of QzWeb_Extrude of one side face of a 500-face plate drawn in millimetres with a view-data
+// directory, beside its shares measured alone in the same run: the kernel extrusion of that face
+// through the layer, the transaction with its partition mark, and the view files rebuilt after the
+// change. Each iteration's change is undone outside the timing, so every one meets the same part.
+#include <Varnholt/QzWeb.h>
+
+#include "document/QzModelDoc.h"
+#include "entity/QzTransactionDoc.h"
+#include "kernel/QzInterfaceGuards.h"
+#include "kernel/QzModeler.h"
+#include "kernel/QzTopologyQueries.h"
+#include "viewdata/QzWeb3DViewData.h"
+
+#include "QzModel/PK.h"
+
+#include "zRCommonBase/zRcbFrame.h"
+
+#include "BenchEngine.h"
+#include "BenchPlates.h"
+
+#include <BRepBuilderAPI_Transform.hxx>
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace {
+
+constexpr int kPlateFaces = 500;
+// 5 mm along +X, in the part's millimetres.
+constexpr double kPath[3] = {5, 0, 0};
+
+QzModelDoc* Doc() {
+    return QzModeler::ActiveModelDoc(1);
+}
+
+// The engine with the plate as the part's one body, and the plate's face facing +X.
+struct PlatePart {
+    StartedEngine engine{"extrude-bench"};
+    cvBody plate = 0;
+    cvFace side = 0;
+    std::string views = (Folder().path / "extrude-views").string();
+
+    PlatePart() {
+        const PartitionSwitch current = Doc()->Partition().MakeCurrent();
+        // The plate drawn in millimetres, as a part of this kind is: 130 mm square, 2 mm thick.
+        gp_Trsf millimetres;
+        millimetres.SetScaleFactor(0.001);
+        plate = qzmodel::CreateBodyFromShape(
+            BRepBuilderAPI_Transform(bench::PlateShape(kPlateFaces), millimetres, true).Shape());
+        Doc()->AddBody(plate);
+        cvEntArray<cvFace> faces;
+        PK_BODY_ask_faces(plate, faces.CountOut(), faces.DataOut());
+        for (cvFace face : faces) {
+            zRPoint3<double> point;
+            zRVector3<double> normal;
+            if (GetFacePointAndNormal(face, point, normal) && normal.X() > 0.999)
+                side = face;
+        }
+    }
+    std::string SideId() const { return std::to_string(-side); }
+};
+
+void BM_ExtrudeRequestWithViews(benchmark::State& state) {
+    PlatePart part;
+    QuietStandardOutput quiet;
+    const std::lock_guard<std::recursive_mutex> lock(ApiMutex);
+    const std::string body = std::to_string(QzModeler::UUID(part.plate));
+    const std::string face = part.SideId();
+    const char* ids[1] = {face.c_str()};
+    bool made = true;
+    for (auto _ : state) {
+        made = QzWeb_Extrude(1, nullptr, body.c_str(), 1, ids, kPath, part.views.c_str()) && made;
+        state.PauseTiming();
+        Doc()->Undo();
+        state.ResumeTiming();
+    }
+    if (!made)
+        state.SkipWithError("the extrusion failed");
+}
+BENCHMARK(BM_ExtrudeRequestWithViews)->Unit(benchmark::kMillisecond);
+
+// The kernel's share: the same face offset through the layer, in the part's partition, rolled
+// back outside the timing.
+void BM_ExtrudeKernelShare(benchmark::State& state) {
+    PlatePart part;
+    const std::lock_guard<std::recursive_mutex> lock(ApiMutex);
+    const PartitionSwitch current = Doc()->Partition().MakeCurrent();
+    const zRVector3<double> path(0.005, 0, 0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::optional<QzAutoBeginEndTransaction> transaction(std::in_place, Doc(), "bench");
+        state.ResumeTiming();
+        cvBody body = part.plate;
+        benchmark::DoNotOptimize(
+            QzModeler::ExtrudeOrSpinFaces(Doc(), &body, 1, &part.side, true, path, zRcbAxis(), 0));
+        state.PauseTiming();
+        transaction.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ExtrudeKernelShare)->Unit(benchmark::kMillisecond);
+
+// The transaction's share: an empty one on the plate's partition, kept on the undo list.
+void BM_ExtrudeTransactionShare(benchmark::State& state) {
+    PlatePart part;
+    const std::lock_guard<std::recursive_mutex> lock(ApiMutex);
+    const PartitionSwitch current = Doc()->Partition().MakeCurrent();
+    for (auto _ : state) {
+        QzAutoBeginEndTransaction transaction(Doc(), "Make Extrusion");
+        transaction.succeeded = true;
+    }
+}
+BENCHMARK(BM_ExtrudeTransactionShare)->Unit(benchmark::kMillisecond);
+
+// The view's share: the view files of the changed plate, faceting and writing included.
+void BM_ExtrudeViewShare(benchmark::State& state) {
+    PlatePart part;
+    QuietStandardOutput quiet;
+    const std::lock_guard<std::recursive_mutex> lock(ApiMutex);
+    const PartitionSwitch current = Doc()->Partition().MakeCurrent();
+    const zRVector3<double> path(0.005, 0, 0);
+    bool written = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::optional<QzAutoBeginEndTransaction> transaction(std::in_place, Doc(), "bench");
+        cvBody body = part.plate;
+        QzModeler::ExtrudeOrSpinFaces(Doc(), &body, 1, &part.side, true, path, zRcbAxis(), 0);
+        state.ResumeTiming();
+        written = CreateWeb3DViewData(Doc(), part.views.c_str(), false) && written;
+        state.PauseTiming();
+        transaction.reset();
+        state.ResumeTiming();
+    }
+    if (!written)
+        state.SkipWithError("the view files were not written");
+}
+BENCHMARK(BM_ExtrudeViewShare)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -6,9 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -200,6 +202,114 @@ TEST_F(StructuredStorageTest, CommitWithAChildStillOpenIsRefused) {
     EXPECT_EQ(root->Commit(STGC_DEFAULT), S_OK);
     root->Release();
     EXPECT_TRUE(fs::exists(folder_ / "c.qzdoc"));
+}
+
+std::uint32_t Le32At(const std::string& bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 4; i-- > 0;) {
+        value = value << 8 | static_cast<unsigned char>(bytes.at(at + i));
+    }
+    return value;
+}
+
+void PutLe32(std::string& bytes, std::size_t at, std::uint32_t value) {
+    for (std::size_t i = 0; i < 4; ++i) {
+        bytes.at(at + i) = static_cast<char>(value >> (8 * i) & 0xFF);
+    }
+}
+
+// Where the fields of a 512-byte-sector compound file lie: entry `index` of the directory (its
+// first sector), and the allocation-table word of the directory's first sector.
+struct CompoundLayout {
+    explicit CompoundLayout(const std::string& file)
+        : directory(512 + std::size_t{Le32At(file, 0x30)} * 512),
+          directoryNext(512 + std::size_t{Le32At(file, 0x4C)} * 512 + Le32At(file, 0x30) * 4) {}
+    std::size_t Entry(std::uint32_t index, std::size_t field) const {
+        return directory + index * 128 + field;
+    }
+    std::size_t directory;
+    std::size_t directoryNext;
+};
+
+constexpr std::size_t kLeft = 0x44, kRight = 0x48, kChild = 0x4C;
+
+// A directory whose links loop, leave the directory or meet again is refused as a damaged file
+// before libgsf reads it (libgsf leaks what it had read of such a tree); a written file opens.
+TEST_F(StructuredStorageTest, DamagedDirectoriesAreRefused) {
+    ASSERT_EQ(WriteFile(folder_ / "sound.qzdoc", "<doc/>", {{u"b1", "x"}, {u"b2", "y"}}), S_OK);
+    const std::string sound = FileBytes(folder_ / "sound.qzdoc");
+    ASSERT_GE(sound.size(), 2048u);
+    const CompoundLayout layout(sound);
+    const std::uint32_t rootChild = Le32At(sound, layout.Entry(0, kChild));
+    ASSERT_NE(rootChild, 0xFFFFFFFFu);
+    struct Case {
+        std::string name;
+        std::function<void(std::string&)> damage;
+    };
+    const Case cases[] = {
+        {"root its own child",
+         [&](std::string& f) {
+             PutLe32(f, layout.Entry(0, kChild), 0);
+         }},
+        {"child its own sibling",
+         [&](std::string& f) {
+             PutLe32(f, layout.Entry(rootChild, kLeft), rootChild);
+         }},
+        {"sibling back to the root",
+         [&](std::string& f) {
+             PutLe32(f, layout.Entry(rootChild, kRight), 0);
+         }},
+        {"link past the directory",
+         [&](std::string& f) {
+             PutLe32(f, layout.Entry(rootChild, kLeft), 4000);
+         }},
+        {"directory chain loops",
+         [&](std::string& f) {
+             PutLe32(f, layout.directoryNext, Le32At(f, 0x30));
+         }},
+        {"directory chain leaves the file",
+         [&](std::string& f) {
+             PutLe32(f, layout.directoryNext, 100000);
+         }},
+        {"directory starts past the file",
+         [&](std::string& f) {
+             PutLe32(f, 0x30, 100000);
+         }},
+        {"directory sector truncated",
+         [&](std::string& f) {
+             f.resize(layout.directory + 100);
+         }},
+        {"allocation tables outnumber the sectors",
+         [&](std::string& f) {
+             PutLe32(f, 0x2C, 100000);
+         }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        std::string damaged = sound;
+        test.damage(damaged);
+        std::ofstream(folder_ / "damaged.qzdoc", std::ios::binary | std::ios::trunc) << damaged;
+        IStorage* root = reinterpret_cast<IStorage*>(1);
+        EXPECT_EQ(StgOpenStorage(Wide((folder_ / "damaged.qzdoc").string()).c_str(), nullptr, 0x10,
+                                 nullptr, 0, &root),
+                  STG_E_INVALIDHEADER);
+        EXPECT_EQ(root, nullptr);
+    }
+    IStorage* root = nullptr;
+    ASSERT_EQ(StgOpenStorage(Wide((folder_ / "sound.qzdoc").string()).c_str(), nullptr, 0x10,
+                             nullptr, 0, &root),
+              S_OK);
+    root->Release();
+}
+
+// A file the document-file fuzz target found: its root entry names itself as its child.
+TEST_F(StructuredStorageTest, RootThatIsItsOwnChildIsRefused) {
+    IStorage* root = reinterpret_cast<IStorage*>(1);
+    EXPECT_EQ(
+        StgOpenStorage(Wide(VARNHOLT_TEST_DATA_DIR "/win32/directory-root-own-child.qzdoc").c_str(),
+                       nullptr, 0x10, nullptr, 0, &root),
+        STG_E_INVALIDHEADER);
+    EXPECT_EQ(root, nullptr);
 }
 
 TEST_F(StructuredStorageTest, RefusedOpensAndCreates) {

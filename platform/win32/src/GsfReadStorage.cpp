@@ -1,6 +1,7 @@
 // Compound files read through libgsf: storages, streams and element lists of an opened file.
-// A file that is missing, unreadable or not a compound file fails the open; reads stop at the
-// end of a stream and never read past it.
+// A file that is missing, unreadable, not a compound file or one whose directory is damaged fails
+// the open; reads stop at the end of a stream and never read past it.
+#include "CompoundDirectory.h"
 #include "GsfCommon.h"
 
 #include "zRCommonBase/zRSafeFiles.h"
@@ -220,7 +221,13 @@ HRESULT StgOpenStorage(const char16_t* name, IStorage*, DWORD mode, char16_t**, 
     if (descriptor < 0) {
         return errno == ENOENT ? STG_E_FILENOTFOUND : STG_E_ACCESSDENIED;
     }
+    // libgsf leaks what it had read of a directory whose tree loops, so such a file is refused
+    // here, as libgsf would refuse it, before libgsf sees it.
+    const bool directorySound = CompoundDirectoryIsSound(descriptor);
     ::close(descriptor);
+    if (!directorySound) {
+        return STG_E_INVALIDHEADER;
+    }
     GError* error = nullptr;
     GsfInput* input = gsf_input_stdio_new(path.c_str(), &error);
     if (input == nullptr) {

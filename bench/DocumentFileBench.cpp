@@ -1,6 +1,7 @@
 // Save and open of a ".qzdoc" file holding a 500-face plate, through the container and through
 // the document operations a request calls, beside the same shape written and read by BinTools
 // to and from a file and the layer's own part-file transmit and receive.
+// The compound-file open alone, with its directory check, is timed on the same saved file.
 // A failed save or open ends its benchmark with an error.
 #include "document/QzModelDocOptions.h"
 #include "document/QzPart.h"
@@ -9,6 +10,7 @@
 #include "kernel/QzModeler.h"
 
 #include "QzModel/PK.h"
+#include "win32/StructuredStorage.h"
 
 #include <BinTools.hxx>
 #include <benchmark/benchmark.h>
@@ -91,6 +93,34 @@ BENCHMARK(BM_DocumentFile)
     ->ArgsProduct({{1, 0}, {0, 1}})
     ->ArgNames({"save", "request"})
     ->Unit(benchmark::kMillisecond);
+
+// The saved file's root storage opened and released: the header and directory checks, then
+// libgsf's own reading of the allocation tables and directory.
+void BM_CompoundFileOpen(benchmark::State& state) {
+    if (!EngineStarted()) {
+        state.SkipWithError("no engine");
+        return;
+    }
+    const std::string path = Scratch(".qzdoc");
+    QzPart part;
+    part.AddBody(bench::MakePlate(kPlateFaces));
+    if (!Save(part, path, false)) {
+        state.SkipWithError("save failed");
+        return;
+    }
+    const std::u16string name(path.begin(), path.end());
+    for (auto _ : state) {
+        IStorage* root = nullptr;
+        if (StgOpenStorage(name.c_str(), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0,
+                           &root) != S_OK) {
+            state.SkipWithError("open failed");
+            break;
+        }
+        root->Release();
+    }
+    std::remove(path.c_str());
+}
+BENCHMARK(BM_CompoundFileOpen)->Unit(benchmark::kMicrosecond);
 
 // range(0) 1: write; 0: read.
 void BM_BinToolsFile(benchmark::State& state) {

@@ -302,6 +302,35 @@ TEST_F(StructuredStorageTest, DamagedDirectoriesAreRefused) {
     root->Release();
 }
 
+// A file of more than 109 allocation-table sectors lists the rest in extension sectors: it
+// opens whole, and an extension chain that leaves the file is refused.
+TEST_F(StructuredStorageTest, LargeFileReadsItsTableExtension) {
+    const std::string payload(8 << 20, 'g');
+    ASSERT_EQ(WriteFile(folder_ / "large.qzdoc", "<doc/>", {{u"big", payload}}), S_OK);
+    std::string file = FileBytes(folder_ / "large.qzdoc");
+    ASSERT_GT(Le32At(file, 0x2C), 109u);
+    IStorage* root = nullptr;
+    ASSERT_EQ(StgOpenStorage(Wide((folder_ / "large.qzdoc").string()).c_str(), nullptr, 0x10,
+                             nullptr, 0, &root),
+              S_OK);
+    IStorage* geometry = nullptr;
+    ASSERT_EQ(root->OpenStorage(u"Geometry", nullptr, 0x10, nullptr, 0, &geometry), S_OK);
+    IStream* big = nullptr;
+    ASSERT_EQ(geometry->OpenStream(u"big", nullptr, 0x10, 0, &big), S_OK);
+    EXPECT_EQ(ReadAll(big), payload);
+    big->Release();
+    geometry->Release();
+    root->Release();
+
+    PutLe32(file, 0x44, 0x7FFFFFFF);
+    std::ofstream(folder_ / "large.qzdoc", std::ios::binary | std::ios::trunc) << file;
+    root = reinterpret_cast<IStorage*>(1);
+    EXPECT_EQ(StgOpenStorage(Wide((folder_ / "large.qzdoc").string()).c_str(), nullptr, 0x10,
+                             nullptr, 0, &root),
+              STG_E_INVALIDHEADER);
+    EXPECT_EQ(root, nullptr);
+}
+
 // A file the document-file fuzz target found: its root entry names itself as its child.
 TEST_F(StructuredStorageTest, RootThatIsItsOwnChildIsRefused) {
     IStorage* root = reinterpret_cast<IStorage*>(1);

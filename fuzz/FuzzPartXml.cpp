@@ -1,15 +1,17 @@
 // libFuzzer target: a document file's XML text through the nesting check, the parse, the part
 // reader and the sketch-geometry readers. The part reader takes each top-level element; both
 // geometry readers take each child of the first one, with one fresh read record for the input,
-// so that key points find the curves read before them; the profile and 2D constraint readers
-// take the same children into one sketch. Whatever is read is deleted, no entry of a read record
-// may outlive its entity, and no entity may be left alive.
+// so that key points find the curves read before them; the profile and constraint readers of
+// both families take the same children into one sketch of each, and the sketch reader takes
+// each child on its own. Whatever is read is deleted, no entry of a read record may outlive its
+// entity, and no entity may be left alive.
 #include "FuzzEngineSession.h"
 
 #include "document/QzModelDocOptions.h"
 #include "document/QzPart.h"
 #include "document/QzXmlFrame.h"
 #include "kernel/QzModeler.h"
+#include "sketch/QzConstraint3d.h"
 #include "sketch/QzCurve3d.h"
 #include "sketch/QzGeom2d.h"
 #include "sketch/QzGeomXml.h"
@@ -66,23 +68,50 @@ void ReadGeometries(const QzXmlNode* container) {
         made.pop_back();
 }
 
-// Profiles and 2D constraints among the first element's children, each added to one sketch as
-// a sketch reader adds them; the sketch then deletes them with everything they hold.
+// A constraint a reader made, added as a sketch reader adds it: one the sketch refuses is deleted
+// by the sketch and its entry taken out of the record.
+template <class Sketch, class Constraint>
+void AddConstraint(Sketch& sketch, Constraint* constraint, QzModelDocReadOptions& options) {
+    const QzEntity* read = constraint;
+    if (constraint != nullptr && !sketch.addConstraint(constraint, true))
+        ForgetSavedIdEntries(options.entities, {read});
+}
+
+// Profiles and constraints of both families among the first element's children, each added to a
+// sketch of its family as a sketch reader adds them; the sketches then delete them with
+// everything they hold.
 void ReadProfilesAndConstraints(const QzXmlNode* container) {
     QzModelDocReadOptions options;
     auto sketch = std::make_unique<QzSketch2d>();
+    auto sketch3d = std::make_unique<QzSketch3d>();
     for (const QzXmlNode* child = FirstXmlElement(container); child;
          child = NextXmlElement(child)) {
         if (QzProfile2d* profile = ReadProfile2dElement(child, sketch.get(), options.entities)) {
             if (!sketch->addProfile(profile))
                 std::abort();
         }
-        if (QzConstraint2d* constraint =
-                ReadConstraint2dElement(child, sketch.get(), options.entities))
-            sketch->addConstraint(constraint, true);
+        AddConstraint(*sketch, ReadConstraint2dElement(child, sketch.get(), options.entities),
+                      options);
+        if (QzProfile3d* profile = ReadProfile3dElement(child, sketch3d.get(), options)) {
+            if (!sketch3d->addProfile(profile))
+                std::abort();
+        }
+        AddConstraint(*sketch3d, ReadConstraint3dElement(child, sketch3d.get(), options), options);
         ExpectEntriesAlive(options);
     }
     options.entities.clear();
+}
+
+// Each of the first element's children as a sketch of either family, deleted at once.
+void ReadSketches(const QzXmlNode* container) {
+    for (const QzXmlNode* child = FirstXmlElement(container); child;
+         child = NextXmlElement(child)) {
+        QzModelDocReadOptions options;
+        std::unique_ptr<QzSketchBase> sketch(ReadSketchElement(child, options, nullptr));
+        ExpectEntriesAlive(options);
+        if (sketch == nullptr && !options.entities.empty())
+            std::abort();
+    }
 }
 
 }  // namespace
@@ -99,6 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ReadParts(xml);
         ReadGeometries(xml.first_node());
         ReadProfilesAndConstraints(xml.first_node());
+        ReadSketches(xml.first_node());
     }
     if (QzModeler::NumberOfLiveEntities() != liveBefore)
         std::abort();

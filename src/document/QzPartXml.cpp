@@ -1,27 +1,48 @@
 // The part's element of a document file: written from a part's content, planes and sketches,
 // and read back into a new part. A refused write answers null and changes nothing; a failed read
-// deletes the part it made and takes its entries out of the saved-id map.
+// deletes the part it made with all read into it and puts the saved-id map back as it was.
 #include "document/QzModelDocOptions.h"
 #include "document/QzPart.h"
 #include "document/QzXmlDocContent.h"
 #include "document/QzXmlElements.h"
 #include "entity/QzPartition.h"
 #include "kernel/QzLog.h"
+#include "sketch/QzSketchBase.h"
+#include "sketch/QzSketchXml.h"
 
 #include "QzModel/PK_session.h"
 
 #include <cstring>
 #include <memory>
-#include <unordered_set>
+#include <utility>
 
 namespace {
 
-// What the part holds that its element cannot describe yet, or null.
+// What the part holds that its element cannot describe yet, or null. Every sketch is checked
+// before anything is written, so that a refused save writes nothing at all.
 const char* UnwritablePartContent(const QzPart* part) {
     if (const char* content = UnwritableDocContent(part)) {
         return content;
     }
-    return part->getValidSketches().empty() ? nullptr : "sketches";
+    for (const QzSketchBase* sketch : part->getValidSketches()) {
+        if (!SketchCanBeWritten(sketch)) {
+            return "sketches";
+        }
+    }
+    return nullptr;
+}
+
+// False when a valid sketch could not be written: the save must not drop it.
+bool WriteSketches(const QzPart* part, QzXmlDocument& xml, QzXmlNode* element) {
+    QzXmlNode* sketches = AppendXmlElement(xml, element, "sketches");
+    for (const QzSketchBase* sketch : part->getValidSketches()) {
+        if (WriteSketchElement(xml, sketches, sketch) == nullptr) {
+            LogLine("XML error. The sketch " + XmlIntegerText(sketch->UUID()) +
+                    " could not be written.");
+            return false;
+        }
+    }
+    return true;
 }
 
 // The sketch container: "sketches", or the older "sketch2d" when that is absent.
@@ -30,19 +51,24 @@ const QzXmlNode* SketchContainer(const QzXmlNode* element) {
     return sketches != nullptr ? sketches : element->first_node("sketch2d");
 }
 
-// Owns the part while it is read: unless released, it takes every map entry of the part and of
-// the planes read into it out of the map, then deletes the part with its planes and makes the
-// partition that was current again current.
+bool IsSketchElement(const QzXmlNode* element) {
+    QzEntityType_e type = QzEntityType_Entity;
+    return ReadEntityAttributes(element, nullptr, &type, nullptr, nullptr) &&
+           (type == QzEntityType_Sketch2d || type == QzEntityType_Sketch3d);
+}
+
+// Owns the part while it is read: unless released, it puts the saved-id map back as it was
+// before the part was read, so that no entry names what goes with the part, then deletes the
+// part with everything added to it and makes the partition that was current again current.
 class PartUnderRead {
 public:
     explicit PartUnderRead(QzSavedIdMap& savedIdMap)
-        : savedIdMap_(savedIdMap), part_(std::make_unique<QzPart>()) {}
+        : savedIdMap_(savedIdMap), before_(savedIdMap), part_(std::make_unique<QzPart>()) {}
     ~PartUnderRead() {
         if (part_ == nullptr) {
             return;
         }
-        made_.insert(part_.get());
-        ForgetSavedIdEntries(savedIdMap_, made_);
+        savedIdMap_ = std::move(before_);
         // Deleting the part's partition switches the session away from the current one; a
         // refused read leaves the session as it found it.
         cvPartition current = 0;
@@ -61,23 +87,41 @@ public:
         if (plane == nullptr) {
             return;
         }
+        const QzEntity* read = plane;
         if (!part_->AddRefPlane(plane)) {
-            // The reader entered the plane under its saved id only.
-            const auto entry = savedIdMap_.find(plane->savedUuid);
-            if (entry != savedIdMap_.end() && entry->second == plane) {
-                savedIdMap_.erase(entry);
-            }
+            ForgetSavedIdEntries(savedIdMap_, {read});
             delete plane;
-            return;
         }
-        made_.insert(plane);
+    }
+
+    // Adds the sketches of the container in the order of the file; a child that is no sketch
+    // element is left out with its line (the sketch reader logs the sketches it drops).
+    bool AddSketches(const QzXmlNode* container) {
+        for (const QzXmlNode* child = FirstXmlElement(container); child != nullptr;
+             child = NextXmlElement(child)) {
+            QzSketchBase* sketch = ReadSketchElement(child, savedIdMap_, part_.get());
+            if (sketch == nullptr) {
+                if (!IsSketchElement(child)) {
+                    LogDroppedElement(child);
+                }
+                continue;
+            }
+            // A new sketch cannot collide with one of the part; should it, the part is not read
+            // rather than read without it.
+            if (!part_->addSketch(sketch)) {
+                LogDroppedElement(child);
+                delete sketch;
+                return false;
+            }
+        }
+        return true;
     }
 
 private:
     QzSavedIdMap& savedIdMap_;
+    // The map as it was before the part was read: what a refused read puts back.
+    QzSavedIdMap before_;
     std::unique_ptr<QzPart> part_;
-    // The planes added to the part, which go with it.
-    std::unordered_set<const QzEntity*> made_;
 };
 
 void ApplyNameAndVisibility(QzPart* part, const QzXmlAttribute* name,
@@ -112,7 +156,9 @@ rapidxml::xml_node<char>* QzPart::CreateXMLNode(rapidxml::xml_document<char>& xm
                 WriteRefPlaneElement(xml, planes, const_cast<QzRefPlane*>(plane));
             }
         }
-        AppendXmlElement(xml, element, "sketches");
+        if (!WriteSketches(this, xml, element)) {
+            return false;
+        }
         // An element that cannot be written yet refuses the whole part: nothing is dropped.
         return !options.refusal.Refused();
     });
@@ -145,10 +191,8 @@ QzPart* QzPart::ParseXMLNode(const rapidxml::xml_node<char>* element,
              child != nullptr; child = NextXmlElement(child)) {
             part.AddPlane(ReadRefPlaneElement(child, options.entities));
         }
-        const QzXmlNode* sketches = SketchContainer(element);
-        if (sketches != nullptr && FirstXmlElement(sketches) != nullptr) {
-            LogLine(std::string("XML error. The \"") + sketches->name() +
-                    "\" container cannot be read yet.");
+        // The content comes first: the sketches' visibility depends on its saved version.
+        if (!part.AddSketches(SketchContainer(element))) {
             return nullptr;
         }
         // An element that cannot be read yet fails the part with everything read into it.

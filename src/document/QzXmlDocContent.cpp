@@ -1,11 +1,13 @@
 // Writing and reading the content block and the transform. The containers of topology proxies,
-// mate connectors, 3D constraints and features are refused rather than dropped until their
-// element readers and writers exist.
+// mate connectors and 3D constraints are refused rather than dropped until their element readers
+// and writers exist; a feature that cannot be read is left out with its line.
 #include "document/QzXmlDocContent.h"
 
 #include "document/QzModelDoc.h"
 #include "entity/QzParam.h"
 #include "entity/QzUnit.h"
+#include "interface/QzFeature.h"
+#include "interface/QzFeatureXml.h"
 #include "kernel/QzLog.h"
 
 #include "zRCommonBase/zRMatrix.h"
@@ -13,6 +15,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -52,8 +55,22 @@ void ApplyLengthUnit(QzModelDoc* document, const char* name) {
     }
 }
 
+// Adds the features in the order of the file, which is the history order.
+void ReadFeatures(QzModelDoc* document, const QzXmlNode* container, QzSavedIdMap& savedIdMap) {
+    for (const QzXmlNode* child = FirstXmlElement(container); child != nullptr;
+         child = NextXmlElement(child)) {
+        QzFeature* feature = ReadFeatureElement(child, savedIdMap);
+        const QzEntity* read = feature;
+        if (feature != nullptr && !document->addFeature(feature, true)) {
+            // The document deleted the feature it refused; no entry may name it.
+            ForgetSavedIdEntries(savedIdMap, {read});
+        }
+    }
+}
+
 // False, with a log line, for a container whose entities cannot be read yet.
-bool ApplyContentChild(QzModelDoc* document, int kind, const QzXmlNode* child) {
+bool ApplyContentChild(QzModelDoc* document, int kind, const QzXmlNode* child,
+                       QzSavedIdMap& savedIdMap) {
     switch (kind) {
         case Name:
             document->SetName(XmlNameText(child->value()));
@@ -66,6 +83,9 @@ bool ApplyContentChild(QzModelDoc* document, int kind, const QzXmlNode* child) {
             return true;
         case SavedVersion:
             document->SetSavedVersion(child->value());
+            return true;
+        case Feature:
+            ReadFeatures(document, child, savedIdMap);
             return true;
         default:
             if (FirstXmlElement(child) == nullptr) {
@@ -89,11 +109,29 @@ const char* UnwritableDocContent(const QzModelDoc* document) {
     if (!document->getValid3dConstraints().empty()) {
         return "3D constraints";
     }
-    if (!document->getValidFeatures().empty()) {
-        return "features";
-    }
     return nullptr;
 }
+
+namespace {
+
+// False when a valid feature could not be written: the save must not drop it.
+bool WriteFeatures(const QzModelDoc* document, QzXmlDocument& xml, QzXmlNode* element) {
+    const std::vector<QzFeature*> features = document->getValidFeatures();
+    if (features.empty()) {
+        return true;
+    }
+    QzXmlNode* container = AppendXmlElement(xml, element, "feature");
+    for (const QzFeature* feature : features) {
+        if (WriteFeatureElement(xml, container, feature) == nullptr) {
+            LogLine("XML error. The feature " + XmlIntegerText(feature->UUID()) +
+                    " could not be written.");
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
 
 bool WriteDocContent(QzModelDoc* document, QzXmlDocument& xml, QzXmlNode* element) {
     return QzXmlGuarded(false, [&] {
@@ -109,13 +147,12 @@ bool WriteDocContent(QzModelDoc* document, QzXmlDocument& xml, QzXmlNode* elemen
         AppendXmlElement(xml, element, "length_unit",
                          XmlString(xml, document->LengthUnit().PostFix()));
         AppendXmlElement(xml, element, "saved_version", kSavedVersion);
-        return true;
+        return WriteFeatures(document, xml, element);
     });
 }
 
 QzDocContentRead ReadDocContent(QzModelDoc* document, const QzXmlNode* element,
                                 QzSavedIdMap& savedIdMap) {
-    static_cast<void>(savedIdMap);
     return QzXmlGuarded(QzDocContentRead::Interrupted, [&] {
         if (document == nullptr || element == nullptr) {
             return QzDocContentRead::Interrupted;
@@ -134,7 +171,7 @@ QzDocContentRead ReadDocContent(QzModelDoc* document, const QzXmlNode* element,
             }
             taken[kind] = true;
             --left;
-            if (!ApplyContentChild(document, kind, child)) {
+            if (!ApplyContentChild(document, kind, child, savedIdMap)) {
                 return QzDocContentRead::Refused;
             }
         }

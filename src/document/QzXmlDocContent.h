@@ -12,8 +12,9 @@ class zRXform;
 // What a document holds that its XML cannot describe yet: a text naming it for the log, or null.
 VARNHOLT_API const char* UnwritableDocContent(const QzModelDoc* document);
 
-// Appends "file_name", "length_unit" and "saved_version"; false, with a log line and nothing
-// appended, for a document whose content UnwritableDocContent names.
+// Appends "file_name", "length_unit", "saved_version" and, when the document has valid features,
+// the "feature" container in history order; false, with a log line and nothing appended, for a
+// document whose content UnwritableDocContent names, and false when a feature cannot be written.
 VARNHOLT_API bool WriteDocContent(QzModelDoc* document, QzXmlDocument& xml, QzXmlNode* element);
 
 enum class QzDocContentRead {
@@ -26,8 +27,9 @@ enum class QzDocContentRead {
 };
 
 // Applies the first child of each content kind to the document; an assembly leaves
-// "constraint3d" to its own reader. A container with children that this build cannot read yet
-// is refused with a log line.
+// "constraint3d" to its own reader. The features are added in the order of the file, each one
+// that cannot be read left out with its line. A container with children that this build cannot
+// read yet is refused with a log line.
 VARNHOLT_API QzDocContentRead ReadDocContent(QzModelDoc* document, const QzXmlNode* element,
                                              QzSavedIdMap& savedIdMap);
 

@@ -5,6 +5,7 @@
 #include "document/QzRefGeometry.h"
 #include "entity/QzEntityMixins.h"
 #include "entity/QzParam.h"
+#include "kernel/QzLog.h"
 #include "kernel/QzModeler.h"
 
 #include "zRCommonBase/zRVector.h"
@@ -207,6 +208,14 @@ bool ReadEntityAttributesOfType(QzEntityType_e expected, const QzXmlNode* elemen
     QzEntityType_e type = QzEntityType_Entity;
     return ReadEntityAttributes(element, savedId, &type, nameAttribute, visibleAttribute) &&
            type == expected;
+}
+
+void LogDroppedElement(const QzXmlNode* element) {
+    std::int64_t savedId = 0;
+    ReadEntityAttributes(element, &savedId, nullptr, nullptr, nullptr);
+    const QzXmlAttribute* type = element != nullptr ? element->first_attribute("type") : nullptr;
+    LogLine(std::string("XML error. The \"") + (type != nullptr ? type->value() : "") +
+            "\" element of saved id " + XmlIntegerText(savedId) + " could not be read.");
 }
 
 bool WriteVectorElements(QzXmlDocument& xml, QzXmlNode* parent, const double* values, int count) {

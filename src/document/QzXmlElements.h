@@ -33,6 +33,9 @@ VARNHOLT_API bool ReadEntityAttributes(const QzXmlNode* element, std::int64_t* s
 VARNHOLT_API bool ReadEntityAttributesOfType(QzEntityType_e expected, const QzXmlNode* element,
                                              std::int64_t* savedId, QzXmlAttribute** nameAttribute,
                                              QzXmlAttribute** visibleAttribute);
+// Logs that the element was left out of what is read, naming its tag word and saved id, so that
+// nothing a file holds is dropped without a word.
+VARNHOLT_API void LogDroppedElement(const QzXmlNode* element);
 
 // "x", "y", "z" children holding min(count, 3) values.
 VARNHOLT_API bool WriteVectorElements(QzXmlDocument& xml, QzXmlNode* parent, const double* values,

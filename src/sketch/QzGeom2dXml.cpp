@@ -35,20 +35,8 @@ bool ReadPoint(const QzXmlNode* child, Point2& point) {
     return true;
 }
 
-// "pos" and "angle", "radius1", "radius2": what ellipses and elliptical arcs begin with.
-template <class Ellipse>
-void AppendEllipseValues(QzXmlDocument& xml, QzXmlNode* element, const Ellipse& ellipse) {
-    AppendPoint(xml, element, "pos", ellipse.getCenter());
-    AppendDouble(xml, element, "angle", ellipse.getPrimiaryAxisAngle());
-    AppendDouble(xml, element, "radius1", ellipse.getPrimaryRadius());
-    AppendDouble(xml, element, "radius2", ellipse.getSecondaryRadius());
-}
-
 void AppendSplineValues(QzXmlDocument& xml, QzXmlNode* element, const QzBSpline2d& spline) {
-    AppendInteger(xml, element, "degree", spline.getDegree());
-    AppendFlag(xml, element, "isClosed", spline.isClosed());
-    const zRcbInterval trim = spline.getInterval();
-    WriteIntervalElement(xml, element, trim.Start(), trim.End());
+    AppendSplineHead(xml, element, spline);
     WritePoint2dList(xml, element, spline.getPoints());
     zRBSplineData data;
     if (spline.ModifiedFromInterpolating() && spline.GetBSpline2dData(data)) {
@@ -74,24 +62,23 @@ void AppendValues(QzXmlDocument& xml, QzXmlNode* element, QzGeom2d& geometry) {
             AppendDouble(xml, element, "radius", circle.getRadius());
             break;
         }
-        case QzEntityType_Ellipse2d:
-            AppendEllipseValues(xml, element, static_cast<QzEllipse2d&>(geometry));
+        case QzEntityType_Ellipse2d: {
+            const auto& ellipse = static_cast<QzEllipse2d&>(geometry);
+            AppendPoint(xml, element, "pos", ellipse.getCenter());
+            AppendEllipseShape(xml, element, ellipse);
             break;
+        }
         case QzEntityType_Arc2d: {
             const auto& arc = static_cast<QzArc2d&>(geometry);
             AppendPoint(xml, element, "pos", arc.getCenter());
-            AppendDouble(xml, element, "radius", arc.getRadius());
-            AppendDouble(xml, element, "startAngle", arc.getStartAngle());
-            AppendDouble(xml, element, "endAngle", arc.getEndAngle());
-            AppendFlag(xml, element, "IsCouterClockwise", arc.isCouterClockwise());
+            AppendArcValues(xml, element, arc);
             break;
         }
         case QzEntityType_EllipticalArc2d: {
             const auto& arc = static_cast<QzEllipticalArc2d&>(geometry);
-            AppendEllipseValues(xml, element, arc);
-            AppendDouble(xml, element, "startAngle", arc.getStartAngle());
-            AppendDouble(xml, element, "spanAngle", arc.getAngle());
-            AppendFlag(xml, element, "IsCouterClockwise", arc.isCouterClockwise());
+            AppendPoint(xml, element, "pos", arc.getCenter());
+            AppendEllipseShape(xml, element, arc);
+            AppendEllipticalSpan(xml, element, arc);
             break;
         }
         case QzEntityType_BSpline2d:
@@ -120,71 +107,20 @@ std::unique_ptr<QzGeom2d> ReadLine2d(const QzXmlNode* element) {
     return std::make_unique<QzLine2d>(start, end);
 }
 
-std::unique_ptr<QzGeom2d> ReadCircle2d(const QzXmlNode* element) {
+// A circle, an ellipse or an arc placed by the centre "pos" gives.
+template <class MakeKind>
+std::unique_ptr<QzGeom2d> ReadCentred(const QzXmlNode* element, MakeKind&& make) {
     Point2 centre;
-    double radius = 0.0;
-    if (!ReadPoint(Child(element, "pos"), centre) || !ReadPositive(element, "radius", radius)) {
+    if (!ReadPoint(Child(element, "pos"), centre)) {
         return nullptr;
     }
-    return std::make_unique<QzCircle2d>(centre, radius);
-}
-
-struct EllipseValues {
-    Point2 centre;
-    double angle = 0.0;
-    double primary = 0.0;
-    double secondary = 0.0;
-};
-
-bool ReadEllipseValues(const QzXmlNode* element, EllipseValues& values) {
-    return ReadPoint(Child(element, "pos"), values.centre) &&
-           ReadDouble(element, "angle", values.angle) &&
-           ReadPositive(element, "radius1", values.primary) &&
-           ReadPositive(element, "radius2", values.secondary);
-}
-
-std::unique_ptr<QzGeom2d> ReadEllipse2d(const QzXmlNode* element) {
-    EllipseValues values;
-    if (!ReadEllipseValues(element, values)) {
-        return nullptr;
-    }
-    return std::make_unique<QzEllipse2d>(values.centre, values.angle, values.primary,
-                                         values.secondary);
-}
-
-std::unique_ptr<QzGeom2d> ReadArc2d(const QzXmlNode* element) {
-    Point2 centre;
-    double radius = 0.0, start = 0.0, end = 0.0;
-    bool counterClockwise = false;
-    if (!ReadPoint(Child(element, "pos"), centre) || !ReadPositive(element, "radius", radius) ||
-        !ReadDouble(element, "startAngle", "angle1", start) ||
-        !ReadDouble(element, "endAngle", "angle2", end) ||
-        !ReadFlag(element, "IsCouterClockwise", counterClockwise)) {
-        return nullptr;
-    }
-    return std::make_unique<QzArc2d>(centre, radius, start, end, counterClockwise);
-}
-
-std::unique_ptr<QzGeom2d> ReadEllipticalArc2d(const QzXmlNode* element) {
-    EllipseValues values;
-    double start = 0.0, span = 0.0;
-    bool counterClockwise = false;
-    if (!ReadEllipseValues(element, values) || !ReadDouble(element, "startAngle", start) ||
-        !ReadDouble(element, "spanAngle", span) ||
-        !ReadFlag(element, "IsCouterClockwise", counterClockwise)) {
-        return nullptr;
-    }
-    return std::make_unique<QzEllipticalArc2d>(values.centre, values.angle, values.primary,
-                                               values.secondary, start, span, counterClockwise);
+    return make(centre, element);
 }
 
 std::unique_ptr<QzGeom2d> ReadBSpline2d(const QzXmlNode* element) {
-    int degree = 0;
-    bool closed = false;
-    double start = 0.0, end = 0.0;
+    SplineHead head;
     const QzXmlNode* pointList = Child(element, "points");
-    if (!ReadInt(element, "degree", degree) || !ReadFlag(element, "isClosed", closed) ||
-        !ReadIntervalElement(Child(element, "interval"), &start, &end) || pointList == nullptr) {
+    if (!ReadSplineHead(element, head) || pointList == nullptr) {
         return nullptr;
     }
     // The points are used as read, also from a list whose count is wrong.
@@ -192,8 +128,9 @@ std::unique_ptr<QzGeom2d> ReadBSpline2d(const QzXmlNode* element) {
     ReadPoint2dList(pointList, points);
     zRBSplineData data;
     const bool hasData = ReadBSplineDataElement(Child(element, "bSplineData"), data);
-    auto spline = std::make_unique<QzBSpline2d>(points, degree, closed, hasData ? &data : nullptr);
-    ApplyTrim(*spline, start, end);
+    auto spline =
+        std::make_unique<QzBSpline2d>(points, head.degree, head.closed, hasData ? &data : nullptr);
+    ApplyTrim(*spline, head.start, head.end);
     return spline;
 }
 
@@ -204,13 +141,13 @@ std::unique_ptr<QzGeom2d> MakeGeom2d(QzEntityType_e type, const QzXmlNode* eleme
         case QzEntityType_Line2d:
             return ReadLine2d(element);
         case QzEntityType_Circle2d:
-            return ReadCircle2d(element);
+            return ReadCentred(element, MakeCircle<QzCircle2d, Point2>);
         case QzEntityType_Ellipse2d:
-            return ReadEllipse2d(element);
+            return ReadCentred(element, MakeEllipse<QzEllipse2d, Point2>);
         case QzEntityType_Arc2d:
-            return ReadArc2d(element);
+            return ReadCentred(element, MakeArc<QzArc2d, Point2>);
         case QzEntityType_EllipticalArc2d:
-            return ReadEllipticalArc2d(element);
+            return ReadCentred(element, MakeEllipticalArc<QzEllipticalArc2d, Point2>);
         case QzEntityType_BSpline2d:
             return ReadBSpline2d(element);
         default:

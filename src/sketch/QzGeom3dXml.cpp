@@ -75,19 +75,8 @@ void AppendPointValues(QzXmlDocument& xml, QzXmlNode* element, const QzPoint3d& 
     }
 }
 
-template <class Ellipse>
-void AppendEllipseValues(QzXmlDocument& xml, QzXmlNode* element, const Ellipse& ellipse) {
-    AppendFrame(xml, element, ellipse);
-    AppendDouble(xml, element, "angle", ellipse.getPrimiaryAxisAngle());
-    AppendDouble(xml, element, "radius1", ellipse.getPrimaryRadius());
-    AppendDouble(xml, element, "radius2", ellipse.getSecondaryRadius());
-}
-
 void AppendSplineValues(QzXmlDocument& xml, QzXmlNode* element, const QzBSpline3d& spline) {
-    AppendInteger(xml, element, "degree", spline.getDegree());
-    AppendFlag(xml, element, "isClosed", spline.isClosed());
-    const zRcbInterval trim = spline.getInterval();
-    WriteIntervalElement(xml, element, trim.Start(), trim.End());
+    AppendSplineHead(xml, element, spline);
     std::vector<double> coordinates;
     for (const Point3& point : spline.getPoints()) {
         coordinates.insert(coordinates.end(), {point.X(), point.Y(), point.Z()});
@@ -116,24 +105,23 @@ void AppendValues(QzXmlDocument& xml, QzXmlNode* element, QzGeom3d& geometry) {
             AppendDouble(xml, element, "radius", circle.getRadius());
             break;
         }
-        case QzEntityType_Ellipse3d:
-            AppendEllipseValues(xml, element, static_cast<QzEllipse3d&>(geometry));
+        case QzEntityType_Ellipse3d: {
+            const auto& ellipse = static_cast<QzEllipse3d&>(geometry);
+            AppendFrame(xml, element, ellipse);
+            AppendEllipseShape(xml, element, ellipse);
             break;
+        }
         case QzEntityType_EllipticalArc3d: {
             const auto& arc = static_cast<QzEllipticalArc3d&>(geometry);
-            AppendEllipseValues(xml, element, arc);
-            AppendDouble(xml, element, "startAngle", arc.getStartAngle());
-            AppendDouble(xml, element, "spanAngle", arc.getAngle());
-            AppendFlag(xml, element, "IsCouterClockwise", arc.isCouterClockwise());
+            AppendFrame(xml, element, arc);
+            AppendEllipseShape(xml, element, arc);
+            AppendEllipticalSpan(xml, element, arc);
             break;
         }
         case QzEntityType_Arc3d: {
             const auto& arc = static_cast<QzArc3d&>(geometry);
             AppendFrame(xml, element, arc);
-            AppendDouble(xml, element, "radius", arc.getRadius());
-            AppendDouble(xml, element, "startAngle", arc.getStartAngle());
-            AppendDouble(xml, element, "endAngle", arc.getEndAngle());
-            AppendFlag(xml, element, "IsCouterClockwise", arc.isCouterClockwise());
+            AppendArcValues(xml, element, arc);
             break;
         }
         case QzEntityType_BSpline3d:
@@ -180,71 +168,20 @@ std::unique_ptr<QzGeom3d> ReadLine3d(const QzXmlNode* element) {
     return std::make_unique<QzLine3d>(start, end);
 }
 
-std::unique_ptr<QzGeom3d> ReadCircle3d(const QzXmlNode* element) {
+// A conic placed by the frame its first "cbPlane" gives.
+template <class MakeKind>
+std::unique_ptr<QzGeom3d> ReadFramed(const QzXmlNode* element, MakeKind&& make) {
     zRcbFrame frame;
-    double radius = 0.0;
-    if (!ReadFrame(element, frame) || !ReadPositive(element, "radius", radius)) {
+    if (!ReadFrame(element, frame)) {
         return nullptr;
     }
-    return std::make_unique<QzCircle3d>(frame, radius);
-}
-
-struct EllipseValues {
-    zRcbFrame frame;
-    double angle = 0.0;
-    double primary = 0.0;
-    double secondary = 0.0;
-};
-
-bool ReadEllipseValues(const QzXmlNode* element, EllipseValues& values) {
-    return ReadFrame(element, values.frame) && ReadDouble(element, "angle", values.angle) &&
-           ReadPositive(element, "radius1", values.primary) &&
-           ReadPositive(element, "radius2", values.secondary);
-}
-
-std::unique_ptr<QzGeom3d> ReadEllipse3d(const QzXmlNode* element) {
-    EllipseValues values;
-    if (!ReadEllipseValues(element, values)) {
-        return nullptr;
-    }
-    return std::make_unique<QzEllipse3d>(values.frame, values.angle, values.primary,
-                                         values.secondary);
-}
-
-std::unique_ptr<QzGeom3d> ReadEllipticalArc3d(const QzXmlNode* element) {
-    EllipseValues values;
-    double start = 0.0, span = 0.0;
-    bool counterClockwise = false;
-    if (!ReadEllipseValues(element, values) || !ReadDouble(element, "startAngle", start) ||
-        !ReadDouble(element, "spanAngle", span) ||
-        !ReadFlag(element, "IsCouterClockwise", counterClockwise)) {
-        return nullptr;
-    }
-    return std::make_unique<QzEllipticalArc3d>(values.frame, values.angle, values.primary,
-                                               values.secondary, start, span, counterClockwise);
-}
-
-std::unique_ptr<QzGeom3d> ReadArc3d(const QzXmlNode* element) {
-    zRcbFrame frame;
-    double radius = 0.0, start = 0.0, end = 0.0;
-    bool counterClockwise = false;
-    if (!ReadFrame(element, frame) || !ReadPositive(element, "radius", radius) ||
-        !ReadDouble(element, "startAngle", "angle1", start) ||
-        !ReadDouble(element, "endAngle", "angle2", end) ||
-        !ReadFlag(element, "IsCouterClockwise", counterClockwise)) {
-        return nullptr;
-    }
-    return std::make_unique<QzArc3d>(frame, radius, start, end, counterClockwise);
+    return make(frame, element);
 }
 
 std::unique_ptr<QzGeom3d> ReadBSpline3d(const QzXmlNode* element) {
-    int degree = 0;
-    bool closed = false;
-    double start = 0.0, end = 0.0;
+    SplineHead head;
     std::vector<double> coordinates;
-    if (!ReadInt(element, "degree", degree) || !ReadFlag(element, "isClosed", closed) ||
-        !ReadIntervalElement(Child(element, "interval"), &start, &end) ||
-        !ReadCountedList(Child(element, "points"), coordinates)) {
+    if (!ReadSplineHead(element, head) || !ReadCountedList(Child(element, "points"), coordinates)) {
         return nullptr;
     }
     // Whole points only: an incomplete last one is dropped.
@@ -254,8 +191,9 @@ std::unique_ptr<QzGeom3d> ReadBSpline3d(const QzXmlNode* element) {
     }
     zRBSplineData data;
     const bool hasData = ReadBSplineDataElement(Child(element, "bSplineData"), data);
-    auto spline = std::make_unique<QzBSpline3d>(points, degree, closed, hasData ? &data : nullptr);
-    ApplyTrim(*spline, start, end);
+    auto spline =
+        std::make_unique<QzBSpline3d>(points, head.degree, head.closed, hasData ? &data : nullptr);
+    ApplyTrim(*spline, head.start, head.end);
     return spline;
 }
 
@@ -264,13 +202,13 @@ std::unique_ptr<QzGeom3d> MakeCurve3d(QzEntityType_e type, const QzXmlNode* elem
         case QzEntityType_Line3d:
             return ReadLine3d(element);
         case QzEntityType_Circle3d:
-            return ReadCircle3d(element);
+            return ReadFramed(element, MakeCircle<QzCircle3d, zRcbFrame>);
         case QzEntityType_Ellipse3d:
-            return ReadEllipse3d(element);
+            return ReadFramed(element, MakeEllipse<QzEllipse3d, zRcbFrame>);
         case QzEntityType_EllipticalArc3d:
-            return ReadEllipticalArc3d(element);
+            return ReadFramed(element, MakeEllipticalArc<QzEllipticalArc3d, zRcbFrame>);
         case QzEntityType_Arc3d:
-            return ReadArc3d(element);
+            return ReadFramed(element, MakeArc<QzArc3d, zRcbFrame>);
         case QzEntityType_BSpline3d:
             return ReadBSpline3d(element);
         default:
@@ -281,14 +219,6 @@ std::unique_ptr<QzGeom3d> MakeCurve3d(QzEntityType_e type, const QzXmlNode* elem
 void RefuseMateEntityWrite(const QzEntity& entity, QzModelDocSaveOptions& options) {
     const std::string line =
         "XML error. The mate entity " + XmlIntegerText(entity.UUID()) + " cannot be written yet.";
-    LogLine(line);
-    options.refusal.Mark(kMateEntityTag, line);
-}
-
-void RefuseMateEntityRead(std::int64_t savedId, QzModelDocReadOptions& options) {
-    const std::string line = std::string("XML error. The \"") + kMateEntityTag +
-                             "\" element of saved id " + XmlIntegerText(savedId) +
-                             " cannot be read yet.";
     LogLine(line);
     options.refusal.Mark(kMateEntityTag, line);
 }
@@ -346,7 +276,7 @@ QzGeom3d* ReadGeom3dElement(const QzXmlNode* element, QzModelDocReadOptions& opt
             return nullptr;
         }
         if (type == QzEntityType_MateEntity) {
-            RefuseMateEntityRead(savedId, options);
+            RefuseRead(kMateEntityTag, savedId, options);
             return nullptr;
         }
         if (type != QzEntityType_Point3d) {

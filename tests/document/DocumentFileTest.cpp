@@ -370,15 +370,7 @@ TEST_F(DocumentFileTest, TruncatedAndFlippedFilesOpenWholeOrLeaveNothing) {
     const std::string file = vt::TempDirectory::readFile(good);
     QzPart active;
     ASSERT_TRUE(active.AddBody(vt::MakeBlock(2, 2, 2)));
-    std::vector<std::string> variants;
-    const std::size_t step = file.size() / 48 + 1;
-    for (std::size_t length = 0; length < file.size(); length += step)
-        variants.push_back(file.substr(0, length));
-    for (std::size_t at = 0; at < file.size(); at += step / 2 + 1) {
-        std::string flipped = file;
-        flipped[at] = static_cast<char>(flipped[at] ^ (1 << (at % 8)));
-        variants.push_back(flipped);
-    }
+    const std::vector<std::string> variants = vt::TruncatedAndFlippedCopies(file, 48, 2);
     int opened = 0;
     for (std::size_t i = 0; i < variants.size(); ++i) {
         SCOPED_TRACE(i);

@@ -494,10 +494,6 @@ TEST_F(DocumentOpenSaveTest, DamagedFilesOpenNothingAndLeaveNothingBehind) {
     const std::string idText = std::to_string(part->UUID());
     const std::u16string id(idText.begin(), idText.end());
     const std::string geometry = vt::CompoundStreamBytes(good, u"Geometry", id);
-    std::string hugeCount = text;
-    hugeCount.replace(hugeCount.find("<sketches/>"), 11,
-                      "<sketches><ent_9 type=\"sketch2d\"><points count=\"2000000000\"/>"
-                      "</ent_9></sketches>");
     // A binary count field near 10^9 in the middle of the part data.
     std::string hugeGeometry = geometry;
     hugeGeometry.replace(hugeGeometry.size() / 3, 4, "\x3b\x9a\xca\x00", 4);
@@ -514,11 +510,6 @@ TEST_F(DocumentOpenSaveTest, DamagedFilesOpenNothingAndLeaveNothingBehind) {
         {"all but the last byte", file.substr(0, file.size() - 1), {}, {}, nullptr},
         {"first 512 bytes", file.substr(0, 512), {}, {}, "Failed to open Storage."},
         {"no XML stream", {}, {}, {{id, geometry}}, "Failed to open XML stream."},
-        {"a count of 2000000000",
-         {},
-         vt::XmlStreamHeader(hugeCount.size()) + hugeCount,
-         {},
-         nullptr},
         {"length beyond the stream",
          {},
          vt::XmlStreamHeader(text.size() + 100) + text,

@@ -3,6 +3,7 @@
 // the nesting check that comes before every parse.
 #include "support/KernelSession.h"
 #include "support/LogLines.h"
+#include "support/ParsedXml.h"
 
 #include "document/QzFolder.h"
 #include "document/QzPart.h"
@@ -28,18 +29,7 @@
 
 namespace {
 
-// A parsed text that keeps its buffer alive as long as the nodes that point into it.
-struct ParsedXml {
-    explicit ParsedXml(const std::string& text) : buffer(text.begin(), text.end()) {
-        buffer.push_back('\0');
-        parsed = ParseXmlText(xml, buffer.data(), text.size());
-    }
-    QzXmlNode* root() const { return xml.first_node(); }
-
-    std::vector<char> buffer;
-    QzXmlDocument xml;
-    bool parsed = false;
-};
+using vt::ParsedXml;
 
 std::string Nested(int depth, const char* open = "<e>", const char* close = "</e>") {
     std::string text;

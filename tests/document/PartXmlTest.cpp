@@ -210,13 +210,17 @@ TEST_F(PartXmlTest, ContentChildrenFollowTheirReadingRules) {
          nullptr},
         {"the sketch2d alias is ignored next to sketches",
          "<sketches/><sketch2d><ent_9/></sketch2d>", true, nullptr},
-        {"the sketch2d alias is read without sketches", "<sketch2d><ent_9/></sketch2d>", false,
-         nullptr},
+        {"a child of sketch2d that is no sketch is left out", "<sketch2d><ent_9/></sketch2d>", true,
+         [](const QzPart& part) {
+             EXPECT_TRUE(part.getValidSketches().empty());
+         }},
+        {"a child of feature that is no feature is left out", "<feature><ent_9/></feature>", true,
+         [](const QzPart& part) {
+             EXPECT_TRUE(part.getValidFeatures().empty());
+         }},
         {"a topology proxy", "<topo_proxy><ent_9/></topo_proxy>", false, nullptr},
         {"a mate connector", "<mateConnector><ent_9/></mateConnector>", false, nullptr},
         {"a 3D constraint", "<constraint3d><ent_9/></constraint3d>", false, nullptr},
-        {"a feature", "<feature><ent_9/></feature>", false, nullptr},
-        {"a sketch", "<sketches><ent_9/></sketches>", false, nullptr},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.why);
@@ -258,8 +262,9 @@ TEST_F(PartXmlTest, ARefusedReadKeepsTheEntriesOfOthers) {
     std::string text =
         "<doc_3 type='part' uuid='3'><ref_plane><ent_4 type='ref_plane' uuid='4'><cbPlane><pos>"
         "<x>0</x><y>0</y><z>0</z></pos><dirX><x>1</x><y>0</y><z>0</z></dirX><dirY><x>0</x>"
-        "<y>1</y><z>0</z></dirY></cbPlane></ent_4></ref_plane><sketches><ent_9/></sketches>"
-        "</doc_3>";
+        "<y>1</y><z>0</z></dirY></cbPlane></ent_4></ref_plane><feature><ent_1 type='feature' "
+        "uuid='1' name='Extrude'><apiId>22</apiId><feature_data>1600</feature_data></ent_1>"
+        "</feature><topo_proxy><ent_9/></topo_proxy></doc_3>";
     std::vector<char> buffer(text.begin(), text.end());
     buffer.push_back('\0');
     QzXmlDocument xml;
@@ -332,15 +337,6 @@ TEST_F(PartXmlRefusalTest, APartHoldingWhatCannotBeWrittenYetIsRefused) {
              QzConstraint3d* constraint =
                  new vt::UncheckedConstraint3d(QzConstraint3d_Coincident, {});
              ASSERT_TRUE(part.add3dConstraint(constraint, true));
-         }},
-        {"features",
-         [](QzPart& part) {
-             auto* feature = new QzFeature(QzWebAPI_Unknown, nullptr, "F");
-             ASSERT_TRUE(part.addFeature(feature, true));
-         }},
-        {"sketches",
-         [](QzPart& part) {
-             ASSERT_TRUE(part.addSketch(new QzSketch2d()));
          }},
     };
     for (const auto& row : rows) {

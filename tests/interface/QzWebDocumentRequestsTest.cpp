@@ -13,9 +13,9 @@
 #include "support/ShapeFactory.h"
 #include "support/TempDirectory.h"
 
+#include "assembly/QzMateEntity.h"
 #include "document/QzPart.h"
 #include "document/QzRefGeometry.h"
-#include "sketch/QzSketchBase.h"
 
 #include "QzModel/PK_session.h"
 
@@ -250,8 +250,8 @@ TEST_F(DocumentRequestsTest, AFailedSaveLeavesTheFileAndTheDocumentAsTheyWere) {
     QzModelDoc* part = FillActivePart();
     ASSERT_TRUE(QzWeb_SaveFile(1, nullptr, kept.c_str()));
     const std::string keptBytes = vt::TempDirectory::readFile(kept);
-    const std::string sketched = Path("sketched.qzdoc");
-    auto* sketch = new QzSketch2d();
+    const std::string connected = Path("connected.qzdoc");
+    auto* connector = new QzMateEntity(nullptr, QzEntityRef_cvFace, 42);
     auto save = [](const std::string& path) {
         return QzWeb_SaveFile(1, nullptr, path.c_str());
     };
@@ -263,15 +263,15 @@ TEST_F(DocumentRequestsTest, AFailedSaveLeavesTheFileAndTheDocumentAsTheyWere) {
         std::vector<std::string> lines;
     };
     std::vector<Case> cases = {
-        {"a part holding a sketch",
+        {"a part holding a mate connector",
          [&] {
-             EXPECT_TRUE(dynamic_cast<QzPart*>(part)->addSketch(sketch));
-             sketch->SetOwnerDoc(part);
-             const bool saved = save(sketched);
-             EXPECT_TRUE(dynamic_cast<QzPart*>(part)->removeSketch(sketch, true));
+             EXPECT_TRUE(part->addMateConnector(connector, true));
+             const bool saved = save(connected);
+             EXPECT_TRUE(part->removeMateConnector(connector, true));
              return saved;
          },
-         {"XML error. The part's sketches cannot be written yet.", "\tFailed to save file."}},
+         {"XML error. The part's mate connectors cannot be written yet.",
+          "\tFailed to save file."}},
         // The disk fills up half-way through the new file.
         {"a full disk",
          [&] {
@@ -297,7 +297,7 @@ TEST_F(DocumentRequestsTest, AFailedSaveLeavesTheFileAndTheDocumentAsTheyWere) {
         EXPECT_DOCUMENT_UNCHANGED(*part, EXPECT_FALSE(test.request()));
         EXPECT_TRUE(vt::InOrder(log.NewLines(), test.lines));
         EXPECT_EQ(vt::TempDirectory::readFile(kept), keptBytes);
-        EXPECT_FALSE(std::filesystem::exists(sketched));
+        EXPECT_FALSE(std::filesystem::exists(connected));
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "locked"),
                                 std::filesystem::directory_iterator()),
                   1);

@@ -6,6 +6,7 @@
 #include "support/Golden.h"
 #include "support/KernelSession.h"
 #include "support/LogLines.h"
+#include "support/ParsedXml.h"
 
 #include "assembly/QzMateEntity.h"
 #include "document/QzModelDocOptions.h"
@@ -39,18 +40,7 @@ using V3 = zRVector3<double>;
 
 const vt::GoldenRules kIdRules{{"doc_", "ent_", "uuid=\"", "<ref_uuid>"}, {}};
 
-// A parsed text that keeps its buffer alive as long as the nodes that point into it.
-struct ParsedXml {
-    explicit ParsedXml(const std::string& text) : buffer(text.begin(), text.end()) {
-        buffer.push_back('\0');
-        parsed = ParseXmlText(xml, buffer.data(), text.size());
-    }
-    QzXmlNode* root() const { return xml.first_node(); }
-
-    std::vector<char> buffer;
-    QzXmlDocument xml;
-    bool parsed = false;
-};
+using vt::ParsedXml;
 
 // An entity element of the tag with the children's text.
 std::string Element(const char* tag, const std::string& children, const char* uuid = "7",

@@ -5,10 +5,12 @@
 #include "SketchPartFixture.h"
 
 #include "support/KernelSession.h"
+#include "support/ParsedXml.h"
 #include "support/SketchConstraints.h"
 
 #include "document/QzPart.h"
 #include "document/QzXmlElements.h"
+#include "kernel/QzModeler.h"
 #include "sketch/QzConstraint2d.h"
 #include "sketch/QzGeom2d.h"
 #include "sketch/QzProfile.h"
@@ -20,23 +22,14 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
 using P2 = zRPoint2<double>;
 
-struct ParsedXml {
-    explicit ParsedXml(const std::string& text) : buffer(text.begin(), text.end()) {
-        buffer.push_back('\0');
-        parsed = ParseXmlText(xml, buffer.data(), text.size());
-    }
-    QzXmlNode* root() const { return xml.first_node(); }
-
-    std::vector<char> buffer;
-    QzXmlDocument xml;
-    bool parsed = false;
-};
+using vt::ParsedXml;
 
 class SketchXmlTest : public SketchPartTest {
 protected:
@@ -349,13 +342,13 @@ TEST_F(SketchXmlTest, ASketchReadsBackOnItsPlaneWithItsNameAndContent) {
     ASSERT_NE(vt::AddConstraint2d(sketch, QzConstraint2d_Horizontal, {line}), nullptr);
     QzXmlDocument xml;
     QzXmlNode* root = AppendXmlElement(xml, nullptr, "sketches");
-    ASSERT_NE(WriteSketch2dElement(xml, root, sketch), nullptr);
+    ASSERT_NE(WriteSketchElement(xml, root, sketch), nullptr);
     const std::string text = PrintXmlText(xml);
 
     ParsedXml parsed(text);
     QzSavedIdMap savedIds;
-    std::unique_ptr<QzSketch2d> copy(
-        ReadSketch2dElement(FirstXmlElement(parsed.root()), savedIds, part.get()));
+    std::unique_ptr<QzSketch2d> copy(dynamic_cast<QzSketch2d*>(
+        ReadSketchElement(FirstXmlElement(parsed.root()), savedIds, part.get())));
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->getPlane(), plane);
     EXPECT_EQ(copy->Name(), "outline");
@@ -370,8 +363,34 @@ TEST_F(SketchXmlTest, ASketchReadsBackOnItsPlaneWithItsNameAndContent) {
     planeless.erase(start, planeless.find("</cbPlane>") + std::strlen("</cbPlane>") - start);
     ParsedXml broken(planeless);
     QzSavedIdMap none;
-    EXPECT_EQ(ReadSketch2dElement(FirstXmlElement(broken.root()), none, part.get()), nullptr);
+    EXPECT_EQ(ReadSketchElement(FirstXmlElement(broken.root()), none, part.get()), nullptr);
     EXPECT_TRUE(none.empty());
 }
 
+TEST_F(SketchXmlTest, ADuplicateConstraintIsDeletedAndForgotten) {
+    const std::string horizontal =
+        Constraint("<type>Horizontal</type><geom2d>" + kLine + "</geom2d>");
+    std::string duplicate = horizontal;
+    using Replacement = std::pair<std::string, std::string>;
+    for (const Replacement& r :
+         {Replacement{"ent_20", "ent_21"}, Replacement{"uuid='20'", "uuid='21'"},
+          Replacement{"ent_20", "ent_21"}}) {
+        duplicate.replace(duplicate.find(r.first), r.first.size(), r.second);
+    }
+    const std::string text =
+        "<ent_5 type='sketch2d' uuid='5'><cbPlane><pos><x>0</x><y>0</y><z>0</z></pos>"
+        "<dirX><x>1</x><y>0</y><z>0</z></dirX><dirY><x>0</x><y>1</y><z>0</z></dirY></cbPlane>"
+        "<profile2d>" +
+        std::string(kCurves) + "</profile2d><constraint2d>" + horizontal + duplicate +
+        "</constraint2d></ent_5>";
+    ParsedXml parsed(text);
+    QzSavedIdMap savedIds;
+    std::unique_ptr<QzSketchBase> sketch(ReadSketchElement(parsed.root(), savedIds, part.get()));
+    ASSERT_NE(sketch, nullptr);
+    EXPECT_EQ(static_cast<QzSketch2d*>(sketch.get())->getValidConstraints().size(), 1u);
+    EXPECT_EQ(savedIds.count(21), 0u);
+    for (const auto& [savedId, entity] : savedIds) {
+        EXPECT_TRUE(QzModeler::ValidEntity(entity, true)) << savedId;
+    }
+}
 }  // namespace

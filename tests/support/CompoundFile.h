@@ -23,4 +23,9 @@ void WriteCompoundFile(const std::string& path, const std::string& xml,
 // The 5-byte header of an "XML" stream: the length big-endian, then a line feed.
 std::string XmlStreamHeader(std::uint32_t length);
 
+// Damaged copies of a saved file for a sweep: about `cuts` truncations spread over its length,
+// then copies with one bit flipped, `flipsPerCut` of them in the span between two cuts.
+std::vector<std::string> TruncatedAndFlippedCopies(const std::string& file, std::size_t cuts,
+                                                   std::size_t flipsPerCut);
+
 }  // namespace vt

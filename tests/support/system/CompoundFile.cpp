@@ -63,4 +63,18 @@ std::string XmlStreamHeader(std::uint32_t length) {
             static_cast<char>(length >> 8), static_cast<char>(length), '\n'};
 }
 
+std::vector<std::string> TruncatedAndFlippedCopies(const std::string& file, std::size_t cuts,
+                                                   std::size_t flipsPerCut) {
+    std::vector<std::string> copies;
+    const std::size_t step = file.size() / cuts + 1;
+    for (std::size_t length = 0; length < file.size(); length += step)
+        copies.push_back(file.substr(0, length));
+    for (std::size_t at = 0; at < file.size(); at += step / flipsPerCut + 1) {
+        std::string flipped = file;
+        flipped[at] = static_cast<char>(flipped[at] ^ (1 << (at % 8)));
+        copies.push_back(flipped);
+    }
+    return copies;
+}
+
 }  // namespace vt

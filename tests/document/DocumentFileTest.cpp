@@ -326,7 +326,12 @@ TEST_F(DocumentFileTest, DamagedFilesAreRefusedOrReadAsTheirRuleSays) {
         std::string bytes;
         const char* line;
     };
-    const Refused files[] = {{"text", "plain text, no compound file", "Failed to open Storage."}};
+    // A compound file whose root directory entry names itself as its child, as a fuzz run found.
+    const std::string rootOwnChild =
+        vt::TempDirectory::readFile(VARNHOLT_TEST_DATA_DIR "/win32/directory-root-own-child.qzdoc");
+    ASSERT_FALSE(rootOwnChild.empty());
+    const Refused files[] = {{"text", "plain text, no compound file", "Failed to open Storage."},
+                             {"directory loop", rootOwnChild, "Failed to open Storage."}};
     for (const Refused& test : files) {
         SCOPED_TRACE(test.name);
         vt::LogCursor log;

@@ -24,11 +24,24 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
-#include <regex>
 #include <string>
 #include <vector>
 
 namespace {
+
+// The text without its "redo ..." lines.
+std::string WithoutRedoLines(const std::string& text) {
+    std::string kept;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at + 1);
+        end = end == std::string::npos ? text.size() : end;
+        if (text.compare(at, 6, "\nredo ") != 0)
+            kept.append(text, at, end - at);
+        at = end;
+    }
+    return kept;
+}
 
 using P2 = zRPoint2<double>;
 using P3 = zRPoint3<double>;
@@ -464,7 +477,7 @@ TEST_F(QzWeb3DSketchDimensionsTest, UndoingAFeatureRequestUndoesItsWriteBack) {
         vt::DocumentImage taken = vt::TakeDocumentImage(*Document());
         for (vt::ImageEntry& entry : taken.entries)
             if (entry.name == "document")
-                entry.text = std::regex_replace(entry.text, std::regex("\nredo [^\n]*"), "");
+                entry.text = WithoutRedoLines(entry.text);
         return taken;
     };
     const vt::DocumentImage before = image();

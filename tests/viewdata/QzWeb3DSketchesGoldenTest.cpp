@@ -22,10 +22,10 @@ using P2 = zRPoint2<double>;
 std::string RenumberRecordIds(const std::string& scene) {
     std::map<std::string, std::string> ids;
     const std::string out =
-        vt::RewriteLastGroup(scene, std::regex(R"re("id": (\d+))re"), [&](const std::smatch& m) {
-            return ids.try_emplace(m[1].str(), std::to_string(ids.size() + 1)).first->second;
+        vt::RewriteAfter(scene, {"\"id\": "}, vt::DigitsAt, [&](const std::string& id) {
+            return ids.try_emplace(id, std::to_string(ids.size() + 1)).first->second;
         });
-    return std::regex_replace(out, std::regex(R"(2d草图_\d+)"), "2d草图_1");
+    return vt::RewriteAfter(out, {"2d草图_"}, vt::DigitsAt, [](const std::string&) { return "1"; });
 }
 
 class QzWeb3DSketchesGoldenTest : public vt::ViewDataTest {

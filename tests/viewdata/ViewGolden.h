@@ -8,66 +8,109 @@
 #include <cmath>
 #include <cstring>
 #include <map>
-#include <regex>
+#include <initializer_list>
 #include <string>
 
 namespace vt {
 
 // Engine ids and process counters differ from run to run: each distinct uuid (also where a
 // node names its PMI nodes) becomes 1000, 1001, ..., each object id keeps its prefix with a number
-// in order of appearance, and each record id (minus a kernel tag) becomes -1, -2, ... Rewrites the
-// last group of each match of the pattern, keeping the rest of the text.
-template <class Replace>
-inline std::string RewriteLastGroup(const std::string& text, const std::regex& pattern,
-                                    Replace replace) {
-    std::string result;
-    auto last = text.cbegin();
-    for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it) {
-        const auto& group = (*it)[it->size() - 1];
-        result.append(last, group.first);
-        result.append(replace(*it));
-        last = group.second;
+// in order of appearance, and each record id (minus a kernel tag) becomes -1, -2, ... The scan is
+// written out by hand: std::regex draws false uninitialised-use warnings from GCC under ASan.
+inline std::size_t DigitsAt(const std::string& text, std::size_t at) {
+    std::size_t end = at;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') {
+        ++end;
     }
-    result.append(last, text.cend());
+    return end - at;
+}
+
+inline bool IsLowerOrDigit(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+// The length of an object id ([a-z][a-z0-9]*_digits) at the position, or 0.
+inline std::size_t ObjectIdAt(const std::string& text, std::size_t at) {
+    if (at >= text.size() || text[at] < 'a' || text[at] > 'z') {
+        return 0;
+    }
+    std::size_t end = at + 1;
+    while (end < text.size() && IsLowerOrDigit(text[end])) {
+        ++end;
+    }
+    if (end >= text.size() || text[end] != '_') {
+        return 0;
+    }
+    const std::size_t digits = DigitsAt(text, end + 1);
+    return digits == 0 ? 0 : end + 1 + digits - at;
+}
+
+// Rewrites every token that follows one of the prefixes: token(text, at) answers the token's
+// length there (0 for none), replace its new text.
+template <class Token, class Replace>
+inline std::string RewriteAfter(const std::string& text,
+                                std::initializer_list<const char*> prefixes, Token token,
+                                Replace replace) {
+    std::string result;
+    result.reserve(text.size());
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t length = 0;
+        for (const char* prefix : prefixes) {
+            const std::size_t size = std::strlen(prefix);
+            if (text.compare(at, size, prefix) == 0 && (length = token(text, at + size)) > 0) {
+                result.append(prefix);
+                result.append(replace(text.substr(at + size, length)));
+                at += size + length;
+                break;
+            }
+        }
+        if (length == 0) {
+            result.push_back(text[at++]);
+        }
+    }
     return result;
+}
+
+// Digits closed by a quote.
+inline std::size_t QuotedDigitsAt(const std::string& text, std::size_t at) {
+    const std::size_t digits = DigitsAt(text, at);
+    return digits > 0 && at + digits < text.size() && text[at + digits] == '"' ? digits : 0;
 }
 
 inline std::string RenumberIds(const std::string& scene) {
     std::map<std::string, std::string> uuids;
-    std::string out = RewriteLastGroup(
-        scene, std::regex(R"re("(uuid|geometry|material|node|font)": "(\d+)")re"),
-        [&](const std::smatch& m) {
-            return uuids.try_emplace(m[2].str(), std::to_string(1000 + uuids.size())).first->second;
-        });
+    const auto uuid = [&](const std::string& id) {
+        return uuids.try_emplace(id, std::to_string(1000 + uuids.size())).first->second;
+    };
+    std::string out = RewriteAfter(
+        scene,
+        {"\"uuid\": \"", "\"geometry\": \"", "\"material\": \"", "\"node\": \"", "\"font\": \""},
+        QuotedDigitsAt, uuid);
     // A node names its PMI nodes by their uuids: the same numbers as those nodes get.
-    out = RewriteLastGroup(
-        out, std::regex(R"re("pmiIds": \[([^\]]*)\])re"), [&](const std::smatch& m) {
-            return RewriteLastGroup(
-                m[1].str(), std::regex(R"re("(\d+)")re"), [&](const std::smatch& id) {
-                    return uuids.try_emplace(id[1].str(), std::to_string(1000 + uuids.size()))
-                        .first->second;
-                });
-        });
+    const auto pmiList = [](const std::string& text, std::size_t at) {
+        const std::size_t close = text.find(']', at);
+        return close == std::string::npos ? std::size_t{0} : close - at;
+    };
+    out = RewriteAfter(out, {"\"pmiIds\": ["}, pmiList, [&](const std::string& list) {
+        return RewriteAfter(list, {"\""}, QuotedDigitsAt, uuid);
+    });
     std::map<std::string, std::string> objectIds;
     std::map<std::string, int> perPrefix;
-    out = RewriteLastGroup(out, std::regex(R"re("objectId": "([a-z][a-z0-9]*_\d+))re"),
-                           [&](const std::smatch& m) {
-                               const std::string id = m[1].str();
-                               const std::string prefix = id.substr(0, id.find('_') + 1);
-                               const auto found = objectIds.find(id);
-                               if (found != objectIds.end()) {
-                                   return found->second;
-                               }
-                               std::string renumbered = prefix;
-                               renumbered.append(std::to_string(++perPrefix[prefix]));
-                               return objectIds.emplace(id, renumbered).first->second;
-                           });
+    out = RewriteAfter(out, {"\"objectId\": \""}, ObjectIdAt, [&](const std::string& id) {
+        const auto found = objectIds.find(id);
+        if (found != objectIds.end()) {
+            return found->second;
+        }
+        const std::string prefix = id.substr(0, id.find('_') + 1);
+        return objectIds.emplace(id, prefix + std::to_string(++perPrefix[prefix])).first->second;
+    });
     // Face and edge records carry minus their kernel tags.
     std::map<std::string, std::string> tags;
-    out = RewriteLastGroup(out, std::regex(R"re("id": -(\d+))re"), [&](const std::smatch& m) {
-        return tags.try_emplace(m[1].str(), std::to_string(tags.size() + 1)).first->second;
+    out = RewriteAfter(out, {"\"id\": -"}, DigitsAt, [&](const std::string& tag) {
+        return tags.try_emplace(tag, std::to_string(tags.size() + 1)).first->second;
     });
-    return std::regex_replace(out, std::regex(R"(Body_\d+)"), "Body_1");
+    return RewriteAfter(out, {"Body_"}, DigitsAt, [](const std::string&) { return "1"; });
 }
 
 // Word by word: the same bits, or two normal floats within 1e-6 (indices compare exactly).

@@ -39,11 +39,11 @@ public:
     const zRUnitVector3<double>& DirY() const { return frame_.DirY(); }
     // The unit normal.
     const zRUnitVector3<double>& Direction() const { return frame_.DirZ(); }
-    const zRcbFrame& Frame() const { return frame_; }
+    const zRcbFrame& Frame() const override { return frame_; }
     // Moves the plane parallel to itself, keeping its directions.
     void SetOrigin(const zRPoint3<double>& origin) { frame_.SetOrigin(origin); }
 
-    zRPoint3<double> Evaluate(double u, double v) const { return frame_.PointAt(u, v); }
+    zRPoint3<double> Evaluate(double u, double v) const override { return frame_.PointAt(u, v); }
     zRPoint3<double> Evaluate(const zRPoint2<double>& uv) const { return Evaluate(uv.X(), uv.Y()); }
     // x DirX + y DirY: the image of a direction given in plane coordinates.
     zRVector3<double> EvaluateDirection(double x, double y) const {
@@ -51,7 +51,7 @@ public:
     }
     // The (u, v) of the foot of p on the plane. Answers 0, or 1 (uv untouched) for a point
     // that is not finite.
-    int ProjectPoint(const zRPoint3<double>& p, zRPoint2<double>& uv) const;
+    int ProjectPoint(const zRPoint3<double>& p, zRPoint2<double>& uv) const override;
     zRPoint3<double> ClosestPoint(const zRPoint3<double>& p) const;
     // Positive on the side the normal points to.
     double SignedDistance(const zRPoint3<double>& p) const {
@@ -63,7 +63,7 @@ public:
     // False when the planes are parallel within the angle accuracy.
     bool Intersect(const zRcbPlane& other, zRcbAxis& line) const;
 
-    void Transform(const zRXform& xform) { frame_.Transform(xform); }
+    void Transform(const zRXform& xform) override { frame_.Transform(xform); }
     zRcbPlane Transformed(const zRXform& xform) const {
         return zRcbPlane(frame_.Transformed(xform));
     }

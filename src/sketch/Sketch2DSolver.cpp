@@ -52,10 +52,6 @@ bool Differs(double a, double b) {
     return std::abs(a - b) > 1e-12 * std::max(1.0, std::abs(a));
 }
 
-bool Differs(const std::vector<double>& a, const std::vector<double>& b) {
-    return ValuesDiffer(a, b);
-}
-
 using SplineLayout2d = SplineLayout<zRPoint2<double>>;
 
 SplineLayout2d LayoutOf(const QzBSpline2d* spline) {
@@ -160,10 +156,6 @@ void WriteValues(QzGeom2d* g, Shape shape, const std::vector<double>& v) {
     }
 }
 
-QzGeom2d_CS_Status StatusOf(GroupStatus status) {
-    return CsStatusOf<QzGeom2d_CS_Status>(status);
-}
-
 double DoubleAt(const QzConstraint2dParam& p, int i) {
     double value = 0.0;
     p.GetDValue(value, i);
@@ -225,33 +217,6 @@ QzGeom2d* HolderOf(QzGeom2d* g) {
     return curve != nullptr && point->getRefType() != QzPoint2d_Simple ? curve : g;
 }
 
-bool SameParam(const QzConstraint2dParam& a, const QzConstraint2dParam& b) {
-    return a.Type() == b.Type() && a.IntValues() == b.IntValues() &&
-           a.DoubleValues() == b.DoubleValues();
-}
-
-std::vector<std::int64_t> IdsOf(const std::vector<QzGeom2d*>& geometries) {
-    std::vector<std::int64_t> ids;
-    ids.reserve(geometries.size());
-    for (const QzGeom2d* g : geometries) {
-        ids.push_back(g->UUID());
-    }
-    return ids;
-}
-
-bool SameGeometries(const std::vector<std::int64_t>& ids,
-                    const std::vector<QzGeom2d*>& geometries) {
-    if (ids.size() != geometries.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-        if (ids[i] != geometries[i]->UUID()) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // Ids of the rows the solver adds of its own: per geometry group, and the anchor of a set.
 constexpr std::int64_t kOwnRows = 4096;
 
@@ -269,25 +234,7 @@ Sketch2DSolver::Sketch2DSolver() = default;
 Sketch2DSolver::~Sketch2DSolver() = default;
 
 void Sketch2DSolver::TakeOverRecords(Sketch2DSolver& previous) {
-    // A system that has shed more constraints than it holds is begun anew from its records.
-    if (previous.system_.RemovedCount() > std::max(64, static_cast<int>(previous.taken_.size()))) {
-        system_.TakeOverRecords(previous.system_);
-        return;
-    }
-    system_ = std::move(previous.system_);
-    geometries_ = std::move(previous.geometries_);
-    byGroup_ = std::move(previous.byGroup_);
-    nextGroup_ = previous.nextGroup_;
-    taken_ = std::move(previous.taken_);
-    previous.system_ = System();
-    previous.geometries_.clear();
-    previous.byGroup_.clear();
-    previous.taken_.clear();
-    previousOrder_ = std::move(previous.order_);
-    previous.order_.clear();
-    // Entries forgotten late in the previous solve die with it.
-    std::erase_if(previousOrder_, [](const Taken* taken) { return taken->retired; });
-    solve_ = previous.solve_ + 1;
+    kept_.TakeOver(previous.kept_);
 }
 
 bool Sketch2DSolver::Refresh(Geometry& geometry, QzGeom2d* model) {
@@ -302,18 +249,18 @@ bool Sketch2DSolver::Refresh(Geometry& geometry, QzGeom2d* model) {
         return false;
     }
     geometry.model = model;
-    geometry.seenIn = solve_;
+    geometry.seenIn = kept_.solve;
     geometry.initial = std::move(values);
     for (std::size_t i = 0; i < geometry.params.size(); ++i) {
         // Values written back may come back through a conversion: within 1e-12 they stand.
-        const double held = system_.Value(geometry.params[i]);
+        const double held = kept_.system.Value(geometry.params[i]);
         if (Differs(held, geometry.initial[i])) {
-            system_.SetValue(geometry.params[i], geometry.initial[i]);
+            kept_.system.SetValue(geometry.params[i], geometry.initial[i]);
         }
     }
     geometry.fixed = model->getIsFixed();
     for (ParameterId p : geometry.params) {
-        system_.SetFixed(p, geometry.fixed);
+        kept_.system.SetFixed(p, geometry.fixed);
     }
     if (geometry.rows == 0) {
         AddOwnRows(geometry);
@@ -326,7 +273,7 @@ bool Sketch2DSolver::Refresh(Geometry& geometry, QzGeom2d* model) {
 void Sketch2DSolver::AddOwnRows(Geometry& geometry) {
     const auto& p = geometry.params;
     auto add = [&](EquationPtr equation) {
-        system_.AddConstraint(OwnRowId(geometry.group, geometry.rows++), std::move(equation));
+        kept_.system.AddConstraint(OwnRowId(geometry.group, geometry.rows++), std::move(equation));
     };
     if (geometry.shape == Shape::Arc) {
         const CurveRef circle = CurveRef::Circle(PointRef::Of(p[0], p[1]), p[2]);
@@ -347,32 +294,32 @@ void Sketch2DSolver::AddOwnRows(Geometry& geometry) {
 // constraints are made again on the new one.
 void Sketch2DSolver::Retire(std::unique_ptr<Geometry> geometry) {
     for (ParameterId p : geometry->params) {
-        system_.SetFixed(p, true);
+        kept_.system.SetFixed(p, true);
     }
     for (int row = 0; row < geometry->rows; ++row) {
-        system_.RemoveConstraint(OwnRowId(geometry->group, row));
+        kept_.system.RemoveConstraint(OwnRowId(geometry->group, row));
     }
     geometry->rows = 0;
     geometry->retired = true;
-    byGroup_.erase(geometry->group);
-    retiredGeometries_.push_back(std::move(geometry));
+    kept_.byGroup.erase(geometry->group);
+    kept_.retiredGeometries.push_back(std::move(geometry));
 }
 
 Sketch2DSolver::Geometry* Sketch2DSolver::GeometryOf(QzGeom2d* g) {
     if (g == nullptr) {
         return nullptr;
     }
-    if (auto found = geometries_.find(g->UUID()); found != geometries_.end()) {
+    if (auto found = kept_.geometries.find(g->UUID()); found != kept_.geometries.end()) {
         Geometry& geometry = *found->second;
-        if (geometry.seenIn == solve_) {
+        if (geometry.seenIn == kept_.solve) {
             return &geometry;
         }
         if (Refresh(geometry, g)) {
-            ++seenGeometries_;
+            ++kept_.seenGeometries;
             return &geometry;
         }
         Retire(std::move(found->second));
-        geometries_.erase(found);
+        kept_.geometries.erase(found);
     }
     bool known = false;
     const Shape shape = ShapeOf(g, known);
@@ -388,18 +335,18 @@ Sketch2DSolver::Geometry* Sketch2DSolver::GeometryOf(QzGeom2d* g) {
         }
     }
     const std::vector<double> values = ValuesOf(g, shape);
-    const GroupId group = nextGroup_++;
+    const GroupId group = kept_.nextGroup++;
     geometry->group = group;
     for (std::size_t i = 0; i < values.size(); ++i) {
         const bool isAngle = shape == Shape::Ellipse && i == 4;
         const double scale = isAngle ? std::max(values[2], 1e-9) : 1.0;
-        geometry->params.push_back(system_.AddParameter(values[i], group, false, scale));
+        geometry->params.push_back(kept_.system.AddParameter(values[i], group, false, scale));
     }
     Geometry* made = geometry.get();
-    byGroup_[group] = made;
-    geometries_.emplace(g->UUID(), std::move(geometry));
+    kept_.byGroup[group] = made;
+    kept_.geometries.emplace(g->UUID(), std::move(geometry));
     Refresh(*made, g);
-    ++seenGeometries_;
+    ++kept_.seenGeometries;
     return made;
 }
 
@@ -510,8 +457,8 @@ ParameterId Sketch2DSolver::Root(ParameterId p) {
 
 bool Sketch2DSolver::AlreadyJoined(const PointRef& p, const PointRef& q) {
     const auto have = static_cast<ParameterId>(joined_.size());
-    joined_.resize(system_.ParameterCount());
-    for (ParameterId i = have; i < system_.ParameterCount(); ++i) {
+    joined_.resize(kept_.system.ParameterCount());
+    for (ParameterId i = have; i < kept_.system.ParameterCount(); ++i) {
         joined_[i] = i;
     }
     const ParameterId a = Root(p.c[0]);
@@ -647,8 +594,8 @@ std::unique_ptr<Equation> Sketch2DSolver::EquationFor(QzConstraint2d* constraint
                     return nullptr;
                 }
                 points.push_back(point);
-                drawn.push_back(system_.Value(point.c[0]));
-                drawn.push_back(system_.Value(point.c[1]));
+                drawn.push_back(kept_.system.Value(point.c[0]));
+                drawn.push_back(kept_.system.Value(point.c[1]));
             }
             if (!keepShape) {
                 reference = drawn;
@@ -662,10 +609,10 @@ std::unique_ptr<Equation> Sketch2DSolver::EquationFor(QzConstraint2d* constraint
                                             SetKind::PerAxis};
             const SetKind kind = kinds[param.Type() - QzConstraint2dParam::RigidSet];
             // The anchor: the first point at the two doubles, through fixed parameters.
-            const ParameterId u = system_.AddParameter(DoubleAt(param, 0), kNoGroup, true);
-            const ParameterId v = system_.AddParameter(DoubleAt(param, 1), kNoGroup, true);
-            if (system_.AddConstraint(AnchorId(constraint->UUID()),
-                                      MakeCoincident(points[0], PointRef::Of(u, v))) < 0) {
+            const ParameterId u = kept_.system.AddParameter(DoubleAt(param, 0), kNoGroup, true);
+            const ParameterId v = kept_.system.AddParameter(DoubleAt(param, 1), kNoGroup, true);
+            if (kept_.system.AddConstraint(AnchorId(constraint->UUID()),
+                                           MakeCoincident(points[0], PointRef::Of(u, v))) < 0) {
                 return nullptr;
             }
             if (points.size() == 1) {
@@ -688,12 +635,12 @@ bool Sketch2DSolver::TakeAgain(Taken& taken, const std::vector<QzGeom2d*>& geome
         if (solved == nullptr || solved->retired) {
             return false;
         }
-        if (solved->seenIn != solve_) {
+        if (solved->seenIn != kept_.solve) {
             // What no longer fits is made again with the constraint.
             if (!Refresh(*solved, HolderOf(g))) {
                 return false;
             }
-            ++seenGeometries_;
+            ++kept_.seenGeometries;
         }
     }
     if (!taken.join) {
@@ -702,9 +649,9 @@ bool Sketch2DSolver::TakeAgain(Taken& taken, const std::vector<QzGeom2d*>& geome
     const bool noEquation = AlreadyJoined(taken.p, taken.q);
     const ConstraintId id = taken.constraint->UUID();
     if (noEquation && !taken.noEquation) {
-        system_.RemoveConstraint(id);
+        kept_.system.RemoveConstraint(id);
     } else if (!noEquation && taken.noEquation &&
-               system_.AddConstraint(id, MakeCoincident(taken.p, taken.q)) < 0) {
+               kept_.system.AddConstraint(id, MakeCoincident(taken.p, taken.q)) < 0) {
         return false;
     }
     taken.noEquation = noEquation;
@@ -712,15 +659,10 @@ bool Sketch2DSolver::TakeAgain(Taken& taken, const std::vector<QzGeom2d*>& geome
 }
 
 void Sketch2DSolver::Forget(ConstraintId id) {
-    system_.RemoveConstraint(id);
-    system_.RemoveConstraint(AnchorId(id));
-    const auto found = taken_.find(id);
-    if (found != taken_.end()) {
-        seenTaken_ -= found->second->seenIn == solve_ ? 1 : 0;
-        newResults_.erase(found->second->constraint);
-        found->second->retired = true;
-        retired_.push_back(std::move(found->second));
-        taken_.erase(found);
+    kept_.system.RemoveConstraint(id);
+    kept_.system.RemoveConstraint(AnchorId(id));
+    if (const Taken* taken = kept_.Retire(id); taken != nullptr) {
+        newResults_.erase(taken->constraint);
     }
 }
 
@@ -732,25 +674,14 @@ int Sketch2DSolver::addConstraintToSolver(QzConstraint2d* constraint) {
     }
     const ConstraintId id = constraint->UUID();
     const std::vector<QzGeom2d*> geometries = constraint->ValidGeometries();
-    // The sketch hands its constraints over in the same order each time: the previous
-    // solve's entry at this place is tried before the lookup.
-    const std::size_t place = order_.size();
-    Taken* kept = place < previousOrder_.size() ? previousOrder_[place] : nullptr;
-    if (kept == nullptr || kept->id != id || kept->retired) {
-        const auto found = taken_.find(id);
-        kept = found != taken_.end() ? found->second.get() : nullptr;
-    }
-    if (kept != nullptr) {
+    if (Taken* kept = kept_.Kept(id); kept != nullptr) {
         kept->constraint = constraint;
-        if (kept->seenIn != solve_ && kept->type == constraint->Type() &&
+        if (kept->seenIn != kept_.solve && kept->type == constraint->Type() &&
             SameGeometries(kept->geometries, geometries) &&
             SameParam(kept->param, constraint->Params()) &&
             kept->result == constraint->ResultData().DoubleValues() &&
             TakeAgain(*kept, geometries)) {
-            kept->seenIn = solve_;
-            ++seenTaken_;
-            order_.push_back(kept);
-            return static_cast<int>(order_.size()) - 1;
+            return kept_.Accept(kept);
         }
         Forget(id);
     }
@@ -759,8 +690,8 @@ int Sketch2DSolver::addConstraintToSolver(QzConstraint2d* constraint) {
     taken->id = id;
     std::unique_ptr<Equation> equation = EquationFor(constraint, geometries, *taken);
     if (!taken->noEquation &&
-        (equation == nullptr || system_.AddConstraint(id, std::move(equation)) < 0)) {
-        system_.RemoveConstraint(AnchorId(id));
+        (equation == nullptr || kept_.system.AddConstraint(id, std::move(equation)) < 0)) {
+        kept_.system.RemoveConstraint(AnchorId(id));
         newResults_.erase(constraint);
         return -1;
     }
@@ -771,38 +702,30 @@ int Sketch2DSolver::addConstraintToSolver(QzConstraint2d* constraint) {
     for (QzGeom2d* g : geometries) {
         taken->solved.push_back(GeometryOf(HolderOf(g)));
     }
-    taken->seenIn = solve_;
-    ++seenTaken_;
-    order_.push_back(taken.get());
-    taken_[id] = std::move(taken);
-    return static_cast<int>(order_.size()) - 1;
+    Taken* made = taken.get();
+    kept_.taken[id] = std::move(taken);
+    return kept_.Accept(made);
 }
 
 // Constraints not handed over again leave the system; geometries no constraint reached are not
 // followed (they may be gone) and hold still.
 void Sketch2DSolver::DropUnseen() {
-    if (seenTaken_ == taken_.size() && seenGeometries_ == geometries_.size()) {
+    if (kept_.seenTaken == kept_.taken.size() && kept_.seenGeometries == kept_.geometries.size()) {
         return;
     }
-    std::vector<ConstraintId> gone;
-    for (const auto& [id, taken] : taken_) {
-        if (taken->seenIn != solve_) {
-            gone.push_back(id);
-        }
-    }
-    for (ConstraintId id : gone) {
+    for (ConstraintId id : kept_.Unseen()) {
         Forget(id);
     }
-    for (auto& [id, geometry] : geometries_) {
-        if (geometry->seenIn == solve_) {
+    for (auto& [id, geometry] : kept_.geometries) {
+        if (geometry->seenIn == kept_.solve) {
             continue;
         }
         geometry->model = nullptr;
         for (ParameterId p : geometry->params) {
-            system_.SetFixed(p, true);
+            kept_.system.SetFixed(p, true);
         }
         for (int row = 0; row < geometry->rows; ++row) {
-            system_.RemoveConstraint(OwnRowId(geometry->group, row));
+            kept_.system.RemoveConstraint(OwnRowId(geometry->group, row));
         }
         geometry->rows = 0;
     }
@@ -810,7 +733,7 @@ void Sketch2DSolver::DropUnseen() {
 
 bool Sketch2DSolver::Solve() {
     DropUnseen();
-    report_ = system_.Solve();
+    report_ = kept_.system.Solve();
     if (!report_.success) {
         return false;
     }
@@ -819,26 +742,16 @@ bool Sketch2DSolver::Solve() {
 }
 
 void Sketch2DSolver::WriteBack() {
-    for (const GroupResult& result : report_.groups) {
-        const auto found = byGroup_.find(result.group);
-        if (found == byGroup_.end() || found->second->seenIn != solve_) {
-            continue;
-        }
-        const Geometry& geometry = *found->second;
-        QzGeom2d* model = geometry.model;
-        if (!geometry.fixed && result.changed && Differs(result.values, geometry.initial)) {
-            WriteValues(model, geometry.shape, result.values);
-        }
-        const QzGeom2d_CS_Status status = StatusOf(result.status);
-        if (model->get_cs_Status() != status) {
-            model->set_cs_Status(status);
-        }
-    }
+    WriteSolvedGroups<QzGeom2d_CS_Status>(
+        report_, kept_.byGroup, kept_.solve,
+        [](QzGeom2d* model, const Geometry& geometry, const std::vector<double>& values) {
+            WriteValues(model, geometry.shape, values);
+        });
     for (const auto& [constraint, result] : newResults_) {
         constraint->SetResultData(result);
-        taken_.at(constraint->UUID())->result = result.DoubleValues();
+        kept_.taken.at(constraint->UUID())->result = result.DoubleValues();
     }
-    for (const Taken* taken : order_) {
+    for (const Taken* taken : kept_.order) {
         QzConstraint2d* constraint = taken->constraint;
         const auto cvId = static_cast<std::uint64_t>(constraint->UUID());
         if (constraint->CVId() != cvId) {
@@ -849,8 +762,8 @@ void Sketch2DSolver::WriteBack() {
 
 std::vector<QzConstraint2d*> Sketch2DSolver::ConflictingConstraints() const {
     auto find = [this](ConstraintId id) -> QzConstraint2d* {
-        const auto found = taken_.find(id);
-        return found != taken_.end() ? found->second->constraint : nullptr;
+        const auto found = kept_.taken.find(id);
+        return found != kept_.taken.end() ? found->second->constraint : nullptr;
     };
     return NamedConflicts<QzConstraint2d>(
         report_.conflicting, find, [](QzConstraint2d* constraint) {

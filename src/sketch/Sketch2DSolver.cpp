@@ -4,6 +4,7 @@
 #include "sketch/Sketch2DSolver.h"
 
 #include "QzAsmSolver/Equations.h"
+#include "entity/QzEntityLinks.h"
 #include "sketch/SketchSolverGlue.h"
 
 #include <cmath>
@@ -52,59 +53,71 @@ bool Differs(double a, double b) {
     return std::abs(a - b) > 1e-12 * std::max(1.0, std::abs(a));
 }
 
+bool Differs(const std::vector<double>& a, const std::vector<double>& b) {
+    return ValuesDiffer(a, b);
+}
+
 using SplineLayout2d = SplineLayout<zRPoint2<double>>;
 
 SplineLayout2d LayoutOf(const QzBSpline2d* spline) {
     return LayoutOfSpline(spline);
 }
 
-// Values of a geometry in the order its parameters are added:
-//   point x, y; line start, end; circle centre, radius; arc centre, radius, start, end and
-//   middle points; ellipse centre, major, minor, major-axis angle; spline distinct poles, then
-//   defining points.
-std::vector<double> ValuesOf(QzGeom2d* g, Shape shape) {
+// Values of a geometry in the order its parameters are added, into out (its room reused):
+//   point x, y; line start, end and, once a constraint reads it, middle; circle centre, radius;
+//   arc centre, radius, start, end and middle points; ellipse centre, major, minor, major-axis
+//   angle; spline distinct poles, then defining points.
+void ValuesOf(QzGeom2d* g, Shape shape, bool lineMiddle, std::vector<double>& out) {
+    out.clear();
+    auto add = [&out](const zRPoint2<double>& p) {
+        out.push_back(p.X());
+        out.push_back(p.Y());
+    };
     switch (shape) {
-        case Shape::Point: {
-            const auto p = static_cast<QzPoint2d*>(g)->getPosition(false);
-            return {p.X(), p.Y()};
-        }
+        case Shape::Point:
+            add(static_cast<QzPoint2d*>(g)->getPosition(false));
+            return;
         case Shape::Line: {
             auto* line = static_cast<QzLine2d*>(g);
             const auto s = line->getStartPoint();
             const auto e = line->getEndPoint();
-            return {s.X(), s.Y(), e.X(), e.Y()};
+            add(s);
+            add(e);
+            if (lineMiddle) {
+                add(zRPoint2<double>((s.X() + e.X()) / 2.0, (s.Y() + e.Y()) / 2.0));
+            }
+            return;
         }
         case Shape::Circle: {
             auto* circle = static_cast<QzCircleForm2d*>(g);
-            return {circle->getCenter().X(), circle->getCenter().Y(), circle->getRadius()};
+            add(circle->getCenter());
+            out.push_back(circle->getRadius());
+            return;
         }
         case Shape::Arc: {
             auto* arc = static_cast<QzArc2d*>(g);
-            const auto s = arc->getPosition(QzPoint2d_CurveStart);
-            const auto e = arc->getPosition(QzPoint2d_CurveEnd);
-            const auto m = arc->getPosition(QzPoint2d_CurveMid);
-            return {arc->getCenter().X(),
-                    arc->getCenter().Y(),
-                    arc->getRadius(),
-                    s.X(),
-                    s.Y(),
-                    e.X(),
-                    e.Y(),
-                    m.X(),
-                    m.Y()};
+            add(arc->getCenter());
+            out.push_back(arc->getRadius());
+            add(arc->getPosition(QzPoint2d_CurveStart));
+            add(arc->getPosition(QzPoint2d_CurveEnd));
+            add(arc->getPosition(QzPoint2d_CurveMid));
+            return;
         }
         case Shape::Ellipse: {
             auto* ellipse = static_cast<QzEllipseForm2d*>(g);
             const bool primaryMajor = ellipse->getPrimaryRadius() >= ellipse->getSecondaryRadius();
             const double angle =
                 ellipse->getPrimiaryAxisAngle() + (primaryMajor ? 0.0 : std::numbers::pi / 2.0);
-            return {ellipse->getCenter().X(), ellipse->getCenter().Y(), ellipse->getMajorRadius(),
-                    ellipse->getMinorRadius(), angle};
+            add(ellipse->getCenter());
+            out.insert(out.end(), {ellipse->getMajorRadius(), ellipse->getMinorRadius(), angle});
+            return;
         }
-        case Shape::Spline:
-            return LayoutOf(static_cast<QzBSpline2d*>(g)).Values();
+        case Shape::Spline: {
+            const std::vector<double> values = LayoutOf(static_cast<QzBSpline2d*>(g)).Values();
+            out.insert(out.end(), values.begin(), values.end());
+            return;
+        }
     }
-    return {};
 }
 
 // Writes solved values through the geometry's public setters.
@@ -156,6 +169,10 @@ void WriteValues(QzGeom2d* g, Shape shape, const std::vector<double>& v) {
     }
 }
 
+QzGeom2d_CS_Status StatusOf(GroupStatus status) {
+    return CsStatusOf<QzGeom2d_CS_Status>(status);
+}
+
 double DoubleAt(const QzConstraint2dParam& p, int i) {
     double value = 0.0;
     p.GetDValue(value, i);
@@ -172,14 +189,17 @@ int SideAt(const QzConstraint2dParam& p, int i) {
 
 struct Sketch2DSolver::Geometry {
     QzGeom2d* model = nullptr;  // followed only while seen in the current solve
+    std::int64_t id = 0;        // the model's
     Shape shape = Shape::Point;
     std::vector<ParameterId> params;
     std::vector<double> initial;  // the model's values when the solve began
     bool fixed = false;
-    std::uint64_t seenIn = 0;  // the last solve that reached it
+    bool lineMiddle = false;                          // a line that holds its middle point too
+    QzGeom2d_CS_Status status = QzGeom2d_CS_Unknown;  // the model's when the solve began
+    std::uint64_t seenIn = 0;                         // the last solve that reached it
     GroupId group = kNoGroup;
     SplineLayout2d layout;
-    int rows = 0;  // rows of its own held in the system (arc points, spline points)
+    int rows = 0;  // rows of its own held in the system (arc, line middle and spline points)
     bool retired = false;
 };
 
@@ -192,6 +212,8 @@ struct Sketch2DSolver::Taken {
     std::vector<double> result;
     std::vector<Geometry*> solved;  // what each geometry reads: a key point its curve's values
     ConstraintId id = 0;
+    std::uint64_t changes = 0;  // the constraint's property changes when it was read
+    bool cvIdWritten = false;
     bool retired = false;  // forgotten; kept alive while the solver's order lists may name it
     std::uint64_t seenIn = 0;
     bool join = false;        // a Coincident of two points
@@ -208,13 +230,41 @@ QzGeom2d* HolderOf(QzGeom2d* g) {
     }
     auto* point = static_cast<QzPoint2d*>(g);
     QzGeom2d* curve = point->getRefGeom2d();
-    // A line holds no parameters for its middle; the middle of a fixed line (the sketch
-    // origin on its axis) is a fixed point of its own.
+    // A free line holds its middle among its own values; the middle of a fixed line (the
+    // sketch origin on its axis) is a fixed point of its own, so that a row between fixed
+    // values never counts as a redundancy.
     if (curve != nullptr && point->getRefType() == QzPoint2d_CurveMid &&
         curve->GetEntityType() == QzEntityType_Line2d && curve->getIsFixed()) {
         return g;
     }
     return curve != nullptr && point->getRefType() != QzPoint2d_Simple ? curve : g;
+}
+
+bool SameParam(const QzConstraint2dParam& a, const QzConstraint2dParam& b) {
+    return a.Type() == b.Type() && a.IntValues() == b.IntValues() &&
+           a.DoubleValues() == b.DoubleValues();
+}
+
+std::vector<std::int64_t> IdsOf(const std::vector<QzGeom2d*>& geometries) {
+    std::vector<std::int64_t> ids;
+    ids.reserve(geometries.size());
+    for (const QzGeom2d* g : geometries) {
+        ids.push_back(g->UUID());
+    }
+    return ids;
+}
+
+bool SameGeometries(const std::vector<std::int64_t>& ids,
+                    const std::vector<QzGeom2d*>& geometries) {
+    if (ids.size() != geometries.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (ids[i] != geometries[i]->UUID()) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // Ids of the rows the solver adds of its own: per geometry group, and the anchor of a set.
@@ -234,33 +284,59 @@ Sketch2DSolver::Sketch2DSolver() = default;
 Sketch2DSolver::~Sketch2DSolver() = default;
 
 void Sketch2DSolver::TakeOverRecords(Sketch2DSolver& previous) {
-    kept_.TakeOver(previous.kept_);
+    // A system that has shed more constraints than it holds is begun anew from its records.
+    if (previous.system_.RemovedCount() > std::max(64, static_cast<int>(previous.taken_.size()))) {
+        system_.TakeOverRecords(previous.system_);
+        return;
+    }
+    system_ = std::move(previous.system_);
+    geometries_ = std::move(previous.geometries_);
+    byGroup_ = std::move(previous.byGroup_);
+    nextGroup_ = previous.nextGroup_;
+    taken_ = std::move(previous.taken_);
+    previous.system_ = System();
+    previous.geometries_.clear();
+    previous.byGroup_.clear();
+    previous.taken_.clear();
+    previousOrder_ = std::move(previous.order_);
+    previous.order_.clear();
+    // Entries forgotten late in the previous solve die with it.
+    std::erase_if(previousOrder_, [](const Taken* taken) { return taken->retired; });
+    previousLinks_ = previous.links_;
+    solve_ = previous.solve_ + 1;
 }
 
 bool Sketch2DSolver::Refresh(Geometry& geometry, QzGeom2d* model) {
-    std::vector<double> values = ValuesOf(model, geometry.shape);
+    // A line's middle is held by the line while it is free and by itself while it is fixed:
+    // one that changed sides is made again.
+    if ((geometry.shape == Shape::Point && HolderOf(model) != model) ||
+        (geometry.lineMiddle && model->getIsFixed())) {
+        return false;
+    }
     if (geometry.shape == Shape::Spline) {
         const SplineLayout2d layout = LayoutOf(static_cast<QzBSpline2d*>(model));
         if (layout.poles.empty() || !layout.SameShape(geometry.layout)) {
             return false;
         }
     }
-    if (values.size() != geometry.params.size()) {
+    ValuesOf(model, geometry.shape, geometry.lineMiddle, values_);
+    if (values_.size() != geometry.params.size()) {
         return false;
     }
     geometry.model = model;
-    geometry.seenIn = kept_.solve;
-    geometry.initial = std::move(values);
+    geometry.seenIn = solve_;
+    geometry.status = model->get_cs_Status();
+    geometry.initial.assign(values_.begin(), values_.end());
     for (std::size_t i = 0; i < geometry.params.size(); ++i) {
         // Values written back may come back through a conversion: within 1e-12 they stand.
-        const double held = kept_.system.Value(geometry.params[i]);
+        const double held = system_.Value(geometry.params[i]);
         if (Differs(held, geometry.initial[i])) {
-            kept_.system.SetValue(geometry.params[i], geometry.initial[i]);
+            system_.SetValue(geometry.params[i], geometry.initial[i]);
         }
     }
     geometry.fixed = model->getIsFixed();
     for (ParameterId p : geometry.params) {
-        kept_.system.SetFixed(p, geometry.fixed);
+        system_.SetFixed(p, geometry.fixed);
     }
     if (geometry.rows == 0) {
         AddOwnRows(geometry);
@@ -273,9 +349,11 @@ bool Sketch2DSolver::Refresh(Geometry& geometry, QzGeom2d* model) {
 void Sketch2DSolver::AddOwnRows(Geometry& geometry) {
     const auto& p = geometry.params;
     auto add = [&](EquationPtr equation) {
-        kept_.system.AddConstraint(OwnRowId(geometry.group, geometry.rows++), std::move(equation));
+        system_.AddConstraint(OwnRowId(geometry.group, geometry.rows++), std::move(equation));
     };
-    if (geometry.shape == Shape::Arc) {
+    if (geometry.shape == Shape::Line && geometry.lineMiddle) {
+        AddLineMiddleRow(geometry);
+    } else if (geometry.shape == Shape::Arc) {
         const CurveRef circle = CurveRef::Circle(PointRef::Of(p[0], p[1]), p[2]);
         const PointRef start = PointRef::Of(p[3], p[4]), end = PointRef::Of(p[5], p[6]);
         const PointRef middle = PointRef::Of(p[7], p[8]);
@@ -290,36 +368,60 @@ void Sketch2DSolver::AddOwnRows(Geometry& geometry) {
     }
 }
 
+// The middle of a line halfway between its ends, as the line's fifth and sixth values.
+void Sketch2DSolver::AddLineMiddleRow(Geometry& geometry) {
+    const auto& p = geometry.params;
+    system_.AddConstraint(
+        OwnRowId(geometry.group, geometry.rows++),
+        MakeLinearCombination(PointRef::Of(p[4], p[5]),
+                              {PointRef::Of(p[0], p[1]), PointRef::Of(p[2], p[3])}, {0.5, 0.5}));
+}
+
+// A line's middle joins its values the first time a constraint reads it.
+void Sketch2DSolver::HoldLineMiddle(Geometry& geometry) {
+    if (geometry.lineMiddle) {
+        return;
+    }
+    const auto& p = geometry.params;
+    for (int i = 0; i < 2; ++i) {
+        const double middle = (system_.Value(p[i]) + system_.Value(p[2 + i])) / 2.0;
+        geometry.params.push_back(system_.AddParameter(middle, geometry.group, geometry.fixed));
+        geometry.initial.push_back(middle);
+    }
+    geometry.lineMiddle = true;
+    AddLineMiddleRow(geometry);
+}
+
 // A geometry that no longer fits its parameters (a spline drawn anew) leaves the system; its
 // constraints are made again on the new one.
 void Sketch2DSolver::Retire(std::unique_ptr<Geometry> geometry) {
     for (ParameterId p : geometry->params) {
-        kept_.system.SetFixed(p, true);
+        system_.SetFixed(p, true);
     }
     for (int row = 0; row < geometry->rows; ++row) {
-        kept_.system.RemoveConstraint(OwnRowId(geometry->group, row));
+        system_.RemoveConstraint(OwnRowId(geometry->group, row));
     }
     geometry->rows = 0;
     geometry->retired = true;
-    kept_.byGroup.erase(geometry->group);
-    kept_.retiredGeometries.push_back(std::move(geometry));
+    byGroup_[geometry->group] = nullptr;
+    retiredGeometries_.push_back(std::move(geometry));
 }
 
 Sketch2DSolver::Geometry* Sketch2DSolver::GeometryOf(QzGeom2d* g) {
     if (g == nullptr) {
         return nullptr;
     }
-    if (auto found = kept_.geometries.find(g->UUID()); found != kept_.geometries.end()) {
+    if (auto found = geometries_.find(g->UUID()); found != geometries_.end()) {
         Geometry& geometry = *found->second;
-        if (geometry.seenIn == kept_.solve) {
+        if (geometry.seenIn == solve_) {
             return &geometry;
         }
         if (Refresh(geometry, g)) {
-            ++kept_.seenGeometries;
+            ++seenGeometries_;
             return &geometry;
         }
         Retire(std::move(found->second));
-        kept_.geometries.erase(found);
+        geometries_.erase(found);
     }
     bool known = false;
     const Shape shape = ShapeOf(g, known);
@@ -327,6 +429,7 @@ Sketch2DSolver::Geometry* Sketch2DSolver::GeometryOf(QzGeom2d* g) {
         return nullptr;
     }
     auto geometry = std::make_unique<Geometry>();
+    geometry->id = g->UUID();
     geometry->shape = shape;
     if (shape == Shape::Spline) {
         geometry->layout = LayoutOf(static_cast<QzBSpline2d*>(g));
@@ -334,19 +437,21 @@ Sketch2DSolver::Geometry* Sketch2DSolver::GeometryOf(QzGeom2d* g) {
             return nullptr;
         }
     }
-    const std::vector<double> values = ValuesOf(g, shape);
-    const GroupId group = kept_.nextGroup++;
+    std::vector<double> values;
+    ValuesOf(g, shape, false, values);
+    const GroupId group = nextGroup_++;
     geometry->group = group;
     for (std::size_t i = 0; i < values.size(); ++i) {
         const bool isAngle = shape == Shape::Ellipse && i == 4;
         const double scale = isAngle ? std::max(values[2], 1e-9) : 1.0;
-        geometry->params.push_back(kept_.system.AddParameter(values[i], group, false, scale));
+        geometry->params.push_back(system_.AddParameter(values[i], group, false, scale));
     }
     Geometry* made = geometry.get();
-    kept_.byGroup[group] = made;
-    kept_.geometries.emplace(g->UUID(), std::move(geometry));
+    byGroup_.resize(group + 1, nullptr);
+    byGroup_[group] = made;
+    geometries_.emplace(g->UUID(), std::move(geometry));
     Refresh(*made, g);
-    ++kept_.seenGeometries;
+    ++seenGeometries_;
     return made;
 }
 
@@ -369,6 +474,11 @@ bool Sketch2DSolver::PointOf(QzGeom2d* g, PointRef& point) {
     }
     switch (geometry->shape) {
         case Shape::Line:
+            if (kind == QzPoint2d_CurveMid) {
+                HoldLineMiddle(*geometry);
+                point = PointRef::Of(p[4], p[5]);
+                return true;
+            }
             if (kind == QzPoint2d_CurveStart || kind == QzPoint2d_CurveEnd) {
                 const int at = kind == QzPoint2d_CurveStart ? 0 : 2;
                 point = PointRef::Of(p[at], p[at + 1]);
@@ -457,8 +567,8 @@ ParameterId Sketch2DSolver::Root(ParameterId p) {
 
 bool Sketch2DSolver::AlreadyJoined(const PointRef& p, const PointRef& q) {
     const auto have = static_cast<ParameterId>(joined_.size());
-    joined_.resize(kept_.system.ParameterCount());
-    for (ParameterId i = have; i < kept_.system.ParameterCount(); ++i) {
+    joined_.resize(system_.ParameterCount());
+    for (ParameterId i = have; i < system_.ParameterCount(); ++i) {
         joined_[i] = i;
     }
     const ParameterId a = Root(p.c[0]);
@@ -594,8 +704,8 @@ std::unique_ptr<Equation> Sketch2DSolver::EquationFor(QzConstraint2d* constraint
                     return nullptr;
                 }
                 points.push_back(point);
-                drawn.push_back(kept_.system.Value(point.c[0]));
-                drawn.push_back(kept_.system.Value(point.c[1]));
+                drawn.push_back(system_.Value(point.c[0]));
+                drawn.push_back(system_.Value(point.c[1]));
             }
             if (!keepShape) {
                 reference = drawn;
@@ -609,10 +719,10 @@ std::unique_ptr<Equation> Sketch2DSolver::EquationFor(QzConstraint2d* constraint
                                             SetKind::PerAxis};
             const SetKind kind = kinds[param.Type() - QzConstraint2dParam::RigidSet];
             // The anchor: the first point at the two doubles, through fixed parameters.
-            const ParameterId u = kept_.system.AddParameter(DoubleAt(param, 0), kNoGroup, true);
-            const ParameterId v = kept_.system.AddParameter(DoubleAt(param, 1), kNoGroup, true);
-            if (kept_.system.AddConstraint(AnchorId(constraint->UUID()),
-                                           MakeCoincident(points[0], PointRef::Of(u, v))) < 0) {
+            const ParameterId u = system_.AddParameter(DoubleAt(param, 0), kNoGroup, true);
+            const ParameterId v = system_.AddParameter(DoubleAt(param, 1), kNoGroup, true);
+            if (system_.AddConstraint(AnchorId(constraint->UUID()),
+                                      MakeCoincident(points[0], PointRef::Of(u, v))) < 0) {
                 return nullptr;
             }
             if (points.size() == 1) {
@@ -627,20 +737,25 @@ std::unique_ptr<Equation> Sketch2DSolver::EquationFor(QzConstraint2d* constraint
 }
 
 // A constraint handed over as it was keeps its equation; a join is asked again whether its
-// points are already one, since the joins before it may have changed.
-bool Sketch2DSolver::TakeAgain(Taken& taken, const std::vector<QzGeom2d*>& geometries) {
-    for (std::size_t i = 0; i < geometries.size(); ++i) {
-        QzGeom2d* g = geometries[i];
+// points are already one, since the joins before it may have changed. Without geometries (no
+// link changed since the last solve) each is read where the last solve found it.
+bool Sketch2DSolver::TakeAgain(Taken& taken, const std::vector<QzGeom2d*>* geometries) {
+    for (std::size_t i = 0; i < taken.solved.size(); ++i) {
         Geometry* solved = taken.solved[i];
         if (solved == nullptr || solved->retired) {
             return false;
         }
-        if (solved->seenIn != kept_.solve) {
-            // What no longer fits is made again with the constraint.
-            if (!Refresh(*solved, HolderOf(g))) {
+        QzGeom2d* model = geometries != nullptr ? HolderOf((*geometries)[i]) : solved->model;
+        // What no longer fits (a key point now held by another geometry, as a line's middle is
+        // when the line is fixed or freed) is made again with the constraint.
+        if (model == nullptr || (geometries != nullptr && model->UUID() != solved->id)) {
+            return false;
+        }
+        if (solved->seenIn != solve_) {
+            if (!Refresh(*solved, model)) {
                 return false;
             }
-            ++kept_.seenGeometries;
+            ++seenGeometries_;
         }
     }
     if (!taken.join) {
@@ -649,9 +764,9 @@ bool Sketch2DSolver::TakeAgain(Taken& taken, const std::vector<QzGeom2d*>& geome
     const bool noEquation = AlreadyJoined(taken.p, taken.q);
     const ConstraintId id = taken.constraint->UUID();
     if (noEquation && !taken.noEquation) {
-        kept_.system.RemoveConstraint(id);
+        system_.RemoveConstraint(id);
     } else if (!noEquation && taken.noEquation &&
-               kept_.system.AddConstraint(id, MakeCoincident(taken.p, taken.q)) < 0) {
+               system_.AddConstraint(id, MakeCoincident(taken.p, taken.q)) < 0) {
         return false;
     }
     taken.noEquation = noEquation;
@@ -659,10 +774,15 @@ bool Sketch2DSolver::TakeAgain(Taken& taken, const std::vector<QzGeom2d*>& geome
 }
 
 void Sketch2DSolver::Forget(ConstraintId id) {
-    kept_.system.RemoveConstraint(id);
-    kept_.system.RemoveConstraint(AnchorId(id));
-    if (const Taken* taken = kept_.Retire(id); taken != nullptr) {
-        newResults_.erase(taken->constraint);
+    system_.RemoveConstraint(id);
+    system_.RemoveConstraint(AnchorId(id));
+    const auto found = taken_.find(id);
+    if (found != taken_.end()) {
+        seenTaken_ -= found->second->seenIn == solve_ ? 1 : 0;
+        newResults_.erase(found->second->constraint);
+        found->second->retired = true;
+        retired_.push_back(std::move(found->second));
+        taken_.erase(found);
     }
 }
 
@@ -672,16 +792,35 @@ int Sketch2DSolver::addConstraintToSolver(QzConstraint2d* constraint) {
     if (constraint == nullptr) {
         return -1;
     }
+    // The sketch hands its constraints over in the same order each time: the previous
+    // solve's entry at this place is tried before the lookup.
+    const std::size_t place = order_.size();
+    if (place == 0) {
+        links_ = QzEntityLinks::Epoch();
+    }
+    Taken* kept = place < previousOrder_.size() ? previousOrder_[place] : nullptr;
+    // While no entity link changed since the last solve, the same pointer is the same
+    // constraint on the same geometries; unchanged properties leave its equation as it was.
+    if (kept != nullptr && kept->constraint == constraint && !kept->retired &&
+        previousLinks_ != 0 && previousLinks_ == links_ && kept->seenIn != solve_ &&
+        kept->changes == constraint->PropertyChanges() && TakeAgain(*kept, nullptr)) {
+        return TakenAgain(*kept);
+    }
     const ConstraintId id = constraint->UUID();
     const std::vector<QzGeom2d*> geometries = constraint->ValidGeometries();
-    if (Taken* kept = kept_.Kept(id); kept != nullptr) {
+    if (kept == nullptr || kept->id != id || kept->retired) {
+        const auto found = taken_.find(id);
+        kept = found != taken_.end() ? found->second.get() : nullptr;
+    }
+    if (kept != nullptr) {
         kept->constraint = constraint;
-        if (kept->seenIn != kept_.solve && kept->type == constraint->Type() &&
+        if (kept->seenIn != solve_ && kept->type == constraint->Type() &&
             SameGeometries(kept->geometries, geometries) &&
             SameParam(kept->param, constraint->Params()) &&
             kept->result == constraint->ResultData().DoubleValues() &&
-            TakeAgain(*kept, geometries)) {
-            return kept_.Accept(kept);
+            TakeAgain(*kept, &geometries)) {
+            kept->changes = constraint->PropertyChanges();
+            return TakenAgain(*kept);
         }
         Forget(id);
     }
@@ -690,12 +829,13 @@ int Sketch2DSolver::addConstraintToSolver(QzConstraint2d* constraint) {
     taken->id = id;
     std::unique_ptr<Equation> equation = EquationFor(constraint, geometries, *taken);
     if (!taken->noEquation &&
-        (equation == nullptr || kept_.system.AddConstraint(id, std::move(equation)) < 0)) {
-        kept_.system.RemoveConstraint(AnchorId(id));
+        (equation == nullptr || system_.AddConstraint(id, std::move(equation)) < 0)) {
+        system_.RemoveConstraint(AnchorId(id));
         newResults_.erase(constraint);
         return -1;
     }
     taken->type = constraint->Type();
+    taken->changes = constraint->PropertyChanges();
     taken->geometries = IdsOf(geometries);
     taken->param = constraint->Params();
     taken->result = constraint->ResultData().DoubleValues();
@@ -703,29 +843,45 @@ int Sketch2DSolver::addConstraintToSolver(QzConstraint2d* constraint) {
         taken->solved.push_back(GeometryOf(HolderOf(g)));
     }
     Taken* made = taken.get();
-    kept_.taken[id] = std::move(taken);
-    return kept_.Accept(made);
+    taken_[id] = std::move(taken);
+    return TakenAgain(*made);
+}
+
+int Sketch2DSolver::TakenAgain(Taken& taken) {
+    taken.seenIn = solve_;
+    ++seenTaken_;
+    order_.push_back(&taken);
+    if (!taken.cvIdWritten) {
+        newIds_.push_back(&taken);
+    }
+    return static_cast<int>(order_.size()) - 1;
 }
 
 // Constraints not handed over again leave the system; geometries no constraint reached are not
 // followed (they may be gone) and hold still.
 void Sketch2DSolver::DropUnseen() {
-    if (kept_.seenTaken == kept_.taken.size() && kept_.seenGeometries == kept_.geometries.size()) {
+    if (seenTaken_ == taken_.size() && seenGeometries_ == geometries_.size()) {
         return;
     }
-    for (ConstraintId id : kept_.Unseen()) {
+    std::vector<ConstraintId> gone;
+    for (const auto& [id, taken] : taken_) {
+        if (taken->seenIn != solve_) {
+            gone.push_back(id);
+        }
+    }
+    for (ConstraintId id : gone) {
         Forget(id);
     }
-    for (auto& [id, geometry] : kept_.geometries) {
-        if (geometry->seenIn == kept_.solve) {
+    for (auto& [id, geometry] : geometries_) {
+        if (geometry->seenIn == solve_) {
             continue;
         }
         geometry->model = nullptr;
         for (ParameterId p : geometry->params) {
-            kept_.system.SetFixed(p, true);
+            system_.SetFixed(p, true);
         }
         for (int row = 0; row < geometry->rows; ++row) {
-            kept_.system.RemoveConstraint(OwnRowId(geometry->group, row));
+            system_.RemoveConstraint(OwnRowId(geometry->group, row));
         }
         geometry->rows = 0;
     }
@@ -733,7 +889,7 @@ void Sketch2DSolver::DropUnseen() {
 
 bool Sketch2DSolver::Solve() {
     DropUnseen();
-    report_ = kept_.system.Solve();
+    report_ = system_.Solve();
     if (!report_.success) {
         return false;
     }
@@ -742,28 +898,46 @@ bool Sketch2DSolver::Solve() {
 }
 
 void Sketch2DSolver::WriteBack() {
-    WriteSolvedGroups<QzGeom2d_CS_Status>(
-        report_, kept_.byGroup, kept_.solve,
-        [](QzGeom2d* model, const Geometry& geometry, const std::vector<double>& values) {
-            WriteValues(model, geometry.shape, values);
-        });
+    for (const GroupResult& result : report_.groups) {
+        Geometry* geometry = result.group >= 0 && result.group < std::ssize(byGroup_)
+                                 ? byGroup_[result.group]
+                                 : nullptr;
+        if (geometry == nullptr || geometry->seenIn != solve_) {
+            continue;
+        }
+        QzGeom2d* model = geometry->model;
+        if (!geometry->fixed && result.changed && Differs(result.values, geometry->initial)) {
+            WriteValues(model, geometry->shape, result.values);
+        }
+        // The status as the model had it when the solve began (undo included).
+        const QzGeom2d_CS_Status status = StatusOf(result.status);
+        if (geometry->status != status) {
+            model->set_cs_Status(status);
+            geometry->status = status;
+        }
+    }
     for (const auto& [constraint, result] : newResults_) {
         constraint->SetResultData(result);
-        kept_.taken.at(constraint->UUID())->result = result.DoubleValues();
+        Taken& taken = *taken_.at(constraint->UUID());
+        taken.result = result.DoubleValues();
+        taken.changes = constraint->PropertyChanges();
     }
-    for (const Taken* taken : kept_.order) {
+    // Only solvers write the ids, so a constraint given its id keeps it.
+    for (Taken* taken : newIds_) {
         QzConstraint2d* constraint = taken->constraint;
         const auto cvId = static_cast<std::uint64_t>(constraint->UUID());
         if (constraint->CVId() != cvId) {
             constraint->SetCVId(cvId);
         }
+        taken->cvIdWritten = true;
     }
+    newIds_.clear();
 }
 
 std::vector<QzConstraint2d*> Sketch2DSolver::ConflictingConstraints() const {
     auto find = [this](ConstraintId id) -> QzConstraint2d* {
-        const auto found = kept_.taken.find(id);
-        return found != kept_.taken.end() ? found->second->constraint : nullptr;
+        const auto found = taken_.find(id);
+        return found != taken_.end() ? found->second->constraint : nullptr;
     };
     return NamedConflicts<QzConstraint2d>(
         report_.conflicting, find, [](QzConstraint2d* constraint) {

@@ -424,7 +424,7 @@ void Sketch3DSolver::DropOwnEquations(Geometry& geometry) {
 void Sketch3DSolver::Retire(std::unique_ptr<Geometry> geometry) {
     DropOwnEquations(*geometry);
     geometry->retired = true;
-    kept_.byGroup.erase(geometry->group);
+    kept_.byGroup[geometry->group] = nullptr;
     kept_.retiredGeometries.push_back(std::move(geometry));
 }
 
@@ -453,7 +453,7 @@ Sketch3DSolver::Geometry* Sketch3DSolver::GeometryOf(QzGeom3d* g) {
     const Shape shape = geometry->shape;
     geometry->fixed = FixedAsDrawn(g, shape, geometry->layout);
     geometry->seenIn = kept_.solve;
-    geometry->group = kept_.nextGroup++;
+    geometry->group = kept_.AddGroup(geometry.get());
     const bool conic = IsConic(shape);
     // A unit of a direction parameter moves a conic by about its radius.
     const double size =
@@ -464,7 +464,6 @@ Sketch3DSolver::Geometry* Sketch3DSolver::GeometryOf(QzGeom3d* g) {
             geometry->initial[i], geometry->group, geometry->fixed, direction ? size : 1.0));
     }
     Geometry* made = geometry.get();
-    kept_.byGroup[made->group] = made;
     kept_.geometries.emplace(g->UUID(), std::move(geometry));
     AddShapeEquations(*made);
     ++kept_.seenGeometries;
@@ -1102,7 +1101,7 @@ bool Sketch3DSolver::Solve() {
 
 void Sketch3DSolver::WriteBack() {
     WriteSolvedGroups<QzGeom3d_CS_Status>(
-        report_, kept_.byGroup, kept_.solve,
+        report_, kept_,
         [](QzGeom3d* model, const Geometry& geometry, const std::vector<double>& values) {
             WriteValues(model, geometry.shape, geometry.layout, values);
         });

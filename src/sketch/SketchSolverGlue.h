@@ -314,16 +314,14 @@ private:
 // geometry, values that did not move and geometries no constraint of this solve reached, and
 // sets every reported geometry's cs status where it differs. Each geometry record has `model`,
 // `fixed`, `initial` and `seenIn`.
-template <class Status, class Geometry, class Write>
-void WriteSolvedGroups(const SolveReport& report,
-                       const std::unordered_map<GroupId, Geometry*>& byGroup, std::uint64_t solve,
-                       Write write) {
+template <class Status, class Records, class Write>
+void WriteSolvedGroups(const SolveReport& report, const Records& records, Write write) {
     for (const GroupResult& result : report.groups) {
-        const auto found = byGroup.find(result.group);
-        if (found == byGroup.end() || found->second->seenIn != solve) {
+        const auto* found = records.Group(result.group);
+        if (found == nullptr || found->seenIn != records.solve) {
             continue;
         }
-        const Geometry& geometry = *found->second;
+        const auto& geometry = *found;
         auto* model = geometry.model;
         if (!geometry.fixed && result.changed && ValuesDiffer(result.values, geometry.initial)) {
             write(model, geometry, result.values);
@@ -372,7 +370,7 @@ template <class Geometry, class Taken>
 struct KeptSolverRecords {
     System system;
     std::unordered_map<std::int64_t, std::unique_ptr<Geometry>> geometries;  // by UUID
-    std::unordered_map<GroupId, Geometry*> byGroup;
+    std::vector<Geometry*> byGroup;  // by group id; null for none or a retired one
     GroupId nextGroup = 1;
     std::vector<std::unique_ptr<Geometry>> retiredGeometries;
     std::unordered_map<ConstraintId, std::unique_ptr<Taken>> taken;
@@ -404,6 +402,18 @@ struct KeptSolverRecords {
         // Entries forgotten late in the previous solve die with it.
         std::erase_if(previousOrder, [](const Taken* t) { return t->retired; });
         solve = previous.solve + 1;
+    }
+
+    // A new group of parameters for geometry.
+    GroupId AddGroup(Geometry* geometry) {
+        const GroupId group = nextGroup++;
+        byGroup.resize(static_cast<std::size_t>(group) + 1, nullptr);
+        byGroup[group] = geometry;
+        return group;
+    }
+
+    Geometry* Group(GroupId group) const {
+        return group >= 0 && group < std::ssize(byGroup) ? byGroup[group] : nullptr;
     }
 
     // The record of the constraint handed over at the next place of the order: the sketch hands

@@ -346,8 +346,11 @@ Sketch3DSolver::~Sketch3DSolver() = default;
 
 void Sketch3DSolver::TakeOverRecords(Sketch3DSolver& previous) {
     kept_.TakeOver(previous.kept_);
-    byEquation_ = std::move(previous.byEquation_);
-    previous.byEquation_.clear();
+    if (kept_.solve > 1) {
+        // The records came over, not only the system's solve records begun anew.
+        byEquation_ = std::move(previous.byEquation_);
+        previous.byEquation_.clear();
+    }
 }
 
 namespace {

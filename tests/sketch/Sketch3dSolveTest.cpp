@@ -1090,4 +1090,32 @@ TEST_F(Sketch3dSolveTest, KeptSolverFollowsEditsAndMatchesAFreshSolve) {
     }
 }
 
+// A kept system that has shed more constraints than it holds is begun anew: the conflicts of
+// the next failed solve are still named from the constraints of that solve.
+TEST_F(Sketch3dSolveTest, KeptSolverBegunAnewAfterManyRemovalsStillNamesItsConflicts) {
+    QzPoint3d* origin = Fixed(P3(0, 0, 0));
+    QzLine3d* line = Line(P3(0, 0, 0), P3(1, 0.2, 0.1));
+    Add(QzConstraint3d_Coincident, {Start(line), origin});
+    for (int i = 0; i < 70; ++i) {
+        QzConstraint3d* distance = Add(QzConstraint3d_Distance, {Start(line), End(line)},
+                                       QzConstraint3dParam(1.0 + 0.01 * i));
+        ASSERT_TRUE(sketch->SolveSketch());
+        ASSERT_TRUE(sketch->removeConstraint(distance, true));
+    }
+    ASSERT_TRUE(sketch->SolveSketch());
+    QzConstraint3d* one =
+        Add(QzConstraint3d_Distance, {origin, End(line)}, QzConstraint3dParam(1.0));
+    QzConstraint3d* two =
+        Add(QzConstraint3d_Distance, {Start(line), End(line)}, AxisDistance(1, 2.0));
+    EXPECT_DOCUMENT_UNCHANGED(*part, EXPECT_FALSE(sketch->SolveSketch()));
+    std::vector<QzConstraint3d*> named = sketch->Solver()->ConflictingConstraints();
+    std::sort(named.begin(), named.end());
+    std::vector<QzConstraint3d*> expected{one, two};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(named, expected);
+    ASSERT_TRUE(sketch->removeConstraint(two, true));
+    ASSERT_TRUE(sketch->SolveSketch());
+    EXPECT_NEAR(Length(line), 1.0, 1e-9);
+}
+
 }  // namespace

@@ -240,33 +240,6 @@ QzGeom2d* HolderOf(QzGeom2d* g) {
     return curve != nullptr && point->getRefType() != QzPoint2d_Simple ? curve : g;
 }
 
-bool SameParam(const QzConstraint2dParam& a, const QzConstraint2dParam& b) {
-    return a.Type() == b.Type() && a.IntValues() == b.IntValues() &&
-           a.DoubleValues() == b.DoubleValues();
-}
-
-std::vector<std::int64_t> IdsOf(const std::vector<QzGeom2d*>& geometries) {
-    std::vector<std::int64_t> ids;
-    ids.reserve(geometries.size());
-    for (const QzGeom2d* g : geometries) {
-        ids.push_back(g->UUID());
-    }
-    return ids;
-}
-
-bool SameGeometries(const std::vector<std::int64_t>& ids,
-                    const std::vector<QzGeom2d*>& geometries) {
-    if (ids.size() != geometries.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-        if (ids[i] != geometries[i]->UUID()) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // Ids of the rows the solver adds of its own: per geometry group, and the anchor of a set.
 constexpr std::int64_t kOwnRows = 4096;
 
@@ -284,26 +257,8 @@ Sketch2DSolver::Sketch2DSolver() = default;
 Sketch2DSolver::~Sketch2DSolver() = default;
 
 void Sketch2DSolver::TakeOverRecords(Sketch2DSolver& previous) {
-    // A system that has shed more constraints than it holds is begun anew from its records.
-    if (previous.system_.RemovedCount() > std::max(64, static_cast<int>(previous.taken_.size()))) {
-        system_.TakeOverRecords(previous.system_);
-        return;
-    }
-    system_ = std::move(previous.system_);
-    geometries_ = std::move(previous.geometries_);
-    byGroup_ = std::move(previous.byGroup_);
-    nextGroup_ = previous.nextGroup_;
-    taken_ = std::move(previous.taken_);
-    previous.system_ = System();
-    previous.geometries_.clear();
-    previous.byGroup_.clear();
-    previous.taken_.clear();
-    previousOrder_ = std::move(previous.order_);
-    previous.order_.clear();
-    // Entries forgotten late in the previous solve die with it.
-    std::erase_if(previousOrder_, [](const Taken* taken) { return taken->retired; });
-    previousLinks_ = previous.links_;
-    solve_ = previous.solve_ + 1;
+    kept_.TakeOver(previous.kept_);
+    previousLinks_ = kept_.solve > 1 ? previous.links_ : 0;
 }
 
 bool Sketch2DSolver::Refresh(Geometry& geometry, QzGeom2d* model) {
@@ -324,19 +279,19 @@ bool Sketch2DSolver::Refresh(Geometry& geometry, QzGeom2d* model) {
         return false;
     }
     geometry.model = model;
-    geometry.seenIn = solve_;
+    geometry.seenIn = kept_.solve;
     geometry.status = model->get_cs_Status();
     geometry.initial.assign(values_.begin(), values_.end());
     for (std::size_t i = 0; i < geometry.params.size(); ++i) {
         // Values written back may come back through a conversion: within 1e-12 they stand.
-        const double held = system_.Value(geometry.params[i]);
+        const double held = kept_.system.Value(geometry.params[i]);
         if (Differs(held, geometry.initial[i])) {
-            system_.SetValue(geometry.params[i], geometry.initial[i]);
+            kept_.system.SetValue(geometry.params[i], geometry.initial[i]);
         }
     }
     geometry.fixed = model->getIsFixed();
     for (ParameterId p : geometry.params) {
-        system_.SetFixed(p, geometry.fixed);
+        kept_.system.SetFixed(p, geometry.fixed);
     }
     if (geometry.rows == 0) {
         AddOwnRows(geometry);
@@ -349,7 +304,7 @@ bool Sketch2DSolver::Refresh(Geometry& geometry, QzGeom2d* model) {
 void Sketch2DSolver::AddOwnRows(Geometry& geometry) {
     const auto& p = geometry.params;
     auto add = [&](EquationPtr equation) {
-        system_.AddConstraint(OwnRowId(geometry.group, geometry.rows++), std::move(equation));
+        kept_.system.AddConstraint(OwnRowId(geometry.group, geometry.rows++), std::move(equation));
     };
     if (geometry.shape == Shape::Line && geometry.lineMiddle) {
         AddLineMiddleRow(geometry);
@@ -371,7 +326,7 @@ void Sketch2DSolver::AddOwnRows(Geometry& geometry) {
 // The middle of a line halfway between its ends, as the line's fifth and sixth values.
 void Sketch2DSolver::AddLineMiddleRow(Geometry& geometry) {
     const auto& p = geometry.params;
-    system_.AddConstraint(
+    kept_.system.AddConstraint(
         OwnRowId(geometry.group, geometry.rows++),
         MakeLinearCombination(PointRef::Of(p[4], p[5]),
                               {PointRef::Of(p[0], p[1]), PointRef::Of(p[2], p[3])}, {0.5, 0.5}));
@@ -384,8 +339,9 @@ void Sketch2DSolver::HoldLineMiddle(Geometry& geometry) {
     }
     const auto& p = geometry.params;
     for (int i = 0; i < 2; ++i) {
-        const double middle = (system_.Value(p[i]) + system_.Value(p[2 + i])) / 2.0;
-        geometry.params.push_back(system_.AddParameter(middle, geometry.group, geometry.fixed));
+        const double middle = (kept_.system.Value(p[i]) + kept_.system.Value(p[2 + i])) / 2.0;
+        geometry.params.push_back(
+            kept_.system.AddParameter(middle, geometry.group, geometry.fixed));
         geometry.initial.push_back(middle);
     }
     geometry.lineMiddle = true;
@@ -396,32 +352,32 @@ void Sketch2DSolver::HoldLineMiddle(Geometry& geometry) {
 // constraints are made again on the new one.
 void Sketch2DSolver::Retire(std::unique_ptr<Geometry> geometry) {
     for (ParameterId p : geometry->params) {
-        system_.SetFixed(p, true);
+        kept_.system.SetFixed(p, true);
     }
     for (int row = 0; row < geometry->rows; ++row) {
-        system_.RemoveConstraint(OwnRowId(geometry->group, row));
+        kept_.system.RemoveConstraint(OwnRowId(geometry->group, row));
     }
     geometry->rows = 0;
     geometry->retired = true;
-    byGroup_[geometry->group] = nullptr;
-    retiredGeometries_.push_back(std::move(geometry));
+    kept_.byGroup[geometry->group] = nullptr;
+    kept_.retiredGeometries.push_back(std::move(geometry));
 }
 
 Sketch2DSolver::Geometry* Sketch2DSolver::GeometryOf(QzGeom2d* g) {
     if (g == nullptr) {
         return nullptr;
     }
-    if (auto found = geometries_.find(g->UUID()); found != geometries_.end()) {
+    if (auto found = kept_.geometries.find(g->UUID()); found != kept_.geometries.end()) {
         Geometry& geometry = *found->second;
-        if (geometry.seenIn == solve_) {
+        if (geometry.seenIn == kept_.solve) {
             return &geometry;
         }
         if (Refresh(geometry, g)) {
-            ++seenGeometries_;
+            ++kept_.seenGeometries;
             return &geometry;
         }
         Retire(std::move(found->second));
-        geometries_.erase(found);
+        kept_.geometries.erase(found);
     }
     bool known = false;
     const Shape shape = ShapeOf(g, known);
@@ -439,19 +395,17 @@ Sketch2DSolver::Geometry* Sketch2DSolver::GeometryOf(QzGeom2d* g) {
     }
     std::vector<double> values;
     ValuesOf(g, shape, false, values);
-    const GroupId group = nextGroup_++;
+    const GroupId group = kept_.AddGroup(geometry.get());
     geometry->group = group;
     for (std::size_t i = 0; i < values.size(); ++i) {
         const bool isAngle = shape == Shape::Ellipse && i == 4;
         const double scale = isAngle ? std::max(values[2], 1e-9) : 1.0;
-        geometry->params.push_back(system_.AddParameter(values[i], group, false, scale));
+        geometry->params.push_back(kept_.system.AddParameter(values[i], group, false, scale));
     }
     Geometry* made = geometry.get();
-    byGroup_.resize(group + 1, nullptr);
-    byGroup_[group] = made;
-    geometries_.emplace(g->UUID(), std::move(geometry));
+    kept_.geometries.emplace(g->UUID(), std::move(geometry));
     Refresh(*made, g);
-    ++seenGeometries_;
+    ++kept_.seenGeometries;
     return made;
 }
 
@@ -567,8 +521,8 @@ ParameterId Sketch2DSolver::Root(ParameterId p) {
 
 bool Sketch2DSolver::AlreadyJoined(const PointRef& p, const PointRef& q) {
     const auto have = static_cast<ParameterId>(joined_.size());
-    joined_.resize(system_.ParameterCount());
-    for (ParameterId i = have; i < system_.ParameterCount(); ++i) {
+    joined_.resize(kept_.system.ParameterCount());
+    for (ParameterId i = have; i < kept_.system.ParameterCount(); ++i) {
         joined_[i] = i;
     }
     const ParameterId a = Root(p.c[0]);
@@ -704,8 +658,8 @@ std::unique_ptr<Equation> Sketch2DSolver::EquationFor(QzConstraint2d* constraint
                     return nullptr;
                 }
                 points.push_back(point);
-                drawn.push_back(system_.Value(point.c[0]));
-                drawn.push_back(system_.Value(point.c[1]));
+                drawn.push_back(kept_.system.Value(point.c[0]));
+                drawn.push_back(kept_.system.Value(point.c[1]));
             }
             if (!keepShape) {
                 reference = drawn;
@@ -719,10 +673,10 @@ std::unique_ptr<Equation> Sketch2DSolver::EquationFor(QzConstraint2d* constraint
                                             SetKind::PerAxis};
             const SetKind kind = kinds[param.Type() - QzConstraint2dParam::RigidSet];
             // The anchor: the first point at the two doubles, through fixed parameters.
-            const ParameterId u = system_.AddParameter(DoubleAt(param, 0), kNoGroup, true);
-            const ParameterId v = system_.AddParameter(DoubleAt(param, 1), kNoGroup, true);
-            if (system_.AddConstraint(AnchorId(constraint->UUID()),
-                                      MakeCoincident(points[0], PointRef::Of(u, v))) < 0) {
+            const ParameterId u = kept_.system.AddParameter(DoubleAt(param, 0), kNoGroup, true);
+            const ParameterId v = kept_.system.AddParameter(DoubleAt(param, 1), kNoGroup, true);
+            if (kept_.system.AddConstraint(AnchorId(constraint->UUID()),
+                                           MakeCoincident(points[0], PointRef::Of(u, v))) < 0) {
                 return nullptr;
             }
             if (points.size() == 1) {
@@ -751,11 +705,11 @@ bool Sketch2DSolver::TakeAgain(Taken& taken, const std::vector<QzGeom2d*>* geome
         if (model == nullptr || (geometries != nullptr && model->UUID() != solved->id)) {
             return false;
         }
-        if (solved->seenIn != solve_) {
+        if (solved->seenIn != kept_.solve) {
             if (!Refresh(*solved, model)) {
                 return false;
             }
-            ++seenGeometries_;
+            ++kept_.seenGeometries;
         }
     }
     if (!taken.join) {
@@ -764,9 +718,9 @@ bool Sketch2DSolver::TakeAgain(Taken& taken, const std::vector<QzGeom2d*>* geome
     const bool noEquation = AlreadyJoined(taken.p, taken.q);
     const ConstraintId id = taken.constraint->UUID();
     if (noEquation && !taken.noEquation) {
-        system_.RemoveConstraint(id);
+        kept_.system.RemoveConstraint(id);
     } else if (!noEquation && taken.noEquation &&
-               system_.AddConstraint(id, MakeCoincident(taken.p, taken.q)) < 0) {
+               kept_.system.AddConstraint(id, MakeCoincident(taken.p, taken.q)) < 0) {
         return false;
     }
     taken.noEquation = noEquation;
@@ -774,15 +728,10 @@ bool Sketch2DSolver::TakeAgain(Taken& taken, const std::vector<QzGeom2d*>* geome
 }
 
 void Sketch2DSolver::Forget(ConstraintId id) {
-    system_.RemoveConstraint(id);
-    system_.RemoveConstraint(AnchorId(id));
-    const auto found = taken_.find(id);
-    if (found != taken_.end()) {
-        seenTaken_ -= found->second->seenIn == solve_ ? 1 : 0;
-        newResults_.erase(found->second->constraint);
-        found->second->retired = true;
-        retired_.push_back(std::move(found->second));
-        taken_.erase(found);
+    kept_.system.RemoveConstraint(id);
+    kept_.system.RemoveConstraint(AnchorId(id));
+    if (const Taken* taken = kept_.Retire(id); taken != nullptr) {
+        newResults_.erase(taken->constraint);
     }
 }
 
@@ -794,27 +743,24 @@ int Sketch2DSolver::addConstraintToSolver(QzConstraint2d* constraint) {
     }
     // The sketch hands its constraints over in the same order each time: the previous
     // solve's entry at this place is tried before the lookup.
-    const std::size_t place = order_.size();
+    const std::size_t place = kept_.order.size();
     if (place == 0) {
         links_ = QzEntityLinks::Epoch();
     }
-    Taken* kept = place < previousOrder_.size() ? previousOrder_[place] : nullptr;
+    Taken* kept = place < kept_.previousOrder.size() ? kept_.previousOrder[place] : nullptr;
     // While no entity link changed since the last solve, the same pointer is the same
     // constraint on the same geometries; unchanged properties leave its equation as it was.
     if (kept != nullptr && kept->constraint == constraint && !kept->retired &&
-        previousLinks_ != 0 && previousLinks_ == links_ && kept->seenIn != solve_ &&
+        previousLinks_ != 0 && previousLinks_ == links_ && kept->seenIn != kept_.solve &&
         kept->changes == constraint->PropertyChanges() && TakeAgain(*kept, nullptr)) {
         return TakenAgain(*kept);
     }
     const ConstraintId id = constraint->UUID();
     const std::vector<QzGeom2d*> geometries = constraint->ValidGeometries();
-    if (kept == nullptr || kept->id != id || kept->retired) {
-        const auto found = taken_.find(id);
-        kept = found != taken_.end() ? found->second.get() : nullptr;
-    }
+    kept = kept_.Kept(id);
     if (kept != nullptr) {
         kept->constraint = constraint;
-        if (kept->seenIn != solve_ && kept->type == constraint->Type() &&
+        if (kept->seenIn != kept_.solve && kept->type == constraint->Type() &&
             SameGeometries(kept->geometries, geometries) &&
             SameParam(kept->param, constraint->Params()) &&
             kept->result == constraint->ResultData().DoubleValues() &&
@@ -829,8 +775,8 @@ int Sketch2DSolver::addConstraintToSolver(QzConstraint2d* constraint) {
     taken->id = id;
     std::unique_ptr<Equation> equation = EquationFor(constraint, geometries, *taken);
     if (!taken->noEquation &&
-        (equation == nullptr || system_.AddConstraint(id, std::move(equation)) < 0)) {
-        system_.RemoveConstraint(AnchorId(id));
+        (equation == nullptr || kept_.system.AddConstraint(id, std::move(equation)) < 0)) {
+        kept_.system.RemoveConstraint(AnchorId(id));
         newResults_.erase(constraint);
         return -1;
     }
@@ -843,45 +789,36 @@ int Sketch2DSolver::addConstraintToSolver(QzConstraint2d* constraint) {
         taken->solved.push_back(GeometryOf(HolderOf(g)));
     }
     Taken* made = taken.get();
-    taken_[id] = std::move(taken);
+    kept_.taken[id] = std::move(taken);
     return TakenAgain(*made);
 }
 
 int Sketch2DSolver::TakenAgain(Taken& taken) {
-    taken.seenIn = solve_;
-    ++seenTaken_;
-    order_.push_back(&taken);
     if (!taken.cvIdWritten) {
         newIds_.push_back(&taken);
     }
-    return static_cast<int>(order_.size()) - 1;
+    return kept_.Accept(&taken);
 }
 
 // Constraints not handed over again leave the system; geometries no constraint reached are not
 // followed (they may be gone) and hold still.
 void Sketch2DSolver::DropUnseen() {
-    if (seenTaken_ == taken_.size() && seenGeometries_ == geometries_.size()) {
+    if (kept_.seenTaken == kept_.taken.size() && kept_.seenGeometries == kept_.geometries.size()) {
         return;
     }
-    std::vector<ConstraintId> gone;
-    for (const auto& [id, taken] : taken_) {
-        if (taken->seenIn != solve_) {
-            gone.push_back(id);
-        }
-    }
-    for (ConstraintId id : gone) {
+    for (ConstraintId id : kept_.Unseen()) {
         Forget(id);
     }
-    for (auto& [id, geometry] : geometries_) {
-        if (geometry->seenIn == solve_) {
+    for (auto& [id, geometry] : kept_.geometries) {
+        if (geometry->seenIn == kept_.solve) {
             continue;
         }
         geometry->model = nullptr;
         for (ParameterId p : geometry->params) {
-            system_.SetFixed(p, true);
+            kept_.system.SetFixed(p, true);
         }
         for (int row = 0; row < geometry->rows; ++row) {
-            system_.RemoveConstraint(OwnRowId(geometry->group, row));
+            kept_.system.RemoveConstraint(OwnRowId(geometry->group, row));
         }
         geometry->rows = 0;
     }
@@ -889,7 +826,7 @@ void Sketch2DSolver::DropUnseen() {
 
 bool Sketch2DSolver::Solve() {
     DropUnseen();
-    report_ = system_.Solve();
+    report_ = kept_.system.Solve();
     if (!report_.success) {
         return false;
     }
@@ -899,10 +836,8 @@ bool Sketch2DSolver::Solve() {
 
 void Sketch2DSolver::WriteBack() {
     for (const GroupResult& result : report_.groups) {
-        Geometry* geometry = result.group >= 0 && result.group < std::ssize(byGroup_)
-                                 ? byGroup_[result.group]
-                                 : nullptr;
-        if (geometry == nullptr || geometry->seenIn != solve_) {
+        Geometry* geometry = kept_.Group(result.group);
+        if (geometry == nullptr || geometry->seenIn != kept_.solve) {
             continue;
         }
         QzGeom2d* model = geometry->model;
@@ -918,7 +853,7 @@ void Sketch2DSolver::WriteBack() {
     }
     for (const auto& [constraint, result] : newResults_) {
         constraint->SetResultData(result);
-        Taken& taken = *taken_.at(constraint->UUID());
+        Taken& taken = *kept_.taken.at(constraint->UUID());
         taken.result = result.DoubleValues();
         taken.changes = constraint->PropertyChanges();
     }
@@ -936,8 +871,8 @@ void Sketch2DSolver::WriteBack() {
 
 std::vector<QzConstraint2d*> Sketch2DSolver::ConflictingConstraints() const {
     auto find = [this](ConstraintId id) -> QzConstraint2d* {
-        const auto found = taken_.find(id);
-        return found != taken_.end() ? found->second->constraint : nullptr;
+        const auto found = kept_.taken.find(id);
+        return found != kept_.taken.end() ? found->second->constraint : nullptr;
     };
     return NamedConflicts<QzConstraint2d>(
         report_.conflicting, find, [](QzConstraint2d* constraint) {

@@ -41,6 +41,7 @@
 #include "QzAsmSolver/System.h"
 #include "sketch/QzConstraint2d.h"
 #include "sketch/QzGeom2d.h"
+#include "sketch/SketchSolverGlue.h"
 
 #include <cstdint>
 #include <map>
@@ -94,16 +95,7 @@ private:
     void DropUnseen();
     void WriteBack();
 
-    System system_;
-    std::unordered_map<std::int64_t, std::unique_ptr<Geometry>> geometries_;  // by UUID
-    std::vector<Geometry*> byGroup_;  // by group id; null for none or a retired one
-    GroupId nextGroup_ = 1;
-    std::vector<std::unique_ptr<Geometry>> retiredGeometries_;
-    std::unordered_map<ConstraintId, std::unique_ptr<Taken>> taken_;
-    std::vector<Taken*> order_;          // handed over to this solver, in order
-    std::vector<Taken*> previousOrder_;  // as the previous solver was handed them
-    std::vector<std::unique_ptr<Taken>> retired_;
-    std::uint64_t solve_ = 1;          // this solver's number in the sketch's chain
+    KeptSolverRecords<Geometry, Taken> kept_;
     std::vector<ParameterId> joined_;  // per parameter, the one a join merged it into
     std::map<QzConstraint2d*, QzParam> newResults_;
     std::vector<Taken*> newIds_;  // taken in this solve without their solver id written yet
@@ -112,8 +104,6 @@ private:
     // their first constraint; 0 for none.
     std::uint64_t links_ = 0;
     std::uint64_t previousLinks_ = 0;
-    std::size_t seenTaken_ = 0;  // handed over again to this solver
-    std::size_t seenGeometries_ = 0;
     SolveReport report_;
 };
 

@@ -8,7 +8,8 @@
 
 #include <cmath>
 #include <numbers>
-#include <stdexcept>
+#include <optional>
+#include <utility>
 
 namespace QzAsmSolver {
 
@@ -287,30 +288,164 @@ ConstraintId ExtraId(std::int64_t uuid, std::int64_t k) {
     return -(uuid * kIdsPerEntity + k);
 }
 
+// Whose parameters hold g: a key point the parameters of its curve hold is a view of the curve.
+// A spline's key points on its interior defining points and control points are views of it too;
+// on other curves those kinds are points of their own.
+QzGeom3d* HolderOf(QzGeom3d* g) {
+    if (g == nullptr || g->GetEntityType() != QzEntityType_Point3d) {
+        return g;
+    }
+    auto* point = static_cast<QzPoint3d*>(g);
+    QzCurve3d* curve = point->getRefGeom3d();
+    const QzPoint3dType_e kind = point->getRefType();
+    const bool ofSpline = curve != nullptr && curve->GetEntityType() == QzEntityType_BSpline3d;
+    const bool view =
+        curve != nullptr && ((kind >= QzPoint2d_CurveStart && kind <= QzPoint2d_CurveCenter) ||
+                             (ofSpline && kind != QzPoint2d_Simple));
+    return view ? curve : g;
+}
+
 }  // namespace
 
 struct Sketch3DSolver::Geometry {
-    QzGeom3d* model = nullptr;
+    QzGeom3d* model = nullptr;  // followed only while seen in the current solve
     Shape shape = Shape::Point;
     std::vector<ParameterId> params;
-    std::vector<double> initial;
+    std::vector<double> initial;  // the model's values when the solve began
+    bool fixed = false;
+    std::uint64_t seenIn = 0;  // the last solve that reached it
+    GroupId group = kNoGroup;
     SplineLayout3d layout;
     std::vector<ParameterId> middle;  // a line's middle point, made on first use
+    std::vector<ConstraintId> rows;   // its own equations held in the system
+    bool rowsHeld = false;
+    bool retired = false;
+};
+
+// What a taken constraint was made from, so that handing it over unchanged keeps its equations.
+struct Sketch3DSolver::Taken {
+    QzConstraint3d* constraint = nullptr;
+    QzConstraint3dType_e type = QzConstraint3d_None;
+    std::vector<std::int64_t> geometries;
+    QzConstraint3dParam param;
+    std::vector<double> result;
+    std::vector<Geometry*> solved;  // what each geometry reads: a key point its curve's values
+    std::vector<ConstraintId> equations;
+    std::vector<ParameterId> loose;  // parameters of its own (mirrored tips, the set's anchor)
+    std::optional<QzParam> pending;  // result data still to be written
+    ConstraintId id = 0;
+    bool retired = false;  // forgotten; kept alive while the solver's order lists may name it
+    std::uint64_t seenIn = 0;
+    bool join = false;        // a Coincident of two points
+    bool noEquation = false;  // a join the points already had
+    PointRef p, q;
 };
 
 Sketch3DSolver::Sketch3DSolver() = default;
 Sketch3DSolver::~Sketch3DSolver() = default;
 
-void Sketch3DSolver::TakeOverRecords(const Sketch3DSolver& previous) {
-    system_.TakeOverRecords(previous.system_);
+void Sketch3DSolver::TakeOverRecords(Sketch3DSolver& previous) {
+    kept_.TakeOver(previous.kept_);
+    if (kept_.solve > 1) {
+        // The records came over, not only the system's solve records begun anew.
+        byEquation_ = std::move(previous.byEquation_);
+        previous.byEquation_.clear();
+    }
+}
+
+namespace {
+
+bool FixedAsDrawn(const QzGeom3d* g, Shape shape, const SplineLayout3d& layout) {
+    // A spline taken from B-spline data keeps its shape: written back through its points it
+    // would become their interpolation, which neither is the curve nor undoes to it.
+    return g->getIsFixed() || (shape == Shape::Spline && layout.fromData);
+}
+
+}  // namespace
+
+// Re-reads a kept geometry; false when its layout no longer fits its parameters.
+bool Sketch3DSolver::Refresh(Geometry& geometry, QzGeom3d* model) {
+    Shape shape = Shape::Point;
+    std::vector<double> values;
+    SplineLayout3d layout;
+    if (!ShapeOf(model, shape) || shape != geometry.shape ||
+        !ValuesOf(model, shape, values, layout) || values.size() != geometry.params.size()) {
+        return false;
+    }
+    if (shape == Shape::Spline &&
+        (!layout.SameShape(geometry.layout) || layout.fromData != geometry.layout.fromData)) {
+        return false;
+    }
+    System& system = kept_.system;
+    geometry.model = model;
+    geometry.seenIn = kept_.solve;
+    geometry.initial = std::move(values);
+    if (shape == Shape::Spline) {
+        geometry.layout = std::move(layout);
+    }
+    for (std::size_t i = 0; i < geometry.params.size(); ++i) {
+        // Values written back may come back through a conversion: within 1e-12 they stand.
+        if (ValuesDiffer({system.Value(geometry.params[i])}, {geometry.initial[i]})) {
+            system.SetValue(geometry.params[i], geometry.initial[i]);
+        }
+    }
+    geometry.fixed = FixedAsDrawn(model, shape, geometry.layout);
+    for (ParameterId p : geometry.params) {
+        system.SetFixed(p, geometry.fixed);
+    }
+    for (std::size_t i = 0; i < geometry.middle.size(); ++i) {
+        const double mean = 0.5 * (geometry.initial[i] + geometry.initial[3 + i]);
+        if (ValuesDiffer({system.Value(geometry.middle[i])}, {mean})) {
+            system.SetValue(geometry.middle[i], mean);
+        }
+        system.SetFixed(geometry.middle[i], geometry.fixed);
+    }
+    if (!geometry.rowsHeld) {
+        AddShapeEquations(geometry);
+    }
+    return true;
+}
+
+// The geometry's own equations leave the system and its parameters hold still.
+void Sketch3DSolver::DropOwnEquations(Geometry& geometry) {
+    for (ParameterId p : geometry.params) {
+        kept_.system.SetFixed(p, true);
+    }
+    for (ParameterId p : geometry.middle) {
+        kept_.system.SetFixed(p, true);
+    }
+    for (ConstraintId row : geometry.rows) {
+        kept_.system.RemoveConstraint(row);
+    }
+    geometry.rows.clear();
+    geometry.middle.clear();
+    geometry.rowsHeld = false;
+}
+
+// A geometry that no longer fits its parameters (a spline drawn anew) leaves the system; its
+// constraints are made again on the new one.
+void Sketch3DSolver::Retire(std::unique_ptr<Geometry> geometry) {
+    DropOwnEquations(*geometry);
+    geometry->retired = true;
+    kept_.byGroup[geometry->group] = nullptr;
+    kept_.retiredGeometries.push_back(std::move(geometry));
 }
 
 Sketch3DSolver::Geometry* Sketch3DSolver::GeometryOf(QzGeom3d* g) {
     if (g == nullptr) {
         return nullptr;
     }
-    if (auto found = geometries_.find(g); found != geometries_.end()) {
-        return found->second.get();
+    if (auto found = kept_.geometries.find(g->UUID()); found != kept_.geometries.end()) {
+        Geometry& kept = *found->second;
+        if (kept.seenIn == kept_.solve) {
+            return &kept;
+        }
+        if (Refresh(kept, g)) {
+            ++kept_.seenGeometries;
+            return &kept;
+        }
+        Retire(std::move(found->second));
+        kept_.geometries.erase(found);
     }
     auto geometry = std::make_unique<Geometry>();
     geometry->model = g;
@@ -319,57 +454,60 @@ Sketch3DSolver::Geometry* Sketch3DSolver::GeometryOf(QzGeom3d* g) {
         return nullptr;
     }
     const Shape shape = geometry->shape;
-    // A spline taken from B-spline data keeps its shape: written back through its points it
-    // would become their interpolation, which neither is the curve nor undoes to it.
-    const bool fixed = g->getIsFixed() || (shape == Shape::Spline && geometry->layout.fromData);
+    geometry->fixed = FixedAsDrawn(g, shape, geometry->layout);
+    geometry->seenIn = kept_.solve;
+    geometry->group = kept_.AddGroup(geometry.get());
     const bool conic = IsConic(shape);
     // A unit of a direction parameter moves a conic by about its radius.
     const double size =
         conic ? std::max(std::abs(geometry->initial[IsEllipse(shape) ? 9 : 6]), 1e-9) : 1.0;
     for (std::size_t i = 0; i < geometry->initial.size(); ++i) {
         const bool direction = conic && i >= 3 && i < (IsEllipse(shape) ? 9u : 6u);
-        geometry->params.push_back(
-            system_.AddParameter(geometry->initial[i], g->UUID(), fixed, direction ? size : 1.0));
+        geometry->params.push_back(kept_.system.AddParameter(
+            geometry->initial[i], geometry->group, geometry->fixed, direction ? size : 1.0));
     }
     Geometry* made = geometry.get();
-    geometries_.emplace(g, std::move(geometry));
+    kept_.geometries.emplace(g->UUID(), std::move(geometry));
     AddShapeEquations(*made);
+    ++kept_.seenGeometries;
     return made;
 }
 
-void Sketch3DSolver::AddShapeEquations(const Geometry& geometry) {
+void Sketch3DSolver::AddShapeEquations(Geometry& geometry) {
     const auto& p = geometry.params;
     const std::int64_t uuid = geometry.model->UUID();
+    geometry.rowsHeld = true;
+    auto add = [&](std::int64_t k, EquationPtr equation) {
+        if (kept_.system.AddConstraint(ExtraId(uuid, k), std::move(equation)) >= 0) {
+            geometry.rows.push_back(ExtraId(uuid, k));
+        }
+    };
     switch (geometry.shape) {
         case Shape::Circle:
-            system_.AddConstraint(ExtraId(uuid, 9), MakeUnitLength(P(p, 3)));
+            add(9, MakeUnitLength(P(p, 3)));
             return;
         case Shape::Arc: {
             // The ends on the circle; the middle on it as far from either end, on the side of
             // the arc as drawn.
-            system_.AddConstraint(ExtraId(uuid, 9), MakeUnitLength(P(p, 3)));
+            add(9, MakeUnitLength(P(p, 3)));
             const CurveRef circle = CurveRef::Circle(P(p, 0), P(p, 3), p[6]);
             const PointRef start = P(p, kArcStart), end = P(p, kArcEnd), middle = P(p, kArcMiddle);
-            system_.AddConstraint(ExtraId(uuid, 10), MakePointOnCircle(start, circle));
-            system_.AddConstraint(ExtraId(uuid, 11), MakePointOnCircle(end, circle));
-            system_.AddConstraint(ExtraId(uuid, 12), MakePointOnCircle(middle, circle));
-            system_.AddConstraint(ExtraId(uuid, 13),
-                                  MakeEqualLength({middle, start}, {middle, end}));
+            add(10, MakePointOnCircle(start, circle));
+            add(11, MakePointOnCircle(end, circle));
+            add(12, MakePointOnCircle(middle, circle));
+            add(13, MakeEqualLength({middle, start}, {middle, end}));
             return;
         }
         case Shape::Ellipse:
         case Shape::EllipticArc: {
-            system_.AddConstraint(ExtraId(uuid, 9), MakeUnitLength(P(p, 3)));
-            system_.AddConstraint(ExtraId(uuid, 10), MakeUnitLength(P(p, 6)));
-            system_.AddConstraint(ExtraId(uuid, 11),
-                                  MakePerpendicular(DirectionRef::OfVector(P(p, 3)),
-                                                    DirectionRef::OfVector(P(p, 6))));
+            add(9, MakeUnitLength(P(p, 3)));
+            add(10, MakeUnitLength(P(p, 6)));
+            add(11, MakePerpendicular(DirectionRef::OfVector(P(p, 3)),
+                                      DirectionRef::OfVector(P(p, 6))));
             if (geometry.shape == Shape::EllipticArc) {
                 const CurveRef ellipse = CurveRef::Ellipse(P(p, 0), P(p, 3), P(p, 6), p[9], p[10]);
-                system_.AddConstraint(ExtraId(uuid, 12),
-                                      MakePointOnCurve(P(p, kEllipticStart), ellipse));
-                system_.AddConstraint(ExtraId(uuid, 13),
-                                      MakePointOnCurve(P(p, kEllipticEnd), ellipse));
+                add(12, MakePointOnCurve(P(p, kEllipticStart), ellipse));
+                add(13, MakePointOnCurve(P(p, kEllipticEnd), ellipse));
             }
             return;
         }
@@ -379,7 +517,7 @@ void Sketch3DSolver::AddShapeEquations(const Geometry& geometry) {
             }
             std::int64_t row = kOwnRows;
             for (EquationPtr& equation : geometry.layout.OwnRows(p)) {
-                system_.AddConstraint(ExtraId(uuid, row++), std::move(equation));
+                add(row++, std::move(equation));
             }
             return;
         }
@@ -391,14 +529,16 @@ void Sketch3DSolver::AddShapeEquations(const Geometry& geometry) {
 PointRef Sketch3DSolver::MiddleOf(Geometry& line) {
     if (line.middle.empty()) {
         const auto& p = line.params;
-        const bool fixed = line.model->getIsFixed();
         for (int i = 0; i < 3; ++i) {
             const double value = 0.5 * (line.initial[i] + line.initial[3 + i]);
-            line.middle.push_back(system_.AddParameter(value, kNoGroup, fixed));
+            line.middle.push_back(kept_.system.AddParameter(value, kNoGroup, line.fixed));
         }
-        system_.AddConstraint(
-            ExtraId(line.model->UUID(), 12),
-            MakeLinearCombination(P(line.middle, 0), {P(p, 0), P(p, 3)}, {0.5, 0.5}));
+        const ConstraintId row = ExtraId(line.model->UUID(), 12);
+        if (kept_.system.AddConstraint(
+                row, MakeLinearCombination(P(line.middle, 0), {P(p, 0), P(p, 3)}, {0.5, 0.5})) >=
+            0) {
+            line.rows.push_back(row);
+        }
     }
     return P(line.middle, 0);
 }
@@ -408,15 +548,10 @@ bool Sketch3DSolver::PointOf(QzGeom3d* g, PointRef& point) {
         return false;
     }
     auto* asPoint = static_cast<QzPoint3d*>(g);
-    QzCurve3d* curve = asPoint->getRefGeom3d();
     const QzPoint3dType_e kind = asPoint->getRefType();
-    // A spline's key points on its interior defining points and control points are views of it
-    // too; on other curves those kinds are points of their own.
-    const bool ofSpline = curve != nullptr && curve->GetEntityType() == QzEntityType_BSpline3d;
-    const bool view =
-        curve != nullptr && ((kind >= QzPoint2d_CurveStart && kind <= QzPoint2d_CurveCenter) ||
-                             (ofSpline && kind != QzPoint2d_Simple));
-    Geometry* geometry = GeometryOf(view ? curve : g);
+    QzGeom3d* holder = HolderOf(g);
+    const bool view = holder != g;
+    Geometry* geometry = GeometryOf(holder);
     if (geometry == nullptr) {
         return false;
     }
@@ -539,7 +674,8 @@ bool Sketch3DSolver::DirectionOf(QzGeom3d* g, DirectionRef& direction) {
     return true;
 }
 
-Equations Sketch3DSolver::CoincidentEquations(QzGeom3d* a, QzGeom3d* b, bool& noEquation) {
+// A join of two points records them on taken (null where the caller keeps no record).
+Equations Sketch3DSolver::CoincidentEquations(QzGeom3d* a, QzGeom3d* b, Taken* taken) {
     PointRef p, q;
     LineRef la, lb;
     CurveRef cb;
@@ -552,8 +688,14 @@ Equations Sketch3DSolver::CoincidentEquations(QzGeom3d* a, QzGeom3d* b, bool& no
         return {};
     }
     if (PointOf(b, q)) {
-        noEquation = joins_.AlreadyJoined(p, q);
-        return noEquation ? Equations{} : One(MakeCoincident(p, q));
+        if (taken == nullptr) {
+            return One(MakeCoincident(p, q));
+        }
+        taken->join = true;
+        taken->p = p;
+        taken->q = q;
+        taken->noEquation = joins_.AlreadyJoined(p, q);
+        return taken->noEquation ? Equations{} : One(MakeCoincident(p, q));
     }
     if (LineOf(b, lb)) {
         return One(MakePointOnLine(p, lb));
@@ -571,9 +713,8 @@ Equations Sketch3DSolver::ConcentricEquations(QzGeom3d* a, QzGeom3d* b) {
     if (!LineOf(a, la)) {
         return CentreOf(a, p) && CentreOf(b, q) ? One(MakeCoincident(p, q)) : Equations{};
     }
-    bool unused = false;
     if (b != nullptr && b->GetEntityType() == QzEntityType_Line3d) {
-        return CoincidentEquations(a, b, unused);
+        return CoincidentEquations(a, b, nullptr);
     }
     if (!CentreOf(b, q)) {
         return {};
@@ -640,7 +781,8 @@ Equations Sketch3DSolver::SymmetricEquations(QzGeom3d* axis, QzGeom3d* a, QzGeom
 void Sketch3DSolver::MirroredDirection(const Geometry& a, const Geometry& b, int at,
                                        const LineRef& mirror, Equations& equations) {
     auto value = [this](const PointRef& p) {
-        return V3(system_.Value(p.c[0]), system_.Value(p.c[1]), system_.Value(p.c[2]));
+        return V3(kept_.system.Value(p.c[0]), kept_.system.Value(p.c[1]),
+                  kept_.system.Value(p.c[2]));
     };
     const PointRef centreA = P(a.params, 0), centreB = P(b.params, 0);
     const PointRef vectorA = P(a.params, at), vectorB = P(b.params, at);
@@ -652,8 +794,8 @@ void Sketch3DSolver::MirroredDirection(const Geometry& a, const Geometry& b, int
     auto tip = [&](const PointRef& centre, const PointRef& vector, double scale) {
         const V3 at = value(centre) + value(vector) * scale;
         const PointRef made =
-            PointRef::Of(system_.AddParameter(at.X()), system_.AddParameter(at.Y()),
-                         system_.AddParameter(at.Z()));
+            PointRef::Of(LooseParameter(at.X(), false), LooseParameter(at.Y(), false),
+                         LooseParameter(at.Z(), false));
         equations.push_back(MakeLinearCombination(made, {centre, vector}, {1.0, scale}));
         return made;
     };
@@ -713,7 +855,7 @@ Equations Sketch3DSolver::GeometrySetEquations(QzConstraint3d* constraint) {
         }
         points.push_back(point);
         for (int i = 0; i < 3; ++i) {
-            drawn.push_back(system_.Value(point.c[i]));
+            drawn.push_back(kept_.system.Value(point.c[i]));
         }
     }
     if (points.empty()) {
@@ -736,16 +878,16 @@ Equations Sketch3DSolver::GeometrySetEquations(QzConstraint3d* constraint) {
     }
     if (param.DoubleValues().size() >= 3) {
         // The anchor: the first point at the three doubles, through fixed parameters.
-        const ParameterId x = system_.AddParameter(DoubleAt(param, 0), kNoGroup, true);
-        const ParameterId y = system_.AddParameter(DoubleAt(param, 1), kNoGroup, true);
-        const ParameterId z = system_.AddParameter(DoubleAt(param, 2), kNoGroup, true);
+        const ParameterId x = LooseParameter(DoubleAt(param, 0), true);
+        const ParameterId y = LooseParameter(DoubleAt(param, 1), true);
+        const ParameterId z = LooseParameter(DoubleAt(param, 2), true);
         equations.push_back(MakeCoincident(points[0], PointRef::Of(x, y, z)));
     }
     return All(std::move(equations));
 }
 
-Equations Sketch3DSolver::EquationsFor(QzConstraint3d* constraint, bool& noEquation) {
-    noEquation = false;
+Equations Sketch3DSolver::EquationsFor(QzConstraint3d* constraint, Taken& taken) {
+    taken.noEquation = false;
     const std::vector<QzGeom3d*> g = constraint->ValidGeometries();
     const QzConstraint3dParam& param = constraint->Params();
     QzGeom3d* a = g.empty() ? nullptr : g[0];
@@ -756,7 +898,7 @@ Equations Sketch3DSolver::EquationsFor(QzConstraint3d* constraint, bool& noEquat
     DirectionRef da, db;
     switch (constraint->Type()) {
         case QzConstraint3d_Coincident:
-            return CoincidentEquations(a, b, noEquation);
+            return CoincidentEquations(a, b, &taken);
         case QzConstraint3d_Concentric:
             return ConcentricEquations(a, b);
         case QzConstraint3d_Tangent:
@@ -813,43 +955,146 @@ Equations Sketch3DSolver::EquationsFor(QzConstraint3d* constraint, bool& noEquat
     }
 }
 
+ParameterId Sketch3DSolver::LooseParameter(double value, bool fixed) {
+    const ParameterId made = kept_.system.AddParameter(value, kNoGroup, fixed);
+    loose_.push_back(made);
+    return made;
+}
+
+// A constraint handed over as it was keeps its equations; a join is asked again whether its
+// points are already one, since the joins before it may have changed.
+bool Sketch3DSolver::TakeAgain(Taken& taken, const std::vector<QzGeom3d*>& geometries) {
+    for (std::size_t i = 0; i < geometries.size(); ++i) {
+        Geometry* solved = taken.solved[i];
+        if (solved == nullptr || solved->retired) {
+            return false;
+        }
+        if (solved->seenIn != kept_.solve) {
+            // What no longer fits is made again with the constraint.
+            if (!Refresh(*solved, HolderOf(geometries[i]))) {
+                return false;
+            }
+            ++kept_.seenGeometries;
+        }
+    }
+    if (taken.pending) {
+        newResults_[taken.constraint] = *taken.pending;
+    }
+    if (!taken.join) {
+        return true;
+    }
+    const bool noEquation = joins_.AlreadyJoined(taken.p, taken.q);
+    if (noEquation && !taken.noEquation) {
+        kept_.system.RemoveConstraint(taken.id);
+    } else if (!noEquation && taken.noEquation &&
+               kept_.system.AddConstraint(taken.id, MakeCoincident(taken.p, taken.q)) < 0) {
+        return false;
+    }
+    taken.noEquation = noEquation;
+    return true;
+}
+
+void Sketch3DSolver::Forget(ConstraintId id) {
+    Taken* taken = kept_.Retire(id);
+    if (taken == nullptr) {
+        return;
+    }
+    for (ConstraintId equation : taken->equations) {
+        kept_.system.RemoveConstraint(equation);
+        byEquation_.erase(equation);
+    }
+    for (ParameterId p : taken->loose) {
+        kept_.system.SetFixed(p, true);
+    }
+    newResults_.erase(taken->constraint);
+}
+
 int Sketch3DSolver::addConstraintToSolver(QzConstraint3d* constraint) {
     if (constraint == nullptr) {
         return -1;
     }
-    bool noEquation = false;
-    Equations equations = EquationsFor(constraint, noEquation);
     const ConstraintId id = constraint->UUID();
-    if (noEquation) {
-        constraints_[id] = constraint;
-        taken_.push_back(constraint);
-        return static_cast<int>(taken_.size()) - 1;
+    const std::vector<QzGeom3d*> geometries = constraint->ValidGeometries();
+    if (Taken* kept = kept_.Kept(id); kept != nullptr) {
+        kept->constraint = constraint;
+        if (kept->seenIn != kept_.solve && kept->type == constraint->Type() &&
+            SameGeometries(kept->geometries, geometries) &&
+            SameParam(kept->param, constraint->Params()) &&
+            kept->result == constraint->ResultData().DoubleValues() &&
+            TakeAgain(*kept, geometries)) {
+            return kept_.Accept(kept);
+        }
+        Forget(id);
     }
-    if (equations.empty()) {
+    auto taken = std::make_unique<Taken>();
+    taken->constraint = constraint;
+    taken->id = id;
+    loose_.clear();
+    Equations equations = EquationsFor(constraint, *taken);
+    taken->loose = std::exchange(loose_, {});
+    auto refuse = [&] {
+        for (ConstraintId added : taken->equations) {
+            kept_.system.RemoveConstraint(added);
+        }
+        for (ParameterId p : taken->loose) {
+            kept_.system.SetFixed(p, true);
+        }
         newResults_.erase(constraint);
         return -1;
+    };
+    if (taken->join) {
+        taken->equations.push_back(id);
     }
-    std::vector<ConstraintId> added;
+    if (!taken->noEquation && equations.empty()) {
+        return refuse();
+    }
     for (std::size_t i = 0; i < equations.size(); ++i) {
         const ConstraintId equationId = i == 0 ? id : ExtraId(id, static_cast<int>(i));
-        if (system_.AddConstraint(equationId, std::move(equations[i])) < 0) {
-            // The system has no way to take an equation back: a partly added constraint would
-            // bind without being named, so refusing it is only safe for the first equation.
-            if (!added.empty()) {
-                throw std::runtime_error("constraint taken in part");
-            }
-            newResults_.erase(constraint);
-            return -1;
+        if (kept_.system.AddConstraint(equationId, std::move(equations[i])) < 0) {
+            return refuse();  // a constraint binds whole or not at all
         }
-        added.push_back(equationId);
-        constraints_[equationId] = constraint;
+        if (!taken->join) {
+            taken->equations.push_back(equationId);
+        }
     }
-    taken_.push_back(constraint);
-    return static_cast<int>(taken_.size()) - 1;
+    taken->type = constraint->Type();
+    taken->geometries = IdsOf(geometries);
+    taken->param = constraint->Params();
+    taken->result = constraint->ResultData().DoubleValues();
+    if (const auto found = newResults_.find(constraint); found != newResults_.end()) {
+        taken->pending = found->second;
+    }
+    for (QzGeom3d* g : geometries) {
+        taken->solved.push_back(GeometryOf(HolderOf(g)));
+    }
+    for (ConstraintId equation : taken->equations) {
+        byEquation_[equation] = taken.get();
+    }
+    Taken* made = taken.get();
+    kept_.taken[id] = std::move(taken);
+    return kept_.Accept(made);
+}
+
+// Constraints not handed over again leave the system; geometries no constraint reached are not
+// followed (they may be gone) and hold still.
+void Sketch3DSolver::DropUnseen() {
+    if (kept_.seenTaken == kept_.taken.size() && kept_.seenGeometries == kept_.geometries.size()) {
+        return;
+    }
+    for (ConstraintId id : kept_.Unseen()) {
+        Forget(id);
+    }
+    for (auto& [uuid, geometry] : kept_.geometries) {
+        if (geometry->seenIn != kept_.solve) {
+            geometry->model = nullptr;
+            DropOwnEquations(*geometry);
+        }
+    }
 }
 
 bool Sketch3DSolver::Solve() {
-    report_ = system_.Solve();
+    DropUnseen();
+    report_ = kept_.system.Solve();
     if (!report_.success) {
         return false;
     }
@@ -859,19 +1104,22 @@ bool Sketch3DSolver::Solve() {
 
 void Sketch3DSolver::WriteBack() {
     WriteSolvedGroups<QzGeom3d_CS_Status>(
-        report_, geometries_,
+        report_, kept_,
         [](QzGeom3d* model, const Geometry& geometry, const std::vector<double>& values) {
             WriteValues(model, geometry.shape, geometry.layout, values);
         });
     for (const auto& [constraint, result] : newResults_) {
         constraint->SetResultData(result);
+        Taken& taken = *kept_.taken.at(constraint->UUID());
+        taken.result = result.DoubleValues();
+        taken.pending.reset();
     }
 }
 
 std::vector<QzConstraint3d*> Sketch3DSolver::ConflictingConstraints() const {
     auto find = [this](ConstraintId id) -> QzConstraint3d* {
-        const auto found = constraints_.find(id);
-        return found != constraints_.end() ? found->second : nullptr;
+        const auto found = byEquation_.find(id);
+        return found != byEquation_.end() ? found->second->constraint : nullptr;
     };
     return NamedConflicts<QzConstraint3d>(
         report_.conflicting, find, [](QzConstraint3d* constraint) {

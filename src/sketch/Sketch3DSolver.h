@@ -59,6 +59,12 @@
 // Pattern and KinematicPair belong to the assembly solver and are refused, as is the key point
 // the parameters do not hold (an elliptical arc's middle).
 // cs status: 1 no freedom left, 2 held by redundant constraints, 0 freedom left.
+//
+// A solver takes over the system of the solver before it: a constraint handed over again with
+// the same kind, geometries, parameter and result data keeps its equations, a geometry whose
+// values did not change keeps its parameters, one whose layout changed (a spline of another pole
+// count, another kind) gets new parameters and own equations with its constraints made anew,
+// and the components nothing touched are neither iterated nor written.
 #pragma once
 
 #include "QzAsmSolver/System.h"
@@ -69,6 +75,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace QzAsmSolver {
@@ -80,9 +87,9 @@ public:
     Sketch3DSolver(const Sketch3DSolver&) = delete;
     Sketch3DSolver& operator=(const Sketch3DSolver&) = delete;
 
-    // The records of the previous solve: components found unchanged are neither iterated nor
-    // written.
-    void TakeOverRecords(const Sketch3DSolver& previous);
+    // Takes over the previous solver's system, equations and geometries (previous is left
+    // empty); components found unchanged are neither iterated nor written.
+    void TakeOverRecords(Sketch3DSolver& previous);
     // Takes one constraint; its index, or -1 for a constraint the solver cannot take.
     int addConstraintToSolver(QzConstraint3d* constraint);
     // Solves every taken constraint; on success writes the geometries whose values changed,
@@ -95,9 +102,13 @@ public:
     std::vector<QzConstraint3d*> ConflictingConstraints() const;
 
     struct Geometry;
+    struct Taken;
 
 private:
     Geometry* GeometryOf(QzGeom3d* geometry);
+    bool Refresh(Geometry& geometry, QzGeom3d* model);
+    void Retire(std::unique_ptr<Geometry> geometry);
+    void DropOwnEquations(Geometry& geometry);
     bool PointOf(QzGeom3d* geometry, PointRef& point);
     bool LineOf(QzGeom3d* geometry, LineRef& line);
     bool CurveOf(QzGeom3d* geometry, CurveRef& curve);
@@ -105,12 +116,12 @@ private:
     bool DirectionOf(QzGeom3d* geometry, DirectionRef& direction);
     PointRef MiddleOf(Geometry& line);
     // Adds the geometry's own equations (unit normals, arc ends on the circle).
-    void AddShapeEquations(const Geometry& geometry);
-    // The equations of a constraint, main one first; empty with noEquation for a repeated join.
-    std::vector<std::unique_ptr<Equation>> EquationsFor(QzConstraint3d* constraint,
-                                                        bool& noEquation);
+    void AddShapeEquations(Geometry& geometry);
+    // The equations of a constraint, main one first; empty with taken.noEquation for a
+    // repeated join.
+    std::vector<std::unique_ptr<Equation>> EquationsFor(QzConstraint3d* constraint, Taken& taken);
     std::vector<std::unique_ptr<Equation>> CoincidentEquations(QzGeom3d* a, QzGeom3d* b,
-                                                               bool& noEquation);
+                                                               Taken* taken);
     std::vector<std::unique_ptr<Equation>> ConcentricEquations(QzGeom3d* a, QzGeom3d* b);
     std::vector<std::unique_ptr<Equation>> SymmetricEquations(QzGeom3d* axis, QzGeom3d* a,
                                                               QzGeom3d* b);
@@ -119,12 +130,15 @@ private:
     std::vector<std::unique_ptr<Equation>> CurvePropertyEquations(QzGeom3d* a, QzGeom3d* b,
                                                                   const QzConstraint3dParam& p);
     std::vector<std::unique_ptr<Equation>> GeometrySetEquations(QzConstraint3d* constraint);
+    ParameterId LooseParameter(double value, bool fixed);
+    bool TakeAgain(Taken& taken, const std::vector<QzGeom3d*>& geometries);
+    void Forget(ConstraintId id);
+    void DropUnseen();
     void WriteBack();
 
-    System system_;
-    std::map<QzGeom3d*, std::unique_ptr<Geometry>> geometries_;
-    std::map<ConstraintId, QzConstraint3d*> constraints_;
-    std::vector<QzConstraint3d*> taken_;
+    KeptSolverRecords<Geometry, Taken> kept_;
+    std::unordered_map<ConstraintId, Taken*> byEquation_;
+    std::vector<ParameterId> loose_;  // made for the constraint being taken (tips, anchors)
     PointJoins joins_;
     std::map<QzConstraint3d*, QzParam> newResults_;
     SolveReport report_;

@@ -1,12 +1,14 @@
 // What the 2D and 3D sketch solvers share around the solver core: joins of coincident points
 // (a repeated join adds no equation), a spline held by its poles with its defining points tied
 // to them, the write-back of the groups a solve changed, the cs status of a group and the
-// conflicting constraints named to the user. Nothing here fails: a spline the solver cannot
-// hold has a layout without poles.
+// conflicting constraints named to the user, and the records a solver keeps so that the next one
+// takes over its system. Nothing here fails: a spline the solver cannot hold has a layout without
+// poles.
 #pragma once
 
 #include "QzAsmSolver/Equations.h"
 #include "QzAsmSolver/SolverTypes.h"
+#include "QzAsmSolver/System.h"
 #include "sketch/QzGeom2d.h"
 #include "sketch/QzSplineOf.h"
 
@@ -20,6 +22,7 @@
 #include <memory>
 #include <set>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -308,23 +311,20 @@ private:
 };
 
 // Writes the groups the solve changed through write(model, geometry, values), skipping fixed
-// geometry and values that did not move, and sets every reported geometry's cs status where it
-// differs. Geometries maps each model geometry to a record with `initial` values.
-template <class Status, class Geometries, class Write>
-void WriteSolvedGroups(const SolveReport& report, const Geometries& geometries, Write write) {
-    std::map<GroupId, const GroupResult*> results;
+// geometry, values that did not move and geometries no constraint of this solve reached, and
+// sets every reported geometry's cs status where it differs. Each geometry record has `model`,
+// `fixed`, `initial` and `seenIn`.
+template <class Status, class Records, class Write>
+void WriteSolvedGroups(const SolveReport& report, const Records& records, Write write) {
     for (const GroupResult& result : report.groups) {
-        results[result.group] = &result;
-    }
-    for (const auto& [model, geometry] : geometries) {
-        const auto found = results.find(model->UUID());
-        if (found == results.end()) {
+        const auto* found = records.Group(result.group);
+        if (found == nullptr || found->seenIn != records.solve) {
             continue;
         }
-        const GroupResult& result = *found->second;
-        if (!model->getIsFixed() && result.changed &&
-            ValuesDiffer(result.values, geometry->initial)) {
-            write(model, *geometry, result.values);
+        const auto& geometry = *found;
+        auto* model = geometry.model;
+        if (!geometry.fixed && result.changed && ValuesDiffer(result.values, geometry.initial)) {
+            write(model, geometry, result.values);
         }
         const Status status = CsStatusOf<Status>(result.status);
         if (model->get_cs_Status() != status) {
@@ -332,6 +332,140 @@ void WriteSolvedGroups(const SolveReport& report, const Geometries& geometries, 
         }
     }
 }
+
+template <class Param>
+bool SameParam(const Param& a, const Param& b) {
+    return a.Type() == b.Type() && a.IntValues() == b.IntValues() &&
+           a.DoubleValues() == b.DoubleValues();
+}
+
+template <class Geom>
+std::vector<std::int64_t> IdsOf(const std::vector<Geom*>& geometries) {
+    std::vector<std::int64_t> ids;
+    ids.reserve(geometries.size());
+    for (const Geom* g : geometries) {
+        ids.push_back(g->UUID());
+    }
+    return ids;
+}
+
+template <class Geom>
+bool SameGeometries(const std::vector<std::int64_t>& ids, const std::vector<Geom*>& geometries) {
+    if (ids.size() != geometries.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (ids[i] != geometries[i]->UUID()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// What a sketch solver keeps for the next one: the system, its geometry records (by UUID and by
+// parameter group) and its taken constraints (by id and in the order the sketch handed them
+// over). Records that no longer fit are retired, not freed, while an order list may name them.
+// A Taken record has `id`, `retired` and `seenIn`.
+template <class Geometry, class Taken>
+struct KeptSolverRecords {
+    System system;
+    std::unordered_map<std::int64_t, std::unique_ptr<Geometry>> geometries;  // by UUID
+    std::vector<Geometry*> byGroup;  // by group id; null for none or a retired one
+    GroupId nextGroup = 1;
+    std::vector<std::unique_ptr<Geometry>> retiredGeometries;
+    std::unordered_map<ConstraintId, std::unique_ptr<Taken>> taken;
+    std::vector<Taken*> order;          // handed over to this solver, in order
+    std::vector<Taken*> previousOrder;  // as the previous solver was handed them
+    std::vector<std::unique_ptr<Taken>> retired;
+    std::uint64_t solve = 1;    // this solver's number in the sketch's chain
+    std::size_t seenTaken = 0;  // handed over again to this solver
+    std::size_t seenGeometries = 0;
+
+    // Takes over the previous solver's records (previous is left empty). A system that has shed
+    // more constraints than it holds is begun anew from the previous one's solve records.
+    void TakeOver(KeptSolverRecords& previous) {
+        if (previous.system.RemovedCount() >
+            std::max(64, static_cast<int>(previous.taken.size()))) {
+            system.TakeOverRecords(previous.system);
+            return;
+        }
+        system = std::exchange(previous.system, System());
+        geometries = std::move(previous.geometries);
+        byGroup = std::move(previous.byGroup);
+        nextGroup = previous.nextGroup;
+        taken = std::move(previous.taken);
+        previous.geometries.clear();
+        previous.byGroup.clear();
+        previous.taken.clear();
+        previousOrder = std::move(previous.order);
+        previous.order.clear();
+        // Entries forgotten late in the previous solve die with it.
+        std::erase_if(previousOrder, [](const Taken* t) { return t->retired; });
+        solve = previous.solve + 1;
+    }
+
+    // A new group of parameters for geometry.
+    GroupId AddGroup(Geometry* geometry) {
+        const GroupId group = nextGroup++;
+        byGroup.resize(static_cast<std::size_t>(group) + 1, nullptr);
+        byGroup[group] = geometry;
+        return group;
+    }
+
+    Geometry* Group(GroupId group) const {
+        return group >= 0 && group < std::ssize(byGroup) ? byGroup[group] : nullptr;
+    }
+
+    // The record of the constraint handed over at the next place of the order: the sketch hands
+    // its constraints over in the same order each time, so the previous solve's entry at this
+    // place is tried before the lookup. Null for a constraint not taken before.
+    Taken* Kept(ConstraintId id) {
+        const std::size_t place = order.size();
+        Taken* kept = place < previousOrder.size() ? previousOrder[place] : nullptr;
+        if (kept == nullptr || kept->id != id || kept->retired) {
+            const auto found = taken.find(id);
+            kept = found != taken.end() ? found->second.get() : nullptr;
+        }
+        return kept;
+    }
+
+    // The index of a constraint handed over in this solve.
+    int Accept(Taken* t) {
+        t->seenIn = solve;
+        ++seenTaken;
+        order.push_back(t);
+        return static_cast<int>(order.size()) - 1;
+    }
+
+    // Takes the record out of the kept ones; answers it (null for an id not taken) so that the
+    // caller takes its equations out.
+    Taken* Retire(ConstraintId id) {
+        const auto found = taken.find(id);
+        if (found == taken.end()) {
+            return nullptr;
+        }
+        Taken* t = found->second.get();
+        seenTaken -= t->seenIn == solve ? 1 : 0;
+        t->retired = true;
+        retired.push_back(std::move(found->second));
+        taken.erase(found);
+        return t;
+    }
+
+    // The ids of the constraints not handed over to this solver.
+    std::vector<ConstraintId> Unseen() const {
+        std::vector<ConstraintId> gone;
+        if (seenTaken == taken.size()) {
+            return gone;
+        }
+        for (const auto& [id, t] : taken) {
+            if (t->seenIn != solve) {
+                gone.push_back(id);
+            }
+        }
+        return gone;
+    }
+};
 
 // The constraints of the smallest unsatisfied set, each once, found by find(id) (null for an id
 // of no constraint); isJoin tells the Coincident joins of two points, which take part in every

@@ -30,6 +30,7 @@
 #include <functional>
 #include <memory>
 #include <numbers>
+#include <type_traits>
 
 namespace {
 
@@ -938,6 +939,183 @@ TEST_F(Sketch3dSolveTest, SplinesFromDataAreRefusedWhenRationalAndOtherwiseKeepT
     EXPECT_EQ(taken->getBCurve()->ControlPoints(), poles);
     EXPECT_EQ(taken->getPoints(), points);
     EXPECT_TRUE(taken->ModifiedFromInterpolating());
+}
+
+// Every drawn value of the sketch's curves and points, in drawing order.
+std::vector<double> DrawnValues(const QzProfile3d* profile) {
+    std::vector<double> values;
+    auto append = [&values](const P3& p) {
+        values.insert(values.end(), {p.X(), p.Y(), p.Z()});
+    };
+    for (QzGeom3d* g : profile->getValidElements()) {
+        if (auto* line = dynamic_cast<QzLine3d*>(g)) {
+            append(line->getStartPoint());
+            append(line->getEndPoint());
+        } else if (auto* spline = dynamic_cast<QzBSpline3d*>(g)) {
+            for (const P3& p : spline->getPoints()) {
+                append(p);
+            }
+        } else if (auto* point = dynamic_cast<QzPoint3d*>(g)) {
+            append(point->getPosition(false));
+        }
+    }
+    return values;
+}
+
+QzConstraint3dParam AxisDistance(int mode, double value) {
+    QzConstraint3dParam param;
+    param.SetIValue(mode, 0);
+    param.SetDValue(value, 0);
+    return param;
+}
+
+// A solver kept from solve to solve follows each edit: each row draws two chains of lines (one
+// ending in a spline) fixed at their first points, solves, edits and solves again with the kept
+// solver; the result is then undone and solved by a fresh solver, which must find the same points.
+TEST_F(Sketch3dSolveTest, KeptSolverFollowsEditsAndMatchesAFreshSolve) {
+    // The rows reach the fixture's helpers through the test itself.
+    using Self = std::remove_reference_t<decltype(*this)>;
+    struct World {
+        QzLine3d* first = nullptr;
+        QzLine3d* second = nullptr;
+        QzLine3d* other = nullptr;
+        QzBSpline3d* spline = nullptr;
+        QzConstraint3d* dy = nullptr;
+        QzConstraint3d* dz = nullptr;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Self&, World&)> edit;
+        // Components the kept solve iterates; -1 where a fixed value moved, which the core
+        // answers by solving every component again. A failed solve leaves no records to reuse.
+        int iterated;
+    };
+    const std::vector<Case> cases{
+        {"a corner dragged", [](Self&, World& w) { w.second->setEndPoint(P3(1.6, 2.0, 0.9)); }, 1},
+        {"a distance changed", [](Self&, World& w) { w.dy->SetParams(AxisDistance(2, 0.8)); }, 1},
+        {"a constraint removed",
+         [](Self& t, World& w) {
+             ASSERT_TRUE(t.sketch->removeConstraint(w.dz, true));
+             w.second->setEndPoint(P3(1.4, 1.6, 0.9));
+         },
+         1},
+        {"a constraint added across the chains",
+         [](Self& t, World& w) {
+             t.Add(QzConstraint3d_Distance, {t.End(w.other), t.End(w.second)},
+                   QzConstraint3dParam(3.0));
+         },
+         1},
+        {"the spline drawn with more points",
+         [](Self&, World& w) {
+             std::vector<P3> points = w.spline->getPoints();
+             points.push_back(points.back() + V3(0.5, 0.4, 0.3));
+             ASSERT_TRUE(w.spline->setPoints(points, true));
+             w.second->setEndPoint(P3(1.5, 1.4, 0.5));
+         },
+         1},
+        {"a line fixed where it was dragged",
+         [](Self&, World& w) {
+             w.other->setEndPoint(P3(6.5, 0, 0));
+             w.other->setIsFixed(true);
+         },
+         -1},
+        {"a failed solve, then its conflict removed",
+         [](Self& t, World& w) {
+             QzConstraint3d* conflict =
+                 t.Add(QzConstraint3d_Distance, {t.Start(w.first), t.End(w.first)},
+                       QzConstraint3dParam(7.0));
+             w.second->setEndPoint(P3(1.6, 2.0, 0.9));
+             EXPECT_DOCUMENT_UNCHANGED(*t.part, EXPECT_FALSE(t.sketch->SolveSketch()));
+             ASSERT_TRUE(t.sketch->removeConstraint(conflict, true));
+         },
+         2},
+        {"a solved drag undone",
+         [](Self& t, World& w) {
+             t.part->BeginTransaction("drag");
+             w.second->setEndPoint(P3(1.6, 2.0, 0.9));
+             ASSERT_TRUE(t.sketch->SolveSketch());
+             t.part->EndTransaction();
+             ASSERT_TRUE(t.part->Undo());
+             w.other->setEndPoint(P3(5.5, 0.5, 0.5));
+         },
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewSketch();
+        World w;
+        QzPoint3d* origin = Fixed(P3(0, 0, 0));
+        w.first = Line(P3(0, 0, 0), P3(1.1, 0.1, -0.1));
+        w.second = Line(P3(1, 0.5, 0.2), P3(1.2, 1.4, 0.3));
+        w.spline = Draw(
+            new QzBSpline3d({P3(1.3, 1.5, 0.6), P3(2, 2, 1), P3(3, 1.5, 1.2)}, 2, false, nullptr));
+        Add(QzConstraint3d_Coincident, {Start(w.first), origin});
+        Add(QzConstraint3d_Coincident, {End(w.first), Start(w.second)});
+        Add(QzConstraint3d_Coincident, {End(w.second), Start(w.spline)});
+        Add(QzConstraint3d_Distance, {Start(w.first), End(w.first)}, AxisDistance(1, 1.0));
+        Add(QzConstraint3d_Distance, {Start(w.first), End(w.first)}, AxisDistance(2, 0.5));
+        Add(QzConstraint3d_Distance, {Start(w.first), End(w.first)}, AxisDistance(3, 0.2));
+        Add(QzConstraint3d_Distance, {Start(w.second), End(w.second)}, AxisDistance(1, 0.3));
+        w.dy = Add(QzConstraint3d_Distance, {Start(w.second), End(w.second)}, AxisDistance(2, 1.0));
+        w.dz = Add(QzConstraint3d_Distance, {Start(w.second), End(w.second)}, AxisDistance(3, 0.4));
+        QzPoint3d* anchor = Fixed(P3(5, 0, 0));
+        w.other = Line(P3(5, 0, 0), P3(6, 1, 1));
+        Add(QzConstraint3d_Coincident, {Start(w.other), anchor});
+        Add(QzConstraint3d_Distance, {Start(w.other), End(w.other)}, QzConstraint3dParam(1.5));
+        ASSERT_TRUE(sketch->SolveSketch());
+
+        c.edit(*this, w);
+        if (HasFailure()) {
+            continue;
+        }
+        part->BeginTransaction("kept solve");
+        ASSERT_TRUE(sketch->SolveSketch());
+        part->EndTransaction();
+        if (c.iterated >= 0) {
+            EXPECT_EQ(sketch->Solver()->LastReport().componentsIterated, c.iterated);
+        }
+        const std::vector<double> kept = DrawnValues(profile);
+
+        ASSERT_TRUE(part->Undo());
+        QzAsmSolver::Sketch3DSolver fresh;
+        for (QzConstraint3d* constraint : sketch->getValidConstraints()) {
+            fresh.addConstraintToSolver(constraint);
+        }
+        ASSERT_TRUE(fresh.Solve());
+        const std::vector<double> solvedAfresh = DrawnValues(profile);
+        ASSERT_EQ(kept.size(), solvedAfresh.size());
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            EXPECT_NEAR(kept[i], solvedAfresh[i], 1e-9) << "value " << i;
+        }
+    }
+}
+
+// A kept system that has shed more constraints than it holds is begun anew: the conflicts of
+// the next failed solve are still named from the constraints of that solve.
+TEST_F(Sketch3dSolveTest, KeptSolverBegunAnewAfterManyRemovalsStillNamesItsConflicts) {
+    QzPoint3d* origin = Fixed(P3(0, 0, 0));
+    QzLine3d* line = Line(P3(0, 0, 0), P3(1, 0.2, 0.1));
+    Add(QzConstraint3d_Coincident, {Start(line), origin});
+    for (int i = 0; i < 70; ++i) {
+        QzConstraint3d* distance = Add(QzConstraint3d_Distance, {Start(line), End(line)},
+                                       QzConstraint3dParam(1.0 + 0.01 * i));
+        ASSERT_TRUE(sketch->SolveSketch());
+        ASSERT_TRUE(sketch->removeConstraint(distance, true));
+    }
+    ASSERT_TRUE(sketch->SolveSketch());
+    QzConstraint3d* one =
+        Add(QzConstraint3d_Distance, {origin, End(line)}, QzConstraint3dParam(1.0));
+    QzConstraint3d* two =
+        Add(QzConstraint3d_Distance, {Start(line), End(line)}, AxisDistance(1, 2.0));
+    EXPECT_DOCUMENT_UNCHANGED(*part, EXPECT_FALSE(sketch->SolveSketch()));
+    std::vector<QzConstraint3d*> named = sketch->Solver()->ConflictingConstraints();
+    std::sort(named.begin(), named.end());
+    std::vector<QzConstraint3d*> expected{one, two};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(named, expected);
+    ASSERT_TRUE(sketch->removeConstraint(two, true));
+    ASSERT_TRUE(sketch->SolveSketch());
+    EXPECT_NEAR(Length(line), 1.0, 1e-9);
 }
 
 }  // namespace

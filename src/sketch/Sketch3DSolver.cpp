@@ -320,7 +320,8 @@ Sketch3DSolver::Geometry* Sketch3DSolver::GeometryOf(QzGeom3d* g) {
     }
     const Shape shape = geometry->shape;
     // A spline taken from B-spline data keeps its shape: written back through its points it
-    // would become their interpolation, which neither is the curve nor undoes to it.
+    // would become their interpolation, not the solved curve (knots and weights lost), and one
+    // taken from a model edge has too few points to interpolate, so its curve would stay put.
     const bool fixed = g->getIsFixed() || (shape == Shape::Spline && geometry->layout.fromData);
     const bool conic = IsConic(shape);
     // A unit of a direction parameter moves a conic by about its radius.

@@ -1,7 +1,7 @@
 // QzSplineOf, what 2D and 3D sketch splines share on top of their family's base: the defining
-// points, degree, closed flag and both intervals as undoable properties, and the owned curve
-// built from them, which follows their edits and their restores by undo and redo unless it came
-// from B-spline data. Refusals answer false and change nothing; nothing throws.
+// points, degree, closed flag, both intervals, the curve (interpolated or taken from B-spline
+// data) and whether it came from data, all undoable properties, so that undo and redo give back
+// the very curve of each state. Refusals answer false and change nothing; nothing throws.
 #pragma once
 
 #include "entity/QzProperty.h"
@@ -11,8 +11,32 @@
 #include "zRCommonBase/zRcbBCurve.h"
 #include "zRCommonBase/zRcbInterval.h"
 
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
+
+// A spline's curve as its undoable states hold it: shared by the states, changed by none.
+using QzSharedBCurve = std::shared_ptr<const zRcbBCurve>;
+
+// The curve's B-spline data, so that two states compare by their curves, not their addresses.
+template <>
+struct QzValueText<QzSharedBCurve> {
+    static std::string Of(const QzSharedBCurve& curve) {
+        zRBSplineData data;
+        if (!curve || !curve->GetBSplineData(data)) {
+            return "none";
+        }
+        std::string text = "degree " + QzValueText<int>::Of(data.degree);
+        text += data.closed ? " closed" : "";
+        text += data.periodic ? " periodic" : "";
+        text += ", knots " + QzValueText<std::vector<double>>::Of(data.knots);
+        text += " x " + QzValueText<std::vector<int>>::Of(data.knotMultiplicities);
+        text += ", poles " + QzValueText<int>::Of(data.vertexDimension) + " ";
+        text += QzValueText<std::vector<double>>::Of(data.vertexCoords);
+        return text += ", weights " + QzValueText<std::vector<double>>::Of(data.weights);
+    }
+};
 
 namespace QzSplineShared {
 
@@ -77,10 +101,7 @@ public:
     // Stores the points (rebuilding the curve with rebuild) and keeps the key points on them:
     // moved when their number still fits, dropped to be made anew otherwise. True.
     bool setPoints(const std::vector<Position>& points, bool rebuild) {
-        {
-            QzSplineShared::FlagScope editing(editing_);
-            points_.SetValue(points);
-        }
+        points_.SetValue(points);
         if (rebuild) {
             Build();
         }
@@ -116,13 +137,15 @@ public:
         interval_.SetValue(QzSplineShared::WithLengthAccuracy(start, end));
         return true;
     }
-    bool isPeriodic() const { return curve_ && curve_->IsPeriodic(); }
+    bool isPeriodic() const { return getBCurve() && getBCurve()->IsPeriodic(); }
     // Closed, built, and not trimmed.
     bool isReallyClosed() const {
-        return isClosed() && curve_ && getInterval() == getFullInterval();
+        return isClosed() && getBCurve() && getInterval() == getFullInterval();
     }
-    bool ModifiedFromInterpolating() const { return modifiedFromInterpolating_; }
-    const zRcbBCurve* getBCurve() const { return curve_.Get(); }
+    // The curve was given as B-spline data; it stays set through later rebuilds, whose curves
+    // are then kept as data too.
+    bool ModifiedFromInterpolating() const { return fromData_.Value(); }
+    const zRcbBCurve* getBCurve() const { return curve_.Value().get(); }
 
 protected:
     QzSplineOf() = default;
@@ -133,7 +156,6 @@ protected:
         : closed_(this, closed),
           degree_(this, QzSplineShared::IsInterpolationDegree(degree) ? degree : DefaultDegree),
           points_(this, points) {
-        QzSplineShared::FlagScope editing(editing_);
         if (points.size() > 2) {
             Build();
         }
@@ -145,29 +167,37 @@ protected:
     // Interpolates the points (three at least) and takes the new curve's interval as both
     // intervals; false, curve and intervals unchanged, when no curve can be made.
     bool Build() {
-        zRPtrWrapper<zRcbBCurve*> built = Interpolate();
+        if (points_.Value().size() < 3) {
+            return false;
+        }
+        zRPtrWrapper<zRcbBCurve*> built = zRcbBCurve::s_MakeBcurveByInterpolatingPoints(
+            QzSplineShared::InSpace(points_.Value()), getDegree(), isClosed());
         if (!built) {
             return false;
         }
-        curve_ = std::move(built);
+        curve_.SetValue(QzSharedBCurve(built.Release()));
         StoreIntervals();
         return true;
     }
-    bool GetData(zRBSplineData& data) const { return curve_ && curve_->GetBSplineData(data); }
+    bool GetData(zRBSplineData& data) const {
+        return getBCurve() && getBCurve()->GetBSplineData(data);
+    }
     // False, nothing changed, when the data makes no curve.
     bool SetData(const zRBSplineData& data) {
         zRPtrWrapper<zRcbBCurve*> made = zRcbBCurve::MakeBCurve(data);
         if (!made) {
             return false;
         }
-        curve_ = std::move(made);
-        modifiedFromInterpolating_ = true;
+        curve_.SetValue(QzSharedBCurve(made.Release()));
+        if (!fromData_.Value()) {
+            fromData_.SetValue(true);
+        }
         return true;
     }
     std::vector<Position> ControlPositions() const {
         std::vector<Position> controls;
-        if (curve_) {
-            QzSplineShared::FromSpace(curve_->ControlPoints(), controls);
+        if (getBCurve()) {
+            QzSplineShared::FromSpace(getBCurve()->ControlPoints(), controls);
         }
         return controls;
     }
@@ -183,13 +213,10 @@ protected:
             return true;
         }
         points[index] = position;
-        {
-            QzSplineShared::FlagScope editing(editing_);
-            points_.SetValue(points);
-        }
+        points_.SetValue(points);
         // The key point being moved is one of the points, so their number stays and none of the
         // key points is dropped here.
-        if (!modifiedFromInterpolating_) {
+        if (!ModifiedFromInterpolating()) {
             Build();
         }
         MoveKeyPoints();
@@ -198,43 +225,17 @@ protected:
     // Key points store their own positions while this is set, with nothing handed on.
     bool& Editing() { return editing_; }
 
-    // Changes by the spline's own setters pass while editing_ is set; any other change of the
-    // points, degree or closed flag is a restore by undo or redo, after which the curve is the
-    // one the restored values define (none when they are too few), with no property stored: the
-    // intervals are restored alongside.
-    void onChangedProperty(const QzProperty* property) override {
-        Base::onChangedProperty(property);
-        if (editing_ || modifiedFromInterpolating_) {
-            return;
-        }
-        if (property == &points_ || property == &degree_ || property == &closed_) {
-            curve_ = Interpolate();
-        }
-    }
-
     virtual bool MoveKeyPoints() = 0;
 
 private:
-    zRPtrWrapper<zRcbBCurve*> Interpolate() const {
-        const std::vector<Position>& points = points_.Value();
-        if (points.size() < 3) {
-            return {};
-        }
-        return zRcbBCurve::s_MakeBcurveByInterpolatingPoints(QzSplineShared::InSpace(points),
-                                                             getDegree(), isClosed());
-    }
     void StoreIntervals() {
-        const zRcbInterval range = curve_->Interval();
-        QzSplineShared::FlagScope editing(editing_);
+        const zRcbInterval range = getBCurve()->Interval();
         fullInterval_.SetValue(QzSplineShared::WithLengthAccuracy(range.Start(), range.End()));
         interval_.SetValue(fullInterval_.Value());
     }
     template <class T>
     void StoreAndBuild(QzSimpleProperty<T>& property, const T& value) {
-        {
-            QzSplineShared::FlagScope editing(editing_);
-            property.SetValue(value);
-        }
+        property.SetValue(value);
         Build();
     }
 
@@ -243,7 +244,8 @@ private:
     QzSimpleProperty<std::vector<Position>> points_{this};
     QzSimpleProperty<zRcbInterval> fullInterval_{this};
     QzSimpleProperty<zRcbInterval> interval_{this};
-    bool modifiedFromInterpolating_ = false;
-    zRPtrWrapper<zRcbBCurve*> curve_;
+    QzSimpleProperty<bool> fromData_{this, false};
+    QzSimpleProperty<QzSharedBCurve> curve_{this};
+    // Set while the spline places its own key points, whose stores then hand nothing on.
     bool editing_ = false;
 };

@@ -357,7 +357,8 @@ namespace {
 
 bool FixedAsDrawn(const QzGeom3d* g, Shape shape, const SplineLayout3d& layout) {
     // A spline taken from B-spline data keeps its shape: written back through its points it
-    // would become their interpolation, which neither is the curve nor undoes to it.
+    // would become their interpolation, not the solved curve (knots and weights lost), and one
+    // taken from a model edge has too few points to interpolate, so its curve would stay put.
     return g->getIsFixed() || (shape == Shape::Spline && layout.fromData);
 }
 

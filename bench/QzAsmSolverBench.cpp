@@ -1,7 +1,8 @@
 // The solver core on a connected grid of point pairs joined by coincidences, with horizontal
 // and vertical rows and distances, started from a seeded perturbation of every point; beside
 // it the same equations from the same start solved by Eigen's dense Levenberg-Marquardt. Also
-// the re-solve of one component among a hundred and a failing grid.
+// the re-solve of one component among a hundred, by a new system that takes over the records
+// and by one system kept between solves, and a failing grid.
 #include "QzAsmSolver/Equations.h"
 #include "QzAsmSolver/System.h"
 
@@ -226,6 +227,28 @@ void ResolveOneComponentOfHundred(benchmark::State& state) {
     state.counters["analysis_share"] = share;
 }
 BENCHMARK(ResolveOneComponentOfHundred)->Unit(benchmark::kMillisecond);
+
+// The same 100 grids in one system kept between solves, as the sketches keep theirs: every run
+// moves one free point of one grid and solves again, so only that grid is iterated.
+void ResolveOneComponentOfHundredKept(benchmark::State& state) {
+    System system;
+    int count = 0;
+    for (int g = 0; g < 100; ++g)
+        count += AddGrid(system, GridLayout{4, 5, 100u + g, 10.0 * g}, 1000000LL * (g + 1));
+    system.Solve();
+    int iterated = 0, round = 0;
+    for (auto _ : state) {
+        const ParameterId moved = (round++ % 100) * 124 + 4;
+        system.SetValue(moved, system.Value(moved) + 0.01);
+        const SolveReport report = system.Solve();
+        if (!report.success)
+            state.SkipWithError("re-solve failed");
+        iterated = report.componentsIterated;
+    }
+    state.counters["constraints"] = count;
+    state.counters["iterated"] = iterated;
+}
+BENCHMARK(ResolveOneComponentOfHundredKept)->Unit(benchmark::kMillisecond);
 
 void SolveFailingGrid(benchmark::State& state) {
     GridLayout layout = LayoutFor(static_cast<int>(state.range(0)), 23);

@@ -4,7 +4,9 @@
 // in turn), every two lines leaving one node Perpendicular, one corner line fixed; every free line
 // moved by a seeded perturbation before each solve, write-back and cs status included. Beside it
 // the solver core on the same equations alone, so the glue's share shows, and the drag of one
-// corner in a sketch of 100 separate grids against its full solve.
+// corner in a sketch of 100 separate grids against its full solve. Then a spline of n defining
+// points whose start follows a fixed point, solved and written back (re-interpolated), beside
+// the re-interpolation alone.
 #include "kernel/QzModeler.h"
 #include "sketch/QzConstraint3d.h"
 #include "sketch/QzCurve3d.h"
@@ -16,7 +18,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <random>
@@ -159,6 +163,8 @@ BENCHMARK(BM_SolveSketch3dLattice)->Arg(1000)->Arg(10000)->Unit(benchmark::kMill
 void BM_SolveCore3dLattice(benchmark::State& state) {
     NeedEngineObject();
     LatticeSketch lattice(SideFor(static_cast<int>(state.range(0)), 1), 1);
+    int iterations = 0, components = 0;
+    double analysis = 0.0, total = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         lattice.Perturb(17);
@@ -170,8 +176,18 @@ void BM_SolveCore3dLattice(benchmark::State& state) {
         if (!solver.Solve()) {
             state.SkipWithError("lattice did not solve");
         }
+        const QzAsmSolver::SolveReport& report = solver.LastReport();
+        for (const auto& component : report.components) {
+            iterations = std::max(iterations, component.iterations);
+        }
+        components = static_cast<int>(report.components.size());
+        analysis += report.analysisSeconds;
+        total += report.seconds;
     }
     state.counters["constraints"] = lattice.constraints;
+    state.counters["iterations"] = iterations;
+    state.counters["components"] = components;
+    state.counters["analysis_share"] = total > 0 ? analysis / total : 0.0;
 }
 BENCHMARK(BM_SolveCore3dLattice)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
@@ -210,5 +226,64 @@ void BM_DragOneCornerOfHundredLattices(benchmark::State& state) {
     state.counters["constraints"] = lattice.constraints;
 }
 BENCHMARK(BM_DragOneCornerOfHundredLattices)->Unit(benchmark::kMillisecond);
+
+// A 3D sketch spline through n points of a helix, its start joined to a fixed point.
+struct SplineSketch {
+    std::unique_ptr<QzSketch3d> sketch = std::make_unique<QzSketch3d>();
+    QzProfile3d* profile = new QzProfile3d();
+    QzBSpline3d* spline = nullptr;
+    QzPoint3d* anchor = nullptr;
+    std::vector<P3> points;
+
+    explicit SplineSketch(int n) {
+        sketch->addProfile(profile);
+        for (int i = 0; i < n; ++i) {
+            const double a = 0.3 * i;
+            points.emplace_back(std::cos(a), std::sin(a), 0.05 * i);
+        }
+        spline = new QzBSpline3d(points, 3, false, nullptr);
+        anchor = new QzPoint3d(0, 0, 0);
+        anchor->setIsFixed(true);
+        for (QzCurve3d* curve :
+             {static_cast<QzCurve3d*>(spline), static_cast<QzCurve3d*>(anchor)}) {
+            profile->addElement(curve);
+            curve->setOwner(sketch.get());
+        }
+        QzConstraint3d* join = QzConstraint3d::MakeConstraint3d(
+            sketch.get(), QzConstraint3d_Coincident,
+            {anchor, spline->getKeyPoint(QzPoint2d_CurveStart)}, nullptr);
+        sketch->addConstraint(join, true);
+    }
+};
+
+void BM_SolveSketch3dSpline(benchmark::State& state) {
+    NeedEngineObject();
+    SplineSketch drawn(static_cast<int>(state.range(0)));
+    double shift = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        shift = shift > 0.0 ? -0.01 : 0.01;
+        drawn.anchor->setPosition(P3(1.0 + shift, 0.0, 0.0));
+        state.ResumeTiming();
+        if (!drawn.sketch->SolveSketch()) {
+            state.SkipWithError("spline did not solve");
+        }
+    }
+}
+BENCHMARK(BM_SolveSketch3dSpline)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The re-interpolation through the same points that the write-back does.
+void BM_RebuildSpline3d(benchmark::State& state) {
+    NeedEngineObject();
+    SplineSketch drawn(static_cast<int>(state.range(0)));
+    std::vector<P3> points = drawn.points;
+    double shift = 0.0;
+    for (auto _ : state) {
+        shift = shift > 0.0 ? -0.01 : 0.01;
+        points.front() = P3(1.0 + shift, 0.0, 0.0);
+        drawn.spline->setPoints(points, true);
+    }
+}
+BENCHMARK(BM_RebuildSpline3d)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -142,6 +142,11 @@ void BM_SketchedPartXml(benchmark::State& state) {
         state.SkipWithError("the part could not be written");
         return;
     }
+    // A read runs beside no other sketch, as the build does: the entity registry that every
+    // validity test looks in then holds the same number of entities.
+    if (!write) {
+        part.reset();
+    }
     for (auto _ : state) {
         if (write) {
             benchmark::DoNotOptimize(PartText(*part));
@@ -156,7 +161,6 @@ void BM_SketchedPartXml(benchmark::State& state) {
         back.reset();
         state.ResumeTiming();
     }
-    state.counters["bytes"] = static_cast<double>(text.size());
 }
 BENCHMARK(BM_SketchedPartXml)->Arg(1)->Arg(0)->ArgName("write")->Unit(benchmark::kMillisecond);
 

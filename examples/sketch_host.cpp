@@ -1,10 +1,10 @@
 // Example host of a constrained sketch, built against libVarnholt and its public header only:
 // it draws a skewed closed loop of four lines from the origin and a circle inside it, makes the
 // loop a rectangle and places the circle by constraints on the ids the requests answered,
-// edits one length, prints every solved key point beside the value expected, ends the sketch,
-// undoes and redoes it, extrudes it with its view files, saves the part, restarts the engine,
-// reopens the part and writes its view files. Exits with 1 when a point is off by
-// more than 1e-9 or a request fails.
+// edits one length, ends the sketch and writes the part's view into "view-sketch", prints every
+// solved key point beside the value expected, undoes and redoes the sketch, extrudes it with its
+// view files, saves the part, restarts the engine, reopens the part and writes its view files.
+// Exits with 1 when a point is off by more than 1e-9 or a request fails.
 #include <Varnholt/QzWeb.h>
 
 #include <cmath>
@@ -140,6 +140,9 @@ int main() {
     Check("QzWeb_ResolveSketchConstraint2ds",
           QzWeb_ResolveSketchConstraint2ds(1, nullptr, nullptr) == 1);
     Check("QzWeb_EndSketch", QzWeb_EndSketch(1, nullptr, sketch, nullptr));
+    // The part's view with the ended sketch, its symbols and dimensions (scripts/run-example
+    // prints what it shows).
+    Check("QzWeb_Update3DViewData view-sketch", QzWeb_Update3DViewData(1, nullptr, "view-sketch"));
 
     // The key points: re-open the sketch for its count, then read them.
     const std::string sketchId = Text(sketch);

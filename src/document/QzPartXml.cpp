@@ -51,19 +51,16 @@ const QzXmlNode* SketchContainer(const QzXmlNode* element) {
     return sketches != nullptr ? sketches : element->first_node("sketch2d");
 }
 
-bool IsSketchElement(const QzXmlNode* element) {
-    QzEntityType_e type = QzEntityType_Entity;
-    return ReadEntityAttributes(element, nullptr, &type, nullptr, nullptr) &&
-           (type == QzEntityType_Sketch2d || type == QzEntityType_Sketch3d);
-}
-
 // Owns the part while it is read: unless released, it puts the saved-id map back as it was
 // before the part was read, so that no entry names what goes with the part, then deletes the
 // part with everything added to it and makes the partition that was current again current.
 class PartUnderRead {
 public:
-    explicit PartUnderRead(QzSavedIdMap& savedIdMap)
-        : savedIdMap_(savedIdMap), before_(savedIdMap), part_(std::make_unique<QzPart>()) {}
+    explicit PartUnderRead(QzModelDocReadOptions& options)
+        : options_(options),
+          savedIdMap_(options.entities),
+          before_(options.entities),
+          part_(std::make_unique<QzPart>()) {}
     ~PartUnderRead() {
         if (part_ == nullptr) {
             return;
@@ -94,21 +91,15 @@ public:
         }
     }
 
-    // Adds the sketches of the container in the order of the file; a child that is no sketch
-    // element is left out with its line (the sketch reader logs the sketches it drops).
+    // Adds the sketches of the container in the order of the file; the sketch reader logs each
+    // one it leaves out and marks the read refused for one that cannot be read yet.
     bool AddSketches(const QzXmlNode* container) {
         for (const QzXmlNode* child = FirstXmlElement(container); child != nullptr;
              child = NextXmlElement(child)) {
-            QzSketchBase* sketch = ReadSketchElement(child, savedIdMap_, part_.get());
-            if (sketch == nullptr) {
-                if (!IsSketchElement(child)) {
-                    LogDroppedElement(child);
-                }
-                continue;
-            }
+            QzSketchBase* sketch = ReadSketchElement(child, options_, part_.get());
             // A new sketch cannot collide with one of the part; should it, the part is not read
             // rather than read without it.
-            if (!part_->addSketch(sketch)) {
+            if (sketch != nullptr && !part_->addSketch(sketch)) {
                 LogDroppedElement(child);
                 delete sketch;
                 return false;
@@ -118,6 +109,7 @@ public:
     }
 
 private:
+    QzModelDocReadOptions& options_;
     QzSavedIdMap& savedIdMap_;
     // The map as it was before the part was read: what a refused read puts back.
     QzSavedIdMap before_;
@@ -183,7 +175,7 @@ QzPart* QzPart::ParseXMLNode(const rapidxml::xml_node<char>* element,
         if (!ReadEntityAttributesOfType(QzEntityType_Part, element, &savedId, &name, &visible)) {
             return nullptr;
         }
-        PartUnderRead part(options.entities);
+        PartUnderRead part(options);
         if (ReadDocContent(part.get(), element, options.entities) == QzDocContentRead::Refused) {
             return nullptr;
         }

@@ -33,9 +33,7 @@ inline std::int64_t SavedIdOf(const QzXmlNode* element) {
 
 // "XML error. The "<type>" element of saved id N could not be read."
 inline void LogDropped(const QzXmlNode* element) {
-    const QzXmlAttribute* type = element != nullptr ? element->first_attribute("type") : nullptr;
-    LogLine(std::string("XML error. The \"") + (type != nullptr ? type->value() : "") +
-            "\" element of saved id " + XmlIntegerText(SavedIdOf(element)) + " could not be read.");
+    LogDroppedElement(element);
 }
 
 // Takes the entry of the saved id out when it still names the entity.

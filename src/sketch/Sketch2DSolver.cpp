@@ -56,84 +56,10 @@ bool Differs(const std::vector<double>& a, const std::vector<double>& b) {
     return ValuesDiffer(a, b);
 }
 
-// A polynomial spline as the solver holds it: its distinct poles (a periodic curve repeats its
-// first degree poles at the end) and, per defining point, the weight of each pole at the
-// parameter where the curve passes the point. Empty (no poles) for a spline it cannot take.
-struct SplineLayout {
-    int degree = 0;
-    std::vector<double> knots;
-    std::vector<int> poleOf;  // per control point, its distinct pole
-    std::vector<zRPoint2<double>> poles;
-    std::vector<zRPoint2<double>> points;  // the defining points
-    std::vector<std::vector<double>> weights;
+using SplineLayout2d = SplineLayout<zRPoint2<double>>;
 
-    bool SameShape(const SplineLayout& other) const {
-        if (degree != other.degree || poleOf != other.poleOf ||
-            points.size() != other.points.size() || weights.size() != other.weights.size() ||
-            Differs(knots, other.knots)) {
-            return false;
-        }
-        for (std::size_t j = 0; j < weights.size(); ++j) {
-            if (Differs(weights[j], other.weights[j])) {
-                return false;
-            }
-        }
-        return true;
-    }
-};
-
-constexpr std::size_t kMostSplinePoints = 2000;
-
-SplineLayout LayoutOf(const QzBSpline2d* spline) {
-    SplineLayout layout;
-    const zRcbBCurve* curve = spline->getBCurve();
-    zRBSplineData data;
-    const std::vector<zRPoint2<double>> points = spline->getPoints();
-    if (curve == nullptr || curve->IsRational() || !curve->GetBSplineData(data) || points.empty() ||
-        points.size() > kMostSplinePoints) {
-        return layout;
-    }
-    const auto& controls = curve->ControlPoints();
-    const int count = static_cast<int>(controls.size());
-    const int distinct = curve->IsPeriodic() ? count - curve->Degree() : count;
-    if (distinct < 1) {
-        return layout;
-    }
-    layout.degree = curve->Degree();
-    layout.knots = curve->FlatKnots();
-    for (int k = 0; k < count; ++k) {
-        layout.poleOf.push_back(k % distinct);
-    }
-    for (int k = 0; k < distinct; ++k) {
-        layout.poles.emplace_back(controls[k].X(), controls[k].Y());
-    }
-    layout.points = points;
-    // Each pole's basis function, as the curve with that pole at 1 and the others at 0.
-    std::vector<zRPtrWrapper<zRcbBCurve*>> basis;
-    data.vertexDimension = 3;
-    for (int k = 0; k < distinct; ++k) {
-        data.vertexCoords.assign(3 * count, 0.0);
-        for (int c = 0; c < count; ++c) {
-            data.vertexCoords[3 * c] = layout.poleOf[c] == k ? 1.0 : 0.0;
-        }
-        basis.push_back(zRcbBCurve::MakeBCurve(data));
-        if (!basis.back()) {
-            return {};
-        }
-    }
-    const zRcbInterval range = spline->getFullInterval();
-    for (std::size_t j = 0; j < points.size(); ++j) {
-        const bool last = j + 1 == points.size() && !spline->isClosed();
-        const double t = j == 0 ? range.Start()
-                         : last ? range.End()
-                                : spline->ProjectPoint(points[j]);
-        std::vector<double> row;
-        for (const auto& b : basis) {
-            row.push_back(b->Evaluate(t).X());
-        }
-        layout.weights.push_back(std::move(row));
-    }
-    return layout;
+SplineLayout2d LayoutOf(const QzBSpline2d* spline) {
+    return LayoutOfSpline(spline);
 }
 
 // Values of a geometry in the order its parameters are added:
@@ -179,17 +105,8 @@ std::vector<double> ValuesOf(QzGeom2d* g, Shape shape) {
             return {ellipse->getCenter().X(), ellipse->getCenter().Y(), ellipse->getMajorRadius(),
                     ellipse->getMinorRadius(), angle};
         }
-        case Shape::Spline: {
-            const SplineLayout layout = LayoutOf(static_cast<QzBSpline2d*>(g));
-            std::vector<double> values;
-            for (const auto& p : layout.poles) {
-                values.insert(values.end(), {p.X(), p.Y()});
-            }
-            for (const auto& p : layout.points) {
-                values.insert(values.end(), {p.X(), p.Y()});
-            }
-            return values;
-        }
+        case Shape::Spline:
+            return LayoutOf(static_cast<QzBSpline2d*>(g)).Values();
     }
     return {};
 }
@@ -269,7 +186,7 @@ struct Sketch2DSolver::Geometry {
     bool fixed = false;
     std::uint64_t seenIn = 0;  // the last solve that reached it
     GroupId group = kNoGroup;
-    SplineLayout layout;
+    SplineLayout2d layout;
     int rows = 0;  // rows of its own held in the system (arc points, spline points)
     bool retired = false;
 };
@@ -376,7 +293,7 @@ void Sketch2DSolver::TakeOverRecords(Sketch2DSolver& previous) {
 bool Sketch2DSolver::Refresh(Geometry& geometry, QzGeom2d* model) {
     std::vector<double> values = ValuesOf(model, geometry.shape);
     if (geometry.shape == Shape::Spline) {
-        const SplineLayout layout = LayoutOf(static_cast<QzBSpline2d*>(model));
+        const SplineLayout2d layout = LayoutOf(static_cast<QzBSpline2d*>(model));
         if (layout.poles.empty() || !layout.SameShape(geometry.layout)) {
             return false;
         }
@@ -420,15 +337,8 @@ void Sketch2DSolver::AddOwnRows(Geometry& geometry) {
         add(MakePointOnCircle(middle, circle));
         add(MakeEqualLength({middle, start}, {middle, end}));
     } else if (geometry.shape == Shape::Spline) {
-        const std::size_t poles = geometry.layout.poles.size();
-        std::vector<PointRef> refs;
-        for (std::size_t k = 0; k < poles; ++k) {
-            refs.push_back(PointRef::Of(p[2 * k], p[2 * k + 1]));
-        }
-        for (std::size_t j = 0; j < geometry.layout.points.size(); ++j) {
-            const std::size_t at = 2 * (poles + j);
-            add(MakeLinearCombination(PointRef::Of(p[at], p[at + 1]), refs,
-                                      geometry.layout.weights[j]));
+        for (EquationPtr& row : geometry.layout.OwnRows(p)) {
+            add(std::move(row));
         }
     }
 }
@@ -538,17 +448,10 @@ bool Sketch2DSolver::PointOf(QzGeom2d* g, PointRef& point) {
         case Shape::Spline: {
             // A defining point's key point (start, on, end) by its index, a control point's by
             // the distinct pole it is.
-            const int index = asPoint->Index();
-            const auto& layout = geometry->layout;
-            const bool defining = kind != QzPoint2d_CurveFeature;
-            const int count =
-                static_cast<int>(defining ? layout.points.size() : layout.poleOf.size());
-            if (index < 0 || index >= count || kind == QzPoint2d_CurveMid ||
-                kind == QzPoint2d_CurveCenter) {
+            std::size_t at = 0;
+            if (!geometry->layout.KeyPointAt(kind, asPoint->Index(), at)) {
                 return false;
             }
-            const std::size_t at =
-                defining ? 2 * (layout.poles.size() + index) : 2 * layout.poleOf[index];
             point = PointRef::Of(p[at], p[at + 1]);
             return true;
         }
@@ -586,14 +489,10 @@ bool Sketch2DSolver::CurveOf(QzGeom2d* g, CurveRef& curve) {
         case Shape::Ellipse:
             curve = CurveRef::Ellipse(PointRef::Of(p[0], p[1]), p[2], p[3], p[4]);
             return true;
-        case Shape::Spline: {
-            std::vector<PointRef> poles;
-            for (int pole : geometry->layout.poleOf) {
-                poles.push_back(PointRef::Of(p[2 * pole], p[2 * pole + 1]));
-            }
-            curve = CurveRef::Spline(poles, geometry->layout.degree, geometry->layout.knots);
+        case Shape::Spline:
+            curve = CurveRef::Spline(geometry->layout.ControlRefs(p), geometry->layout.degree,
+                                     geometry->layout.knots);
             return true;
-        }
         default:
             return false;
     }

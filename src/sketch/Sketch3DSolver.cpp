@@ -4,6 +4,7 @@
 #include "sketch/Sketch3DSolver.h"
 
 #include "QzAsmSolver/Equations.h"
+#include "sketch/QzArcAngles.h"
 
 #include <cmath>
 #include <numbers>
@@ -16,6 +17,9 @@ namespace {
 using Equations = std::vector<std::unique_ptr<Equation>>;
 using V3 = zRVector3<double>;
 using P3 = zRPoint3<double>;
+using SplineLayout3d = SplineLayout<P3>;
+
+constexpr double kDegrees = 180.0 / std::numbers::pi;
 
 enum class Shape {
     Point,
@@ -23,8 +27,23 @@ enum class Shape {
     Circle,
     Arc,
     Ellipse,
+    EllipticArc,
     Spline
 };
+
+bool IsConic(Shape shape) {
+    return shape == Shape::Circle || shape == Shape::Arc || shape == Shape::Ellipse ||
+           shape == Shape::EllipticArc;
+}
+
+bool IsEllipse(Shape shape) {
+    return shape == Shape::Ellipse || shape == Shape::EllipticArc;
+}
+
+// Where the parameters of an arc's key points start: a circular arc's start, end and middle,
+// an elliptical arc's start and end.
+constexpr int kArcStart = 7, kArcEnd = 10, kArcMiddle = 13;
+constexpr int kEllipticStart = 11, kEllipticEnd = 14;
 
 bool ShapeOf(const QzGeom3d* g, Shape& shape) {
     switch (g->GetEntityType()) {
@@ -41,8 +60,10 @@ bool ShapeOf(const QzGeom3d* g, Shape& shape) {
             shape = Shape::Arc;
             return true;
         case QzEntityType_Ellipse3d:
-        case QzEntityType_EllipticalArc3d:
             shape = Shape::Ellipse;
+            return true;
+        case QzEntityType_EllipticalArc3d:
+            shape = Shape::EllipticArc;
             return true;
         case QzEntityType_BSpline3d:
             shape = Shape::Spline;
@@ -68,33 +89,8 @@ V3 VectorAt(const std::vector<double>& v, int at) {
     return V3(v[at], v[at + 1], v[at + 2]);
 }
 
-// A polynomial, non-periodic spline's poles and full knot vector; false for any other.
-bool SplinePoles(const QzBSpline3d* spline, std::vector<double>& poles, std::vector<double>& knots,
-                 int& degree) {
-    zRBSplineData data;
-    if (!spline->GetBSpline3dData(data) || data.periodic || data.vertexDimension != 3) {
-        return false;
-    }
-    for (double w : data.weights) {
-        if (std::abs(w - 1.0) > 1e-12) {
-            return false;
-        }
-    }
-    knots.clear();
-    for (std::size_t i = 0; i < data.knots.size() && i < data.knotMultiplicities.size(); ++i) {
-        knots.insert(knots.end(), static_cast<std::size_t>(std::max(0, data.knotMultiplicities[i])),
-                     data.knots[i]);
-    }
-    poles = data.vertexCoords;
-    degree = data.degree;
-    const std::size_t count = poles.size() / 3;
-    return degree >= 1 && count > static_cast<std::size_t>(degree) &&
-           knots.size() == count + static_cast<std::size_t>(degree) + 1;
-}
-
 // Values of a geometry in the order its parameters are added (see the header).
-bool ValuesOf(QzGeom3d* g, Shape shape, std::vector<double>& values, int& degree,
-              std::vector<double>& knots) {
+bool ValuesOf(QzGeom3d* g, Shape shape, std::vector<double>& values, SplineLayout3d& layout) {
     switch (shape) {
         case Shape::Point:
             Append(values, static_cast<QzPoint3d*>(g)->getPosition(false));
@@ -115,10 +111,12 @@ bool ValuesOf(QzGeom3d* g, Shape shape, std::vector<double>& values, int& degree
             if (shape == Shape::Arc) {
                 Append(values, circle->getPosition(QzPoint2d_CurveStart));
                 Append(values, circle->getPosition(QzPoint2d_CurveEnd));
+                Append(values, circle->getPosition(QzPoint2d_CurveMid));
             }
             return true;
         }
-        case Shape::Ellipse: {
+        case Shape::Ellipse:
+        case Shape::EllipticArc: {
             auto* ellipse = static_cast<QzEllipseForm3d*>(g);
             const zRcbFrame frame = ellipse->getFrame();
             Append(values, frame.Origin());
@@ -126,10 +124,16 @@ bool ValuesOf(QzGeom3d* g, Shape shape, std::vector<double>& values, int& degree
             Append(values, V3(ellipse->getMajorAxisDir()));
             values.push_back(ellipse->getMajorRadius());
             values.push_back(ellipse->getMinorRadius());
+            if (shape == Shape::EllipticArc) {
+                Append(values, ellipse->getPosition(QzPoint2d_CurveStart));
+                Append(values, ellipse->getPosition(QzPoint2d_CurveEnd));
+            }
             return true;
         }
         case Shape::Spline:
-            return SplinePoles(static_cast<QzBSpline3d*>(g), values, knots, degree);
+            layout = LayoutOfSpline(static_cast<QzBSpline3d*>(g));
+            values = layout.Values();
+            return !layout.Empty();
     }
     return false;
 }
@@ -178,8 +182,25 @@ void WriteEllipse(QzEllipseForm3d* ellipse, const std::vector<double>& v) {
     ellipse->setSecondaryRadius(primaryMajor ? r : R);
 }
 
+// The ends go where the solve put them, measured on the written ellipse in the arc's own sense.
+void WriteEllipticArc(QzEllipticalArc3d* arc, const std::vector<double>& v) {
+    WriteEllipse(arc, v);
+    const P3 centre = arc->getFrame().Origin();
+    auto parameterOf = [&](const P3& p) {
+        const V3 d = p - centre;
+        return QzEllipseParameter(d.Dot(V3(arc->getMajorAxisDir())),
+                                  d.Dot(V3(arc->getMinorAxisDir())), arc->getMajorRadius(),
+                                  arc->getMinorRadius());
+    };
+    const double start = parameterOf(PointAt(v, kEllipticStart));
+    const double end = parameterOf(PointAt(v, kEllipticEnd));
+    arc->setStartAngle(start);
+    arc->setAngle(arc->isCouterClockwise() ? end - start : start - end);
+}
+
 // Writes solved values through the geometry's public setters.
-void WriteValues(QzGeom3d* g, Shape shape, const std::vector<double>& v) {
+void WriteValues(QzGeom3d* g, Shape shape, const SplineLayout3d& layout,
+                 const std::vector<double>& v) {
     switch (shape) {
         case Shape::Point:
             static_cast<QzPoint3d*>(g)->setPosition(PointAt(v, 0));
@@ -198,16 +219,20 @@ void WriteValues(QzGeom3d* g, Shape shape, const std::vector<double>& v) {
             circle->setRadius(v[6]);
             if (shape == Shape::Arc) {
                 auto* arc = static_cast<QzArc3d*>(g);
-                arc->setStartAngle(AngleOnArc3d(frame.Origin(), PointAt(v, 7), frame));
-                arc->setEndAngle(AngleOnArc3d(frame.Origin(), PointAt(v, 10), frame));
+                arc->setStartAngle(AngleOnArc3d(frame.Origin(), PointAt(v, kArcStart), frame));
+                arc->setEndAngle(AngleOnArc3d(frame.Origin(), PointAt(v, kArcEnd), frame));
             }
             return;
         }
         case Shape::Ellipse:
             WriteEllipse(static_cast<QzEllipseForm3d*>(g), v);
             return;
+        case Shape::EllipticArc:
+            WriteEllipticArc(static_cast<QzEllipticalArc3d*>(g), v);
+            return;
         case Shape::Spline:
-            // Poles are fixed: a spline keeps its shape.
+            // The defining points follow the solved poles; the curve is interpolated anew.
+            static_cast<QzBSpline3d*>(g)->setPoints(layout.SolvedPoints(v), true);
             return;
     }
 }
@@ -254,8 +279,12 @@ Equations AllOf(E&&... equations) {
 }
 
 // Ids of the equations beyond a constraint's or geometry's first: below zero, never a UUID.
-ConstraintId ExtraId(std::int64_t uuid, int k) {
-    return -(uuid * 16 + k);
+// A geometry's own rows count from kOwnRows, a spline's defining points among them.
+constexpr int kOwnRows = 16;
+constexpr std::int64_t kIdsPerEntity = kOwnRows + kMostSplinePoints + 16;
+
+ConstraintId ExtraId(std::int64_t uuid, std::int64_t k) {
+    return -(uuid * kIdsPerEntity + k);
 }
 
 }  // namespace
@@ -265,8 +294,7 @@ struct Sketch3DSolver::Geometry {
     Shape shape = Shape::Point;
     std::vector<ParameterId> params;
     std::vector<double> initial;
-    int degree = 0;
-    std::vector<double> knots;
+    SplineLayout3d layout;
     std::vector<ParameterId> middle;  // a line's middle point, made on first use
 };
 
@@ -287,17 +315,19 @@ Sketch3DSolver::Geometry* Sketch3DSolver::GeometryOf(QzGeom3d* g) {
     auto geometry = std::make_unique<Geometry>();
     geometry->model = g;
     if (!ShapeOf(g, geometry->shape) ||
-        !ValuesOf(g, geometry->shape, geometry->initial, geometry->degree, geometry->knots)) {
+        !ValuesOf(g, geometry->shape, geometry->initial, geometry->layout)) {
         return nullptr;
     }
     const Shape shape = geometry->shape;
-    const bool fixed = g->getIsFixed() || shape == Shape::Spline;
-    const bool conic = shape == Shape::Circle || shape == Shape::Arc || shape == Shape::Ellipse;
+    // A spline taken from B-spline data keeps its shape: written back through its points it
+    // would become their interpolation, which neither is the curve nor undoes to it.
+    const bool fixed = g->getIsFixed() || (shape == Shape::Spline && geometry->layout.fromData);
+    const bool conic = IsConic(shape);
     // A unit of a direction parameter moves a conic by about its radius.
     const double size =
-        conic ? std::max(std::abs(geometry->initial[shape == Shape::Ellipse ? 9 : 6]), 1e-9) : 1.0;
+        conic ? std::max(std::abs(geometry->initial[IsEllipse(shape) ? 9 : 6]), 1e-9) : 1.0;
     for (std::size_t i = 0; i < geometry->initial.size(); ++i) {
-        const bool direction = conic && i >= 3 && i < (shape == Shape::Ellipse ? 9u : 6u);
+        const bool direction = conic && i >= 3 && i < (IsEllipse(shape) ? 9u : 6u);
         geometry->params.push_back(
             system_.AddParameter(geometry->initial[i], g->UUID(), fixed, direction ? size : 1.0));
     }
@@ -315,19 +345,44 @@ void Sketch3DSolver::AddShapeEquations(const Geometry& geometry) {
             system_.AddConstraint(ExtraId(uuid, 9), MakeUnitLength(P(p, 3)));
             return;
         case Shape::Arc: {
+            // The ends on the circle; the middle on it as far from either end, on the side of
+            // the arc as drawn.
             system_.AddConstraint(ExtraId(uuid, 9), MakeUnitLength(P(p, 3)));
             const CurveRef circle = CurveRef::Circle(P(p, 0), P(p, 3), p[6]);
-            system_.AddConstraint(ExtraId(uuid, 10), MakePointOnCircle(P(p, 7), circle));
-            system_.AddConstraint(ExtraId(uuid, 11), MakePointOnCircle(P(p, 10), circle));
+            const PointRef start = P(p, kArcStart), end = P(p, kArcEnd), middle = P(p, kArcMiddle);
+            system_.AddConstraint(ExtraId(uuid, 10), MakePointOnCircle(start, circle));
+            system_.AddConstraint(ExtraId(uuid, 11), MakePointOnCircle(end, circle));
+            system_.AddConstraint(ExtraId(uuid, 12), MakePointOnCircle(middle, circle));
+            system_.AddConstraint(ExtraId(uuid, 13),
+                                  MakeEqualLength({middle, start}, {middle, end}));
             return;
         }
         case Shape::Ellipse:
+        case Shape::EllipticArc: {
             system_.AddConstraint(ExtraId(uuid, 9), MakeUnitLength(P(p, 3)));
             system_.AddConstraint(ExtraId(uuid, 10), MakeUnitLength(P(p, 6)));
             system_.AddConstraint(ExtraId(uuid, 11),
                                   MakePerpendicular(DirectionRef::OfVector(P(p, 3)),
                                                     DirectionRef::OfVector(P(p, 6))));
+            if (geometry.shape == Shape::EllipticArc) {
+                const CurveRef ellipse = CurveRef::Ellipse(P(p, 0), P(p, 3), P(p, 6), p[9], p[10]);
+                system_.AddConstraint(ExtraId(uuid, 12),
+                                      MakePointOnCurve(P(p, kEllipticStart), ellipse));
+                system_.AddConstraint(ExtraId(uuid, 13),
+                                      MakePointOnCurve(P(p, kEllipticEnd), ellipse));
+            }
             return;
+        }
+        case Shape::Spline: {
+            if (geometry.layout.fromData) {
+                return;  // held as drawn: its key points are where they stand
+            }
+            std::int64_t row = kOwnRows;
+            for (EquationPtr& equation : geometry.layout.OwnRows(p)) {
+                system_.AddConstraint(ExtraId(uuid, row++), std::move(equation));
+            }
+            return;
+        }
         default:
             return;
     }
@@ -355,8 +410,12 @@ bool Sketch3DSolver::PointOf(QzGeom3d* g, PointRef& point) {
     auto* asPoint = static_cast<QzPoint3d*>(g);
     QzCurve3d* curve = asPoint->getRefGeom3d();
     const QzPoint3dType_e kind = asPoint->getRefType();
+    // A spline's key points on its interior defining points and control points are views of it
+    // too; on other curves those kinds are points of their own.
+    const bool ofSpline = curve != nullptr && curve->GetEntityType() == QzEntityType_BSpline3d;
     const bool view =
-        curve != nullptr && kind >= QzPoint2d_CurveStart && kind <= QzPoint2d_CurveCenter;
+        curve != nullptr && ((kind >= QzPoint2d_CurveStart && kind <= QzPoint2d_CurveCenter) ||
+                             (ofSpline && kind != QzPoint2d_Simple));
     Geometry* geometry = GeometryOf(view ? curve : g);
     if (geometry == nullptr) {
         return false;
@@ -379,8 +438,10 @@ bool Sketch3DSolver::PointOf(QzGeom3d* g, PointRef& point) {
             point = P(p, kind == QzPoint2d_CurveStart ? 0 : 3);
             return true;
         case Shape::Arc:
-            if (isEnd) {
-                point = P(p, kind == QzPoint2d_CurveStart ? 7 : 10);
+            if (isEnd || kind == QzPoint2d_CurveMid) {
+                point = P(p, kind == QzPoint2d_CurveStart ? kArcStart
+                             : kind == QzPoint2d_CurveEnd ? kArcEnd
+                                                          : kArcMiddle);
                 return true;
             }
             [[fallthrough]];
@@ -391,6 +452,24 @@ bool Sketch3DSolver::PointOf(QzGeom3d* g, PointRef& point) {
             }
             point = P(p, 0);
             return true;
+        case Shape::EllipticArc:
+            if (isEnd) {
+                point = P(p, kind == QzPoint2d_CurveStart ? kEllipticStart : kEllipticEnd);
+                return true;
+            }
+            if (kind != QzPoint2d_CurveCenter) {
+                return false;
+            }
+            point = P(p, 0);
+            return true;
+        case Shape::Spline: {
+            std::size_t at = 0;
+            if (!geometry->layout.KeyPointAt(kind, asPoint->Index(), at)) {
+                return false;
+            }
+            point = P(p, static_cast<int>(at));
+            return true;
+        }
         default:
             return false;
     }
@@ -422,16 +501,13 @@ bool Sketch3DSolver::CurveOf(QzGeom3d* g, CurveRef& curve) {
             curve = CurveRef::Circle(P(p, 0), P(p, 3), p[6]);
             return true;
         case Shape::Ellipse:
+        case Shape::EllipticArc:
             curve = CurveRef::Ellipse(P(p, 0), P(p, 3), P(p, 6), p[9], p[10]);
             return true;
-        case Shape::Spline: {
-            std::vector<PointRef> poles;
-            for (std::size_t i = 0; i + 2 < p.size(); i += 3) {
-                poles.push_back(P(p, static_cast<int>(i)));
-            }
-            curve = CurveRef::Spline(poles, geometry->degree, geometry->knots);
+        case Shape::Spline:
+            curve = CurveRef::Spline(geometry->layout.ControlRefs(p), geometry->layout.degree,
+                                     geometry->layout.knots);
             return true;
-        }
         default:
             return false;
     }
@@ -527,25 +603,63 @@ Equations Sketch3DSolver::SymmetricEquations(QzGeom3d* axis, QzGeom3d* a, QzGeom
                                      MakeSymmetric(la.end, lb.end, mirror))
                              : Equations{};
     }
-    if (!CurveOf(a, ca) || !CurveOf(b, cb) || ca.kind != cb.kind || ca.kind == CurveKind::Spline) {
+    if (!CurveOf(a, ca) || !CurveOf(b, cb) || ca.kind != cb.kind || ca.kind == CurveKind::Spline ||
+        a->GetEntityType() != b->GetEntityType()) {
         return {};
     }
-    const PointRef centreA = P(ca.params, 0);
-    const PointRef centreB = P(cb.params, 0);
-    if (a->GetEntityType() == QzEntityType_Arc3d) {
-        const auto& pa = GeometryOf(a)->params;
-        const auto& pb = GeometryOf(b)->params;
-        return AllOf(MakeSymmetric(centreA, centreB, mirror),
-                     MakeSymmetric(P(pa, 7), P(pb, 7), mirror),
-                     MakeSymmetric(P(pa, 10), P(pb, 10), mirror));
+    const Geometry& ga = *GeometryOf(a);
+    const Geometry& gb = *GeometryOf(b);
+    Equations equations;
+    auto mirrored = [&](int at) {
+        equations.push_back(MakeSymmetric(P(ga.params, at), P(gb.params, at), mirror));
+    };
+    auto equal = [&](int at) {
+        equations.push_back(MakeEqualRadius(ga.params[at], gb.params[at]));
+    };
+    mirrored(0);
+    MirroredDirection(ga, gb, 3, mirror, equations);
+    if (ca.kind == CurveKind::Circle) {
+        equal(6);
+    } else {
+        equal(9);
+        equal(10);
+        MirroredDirection(ga, gb, 6, mirror, equations);
     }
-    if (ca.kind == CurveKind::Ellipse) {
-        return AllOf(MakeSymmetric(centreA, centreB, mirror),
-                     MakeEqualRadius(ca.params[9], cb.params[9]),
-                     MakeEqualRadius(ca.params[10], cb.params[10]));
+    if (ga.shape == Shape::Arc || ga.shape == Shape::EllipticArc) {
+        const bool circular = ga.shape == Shape::Arc;
+        mirrored(circular ? kArcStart : kEllipticStart);
+        mirrored(circular ? kArcEnd : kEllipticEnd);
     }
-    return AllOf(MakeSymmetric(centreA, centreB, mirror),
-                 MakeEqualRadius(ca.params[6], cb.params[6]));
+    return All(std::move(equations));
+}
+
+// The unit vector at a's parameters `at` and b's, mirrored: the tips of the vectors laid off
+// from the centres are mirror images, as the centres are. The half-turn keeps a vector's sense
+// only up to how b was drawn, so b's vector is paired with the mirror of a's or its opposite,
+// whichever is nearer.
+void Sketch3DSolver::MirroredDirection(const Geometry& a, const Geometry& b, int at,
+                                       const LineRef& mirror, Equations& equations) {
+    auto value = [this](const PointRef& p) {
+        return V3(system_.Value(p.c[0]), system_.Value(p.c[1]), system_.Value(p.c[2]));
+    };
+    const PointRef centreA = P(a.params, 0), centreB = P(b.params, 0);
+    const PointRef vectorA = P(a.params, at), vectorB = P(b.params, at);
+    V3 axis = value(mirror.end) - value(mirror.start);
+    axis = axis / std::max(axis.Length(), 1e-300);
+    const V3 va = value(vectorA);
+    const V3 image = axis * (2.0 * va.Dot(axis)) - va;
+    const double sense = image.Dot(value(vectorB)) < 0.0 ? -1.0 : 1.0;
+    auto tip = [&](const PointRef& centre, const PointRef& vector, double scale) {
+        const V3 at = value(centre) + value(vector) * scale;
+        const PointRef made =
+            PointRef::Of(system_.AddParameter(at.X()), system_.AddParameter(at.Y()),
+                         system_.AddParameter(at.Z()));
+        equations.push_back(MakeLinearCombination(made, {centre, vector}, {1.0, scale}));
+        return made;
+    };
+    const PointRef tipA = tip(centreA, vectorA, 1.0);
+    const PointRef tipB = tip(centreB, vectorB, sense);
+    equations.push_back(MakeSymmetric(tipA, tipB, mirror));
 }
 
 Equations Sketch3DSolver::CurvePropertyEquations(QzGeom3d* a, QzGeom3d* b,
@@ -569,6 +683,15 @@ Equations Sketch3DSolver::CurvePropertyEquations(QzGeom3d* a, QzGeom3d* b,
             return One(MakeDerivativeEqual(ca, t1, cb, t2, order));
         case QzConstraint3dParam::SetK:
             return One(MakeCurvatureAt(ca, t1, t2));
+        case QzConstraint3dParam::SetD: {
+            // The derivative of length t2 at the angle (degrees) from the X of the curve's
+            // dimension plane as drawn, in that plane.
+            const zRcbPlane plane = static_cast<QzCurve3d*>(a)->getDimPlane();
+            const double angle = DoubleAt(param, 2) / kDegrees;
+            const V3 d = V3(plane.DirX()) * (t2 * std::cos(angle)) +
+                         V3(plane.DirY()) * (t2 * std::sin(angle));
+            return One(MakeDerivativeAt(ca, order, t1, {d.X(), d.Y(), d.Z()}));
+        }
         case QzConstraint3dParam::EqualN:
             return One(MakeNormalEqual(ca, t1, cb, t2));
         default:
@@ -738,7 +861,7 @@ void Sketch3DSolver::WriteBack() {
     WriteSolvedGroups<QzGeom3d_CS_Status>(
         report_, geometries_,
         [](QzGeom3d* model, const Geometry& geometry, const std::vector<double>& values) {
-            WriteValues(model, geometry.shape, values);
+            WriteValues(model, geometry.shape, geometry.layout, values);
         });
     for (const auto& [constraint, result] : newResults_) {
         constraint->SetResultData(result);

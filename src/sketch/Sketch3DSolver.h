@@ -7,27 +7,42 @@
 //   point          x, y, z
 //   line           start, end; its middle key point is a point of its own held at their mean
 //   circle         centre, normal, radius
-//   arc            centre, normal, radius, start point, end point (both kept on the circle)
-//   ellipse, elliptical arc   centre, normal, major direction, major and minor radius
-//   B-spline       its poles, fixed: a spline keeps its shape and other curves meet it
+//   arc            centre, normal, radius, start, end and middle points (all kept on the
+//                  circle, the middle as far from either end, on the side of the arc as drawn)
+//   ellipse        centre, normal, major direction, major and minor radius
+//   elliptical arc the ellipse's, then its start and end points (kept on the ellipse)
+//   B-spline       its distinct poles (a periodic spline repeats its first ones), then its
+//                  defining points, each tied to the poles where the curve passes it; written
+//                  back as the solved defining points through setPoints with a rebuild. Key
+//                  points: start, on and end by their defining point, control points by their
+//                  pole. A rational spline is not held (its poles do not enter linearly): its
+//                  constraints are refused, as in 2D. A spline taken from B-spline data is held
+//                  as drawn, fixed: rebuilt through its points it would become another curve.
 // A conic's orientation is its unit normal, three parameters kept of unit length by an equation
 // (an ellipse's major direction also unit and across the normal). What is written back is the
 // current frame turned by the smallest rotation that takes its Z to the solved normal, an
 // incremental rotation of the frame as drawn: X stays where it was as far as the plane allows,
 // arcs keep the meaning of their angles and the step is well conditioned near the solution.
+// An elliptical arc's angles are then measured to its solved ends on the written ellipse, in
+// the arc's own sense.
 //
 // What each constraint keeps:
 //   Coincident     point on point, on a line, in a circle or on an ellipse; two lines collinear.
 //   Concentric     equal centres (a point is its own centre); with a line, the other's centre on
 //                  it and, for a conic, its normal along the line (the line is the conic's
 //                  axis); two lines collinear.
-//   Tangent        tangent contact in space at contact parameters of the equation's own (a
-//                  B-spline as drawn).
+//   Tangent        tangent contact in space at contact parameters of the equation's own; a
+//                  B-spline moves by its poles, and its rebuild through the solved defining
+//                  points comes near the solved curve rather than onto it.
 //   Parallel, Perpendicular   of the directions: a line's from start to end, a conic's normal.
 //   Symmetric      in space the mirror is the half-turn about the axis line (the reflection
 //                  through the line): points pair up, a line's start and end with the other's,
-//                  a conic's centre with the other's and its radii equal, an arc's start and end
-//                  with the other's as well.
+//                  conics of one kind pair their centres, their normals (and an ellipse's
+//                  major directions), with equal radii, and arcs their start and end points.
+//                  A normal is paired through its tip laid off from the centre; since the
+//                  half-turn cannot tell a conic drawn the other way round, the second conic's
+//                  vector is paired with the mirror of the first one's or its opposite,
+//                  whichever is nearer as drawn.
 //   Equal          equal length of two lines, equal radius of two circles or arcs.
 //   Angle          the angle in degrees between the half-lines the two side integers choose (+1
 //                  the direction, -1 its opposite; 0 counts as +1), each a line direction or a
@@ -36,13 +51,13 @@
 //   Radius         the radius of a circle or arc, the major radius of an ellipse.
 //   Distance       |q - p|; with the mode integer 1, 2 or 3 |dx|, |dy| or |dz|.
 //   CurveProperties   as in 2D with the 3D curvature, derivatives and principal normals (t the
-//                  solver's curve parameter); SetD, whose direction is an angle in a plane, has
-//                  no meaning in space and is refused.
+//                  solver's curve parameter); SetD's direction is its angle in the curve's
+//                  dimension plane as drawn, measured from the plane's X towards its Y.
 //   GeometrySet    the points stay a rigid, similar, uniformly or per-axis scaled image of the
 //                  shape they had when first solved (kept in the result data); with three
 //                  doubles the first point is anchored there.
-// Pattern and KinematicPair belong to the assembly solver and are refused, as are the key points
-// the parameters do not hold (an arc's middle, an elliptical arc's ends, a spline's points).
+// Pattern and KinematicPair belong to the assembly solver and are refused, as is the key point
+// the parameters do not hold (an elliptical arc's middle).
 // cs status: 1 no freedom left, 2 held by redundant constraints, 0 freedom left.
 #pragma once
 
@@ -99,6 +114,8 @@ private:
     std::vector<std::unique_ptr<Equation>> ConcentricEquations(QzGeom3d* a, QzGeom3d* b);
     std::vector<std::unique_ptr<Equation>> SymmetricEquations(QzGeom3d* axis, QzGeom3d* a,
                                                               QzGeom3d* b);
+    void MirroredDirection(const Geometry& a, const Geometry& b, int at, const LineRef& mirror,
+                           std::vector<std::unique_ptr<Equation>>& equations);
     std::vector<std::unique_ptr<Equation>> CurvePropertyEquations(QzGeom3d* a, QzGeom3d* b,
                                                                   const QzConstraint3dParam& p);
     std::vector<std::unique_ptr<Equation>> GeometrySetEquations(QzConstraint3d* constraint);

@@ -1,9 +1,17 @@
 // What the 2D and 3D sketch solvers share around the solver core: joins of coincident points
-// (a repeated join adds no equation), the write-back of the groups a solve changed, the cs
-// status of a group and the conflicting constraints named to the user. Nothing here fails.
+// (a repeated join adds no equation), a spline held by its poles with its defining points tied
+// to them, the write-back of the groups a solve changed, the cs status of a group and the
+// conflicting constraints named to the user. Nothing here fails: a spline the solver cannot
+// hold has a layout without poles.
 #pragma once
 
+#include "QzAsmSolver/Equations.h"
 #include "QzAsmSolver/SolverTypes.h"
+#include "sketch/QzGeom2d.h"
+#include "sketch/QzSplineOf.h"
+
+#include "zRCommonBase/zRPoint.h"
+#include "zRCommonBase/zRcbBCurve.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +19,8 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace QzAsmSolver {
@@ -26,6 +36,232 @@ inline bool ValuesDiffer(const std::vector<double>& a, const std::vector<double>
         }
     }
     return false;
+}
+
+// The point of dim (2 or 3) coordinates whose first is params[at].
+inline PointRef PointAt(const std::vector<ParameterId>& params, std::size_t at, int dim) {
+    return dim == 3 ? PointRef::Of(params[at], params[at + 1], params[at + 2])
+                    : PointRef::Of(params[at], params[at + 1]);
+}
+
+inline void AppendCoordinates(std::vector<double>& values, const zRPoint2<double>& p) {
+    values.insert(values.end(), {p.X(), p.Y()});
+}
+
+inline void AppendCoordinates(std::vector<double>& values, const zRPoint3<double>& p) {
+    values.insert(values.end(), {p.X(), p.Y(), p.Z()});
+}
+
+inline void PointFromCoordinates(const double* v, zRPoint2<double>& p) {
+    p = zRPoint2<double>(v[0], v[1]);
+}
+
+inline void PointFromCoordinates(const double* v, zRPoint3<double>& p) {
+    p = zRPoint3<double>(v[0], v[1], v[2]);
+}
+
+// A polynomial spline as a sketch solver holds it: its distinct poles (a periodic curve repeats
+// its first degree poles at the end) and, per defining point, the poles whose basis functions do
+// not vanish at the parameter where the curve passes the point, with their values (at most
+// degree + 1 of them, so that a long spline's rows stay short). Parameters are the poles, then the
+// defining points, Dim coordinates each; the defining points are tied to the poles by one linear
+// row each, and written back through the spline's setPoints with a rebuild.
+template <class Position>
+struct SplineLayout {
+    static constexpr int Dim = std::is_same_v<Position, zRPoint3<double>> ? 3 : 2;
+
+    int degree = 0;
+    std::vector<double> knots;
+    std::vector<int> poleOf;  // per control point, its distinct pole
+    std::vector<Position> poles;
+    std::vector<Position> points;              // the defining points
+    std::vector<std::vector<int>> rowPoles;    // per defining point, its distinct poles
+    std::vector<std::vector<double>> weights;  // and their weights
+    // The curve came from B-spline data, not from interpolating its points: a rebuild through
+    // its points would replace it by another curve.
+    bool fromData = false;
+
+    bool Empty() const { return poles.empty(); }
+
+    bool SameShape(const SplineLayout& other) const {
+        if (degree != other.degree || poleOf != other.poleOf ||
+            points.size() != other.points.size() || rowPoles != other.rowPoles ||
+            weights.size() != other.weights.size() || ValuesDiffer(knots, other.knots)) {
+            return false;
+        }
+        for (std::size_t j = 0; j < weights.size(); ++j) {
+            if (ValuesDiffer(weights[j], other.weights[j])) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    std::vector<double> Values() const {
+        std::vector<double> values;
+        for (const Position& p : poles) {
+            AppendCoordinates(values, p);
+        }
+        for (const Position& p : points) {
+            AppendCoordinates(values, p);
+        }
+        return values;
+    }
+
+    // Where a key point's coordinates start among the parameters: a defining point (start, on,
+    // end) by its index, a control point by the distinct pole it is; false for any other kind
+    // or index.
+    bool KeyPointAt(QzPoint2dType_e kind, int index, std::size_t& at) const {
+        const bool defining = kind != QzPoint2d_CurveFeature;
+        const int count = static_cast<int>(defining ? points.size() : poleOf.size());
+        if (kind == QzPoint2d_CurveMid || kind == QzPoint2d_CurveCenter || index < 0 ||
+            index >= count) {
+            return false;
+        }
+        at = Dim * (defining ? poles.size() + static_cast<std::size_t>(index)
+                             : static_cast<std::size_t>(poleOf[index]));
+        return true;
+    }
+
+    // Every control point in curve order, repeated poles included.
+    std::vector<PointRef> ControlRefs(const std::vector<ParameterId>& params) const {
+        std::vector<PointRef> refs;
+        for (int pole : poleOf) {
+            refs.push_back(PointAt(params, Dim * static_cast<std::size_t>(pole), Dim));
+        }
+        return refs;
+    }
+
+    // The rows that put each defining point on the curve of the poles.
+    std::vector<EquationPtr> OwnRows(const std::vector<ParameterId>& params) const {
+        std::vector<EquationPtr> rows;
+        for (std::size_t j = 0; j < points.size(); ++j) {
+            std::vector<PointRef> refs;
+            for (int pole : rowPoles[j]) {
+                refs.push_back(PointAt(params, Dim * static_cast<std::size_t>(pole), Dim));
+            }
+            rows.push_back(MakeLinearCombination(PointAt(params, Dim * (poles.size() + j), Dim),
+                                                 refs, weights[j]));
+        }
+        return rows;
+    }
+
+    // The solved defining points, the last points.size() of the values.
+    std::vector<Position> SolvedPoints(const std::vector<double>& values) const {
+        std::vector<Position> solved(points.size());
+        const std::size_t first = values.size() - Dim * points.size();
+        for (std::size_t j = 0; j < points.size(); ++j) {
+            PointFromCoordinates(&values[first + Dim * j], solved[j]);
+        }
+        return solved;
+    }
+};
+
+// The most defining points a spline held by the solver may have.
+constexpr std::size_t kMostSplinePoints = 2000;
+
+// The parameters where an interpolated curve passes its points: the chord-length guesses over
+// the interval, each refined by a few Newton steps on the distance; a point the refinement does
+// not reach (a curve taken from data) is projected onto the whole curve. Linear in the points,
+// where projecting each onto the whole curve is not. An open curve's ends pass at the ends of
+// the interval.
+template <class Spline, class Position>
+std::vector<double> PassingParameters(const Spline* spline, const zRcbBCurve& curve,
+                                      const std::vector<Position>& points, double start,
+                                      double end) {
+    const std::vector<zRPoint3<double>> inSpace = QzSplineShared::InSpace(points);
+    const bool closed = spline->isClosed();
+    std::vector<double> run{0.0};
+    for (std::size_t j = 1; j < inSpace.size(); ++j) {
+        run.push_back(run.back() + inSpace[j].DistanceTo(inSpace[j - 1]));
+    }
+    const double total =
+        run.back() + (closed && inSpace.size() > 1 ? inSpace.back().DistanceTo(inSpace[0]) : 0.0);
+    std::vector<double> parameters;
+    std::vector<zRVector3<double>> d;
+    for (std::size_t j = 0; j < inSpace.size(); ++j) {
+        if (j == 0 || (j + 1 == inSpace.size() && !closed)) {
+            parameters.push_back(j == 0 ? start : end);
+            continue;
+        }
+        double t = total > 0.0 ? start + (end - start) * run[j] / total : start;
+        const double tolerance = 1e-10 * std::max(1.0, total);
+        for (int step = 0; step < 8; ++step) {
+            curve.EvaluateDerivatives(t, 2, d);
+            const zRVector3<double> off =
+                zRPoint3<double>(d[0].X(), d[0].Y(), d[0].Z()) - inSpace[j];
+            if (off.Length() <= tolerance) {
+                break;
+            }
+            const double slope = d[1].Dot(d[1]) + off.Dot(d[2]);
+            if (!(slope > 0.0)) {
+                break;
+            }
+            t = std::clamp(t - off.Dot(d[1]) / slope, start, end);
+        }
+        curve.EvaluateDerivatives(t, 0, d);
+        const bool reached =
+            zRPoint3<double>(d[0].X(), d[0].Y(), d[0].Z()).DistanceTo(inSpace[j]) <= tolerance;
+        parameters.push_back(reached ? t : spline->ProjectPoint(points[j]));
+    }
+    return parameters;
+}
+
+// The layout of a 2D or 3D sketch spline; without poles for a rational spline (its poles do not
+// enter the curve linearly), a spline without curve or points, or one of too many points.
+template <class Spline,
+          class Position = typename decltype(std::declval<Spline>().getPoints())::value_type>
+SplineLayout<Position> LayoutOfSpline(const Spline* spline) {
+    SplineLayout<Position> layout;
+    const zRcbBCurve* curve = spline->getBCurve();
+    const std::vector<Position> points = spline->getPoints();
+    if (curve == nullptr || curve->IsRational() || points.empty() ||
+        points.size() > kMostSplinePoints) {
+        return layout;
+    }
+    const auto& controls = curve->ControlPoints();
+    const int count = static_cast<int>(controls.size());
+    const int distinct = curve->IsPeriodic() ? count - curve->Degree() : count;
+    if (distinct < 1) {
+        return layout;
+    }
+    layout.degree = curve->Degree();
+    layout.knots = curve->FlatKnots();
+    for (int k = 0; k < count; ++k) {
+        layout.poleOf.push_back(k % distinct);
+    }
+    QzSplineShared::FromSpace(
+        std::vector<zRPoint3<double>>(controls.begin(), controls.begin() + distinct), layout.poles);
+    layout.points = points;
+    layout.fromData = spline->ModifiedFromInterpolating();
+    const auto range = spline->getFullInterval();
+    const std::vector<double> passing =
+        PassingParameters(spline, *curve, points, range.Start(), range.End());
+    std::vector<double> values;
+    for (std::size_t j = 0; j < points.size(); ++j) {
+        int first = 0;
+        curve->BasisFunctions(passing[j], first, values);
+        std::vector<int> rowPoles;
+        std::vector<double> weights;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const int control = first + static_cast<int>(i);
+            if (control < 0 || control >= count) {
+                return {};
+            }
+            // A small periodic curve may meet one pole twice among the controls.
+            const int pole = layout.poleOf[control];
+            const auto found = std::find(rowPoles.begin(), rowPoles.end(), pole);
+            if (found == rowPoles.end()) {
+                rowPoles.push_back(pole);
+                weights.push_back(values[i]);
+            } else {
+                weights[found - rowPoles.begin()] += values[i];
+            }
+        }
+        layout.rowPoles.push_back(std::move(rowPoles));
+        layout.weights.push_back(std::move(weights));
+    }
+    return layout;
 }
 
 // 1 no freedom left, 2 held by redundant or conflicting constraints, 0 freedom left.

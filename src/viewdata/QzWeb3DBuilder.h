@@ -25,6 +25,7 @@ class QzEntity;
 class QzSketchBase;
 class QzSketch2d;
 class QzSketch3d;
+class QzUnit;
 
 class VARNHOLT_API QzWeb3DBuilder {
 public:
@@ -192,6 +193,7 @@ public:
         double scale = 1.0;
         double sizeUnit = 1.0;  // u times the symbol scale: every sketch size is a factor of it
         double textHeight = 0.0;
+        const QzUnit* unit = nullptr;  // the document's length unit, which dimension texts use
         double Size(double factor) const { return factor * sizeUnit; }
     };
 

@@ -10,14 +10,19 @@
 #include "sketch/QzCurve3d.h"
 #include "sketch/QzGeom2d.h"
 #include "sketch/QzSketchBase.h"
+#include "viewdata/QzWeb3DSketchAccess.h"
+#include "viewdata/QzWeb3DSketchDimensions.h"
 
 #include <cstdint>
 
 using namespace ModelTransfer;
+using QzSketchView::Access2d;
+using QzSketchView::Access3d;
+using QzSketchView::NearestOn;
 
 namespace {
 
-using Point = zRPoint3<double>;
+using QzSketchView::Point;
 
 constexpr double kCoincidentFactor = 0.003;
 constexpr double kConcentricFactor = 0.002;
@@ -26,72 +31,6 @@ constexpr double kTangentFactor = 0.002;
 constexpr double kParallelFactor = 0.005;
 constexpr double kPerpendicularFactor = 0.003;
 constexpr double kPlusFactor = 0.007;
-
-// The point of the curve nearest to p; false when the curve cannot project it.
-bool NearestOn(const zRcbTrimmedCurve& curve, const Point& p, Point& nearest) {
-    double t = 0.0;
-    if (curve.Curve() == nullptr || curve.Curve()->ProjectPoint(p, t) != 0)
-        return false;
-    nearest = curve.Curve()->Evaluate(t);
-    return true;
-}
-
-// What the 2D and 3D symbol rows need of a geometry: its curve, point position, centre and
-// the frame a mark at a position takes.
-struct Symbols2d {
-    zRcbPlane plane;
-    static constexpr bool kThreeD = false;
-    zRPtrWrapper<zRcbTrimmedCurve*> Curve(const QzGeom2d& geom) const {
-        return geom.Get3DCurve(plane);
-    }
-    const QzPoint2d* AsPoint(const QzGeom2d& geom) const {
-        return dynamic_cast<const QzPoint2d*>(&geom);
-    }
-    Point Position(const QzPoint2d& point) const { return point.get3dPosition(plane); }
-    bool Centre(const QzGeom2d& geom, Point& centre) const {
-        if (const QzPoint2d* point = AsPoint(geom)) {
-            centre = Position(*point);
-            return true;
-        }
-        const auto* curve = dynamic_cast<const QzCentredCurve2d*>(&geom);
-        if (curve == nullptr)
-            return false;
-        centre = plane.Evaluate(curve->getCenter());
-        return true;
-    }
-    zRcbFrame FrameAt(const QzGeom2d&, const Point& at) const {
-        return zRcbFrame(at, plane.Frame().DirX(), plane.Frame().DirY(), true);
-    }
-    bool IsLine(const QzGeom2d& geom) const { return dynamic_cast<const QzLine2d*>(&geom); }
-};
-struct Symbols3d {
-    static constexpr bool kThreeD = true;
-    zRPtrWrapper<zRcbTrimmedCurve*> Curve(const QzGeom3d& geom) const {
-        const auto* curve = dynamic_cast<const QzCurve3d*>(&geom);
-        return curve ? curve->Get3DCurve() : zRPtrWrapper<zRcbTrimmedCurve*>();
-    }
-    const QzPoint3d* AsPoint(const QzGeom3d& geom) const {
-        return dynamic_cast<const QzPoint3d*>(&geom);
-    }
-    Point Position(const QzPoint3d& point) const { return point.getPosition(false); }
-    bool Centre(const QzGeom3d& geom, Point& centre) const {
-        if (const QzPoint3d* point = AsPoint(geom)) {
-            centre = Position(*point);
-            return true;
-        }
-        const auto* curve = dynamic_cast<const QzFramedCurve3d*>(&geom);
-        if (curve == nullptr)
-            return false;
-        centre = curve->getFrame().Origin();
-        return true;
-    }
-    zRcbFrame FrameAt(const QzGeom3d& geom, const Point& at) const {
-        const auto* curve = dynamic_cast<const QzCurve3d*>(&geom);
-        const zRcbPlane plane = curve ? curve->getDimPlane() : zRcbPlane();
-        return zRcbFrame(at, plane.Frame().DirX(), plane.Frame().DirY(), true);
-    }
-    bool IsLine(const QzGeom3d& geom) const { return Curve(geom) ? true : false; }
-};
 
 // One constraint's symbol into the group; false when its geometry does not fit its kind.
 // Anchors receive the places of the solver-result text.
@@ -259,11 +198,11 @@ void QzWeb3DBuilder::ShowSketch2dConstraints(SketchDisplay& display, const QzSke
     std::string log;
     if (!BeginSketchConstraints(display, constraints.size(), log))
         return;
-    const Symbols2d access{sketch.getPlane()};
+    const Access2d access{sketch.getPlane()};
     const zRVector3<double> textOffset =
         zRVector3<double>(access.plane.Frame().DirY()) * display.textHeight;
     std::size_t counted = 0;
-    for (const QzConstraint2d* constraint : constraints) {
+    for (QzConstraint2d* constraint : constraints) {
         if (!QzModeler::ValidEntity(constraint, false) || !constraint->IsValid())
             continue;
         ++counted;
@@ -272,11 +211,17 @@ void QzWeb3DBuilder::ShowSketch2dConstraints(SketchDisplay& display, const QzSke
             continue;
         auto record = NewConstraintRecord(*constraint);
         std::vector<Point> anchors;
-        if (!DrawSymbol(display, display.constraints, record.get(),
-                        static_cast<int>(constraint->Type()), constraint->ValidGeometries(), access,
-                        anchors))
+        const int kind = static_cast<int>(constraint->Type());
+        const bool dimension = kind >= QzConstraint2d_Angle;
+        const bool drawn = dimension ? QzSketchView::DrawDimension(*this, display, *constraint,
+                                                                   *record, access, anchors, log)
+                                     : DrawSymbol(display, display.constraints, record.get(), kind,
+                                                  constraint->ValidGeometries(), access, anchors);
+        if (!drawn)
             continue;
-        record->value = 0.0f;
+        // Dimensions keep the value they measured.
+        if (!dimension)
+            record->value = 0.0f;
         display.constraints.edgeGroup->infos.push_back(std::move(record));
         const std::vector<int>& integers = constraint->ResultData().IntValues();
         if (integers.empty())
@@ -295,7 +240,7 @@ void QzWeb3DBuilder::ShowSketch3dConstraints(SketchDisplay& display, const QzSke
     if (!BeginSketchConstraints(display, constraints.size(), log))
         return;
     std::size_t counted = 0;
-    for (const QzConstraint3d* constraint : constraints) {
+    for (QzConstraint3d* constraint : constraints) {
         if (!QzModeler::ValidEntity(constraint, false) || !constraint->IsValid())
             continue;
         ++counted;
@@ -303,12 +248,20 @@ void QzWeb3DBuilder::ShowSketch3dConstraints(SketchDisplay& display, const QzSke
         if (!constraint->Visible())
             continue;
         auto record = NewConstraintRecord(*constraint);
-        std::vector<Point> anchors;
         const int kind = static_cast<int>(constraint->Type());
-        if (kind > 5 || !DrawSymbol(display, display.constraints, record.get(), kind,
-                                    constraint->ValidGeometries(), Symbols3d{}, anchors))
+        bool drawn = false;
+        if (kind >= QzConstraint3d_Angle && kind <= QzConstraint3d_Distance) {
+            drawn =
+                QzSketchView::DrawDimension(*this, display, *constraint, *record, Access3d{}, log);
+        } else if (kind <= QzConstraint3d_Perpendicular) {
+            // A 3D sketch shows no solver-result text: its anchors are not kept.
+            std::vector<Point> anchors;
+            drawn = DrawSymbol(display, display.constraints, record.get(), kind,
+                               constraint->ValidGeometries(), Access3d{}, anchors);
+            record->value = 0.0f;
+        }
+        if (!drawn)
             continue;
-        record->value = 0.0f;
         display.constraints.edgeGroup->infos.push_back(std::move(record));
     }
     LogLine(log + ", n = " + std::to_string(counted));

@@ -221,6 +221,7 @@ bool QzWeb3DBuilder::ProcessPart2d3dSketches(QzModelDoc* document, JVRObject& pa
         display.node = parent.children.back().get();
         display.unitFactor = unitFactor;
         display.scale = scale;
+        display.unit = &document->LengthUnit();
         LogLine("\tsketch " + display.node->uuid);
         if (!top)
             continue;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -248,4 +249,55 @@ TEST(ResolveTest, KeptSystemReiteratesOnlyWhatChangedAndFollowsRemovals) {
     report = system.Solve();
     ASSERT_TRUE(report.success);
     EXPECT_NEAR(std::hypot(system.Value(a.c[0]), system.Value(a.c[1])), 1.0, 1e-9);
+}
+
+// A drag of a kept system reports what it touched, and the whole system's freedom and redundant
+// constraints as a full calculation finds them.
+TEST(ResolveTest, KeptSystemDragReportsAsAFullCalculationDoes) {
+    System system;
+    vt::SolverGeometry g(system);
+    // A triangle held twice on one side (redundant), a free pair and a held pair.
+    const PointRef a = g.Point(0, 0, true), b = g.Point(1.1, 0.1), c = g.Point(0.4, 0.8);
+    system.AddConstraint(1, MakeDistance(a, b, 1));
+    system.AddConstraint(2, MakeDistance(b, c, 1));
+    system.AddConstraint(3, MakeDistance(c, a, 1));
+    system.AddConstraint(4, MakeSameCoordinate(a, b, 1));
+    system.AddConstraint(5, MakeDistance(b, a, 1));
+    const PointRef p = g.Point(5, 5), q = g.Point(6.2, 5.1);
+    system.AddConstraint(6, MakeDistance(p, q, 1));
+    const PointRef r = g.Point(9, 0, true), s = g.Point(9.1, 1.2);
+    system.AddConstraint(7, MakeDistance(r, s, 1));
+    system.AddConstraint(8, MakeSameCoordinate(r, s, 0));
+    const SolveReport first = system.Solve();
+    ASSERT_TRUE(first.success);
+
+    for (const PointRef& moved : {b, p}) {
+        system.SetValue(moved.c[0], system.Value(moved.c[0]) + 0.05);
+        const SolveReport drag = system.Solve();
+        ASSERT_TRUE(drag.success);
+        EXPECT_EQ(drag.componentsIterated, 1);
+        EXPECT_EQ(drag.componentsSkipped, 2);
+        EXPECT_EQ(drag.degreesOfFreedom, first.degreesOfFreedom);
+        EXPECT_EQ(drag.redundant, first.redundant);
+        for (const GroupResult& group : drag.groups) {
+            const auto same =
+                std::find_if(first.groups.begin(), first.groups.end(),
+                             [&](const GroupResult& f) { return f.group == group.group; });
+            ASSERT_NE(same, first.groups.end());
+            EXPECT_EQ(group.status, same->status) << group.group;
+        }
+        SolveOptions full;
+        full.fullCalculation = true;
+        const SolveReport again = system.Solve(full);
+        EXPECT_EQ(again.degreesOfFreedom, drag.degreesOfFreedom);
+        EXPECT_EQ(again.redundant, drag.redundant);
+    }
+    // Only the triangle's and the free pair's groups were reported, never the held pair's.
+    system.SetValue(b.c[1], system.Value(b.c[1]) + 0.05);
+    const SolveReport drag = system.Solve();
+    ASSERT_TRUE(drag.success);
+    for (const GroupResult& group : drag.groups)
+        EXPECT_LT(group.group, g.LastGroup() - 1);
+    EXPECT_EQ(drag.redundant.size(), 1u);
+    EXPECT_GT(drag.degreesOfFreedom, 0);
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <random>
 #include <string>
 
 namespace {
@@ -297,6 +298,61 @@ TEST(SmallSystemsTest, ValuesComeBackPerChangedGroup) {
     EXPECT_EQ(report.groups[2].status, GroupStatus::Under);
     EXPECT_TRUE(report.groups[2].values.empty());
     (void)lone;
+}
+
+// A lattice of 8 x 8 x 8 points a unit apart, each edge held by its length (along its own
+// axis every other edge), the edges leaving a point square to each other, two points fixed: far
+// more rows than unknowns, and at the solution a turn about the fixed edge that the axis lengths
+// meet only to second order, so the Jacobian nearly loses rank. Its rank never exceeds its
+// unknowns: no component reports less than no freedom.
+TEST(SmallSystemsTest, NearlyRankLosingLatticeNeverReportsNegativeFreedom) {
+    constexpr int n = 8;
+    System system;
+    std::mt19937 random(17);
+    std::uniform_real_distribution<double> jitter(-0.05, 0.05);
+    std::vector<PointRef> nodes;
+    auto at = [](int i, int j, int k) {
+        return (k * n + j) * n + i;
+    };
+    for (int k = 0; k < n; ++k)
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i) {
+                const bool fixed = j == 0 && k == 0 && i <= 1;
+                const double move = fixed ? 0.0 : 1.0;
+                const GroupId group = at(i, j, k) + 1;
+                const ParameterId x = system.AddParameter(i + move * jitter(random), group, fixed);
+                const ParameterId y = system.AddParameter(j + move * jitter(random), group, fixed);
+                const ParameterId z = system.AddParameter(k + move * jitter(random), group, fixed);
+                nodes.push_back(PointRef::Of(x, y, z));
+            }
+    ConstraintId id = 1;
+    for (int k = 0; k < n; ++k)
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i) {
+                std::vector<DirectionRef> out;
+                for (int axis = 0; axis < 3; ++axis) {
+                    const int i2 = i + (axis == 0), j2 = j + (axis == 1), k2 = k + (axis == 2);
+                    if (i2 >= n || j2 >= n || k2 >= n)
+                        continue;
+                    const PointRef a = nodes[at(i, j, k)], b = nodes[at(i2, j2, k2)];
+                    system.AddConstraint(
+                        id, id % 2 ? MakeAxisDistance(a, b, axis, 1.0) : MakeDistance(a, b, 1.0));
+                    ++id;
+                    out.push_back(DirectionRef::OfLine({a, b}));
+                }
+                for (size_t p = 0; p < out.size(); ++p)
+                    for (size_t q = p + 1; q < out.size(); ++q)
+                        system.AddConstraint(id++, MakePerpendicular(out[p], out[q]));
+            }
+    // Instrumented builds take longer than the wall-clock budget of a request's solve.
+    SolveOptions options;
+    options.timeBudgetSeconds = 120.0;
+    const SolveReport report = system.Solve(options);
+    ASSERT_TRUE(report.success);
+    EXPECT_GE(report.degreesOfFreedom, 0);
+    for (const ComponentReport& component : report.components)
+        EXPECT_GE(component.degreesOfFreedom, 0);
+    EXPECT_FALSE(report.redundant.empty());
 }
 
 }  // namespace

@@ -36,6 +36,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <numbers>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,6 +61,7 @@ struct SketchedPart {
     std::unique_ptr<QzPart> part;
     QzSketch2d* sketch = nullptr;
     QzProfile2d* profile = nullptr;
+    QzSketch3d* sketch3d = nullptr;
     QzFeature* extrusion = nullptr;
     std::vector<std::string> addresses;
 };
@@ -131,6 +133,49 @@ void DrawSketch(SketchedPart& sample) {
     vertical->SetVisible(false);
 }
 
+zRBSplineData CubicData() {
+    zRBSplineData data;
+    data.degree = 3;
+    data.knots = {0.0, 0.5, 1.0};
+    data.knotMultiplicities = {4, 1, 4};
+    data.vertexDimension = 3;
+    data.vertexCoords = {0, 3, 0, 1, 4, 0.5, 2, 2, 0.5, 3, 4, 0.5, 4, 3, 0};
+    data.weights = {1.0, 0.5, 2.0, 1.25, 1.0};
+    return data;
+}
+
+// A line, an arc from its end, a B-spline with data and a point; the line's end coincident with
+// the arc's start and a distance on the line, solved.
+QzSketch3d* DrawSketch3d(QzPart& part) {
+    using P3 = zRPoint3<double>;
+    auto* sketch = new QzSketch3d();
+    EXPECT_TRUE(part.addSketch(sketch));
+    sketch->SetOwnerDoc(&part);
+    sketch->SetName("Frame");
+    auto* profile = new QzProfile3d();
+    EXPECT_TRUE(sketch->addProfile(profile));
+    auto draw = [&](auto* geometry) {
+        EXPECT_TRUE(profile->addElement(geometry));
+        EXPECT_TRUE(geometry->setOwner(sketch));
+        return geometry;
+    };
+    auto* line = draw(new QzLine3d(P3(0, 0, 0), P3(2, 0, 0.01)));
+    const zRcbFrame frame(P3(3, 0, 0), zRVector3<double>(1, 0, 0), zRVector3<double>(0, 1, 0),
+                          true);
+    auto* arc = draw(new QzArc3d(frame, 1.0, std::numbers::pi, 1.5 * std::numbers::pi, true));
+    const zRBSplineData data = CubicData();
+    draw(new QzBSpline3d({P3(0, 3, 0), P3(1.5, 3.5, 0.5), P3(2.5, 3.2, 0.5), P3(4, 3, 0)}, 3, false,
+                         &data));
+    draw(new QzPoint3d(1, 1, 1));
+    EXPECT_NE(vt::AddConstraint3d(
+                  sketch, QzConstraint3d_Coincident,
+                  {line->getKeyPoint(QzPoint2d_CurveEnd), arc->getKeyPoint(QzPoint2d_CurveStart)}),
+              nullptr);
+    EXPECT_NE(vt::AddConstraint3d(sketch, QzConstraint3d_Distance, {line}), nullptr);
+    EXPECT_TRUE(sketch->SolveSketch());
+    return sketch;
+}
+
 SketchedPart MakeSketchedPart() {
     SketchedPart sample;
     sample.part = std::make_unique<QzPart>();
@@ -149,6 +194,7 @@ SketchedPart MakeSketchedPart() {
     DrawSketch(sample);
     EXPECT_TRUE(sample.sketch->SolveSketch());
     sample.sketch->SetIsUsed(true);
+    sample.sketch3d = DrawSketch3d(*sample.part);
     sample.extrusion = RecordExtrusion(sample);
     return sample;
 }
@@ -159,6 +205,35 @@ std::vector<P2> KeyPositions(const QzSketch2d* sketch) {
         for (QzGeom2d* curve : profile->getValidElements())
             for (QzPoint2d* point : curve->getKeyPoints())
                 positions.push_back(point->getPosition(false));
+    return positions;
+}
+
+// The part's first 2D sketch, or null.
+const QzSketch2d* Sketch2dOf(const QzModelDoc& document) {
+    const auto* part = dynamic_cast<const QzPart*>(&document);
+    if (part != nullptr)
+        for (const QzSketchBase* sketch : part->getValidSketches())
+            if (const auto* sketch2d = dynamic_cast<const QzSketch2d*>(sketch))
+                return sketch2d;
+    return nullptr;
+}
+
+const QzSketch3d* Sketch3dOf(const QzModelDoc& document) {
+    const auto* part = dynamic_cast<const QzPart*>(&document);
+    if (part != nullptr)
+        for (const QzSketchBase* sketch : part->getValidSketches())
+            if (const auto* sketch3d = dynamic_cast<const QzSketch3d*>(sketch))
+                return sketch3d;
+    return nullptr;
+}
+
+std::vector<zRPoint3<double>> KeyPositions3d(const QzSketch3d* sketch) {
+    std::vector<zRPoint3<double>> positions;
+    for (QzProfile3d* profile : sketch->getValidProfiles())
+        for (QzGeom3d* geometry : profile->getValidElements())
+            if (auto* curve = dynamic_cast<QzCurve3d*>(geometry))
+                for (QzPoint3d* point : curve->getKeyPoints())
+                    positions.push_back(point->getPosition(false));
     return positions;
 }
 
@@ -241,7 +316,7 @@ TEST_F(SketchedPartFileTest, AnOpenedPartHasTheSameSketchAndFeature) {
     auto* part = dynamic_cast<QzPart*>(back.get());
     ASSERT_NE(part, nullptr);
     const QzSketch2d* original = sample.sketch;
-    auto* sketch = const_cast<QzSketch2d*>(OnlySketch(*part));
+    auto* sketch = const_cast<QzSketch2d*>(Sketch2dOf(*part));
     ASSERT_NE(sketch, nullptr);
 
     EXPECT_EQ(sketch->Name(), original->Name());
@@ -282,6 +357,26 @@ TEST_F(SketchedPartFileTest, AnOpenedPartHasTheSameSketchAndFeature) {
         EXPECT_NEAR(solved[i][0], expected[i][0], 1e-9) << i;
         EXPECT_NEAR(solved[i][1], expected[i][1], 1e-9) << i;
     }
+
+    // The 3D sketch: the same curves, points and constraints; solved where the original is.
+    const QzSketch3d* sketch3d = Sketch3dOf(*part);
+    ASSERT_NE(sketch3d, nullptr);
+    EXPECT_EQ(sketch3d->Name(), "Frame");
+    ASSERT_EQ(sketch3d->getValidProfiles().size(), 1u);
+    EXPECT_EQ(sketch3d->getValidProfiles()[0]->getValidElements().size(),
+              sample.sketch3d->getValidProfiles()[0]->getValidElements().size());
+    ASSERT_EQ(sketch3d->getValidConstraints().size(),
+              sample.sketch3d->getValidConstraints().size());
+    for (std::size_t i = 0; i < sketch3d->getValidConstraints().size(); ++i)
+        EXPECT_EQ(sketch3d->getValidConstraints()[i]->Type(),
+                  sample.sketch3d->getValidConstraints()[i]->Type());
+    ASSERT_TRUE(sample.sketch3d->SolveSketch());
+    ASSERT_TRUE(const_cast<QzSketch3d*>(sketch3d)->SolveSketch());
+    const auto solved3d = KeyPositions3d(sketch3d), expected3d = KeyPositions3d(sample.sketch3d);
+    ASSERT_EQ(solved3d.size(), expected3d.size());
+    for (std::size_t i = 0; i < solved3d.size(); ++i)
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_NEAR(solved3d[i][axis], expected3d[i][axis], 1e-9) << i;
 
     // The opened curves undo like drawn ones.
     auto* side =
@@ -657,10 +752,11 @@ TEST_F(SketchedPartFileTest, DamagedElementsAreLeftOutWithTheirLine) {
         ASSERT_NE(back, nullptr);
         auto* part = dynamic_cast<QzPart*>(back.get());
         ASSERT_NE(part, nullptr);
-        EXPECT_EQ(part->getValidSketches().size(), test.sketches);
+        EXPECT_EQ(Sketch2dOf(*part) != nullptr ? 1u : 0u, test.sketches);
+        EXPECT_NE(Sketch3dOf(*part), nullptr) << "the 3D sketch is not touched";
         EXPECT_EQ(part->getValidFeatures().size(), test.features);
         if (test.check && test.sketches == 1)
-            test.check(*OnlySketch(*part));
+            test.check(*Sketch2dOf(*part));
         if (test.sketches == 1 && test.features == 1 && !test.check)
             continue;
         EXPECT_TRUE(SawText(log, "could not be read.")) << ::testing::PrintToString(log.NewLines());
@@ -700,32 +796,50 @@ TEST_F(SketchedPartFileTest, TruncatedAndFlippedFilesOpenWholeOrLeaveNothing) {
 // Files holding what cannot be read yet open nothing and leave nothing behind.
 TEST_F(SketchedPartFileTest, FilesWithWhatCannotBeReadYetOpenNothing) {
     const std::string text = SavedSampleText((folder / "good.qzdoc").string());
+    // The text with `what` inserted after the first `after` that follows `from`.
+    auto inserted = [&](const std::string& from, const std::string& after,
+                        const std::string& what) {
+        std::string changed = text;
+        const std::size_t start = changed.find(from);
+        const std::size_t at = start == std::string::npos ? start : changed.find(after, start);
+        EXPECT_NE(at, std::string::npos) << from << " " << after;
+        if (at != std::string::npos)
+            changed.insert(at + after.size(), what);
+        return changed;
+    };
     const std::string content = "<saved_version>2025.09.01</saved_version>";
-    ASSERT_NE(text.find(content), std::string::npos);
     const struct {
         const char* why;
-        std::string children;
+        std::string text;
     } rows[] = {
-        {"a topology proxy", "<topo_proxy><ent_90 type=\"mateEntity\" uuid=\"90\"/></topo_proxy>"},
+        {"a topology proxy",
+         inserted(content, content,
+                  "<topo_proxy><ent_90 type=\"mateEntity\" uuid=\"90\"/></topo_proxy>")},
         {"a mate connector",
-         "<mateConnector><ent_90 type=\"mateEntity\" uuid=\"90\"/></mateConnector>"},
+         inserted(content, content,
+                  "<mateConnector><ent_90 type=\"mateEntity\" uuid=\"90\"/></mateConnector>")},
         {"a part 3D constraint",
-         "<constraint3d><ent_90 type=\"constraint3d\" uuid=\"90\"/></constraint3d>"},
+         inserted(content, content,
+                  "<constraint3d><ent_90 type=\"constraint3d\" uuid=\"90\"/></constraint3d>")},
+        {"motion expressions on a 3D sketch constraint",
+         inserted("type=\"constraint3d\"", ">", "<Motion-param>{4: \"t\"}</Motion-param>")},
+        {"a mate entity in a 3D sketch",
+         inserted("type=\"profile3d\"", "<geom3d>",
+                  "<ent_91 type=\"mateEntity\" uuid=\"91\" visible=\"1\"/>")},
     };
     QzPart active;
     ASSERT_TRUE(active.AddBody(vt::MakeBlock(2, 2, 2)));
     for (const auto& row : rows) {
         SCOPED_TRACE(row.why);
-        std::string changed = text;
-        changed.insert(changed.find(content) + content.size(), row.children);
-        const std::string path = WriteText("refused.qzdoc", changed);
+        const std::string path = WriteText("refused.qzdoc", row.text);
         const std::size_t live = QzModeler::NumberOfLiveEntities();
         vt::LogCursor log;
         EXPECT_PARTITION_UNCHANGED(
             partition_, EXPECT_DOCUMENT_UNCHANGED(active, { EXPECT_EQ(Open(path), nullptr); }));
         EXPECT_FALSE(QzModelDoc::InOpeningDocument);
         EXPECT_EQ(QzModeler::NumberOfLiveEntities(), live);
-        EXPECT_TRUE(SawText(log, "container cannot be read yet."));
+        EXPECT_TRUE(SawText(log, "cannot be read yet."))
+            << ::testing::PrintToString(log.NewLines());
     }
 }
 

@@ -2,7 +2,8 @@
 // the constraint factory's sketch and part/assembly paths, the automatic constraints of each
 // curve kind, and solving through the 3D solver (a table of small sketches, the flat rectangle
 // with its hidden normal line, a conflicting set that changes nothing, a drag that re-solves one
-// component).
+// component; splines, arc middles and elliptical arc ends, SetD and mirrored conics, each solved
+// and failing).
 #include "assembly/QzAssembly.h"
 #include "assembly/QzMateEntity.h"
 #include "document/QzPart.h"
@@ -26,7 +27,9 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <numbers>
 
 namespace {
 
@@ -39,6 +42,37 @@ double Length(const QzLine3d* line) {
 
 V3 Direction(const QzLine3d* line) {
     return line->getEndPoint() - line->getStartPoint();
+}
+
+V3 Unit(const V3& v) {
+    return v / v.Length();
+}
+
+// The half-turn about the z axis, the mirror of the symmetry tests.
+P3 HalfTurn(const P3& p) {
+    return P3(-p.X(), -p.Y(), p.Z());
+}
+
+V3 HalfTurn(const V3& v) {
+    return V3(-v.X(), -v.Y(), v.Z());
+}
+
+QzPoint3d* SplineKey(QzBSpline3d* spline, QzPoint3dType_e kind, int index) {
+    return spline->getKeyPoint(kind, index);
+}
+
+QzConstraint3dParam SetD(int order, double t, double length, double degrees) {
+    QzConstraint3dParam param(QzConstraint3dParam::SetD);
+    param.SetIValue(order, 0);
+    param.SetDValue(t, 0);
+    param.SetDValue(length, 1);
+    param.SetDValue(degrees, 2);
+    return param;
+}
+
+// Unit vectors along one line, either way.
+void ExpectAlong(const V3& a, const V3& b) {
+    EXPECT_NEAR(Unit(a).Cross(Unit(b)).Length(), 0.0, 1e-8);
 }
 
 class Sketch3dSolveTest : public vt::EngineSessionTest {
@@ -74,6 +108,19 @@ protected:
         return made;
     }
     QzLine3d* Axis(int i) { return static_cast<QzLine3d*>(profile->getValidElements().at(i)); }
+    QzPoint3d* Fixed(const P3& at) {
+        QzPoint3d* point = Draw(new QzPoint3d(at.X(), at.Y(), at.Z()));
+        point->setIsFixed(true);
+        return point;
+    }
+    // The next table row draws in a sketch of its own in the same part.
+    void NewSketch() {
+        sketch = new QzSketch3d();
+        ASSERT_TRUE(part->addSketch(sketch));
+        sketch->SetOwnerDoc(part.get());
+        profile = new QzProfile3d();
+        ASSERT_TRUE(sketch->addProfile(profile));
+    }
 
     vt::EngineHome home;  // holds the process log the failures are written to
     std::unique_ptr<QzPart> part;
@@ -194,8 +241,9 @@ TEST_F(Sketch3dSolveTest, SketchWithoutTakenConstraintsSolvesWithoutTheSolveCall
     EXPECT_TRUE(sketch->SolveSketch());
     ASSERT_NE(sketch->Solver(), nullptr);
     EXPECT_TRUE(sketch->Solver()->LastReport().components.empty());
-    // An arc's middle point is not among the solver's parameters: the only constraint is refused.
-    auto* arc = Draw(new QzArc3d(zRcbFrame(), 1.0, 0.0, 2.0, true));
+    // An elliptical arc's middle point is not among the solver's parameters: the only
+    // constraint is refused.
+    auto* arc = Draw(new QzEllipticalArc3d(zRcbFrame(), 0.0, 2.0, 1.0, 0.0, 2.0, true));
     QzPoint3d* p = Draw(new QzPoint3d(0.5, 0.8, 0));
     Add(QzConstraint3d_Coincident, {p, arc->getKeyPoint(QzPoint2d_CurveMid)});
     vt::LogCursor log;
@@ -601,6 +649,295 @@ TEST_F(Sketch3dSolveTest, DraggingOneOfManyRectanglesResolvesAndWritesOnlyThatOn
         EXPECT_NE(std::find(dragged.begin(), dragged.end(), entry->Entity()), dragged.end());
     }
     part->EndTransaction();
+}
+
+// Splines held by their poles and written back through their points, an arc's middle, an
+// elliptical arc's ends, SetD in the curve's dimension plane and mirrored conic normals: each
+// row draws a small sketch, solves it and checks what was written.
+TEST_F(Sketch3dSolveTest, SplinesArcKeyPointsSetDAndMirroredConicsSolveAndWriteBack) {
+    const std::vector<P3> drawn{P3(0, 0, 0), P3(1, 1, 0.5), P3(2, 0.3, 1), P3(3, 0, 0)};
+    struct Case {
+        const char* name;
+        std::function<std::function<void()>()> draw;  // draws and constrains; answers the check
+    };
+    const Case cases[] = {
+        {"spline start held, end lifted",
+         [&] {
+             auto* spline = Draw(new QzBSpline3d(drawn, 3, false, nullptr));
+             QzPoint3d* anchor = Fixed(P3(0.2, -0.1, 0.3));
+             Add(QzConstraint3d_Coincident, {anchor, Start(spline)});
+             QzConstraint3dParam dz(2.0);
+             dz.SetIValue(3, 0);
+             Add(QzConstraint3d_Distance, {Start(spline), End(spline)}, dz);
+             return std::function<void()>([=, this] {
+                 const std::vector<P3> points = spline->getPoints();
+                 ASSERT_EQ(points.size(), 4u);
+                 EXPECT_NEAR(points.front().DistanceTo(P3(0.2, -0.1, 0.3)), 0.0, 1e-9);
+                 EXPECT_NEAR(std::abs(points.back().Z() - points.front().Z()), 2.0, 1e-8);
+                 EXPECT_EQ(Start(spline)->getPosition(false), points.front());
+                 EXPECT_NEAR(spline->getPosition(QzPoint2d_CurveEnd).DistanceTo(points.back()), 0.0,
+                             1e-8);
+             });
+         }},
+        {"spline defining point on a fixed point",
+         [&] {
+             auto* spline = Draw(new QzBSpline3d(drawn, 3, false, nullptr));
+             QzPoint3d* target = Fixed(P3(1.2, 1.5, 0.9));
+             Add(QzConstraint3d_Coincident, {target, SplineKey(spline, QzPoint2d_CurveOn, 1)});
+             return std::function<void()>([=, this] {
+                 EXPECT_NEAR(spline->getPoints().at(1).DistanceTo(P3(1.2, 1.5, 0.9)), 0.0, 1e-8);
+                 EXPECT_NEAR(spline->Evaluate(spline->ProjectPoint(P3(1.2, 1.5, 0.9)))
+                                 .DistanceTo(P3(1.2, 1.5, 0.9)),
+                             0.0, 1e-7);
+             });
+         }},
+        {"spline control point pulled",
+         [&] {
+             auto* spline = Draw(new QzBSpline3d(drawn, 3, false, nullptr));
+             QzPoint3d* control = SplineKey(spline, QzPoint2d_CurveFeature, 2);
+             QzPoint3d* anchor = Fixed(drawn.front());
+             Add(QzConstraint3d_Coincident, {anchor, Start(spline)});
+             QzConstraint3dParam dz(std::abs(control->getPosition(false).Z()) + 0.5);
+             dz.SetIValue(3, 0);
+             Add(QzConstraint3d_Distance, {anchor, control}, dz);
+             return std::function<void()>([=, this] {
+                 const std::vector<P3> points = spline->getPoints();
+                 EXPECT_EQ(points.front(), drawn.front());
+                 EXPECT_GT(points[1].DistanceTo(drawn[1]) + points[2].DistanceTo(drawn[2]), 1e-3);
+             });
+         }},
+        {"periodic spline moved by a defining point",
+         [&] {
+             auto* spline = Draw(new QzBSpline3d(
+                 {P3(0, 0, 0), P3(2, 0, 0.5), P3(2, 2, 1), P3(0, 2, 0.5)}, 3, true, nullptr));
+             EXPECT_TRUE(spline->isPeriodic());
+             QzPoint3d* target = Fixed(P3(2.5, -0.5, 0.7));
+             Add(QzConstraint3d_Coincident, {target, SplineKey(spline, QzPoint2d_CurveOn, 1)});
+             return std::function<void()>([=, this] {
+                 EXPECT_NEAR(spline->getPoints().at(1).DistanceTo(P3(2.5, -0.5, 0.7)), 0.0, 1e-8);
+                 EXPECT_EQ(spline->getPoints().size(), 4u);
+                 EXPECT_TRUE(spline->isPeriodic());
+             });
+         }},
+        {"arc middle on a fixed point",
+         [&] {
+             auto* arc = Draw(new QzArc3d(zRcbFrame(), 2.0, 0.0, 2.0, true));
+             const P3 target(0.3, 2.9, 0.4);
+             Add(QzConstraint3d_Coincident, {Fixed(target), arc->getKeyPoint(QzPoint2d_CurveMid)});
+             Add(QzConstraint3d_Coincident, {Fixed(P3(0, 0, 0)), Centre(arc)});
+             return std::function<void()>([=, this] {
+                 const P3 middle = arc->getPosition(QzPoint2d_CurveMid);
+                 EXPECT_NEAR(middle.DistanceTo(target), 0.0, 1e-8);
+                 EXPECT_NEAR(arc->getRadius(), P3(0, 0, 0).DistanceTo(target), 1e-9);
+                 EXPECT_NEAR(middle.DistanceTo(arc->getPosition(QzPoint2d_CurveStart)),
+                             middle.DistanceTo(arc->getPosition(QzPoint2d_CurveEnd)), 1e-8);
+             });
+         }},
+        {"elliptical arc ends on fixed points, either sense",
+         [&] {
+             const P3 s(1.9, 0.4, 0.1), e(-0.6, 1.1, -0.1);
+             const P3 centres[] = {P3(0, 0, 0), P3(0, 0, 5)};
+             std::vector<QzEllipticalArc3d*> arcs;
+             for (bool counterClockwise : {true, false}) {
+                 const P3 c = centres[arcs.size()];
+                 auto* arc = Draw(new QzEllipticalArc3d(zRcbFrame(c, V3(0, 0, 1), true), 0.0, 2.0,
+                                                        1.0, counterClockwise ? 0.2 : 5.9, 2.0,
+                                                        counterClockwise));
+                 Add(QzConstraint3d_Coincident, {Fixed(c), Centre(arc)});
+                 Add(QzConstraint3d_Coincident, {Fixed(c + (s - P3(0, 0, 0))), Start(arc)});
+                 Add(QzConstraint3d_Coincident, {Fixed(c + (e - P3(0, 0, 0))), End(arc)});
+                 arcs.push_back(arc);
+             }
+             return std::function<void()>([=] {
+                 for (std::size_t i = 0; i < arcs.size(); ++i) {
+                     const V3 shift = centres[i] - P3(0, 0, 0);
+                     EXPECT_NEAR(arcs[i]->getPosition(QzPoint2d_CurveStart).DistanceTo(s + shift),
+                                 0.0, 1e-8);
+                     EXPECT_NEAR(arcs[i]->getPosition(QzPoint2d_CurveEnd).DistanceTo(e + shift),
+                                 0.0, 1e-8);
+                     EXPECT_NEAR(arcs[i]->getFrame().Origin().DistanceTo(centres[i]), 0.0, 1e-9);
+                 }
+             });
+         }},
+        {"SetD of a line in its dimension plane",
+         [&] {
+             QzLine3d* line = Line(P3(0, 0, 0), P3(1, 0.2, 0.1));
+             const zRcbPlane plane = line->getDimPlane();
+             Add(QzConstraint3d_CurveProperties, {line}, SetD(1, 0.5, 2.0, 30.0));
+             const V3 expected = V3(plane.DirX()) * (2.0 * std::cos(std::numbers::pi / 6)) +
+                                 V3(plane.DirY()) * (2.0 * std::sin(std::numbers::pi / 6));
+             return std::function<void()>(
+                 [=] { EXPECT_NEAR((Direction(line) - expected).Length(), 0.0, 1e-8); });
+         }},
+        {"symmetric circles pair their normals",
+         [&] {
+             QzLine3d* mirror = Line(P3(0, 0, -1), P3(0, 0, 1));
+             mirror->setIsFixed(true);
+             auto* a = Draw(new QzCircle3d(zRcbFrame(P3(2, 0, 0), V3(1, 0, 0.2), true), 1.0));
+             a->setIsFixed(true);
+             // One drawn near the mirrored sense, one near the opposite: each keeps its own.
+             auto* near =
+                 Draw(new QzCircle3d(zRcbFrame(P3(-1.8, 0.3, 0.1), V3(-0.9, 0.2, 0.4), true), 1.4));
+             auto* far =
+                 Draw(new QzCircle3d(zRcbFrame(P3(-2.2, -0.1, 0), V3(0.8, 0.1, -0.3), true), 0.7));
+             Add(QzConstraint3d_Symmetric, {mirror, a, near});
+             auto* twin = Draw(new QzCircle3d(a->getFrame(), 1.0));
+             twin->setIsFixed(true);
+             Add(QzConstraint3d_Symmetric, {mirror, twin, far});
+             return std::function<void()>([=, this] {
+                 const V3 image = Unit(HalfTurn(V3(1, 0, 0.2)));
+                 EXPECT_NEAR((V3(near->getFrame().DirZ()) - image).Length(), 0.0, 1e-8);
+                 EXPECT_NEAR((V3(far->getFrame().DirZ()) + image).Length(), 0.0, 1e-8);
+                 for (QzCircle3d* c : {near, far}) {
+                     EXPECT_NEAR(c->getFrame().Origin().DistanceTo(P3(-2, 0, 0)), 0.0, 1e-8);
+                     EXPECT_NEAR(c->getRadius(), 1.0, 1e-9);
+                 }
+             });
+         }},
+        {"symmetric ellipses pair normals and major axes",
+         [&] {
+             QzLine3d* mirror = Line(P3(0, 0, -1), P3(0, 0, 1));
+             mirror->setIsFixed(true);
+             auto* a =
+                 Draw(new QzEllipse3d(zRcbFrame(P3(3, 1, 0), V3(0.3, 0, 1), true), 0.4, 2.0, 1.0));
+             a->setIsFixed(true);
+             auto* b = Draw(new QzEllipse3d(zRcbFrame(P3(-2.5, -1.2, 0.2), V3(-0.2, 0.3, 1), true),
+                                            1.0, 1.5, 0.6));
+             Add(QzConstraint3d_Symmetric, {mirror, a, b});
+             return std::function<void()>([=, this] {
+                 EXPECT_NEAR(b->getFrame().Origin().DistanceTo(HalfTurn(a->getFrame().Origin())),
+                             0.0, 1e-8);
+                 ExpectAlong(V3(b->getFrame().DirZ()), HalfTurn(V3(a->getFrame().DirZ())));
+                 ExpectAlong(V3(b->getMajorAxisDir()), HalfTurn(V3(a->getMajorAxisDir())));
+                 EXPECT_NEAR(b->getMajorRadius(), 2.0, 1e-9);
+                 EXPECT_NEAR(b->getMinorRadius(), 1.0, 1e-9);
+             });
+         }},
+        {"symmetric half arcs take the mirrored plane",
+         [&] {
+             QzLine3d* mirror = Line(P3(0, 0, -1), P3(0, 0, 1));
+             mirror->setIsFixed(true);
+             // Start, centre and end in one line: only the normal pairing settles the plane.
+             auto* a = Draw(new QzArc3d(zRcbFrame(P3(2, 1, 0), V3(0, 0.6, 0.8), true), 1.0, 0.0,
+                                        std::numbers::pi, true));
+             a->setIsFixed(true);
+             auto* b = Draw(new QzArc3d(zRcbFrame(P3(-2, -1, 0), V3(0.3, -0.5, 0.8), true), 1.0,
+                                        0.0, std::numbers::pi, true));
+             Add(QzConstraint3d_Symmetric, {mirror, a, b});
+             return std::function<void()>([=, this] {
+                 EXPECT_NEAR((V3(b->getFrame().DirZ()) - Unit(HalfTurn(V3(0, 0.6, 0.8)))).Length(),
+                             0.0, 1e-8);
+                 for (QzPoint3dType_e kind :
+                      {QzPoint2d_CurveStart, QzPoint2d_CurveMid, QzPoint2d_CurveEnd}) {
+                     EXPECT_NEAR(b->getPosition(kind).DistanceTo(HalfTurn(a->getPosition(kind))),
+                                 0.0, 1e-8);
+                 }
+             });
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewSketch();
+        const std::function<void()> check = c.draw();
+        part->BeginTransaction("solve");
+        ASSERT_TRUE(sketch->SolveSketch());
+        part->EndTransaction();
+        EXPECT_FALSE(sketch->Solver()->LastReport().components.empty());
+        check();
+    }
+}
+
+// The same kinds in sets that cannot hold: each is taken (the solve fails rather than skipping
+// it), fails and changes nothing.
+TEST_F(Sketch3dSolveTest, ConflictsThroughTheNewKeyPointsAndKindsChangeNothing) {
+    const std::vector<P3> drawn{P3(0, 0, 0), P3(1, 1, 0.5), P3(2, 0.3, 1), P3(3, 0, 0)};
+    // A key point on one fixed point and at a distance from another it cannot have.
+    auto pinnedTwice = [&](QzPoint3d* key) {
+        Add(QzConstraint3d_Coincident, {Fixed(P3(0.5, 0.5, 0.5)), key});
+        Add(QzConstraint3d_Distance, {Fixed(P3(0.5, 0.5, 1.5)), key}, QzConstraint3dParam(3.0));
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> draw;
+    };
+    const Case cases[] = {
+        {"spline start",
+         [&] {
+             pinnedTwice(Start(Draw(new QzBSpline3d(drawn, 3, false, nullptr))));
+         }},
+        {"spline control point",
+         [&] {
+             auto* spline = Draw(new QzBSpline3d(drawn, 3, false, nullptr));
+             pinnedTwice(SplineKey(spline, QzPoint2d_CurveFeature, 1));
+         }},
+        {"arc middle",
+         [&] {
+             auto* arc = Draw(new QzArc3d(zRcbFrame(), 1.0, 0.0, 2.0, true));
+             pinnedTwice(arc->getKeyPoint(QzPoint2d_CurveMid));
+         }},
+        {"elliptical arc end",
+         [&] {
+             auto* arc = Draw(new QzEllipticalArc3d(zRcbFrame(), 0.0, 2.0, 1.0, 0.2, 2.0, true));
+             pinnedTwice(End(arc));
+         }},
+        {"SetD of a fixed line",
+         [&] {
+             QzLine3d* line = Line(P3(0, 0, 0), P3(1, 0, 0));
+             line->setIsFixed(true);
+             Add(QzConstraint3d_CurveProperties, {line}, SetD(1, 0.5, 2.0, 30.0));
+         }},
+        {"mirrored normal against a parallel",
+         [&] {
+             QzLine3d* mirror = Line(P3(0, 0, -1), P3(0, 0, 1));
+             mirror->setIsFixed(true);
+             auto* a = Draw(new QzCircle3d(zRcbFrame(P3(2, 0, 0), V3(1, 0, 0), true), 1.0));
+             a->setIsFixed(true);
+             auto* b = Draw(new QzCircle3d(zRcbFrame(P3(-2, 0, 0), V3(0, 1, 0), true), 1.0));
+             QzLine3d* across = Line(P3(5, 5, 5), P3(5, 6, 5));
+             across->setIsFixed(true);
+             Add(QzConstraint3d_Symmetric, {mirror, a, b});
+             Add(QzConstraint3d_Parallel, {b, across});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewSketch();
+        c.draw();
+        part->BeginTransaction("solve");
+        EXPECT_DOCUMENT_UNCHANGED(*part, EXPECT_FALSE(sketch->SolveSketch()));
+        part->EndTransaction();
+        EXPECT_FALSE(sketch->Solver()->ConflictingConstraints().empty());
+    }
+}
+
+// Splines from B-spline data: a rational one is refused as in 2D (its constraint is not taken),
+// a polynomial one is held as drawn, since a rebuild through its points would replace its curve.
+TEST_F(Sketch3dSolveTest, SplinesFromDataAreRefusedWhenRationalAndOtherwiseKeepTheirShape) {
+    zRBSplineData data;
+    data.degree = 2;
+    data.knots = {0.0, 1.0};
+    data.knotMultiplicities = {3, 3};
+    data.vertexCoords = {0, 0, 0, 1, 1, 0, 2, 0, 0};
+    const std::vector<P3> points{P3(0, 0, 0), P3(1, 0.5, 0), P3(2, 0, 0)};
+    zRBSplineData rational = data;
+    rational.weights = {1.0, 0.7, 1.0};
+    auto* weighted = Draw(new QzBSpline3d(points, 2, false, &rational));
+    ASSERT_TRUE(weighted->getBCurve() != nullptr && weighted->getBCurve()->IsRational());
+    Add(QzConstraint3d_Coincident, {Fixed(P3(0.3, 0.2, 0.1)), Start(weighted)});
+    EXPECT_DOCUMENT_UNCHANGED(*part, EXPECT_TRUE(sketch->SolveSketch()));
+    EXPECT_TRUE(sketch->Solver()->LastReport().components.empty());
+
+    auto* taken = Draw(new QzBSpline3d(points, 2, false, &data));
+    ASSERT_TRUE(taken->ModifiedFromInterpolating());
+    QzPoint3d* free = Draw(new QzPoint3d(0.4, -0.3, 0.2));
+    Add(QzConstraint3d_Coincident, {free, End(taken)});
+    const std::vector<P3> poles = taken->getBCurve()->ControlPoints();
+    ASSERT_TRUE(sketch->SolveSketch());
+    EXPECT_FALSE(sketch->Solver()->LastReport().components.empty());
+    EXPECT_EQ(free->getPosition(false), P3(2, 0, 0));
+    EXPECT_EQ(taken->getBCurve()->ControlPoints(), poles);
+    EXPECT_EQ(taken->getPoints(), points);
+    EXPECT_TRUE(taken->ModifiedFromInterpolating());
 }
 
 }  // namespace

@@ -3,11 +3,14 @@
 // text at each anchor, and the log line of a sketch without constraints.
 #include "document/QzPart.h"
 #include "sketch/QzConstraint2d.h"
+#include "sketch/QzConstraint3d.h"
+#include "sketch/QzCurve3d.h"
 #include "sketch/QzGeom2d.h"
 #include "sketch/QzSketchBase.h"
 #include "support/LogLines.h"
 #include "support/SketchConstraints.h"
 #include "viewdata/QzWeb3DBuilder.h"
+#include "viewdata/SketchViewFixture.h"
 #include "viewdata/ViewDataFixture.h"
 
 #include <algorithm>
@@ -20,11 +23,7 @@ using P2 = zRPoint2<double>;
 using P3 = zRPoint3<double>;
 using ModelTransfer::JVRObject;
 
-class SketchBuilder : public QzWeb3DBuilder {
-public:
-    SketchBuilder() : QzWeb3DBuilder("") {}
-    using QzWeb3DBuilder::ProcessPart2d3dSketches;
-};
+using vt::SketchBuilder;
 
 class QzWeb3DSketchConstraintsTest : public vt::ViewDataTest {
 protected:
@@ -143,6 +142,80 @@ TEST_F(QzWeb3DSketchConstraintsTest, SolverResultShowsAtEachParallelLine) {
     EXPECT_EQ(
         std::count(shown.texts.begin(), shown.texts.end(), "\\u005B\\u0031\\u002C\\u0032\\u005D"),
         2);
+}
+
+// 3D symbols: coincident lines marked from the first line's middle, parallel curves of any kind,
+// nothing for symmetric and equal constraints, and no solver-result text.
+TEST_F(QzWeb3DSketchConstraintsTest, A3dSketchDrawsTheFirstFiveKindsOnly) {
+    auto* sketch = new QzSketch3d();
+    ASSERT_TRUE(dynamic_cast<QzPart*>(Document())->addSketch(sketch));
+    ASSERT_TRUE(sketch->addProfile(new QzProfile3d()));
+    auto add = [&](auto* geom) {
+        EXPECT_TRUE(sketch->getValidProfiles().back()->addElement(geom));
+        EXPECT_TRUE(geom->setOwner(sketch));
+        return geom;
+    };
+    using V3 = zRVector3<double>;
+    auto* first = add(new QzLine3d(P3(0, 0, 0), P3(0.04, 0, 0)));
+    auto* second = add(new QzLine3d(P3(0, 0.01, 0), P3(0.04, 0.01, 0)));
+    auto* upright = add(new QzLine3d(P3(0, 0, 0), P3(0, 0, 0.03)));
+    auto* circle = add(new QzCircle3d(zRcbFrame(P3(0.02, 0.03, 0), V3(0, 0, 1), true), 0.005));
+    struct Row {
+        QzConstraint3dType_e kind;
+        std::vector<QzGeom3d*> geometries;
+        bool drawn;
+    };
+    const std::vector<Row> rows = {
+        {QzConstraint3d_Coincident, {first, second}, true},
+        {QzConstraint3d_Concentric, {circle->getKeyPoint(QzPoint2d_CurveCenter), circle}, true},
+        {QzConstraint3d_Tangent, {upright, circle}, true},
+        {QzConstraint3d_Parallel, {second, circle}, true},
+        {QzConstraint3d_Perpendicular, {first, upright}, true},
+        {QzConstraint3d_Symmetric, {upright, first, second}, false},
+        {QzConstraint3d_Equal, {upright, second}, false},
+    };
+    std::vector<QzConstraint3d*> made;
+    for (const Row& row : rows) {
+        made.push_back(vt::AddConstraint3d(sketch, row.kind, row.geometries));
+        ASSERT_NE(made.back(), nullptr) << QzConstraint3d::GetTypeString(row.kind);
+        QzParam result(1);
+        made.back()->SetResultData(result);
+    }
+    SketchBuilder builder;
+    JVRObject part;
+    builder.ProcessPart2d3dSketches(Document(), part, true, 1.0, 1.0);
+    const JVRObject* node = part.children.at(0)->children.at(1).get();
+    ASSERT_EQ(node->uuid, std::to_string(sketch->UUID()));
+    const JVRObject* groupNode = nullptr;
+    for (const auto& child : node->children)
+        if (child->name == "Sketch constraints Group")
+            groupNode = child.get();
+    ASSERT_NE(groupNode, nullptr);
+    const auto* group = vt::EdgeGroupOf(builder, *groupNode);
+    const auto* geometry = vt::GeometryOf(builder, *groupNode);
+    ASSERT_TRUE(group && geometry);
+    for (std::size_t at = 0; at < rows.size(); ++at) {
+        const auto found =
+            std::find_if(group->infos.begin(), group->infos.end(),
+                         [&](const auto& info) { return info->id == vt::RecordId(made[at]); });
+        EXPECT_EQ(found != group->infos.end(), rows[at].drawn) << "row " << at;
+    }
+    EXPECT_TRUE(vt::DimensionTexts(builder).empty());
+    // The coincidence's two squares stand at the first line's middle and the point of the
+    // second nearest to it: their box is centred between the two.
+    const auto& coincident = *group->infos.front();
+    ASSERT_EQ(coincident.id, vt::RecordId(made[0]));
+    zRBox3<double> box;
+    for (auto segment = coincident.first; segment <= coincident.last; ++segment)
+        for (int end = 0; end < 2; ++end) {
+            const std::uint32_t vertex = geometry->indices.at(2 * segment + end);
+            const float* p = &geometry->vertexData->positions.at(3 * vertex);
+            box.Add(P3(p[0], p[1], p[2]));
+        }
+    const P3 middle = box.Min() + (box.Max() - box.Min()) * 0.5;
+    EXPECT_NEAR(middle.X(), 0.02, 1e-6);
+    EXPECT_NEAR(middle.Y(), 0.005, 1e-6);
+    EXPECT_NEAR(middle.Z(), 0.0, 1e-6);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "support/LogLines.h"
 #include "sketch/QzSketchBase.h"
 #include "viewdata/QzWeb3DBuilder.h"
+#include "viewdata/SketchViewFixture.h"
 #include "viewdata/ViewDataFixture.h"
 
 #include <algorithm>
@@ -20,11 +21,7 @@ using P2 = zRPoint2<double>;
 using P3 = zRPoint3<double>;
 using ModelTransfer::JVRObject;
 
-class SketchBuilder : public QzWeb3DBuilder {
-public:
-    SketchBuilder() : QzWeb3DBuilder("") {}
-    using QzWeb3DBuilder::ProcessPart2d3dSketches;
-};
+using vt::SketchBuilder;
 
 class QzWeb3DSketchesTest : public vt::ViewDataTest {
 protected:
@@ -53,21 +50,9 @@ protected:
             names.push_back(child->name);
         return names;
     }
-    // The edge group that a group node draws, found through its geometry.
     static const ModelTransfer::JVREdgeGroup* EdgeGroup(QzWeb3DBuilder& builder,
                                                         const JVRObject& groupNode) {
-        for (const auto& body : builder.Model().brepBodies)
-            for (const auto& group : body->edgeGroups)
-                if (group->geometryId == groupNode.geometryId)
-                    return group.get();
-        return nullptr;
-    }
-    static const ModelTransfer::JVRGeometry* Geometry(QzWeb3DBuilder& builder,
-                                                      const JVRObject& groupNode) {
-        for (const auto& geometry : builder.Model().geometries)
-            if (geometry->uuid == groupNode.geometryId)
-                return geometry.get();
-        return nullptr;
+        return vt::EdgeGroupOf(builder, groupNode);
     }
     static bool HasRecord(const ModelTransfer::JVREdgeGroup& group, const QzEntity* entity) {
         const auto id = static_cast<std::int32_t>(entity->UUID() & 0xffffffff);
@@ -267,6 +252,44 @@ TEST_F(QzWeb3DSketchesTest, KeyPointMarksTellTheirKinds) {
     EXPECT_GT(marks(start), marks(end));
     EXPECT_GT(marks(centre), marks(end));
     EXPECT_GT(marks(end), 2);
+}
+
+TEST_F(QzWeb3DSketchesTest, AStandaloneSketchPointIsNotShown) {
+    QzSketch2d* sketch = AddSketch();
+    Add(sketch, new QzLine2d(P2(0, 0), P2(0.04, 0)));
+    auto* point = Add(sketch, new QzPoint2d(0.02, 0.01));
+    SketchBuilder builder;
+    JVRObject part;
+    builder.ProcessPart2d3dSketches(Document(), part, true, 1.0, 1.0);
+    const JVRObject* node = SketchNode(part, "草图绘制", sketch);
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(node->children.size(), 4u);
+    for (const auto& child : node->children)
+        EXPECT_FALSE(HasRecord(*EdgeGroup(builder, *child), point)) << child->name;
+}
+
+// The marks' size follows the sketch's size, not the unit: the same sketch in a millimetre and
+// in a metre document is drawn with the same lines.
+TEST_F(QzWeb3DSketchesTest, MarksAreAlikeInAMillimetreAndAMetreDocument) {
+    QzSketch2d* sketch = AddSketch();
+    Add(sketch, new QzLine2d(P2(0, 0), P2(0.04, 0)));
+    Add(sketch, new QzCircle2d(0.02, 0.01, 0.005));
+    auto positions = [&](const QzUnit& unit) {
+        Document()->SetLengthUnit(unit);
+        SketchBuilder builder;
+        JVRObject part;
+        builder.ProcessPart2d3dSketches(Document(), part, true,
+                                        1000.0 * Document()->LengthUnit().ScaleToSys(), 1.0);
+        const JVRObject* node = SketchNode(part, "草图绘制", sketch);
+        const auto* geometry = node ? vt::GeometryOf(builder, *node->children.at(0)) : nullptr;
+        return geometry ? geometry->vertexData->positions : std::vector<float>{};
+    };
+    const std::vector<float> millimetres = positions(QzUnit::MetricMM);
+    const std::vector<float> metres = positions(QzUnit::MetricM);
+    ASSERT_FALSE(millimetres.empty());
+    ASSERT_EQ(millimetres.size(), metres.size());
+    for (std::size_t at = 0; at < metres.size(); ++at)
+        EXPECT_NEAR(millimetres[at], metres[at], 1e-9) << at;
 }
 
 }  // namespace

@@ -13,10 +13,10 @@
 
 namespace vt {
 
-// Engine ids and process counters differ from run to run: each distinct uuid becomes
-// 1000, 1001, ..., each object id keeps its prefix with a number in order of appearance, and
-// each record id (minus a kernel tag) becomes -1, -2, ...
-// Rewrites the last group of each match of the pattern, keeping the rest of the text.
+// Engine ids and process counters differ from run to run: each distinct uuid (also where a
+// node names its PMI nodes) becomes 1000, 1001, ..., each object id keeps its prefix with a number
+// in order of appearance, and each record id (minus a kernel tag) becomes -1, -2, ... Rewrites the
+// last group of each match of the pattern, keeping the rest of the text.
 template <class Replace>
 inline std::string RewriteLastGroup(const std::string& text, const std::regex& pattern,
                                     Replace replace) {
@@ -38,6 +38,15 @@ inline std::string RenumberIds(const std::string& scene) {
         scene, std::regex(R"re("(uuid|geometry|material|node|font)": "(\d+)")re"),
         [&](const std::smatch& m) {
             return uuids.try_emplace(m[2].str(), std::to_string(1000 + uuids.size())).first->second;
+        });
+    // A node names its PMI nodes by their uuids: the same numbers as those nodes get.
+    out = RewriteLastGroup(
+        out, std::regex(R"re("pmiIds": \[([^\]]*)\])re"), [&](const std::smatch& m) {
+            return RewriteLastGroup(
+                m[1].str(), std::regex(R"re("(\d+)")re"), [&](const std::smatch& id) {
+                    return uuids.try_emplace(id[1].str(), std::to_string(1000 + uuids.size()))
+                        .first->second;
+                });
         });
     std::map<std::string, std::string> objectIds;
     std::map<std::string, int> perPrefix;

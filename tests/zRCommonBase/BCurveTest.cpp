@@ -9,6 +9,7 @@
 #include <TColgp_Array1OfPnt.hxx>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <string>
@@ -320,6 +321,43 @@ TEST(BCurveData, RefusesInconsistentData) {
     zRPtrWrapper<zRcbBCurve*> curve = zRcbBCurve::MakeBCurve(flat);
     ASSERT_TRUE(curve);
     EXPECT_LT(curve->Evaluate(0.5).DistanceTo(P(1, 0.5, 0)), 1e-12);
+}
+
+// The basis at t weighs degree + 1 consecutive control points into the curve's point, for open
+// and periodic curves, at the ends, inside, and outside the interval (clamped or wrapped).
+TEST(BCurveBasis, WeighsTheControlPointsIntoThePoint) {
+    const zRPtrWrapper<zRcbBCurve*> curves[] = {
+        zRcbBCurve::s_MakeBcurveByInterpolatingPoints(WavyPoints(7), 3, false),
+        zRcbBCurve::s_MakeBcurveByInterpolatingPoints(LoopPoints(6), 4, true)};
+    for (const auto& curve : curves) {
+        ASSERT_TRUE(curve);
+        SCOPED_TRACE(curve->IsPeriodic() ? "periodic" : "open");
+        const zRcbInterval range = curve->Interval();
+        const double length = range.End() - range.Start();
+        const auto& controls = curve->ControlPoints();
+        for (double f : {0.0, 0.13, 0.5, 0.99, 1.0, 1.25, -0.2}) {
+            const double t = range.Start() + f * length;
+            int first = -1;
+            std::vector<double> values;
+            curve->BasisFunctions(t, first, values);
+            ASSERT_EQ(values.size(), static_cast<std::size_t>(curve->Degree() + 1));
+            ASSERT_GE(first, 0);
+            ASSERT_LE(first + curve->Degree(), static_cast<int>(controls.size()) - 1);
+            V sum(0, 0, 0);
+            double total = 0.0;
+            for (std::size_t i = 0; i < values.size(); ++i) {
+                sum = sum +
+                      V(controls[first + i].X(), controls[first + i].Y(), controls[first + i].Z()) *
+                          values[i];
+                total += values[i];
+            }
+            EXPECT_NEAR(total, 1.0, 1e-12);
+            const double inside =
+                curve->IsPeriodic() ? t : std::clamp(t, range.Start(), range.End());
+            EXPECT_NEAR(P(sum.X(), sum.Y(), sum.Z()).DistanceTo(curve->Evaluate(inside)), 0.0,
+                        1e-12);
+        }
+    }
 }
 
 TEST(BCurveArcLength, ReparameterisedCurveHasConstantSpeedAndSameShape) {

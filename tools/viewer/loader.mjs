@@ -102,11 +102,52 @@ const rounded = (value) => Math.round(value * 1e6) / 1e6 + 0;
 // with their names and numbers of children, so that an empty group shows too.
 export const GROUP_TYPES = ['Bodies'];
 
+// The segments a line object draws: index pairs, or the steps of a strip.
+function segmentsOf(node) {
+  const geometry = node.geometry;
+  const drawn = geometry.index ? geometry.index.count : (geometry.attributes.position?.count ?? 0);
+  return node.isLineSegments ? Math.floor(drawn / 2) : Math.max(drawn - 1, 0);
+}
+
+// A text record's words: its "\\uXXXX" escapes read back.
+export function textOf(geometry) {
+  return geometry.userData.text.replace(/\\u([0-9A-Fa-f]{4})/g,
+                                        (_, hex) => String.fromCharCode(parseInt(hex, 16)));
+}
+
+// The node type of the folders that hold a part's sketches.
+export const SKETCH_FOLDER_TYPE = 'Sketches';
+
+// Per sketch node of the sketch folders: its folder, name and visibility, the segments of each
+// of its line groups, and the texts under the PMI nodes it names (dimensions and labels).
+function countSketches(object, scene) {
+  const texts = new Map((scene.textGeometries ?? [])
+    .filter((geometry) => typeof geometry.userData?.text === 'string')
+    .map((geometry) => [geometry.uuid, textOf(geometry)]));
+  const pmiTexts = new Map();
+  for (const pmi of nodesOf(scene.pmi)) {
+    pmiTexts.set(pmi.uuid, (pmi.children ?? []).map((node) => texts.get(node.userData?.geometry))
+      .filter((text) => text !== undefined));
+  }
+  const sketches = [];
+  object.traverse((folder) => {
+    if (folder.userData?.type !== SKETCH_FOLDER_TYPE) return;
+    for (const sketch of folder.children) {
+      const groups = sketch.children.filter((node) => node.isLine)
+        .map((node) => ({ name: node.name, segments: segmentsOf(node) }));
+      const words = (sketch.userData?.pmiIds ?? []).flatMap((id) => pmiTexts.get(id) ?? []);
+      sketches.push({ folder: folder.name, name: sketch.name, visible: sketch.visible, groups,
+                      texts: words });
+    }
+  });
+  return sketches;
+}
+
 // What the scene draws: meshes, line objects, triangles, segments, each drawn object's world
-// box, the face and edge records of each body record, and the grouping nodes.
+// box, the face and edge records of each body record, the grouping nodes and the sketches.
 export function countScene(THREE, object, scene) {
   const counts = { meshes: 0, lineObjects: 0, triangles: 0, segments: 0, texts: 0, boxes: [],
-                   brepBodies: [], groups: [] };
+                   brepBodies: [], groups: [], sketches: countSketches(object, scene) };
   object.traverse((node) => {
     const type = node.userData?.type;
     if (GROUP_TYPES.includes(type))
@@ -119,12 +160,9 @@ export function countScene(THREE, object, scene) {
     if (node.isMesh) {
       counts.meshes += 1;
       counts.triangles += Math.floor(drawn / 3);
-    } else if (node.isLineSegments) {
-      counts.lineObjects += 1;
-      counts.segments += Math.floor(drawn / 2);
     } else if (node.isLine) {
       counts.lineObjects += 1;
-      counts.segments += Math.max(drawn - 1, 0);
+      counts.segments += segmentsOf(node);
     } else {
       return;
     }

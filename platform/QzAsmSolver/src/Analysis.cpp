@@ -80,7 +80,17 @@ RankFacts PivotFacts(const SparseRows& jacobian) {
     for (int row = 0; row < gram.rows(); ++row)
         if (pivots[perm[row]] > kPivotRank * largest)
             facts.independentRows.push_back(row);
-    facts.rank = static_cast<int>(facts.independentRows.size());
+    // Rows that depend on the others only nearly (a Jacobian close to losing rank) can keep, by
+    // rounding, pivots above the cut: more independent rows than J has columns. The rank cannot
+    // exceed the unknowns, so the rows with the smallest pivots beyond that count are dependent.
+    auto& rows = facts.independentRows;
+    if (rows.size() > static_cast<size_t>(jacobian.cols())) {
+        std::stable_sort(rows.begin(), rows.end(),
+                         [&](int a, int b) { return pivots[perm[a]] > pivots[perm[b]]; });
+        rows.resize(jacobian.cols());
+        std::sort(rows.begin(), rows.end());
+    }
+    facts.rank = static_cast<int>(rows.size());
     const Eigen::MatrixXd z = Probes(static_cast<int>(jacobian.cols()));
     facts.nullProjection.resize(z.rows(), z.cols());
     for (int c = 0; c < z.cols(); ++c) {

@@ -121,12 +121,37 @@ double MaxAbs(const Eigen::VectorXd& r) {
     return r.size() ? r.cwiseAbs().maxCoeff() : 0.0;
 }
 
+// to = from + delta on the problem's unknowns. A step writes only the unknowns and their
+// followers, so a buffer that has held values of this iteration agrees with from everywhere else
+// and is not copied whole again: a small component of a large system steps at its own cost.
 void Step(const ComponentProblem& problem, const std::vector<double>& from,
           const Eigen::VectorXd& delta, std::vector<double>& to) {
-    to = from;
+    if (to.size() != from.size())
+        to = from;
     for (size_t i = 0; i < problem.unknowns.size(); ++i)
-        to[problem.unknowns[i]] += problem.scales[i] * delta[i];
+        to[problem.unknowns[i]] = from[problem.unknowns[i]] + problem.scales[i] * delta[i];
     problem.Sync(to);
+}
+
+// Near a solution where the Jacobian loses rank (rows that meet a direction only to second
+// order, as a length along an axis meets a turn about a fixed line), Gauss-Newton halves the
+// error along that direction at every step: the cost falls by about 16 per step instead of
+// squaring. The doubled step then lands near the solution along it; it is taken when it lowers
+// the cost further than the plain step, at the price of one more evaluation of the residuals.
+constexpr double kLinearTailRatio = 1e-2;
+
+void TryDoubledStep(const ComponentProblem& problem, const std::vector<double>& values,
+                    const Eigen::VectorXd& delta, std::vector<double>& trial,
+                    Eigen::VectorXd& trialR, double& trialCost, std::vector<double>& doubled,
+                    Eigen::VectorXd& doubledR) {
+    Step(problem, values, 2.0 * delta, doubled);
+    problem.Residuals(doubled.data(), doubledR);
+    const double doubledCost = doubledR.squaredNorm();
+    if (doubledCost < trialCost) {
+        trial.swap(doubled);
+        trialR.swap(doubledR);
+        trialCost = doubledCost;
+    }
 }
 
 // The gradient J^T r vanishes against the sizes of J and r: a least-squares point that is not
@@ -163,7 +188,9 @@ IterationResult Iterate(const ComponentProblem& problem, std::vector<double>& va
     double lambda = 1e-10 * size;
     double cost = r.squaredNorm();
     int slowSteps = 0;
-    std::vector<double> trial;
+    bool linearTail = false;
+    std::vector<double> trial, doubled;
+    Eigen::VectorXd doubledR;
     Eigen::VectorXd delta;
     while (result.iterations < options.iterationCap && clock.ElapsedSeconds() < deadline) {
         ++result.iterations;
@@ -175,7 +202,10 @@ IterationResult Iterate(const ComponentProblem& problem, std::vector<double>& va
         }
         Step(problem, values, delta, trial);
         problem.Residuals(trial.data(), trialR);
-        const double trialCost = trialR.squaredNorm();
+        double trialCost = trialR.squaredNorm();
+        if (linearTail && trialCost < cost) {
+            TryDoubledStep(problem, values, delta, trial, trialR, trialCost, doubled, doubledR);
+        }
         if (!(trialCost < cost)) {
             lambda *= 10.0;
             if (lambda > lambdaMax)
@@ -184,6 +214,7 @@ IterationResult Iterate(const ComponentProblem& problem, std::vector<double>& va
         }
         // A step that barely lowers the cost, again and again, is a stationary point.
         slowSteps = trialCost > cost * (1.0 - 1e-10) ? slowSteps + 1 : 0;
+        linearTail = trialCost > kLinearTailRatio * cost;
         values.swap(trial);
         cost = trialCost;
         lambda = std::max(lambda * 0.1, lambdaMin);

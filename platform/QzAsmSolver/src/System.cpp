@@ -31,6 +31,12 @@ struct SolvedComponent {
 struct SolveCache {
     std::vector<SolvedComponent> components;
     std::map<int, size_t> byFirstConstraint;
+    // Where each parameter stood in the stored components and what the report said of the
+    // whole system: the bookkeeping that a solve of the touched components alone keeps.
+    std::vector<int> componentOf, columnOf;
+    std::vector<int> overCount;  // per parameter, the redundant equations that read it
+    std::set<ConstraintId> redundant;
+    int degreesOfFreedom = 0;
 
     void Store(std::vector<SolvedComponent> solved) {
         components = std::move(solved);
@@ -64,21 +70,29 @@ ParameterId System::AddParameter(double value, GroupId group, bool fixed, double
     }
     values_.push_back(value);
     params_.push_back({fixed, group, slot, scale > 0.0 ? scale : 1.0, 0, false});
-    touched_.push_back(1);
+    touched_.push_back(0);
+    Touch(id);
     return id;
+}
+
+void System::Touch(ParameterId id) {
+    if (!touched_[id]) {
+        touched_[id] = 1;
+        touchedList_.push_back(id);
+    }
 }
 
 void System::SetValue(ParameterId id, double value) {
     if (id >= 0 && id < ParameterCount() && values_[id] != value) {
         values_[id] = value;
-        touched_[id] = 1;
+        Touch(id);
     }
 }
 
 void System::SetFixed(ParameterId id, bool fixed) {
     if (id >= 0 && id < ParameterCount() && params_[id].fixed != fixed) {
         params_[id].fixed = fixed;
-        touched_[id] = 1;
+        Touch(id);
         structureChanged_ = true;
     }
 }
@@ -90,7 +104,7 @@ bool System::RemoveConstraint(ConstraintId id) {
     Constraint& constraint = constraints_[found->second];
     constraint.removed = true;
     for (ParameterId p : constraint.equation->Parameters())
-        touched_[p] = 1;
+        Touch(p);
     constraintIndex_.erase(found);
     ++removedCount_;
     structureChanged_ = true;
@@ -110,7 +124,8 @@ int System::AddConstraint(ConstraintId id, std::unique_ptr<Equation> equation) {
     for (int i = 0; i < equation->InternalCount(); ++i) {
         values_.push_back(internal[i]);
         params_.push_back({false, kNoGroup, i, 1.0, id, true});
-        touched_.push_back(1);
+        touched_.push_back(0);
+        Touch(first + i);
     }
     for (int i = 0; i < equation->InternalCount(); ++i)
         params_[first + i].scale = equation->InternalScale(i, values_.data());
@@ -140,11 +155,12 @@ void System::ApplyRecord(Constraint& constraint) {
 constexpr double kConflictSeconds = 0.25;
 
 // Merged coordinates start at the mean of their values (a fixed class at its fixed value).
-void StartMerged(const detail::ComponentProblem& problem, const std::vector<char>& fixed,
+template <class IsFixed>
+void StartMerged(const detail::ComponentProblem& problem, IsFixed fixed,
                  std::vector<double>& values) {
     std::map<ParameterId, std::pair<double, int>> sums;
     for (const auto& [follower, lead] : problem.followers) {
-        if (fixed[lead])
+        if (fixed(lead))
             continue;
         auto& sum = sums.try_emplace(lead, values[lead], 1).first->second;
         sum.first += values[follower];
@@ -175,8 +191,22 @@ private:
     void Prepare(int parameterCount);
     void SolveComponent(Component& c, std::vector<double>& values);
     detail::IterationResult IterateComponent(Component& c, std::vector<double>& values);
-    void Report(SolveReport& report, const std::vector<double>& values) const;
+    void Report(SolveReport& report, const std::vector<double>& values);
     void Remember();
+    // The solve of a kept system in which only free values moved: the touched components are
+    // iterated and analysed, and the whole system's bookkeeping follows their change.
+    bool TouchedComponents(std::vector<int>& touched) const;
+    bool RunTouched(SolveReport& report);
+    void UpdateBookkeeping(const Component& c, const std::vector<int>& overBefore, int dofBefore);
+    std::vector<int> OverConstraints(const Component& c) const;
+    void MarkOver(int constraint, int step, std::vector<int>& overCount) const;
+    bool ParameterFree(ParameterId p) const;
+    template <class Iterated>
+    GroupResult GroupOf(GroupId group, const std::vector<ParameterId>& members,
+                        const std::vector<int>& overCount, bool success,
+                        const std::vector<double>& values, Iterated iterated) const;
+    void RememberConstraints(const Component& c);
+    void ClearTouched();
 
     System& s_;
     SolveOptions options_;
@@ -185,9 +215,11 @@ private:
     std::vector<int> componentOf_;      // per parameter, -1 when no row reads it or it is fixed
     std::vector<int> columnOf_;         // per parameter, its unknown index in its component
     std::vector<int> representative_;   // per parameter, the one a coincidence merged it into
-    std::vector<char> fixed_;           // per parameter
     std::vector<char> merged_;          // per constraint, a coincidence solved by merging
     std::vector<char> mergeRedundant_;  // per constraint, merging found nothing left to join
+    std::vector<int> overCount_;        // per parameter, the redundant equations that read it
+    std::set<ConstraintId> redundant_;
+    int degreesOfFreedom_ = 0;
     double analysisSeconds_ = 0.0;
 };
 
@@ -287,9 +319,6 @@ int SystemSolve::Representative(int p) {
 // points are already one is redundant; one joining two fixed classes stays an equation.
 void SystemSolve::MergeCoincidences() {
     const int n = s_.ParameterCount();
-    fixed_.resize(n);
-    for (int p = 0; p < n; ++p)
-        fixed_[p] = s_.params_[p].fixed;
     representative_.resize(n);
     std::iota(representative_.begin(), representative_.end(), 0);
     merged_.assign(s_.ConstraintCount(), 0);
@@ -431,7 +460,8 @@ void SystemSolve::SolveComponent(Component& c, std::vector<double>& values) {
 }
 
 detail::IterationResult SystemSolve::IterateComponent(Component& c, std::vector<double>& values) {
-    StartMerged(c.problem, fixed_, values);
+    StartMerged(
+        c.problem, [this](ParameterId p) { return s_.params_[p].fixed; }, values);
     auto iteration =
         detail::Iterate(c.problem, values, options_, clock_, options_.timeBudgetSeconds);
     // The second solve shares one bounded allowance after the iterations' budget.
@@ -452,6 +482,11 @@ detail::IterationResult SystemSolve::IterateComponent(Component& c, std::vector<
 
 SolveReport SystemSolve::Run() {
     SolveReport report;
+    if (RunTouched(report)) {
+        report.analysisSeconds = analysisSeconds_;
+        report.seconds = clock_.ElapsedSeconds();
+        return report;
+    }
     Split();
     std::vector<double> values = s_.values_;
     for (auto& c : components_) {
@@ -473,76 +508,200 @@ SolveReport SystemSolve::Run() {
     return report;
 }
 
-void SystemSolve::Report(SolveReport& report, const std::vector<double>& values) const {
-    std::set<ConstraintId> redundant, conflicting;
-    std::vector<char> paramFree(s_.ParameterCount(), 0), paramOver(s_.ParameterCount(), 0);
-    for (ParameterId p = 0; p < s_.ParameterCount(); ++p) {
-        const int c = componentOf_[p], column = columnOf_[p];
-        if (c < 0)
-            paramFree[p] = !s_.params_[p].fixed;
-        else if (column >= 0 &&
-                 column < static_cast<int>(components_[c].analysis.unknownFree.size()))
-            paramFree[p] = components_[c].analysis.unknownFree[column];
+bool SystemSolve::ParameterFree(ParameterId p) const {
+    const int c = componentOf_[p], column = columnOf_[p];
+    if (c < 0)
+        return !s_.params_[p].fixed;
+    const auto& free = components_[c].analysis.unknownFree;
+    return column >= 0 && column < static_cast<int>(free.size()) && free[column];
+}
+
+// The constraints of a component that hold their parameters over: its redundant rows,
+// conflicting ones among them, and the coincidences merging found already joined.
+std::vector<int> SystemSolve::OverConstraints(const Component& c) const {
+    std::vector<int> over;
+    for (int k : c.analysis.redundant)
+        over.push_back(c.rowConstraints[k]);
+    over.insert(over.end(), c.mergedRedundant.begin(), c.mergedRedundant.end());
+    return over;
+}
+
+void SystemSolve::MarkOver(int constraint, int step, std::vector<int>& overCount) const {
+    for (ParameterId p : s_.constraints_[constraint].equation->Parameters())
+        overCount[p] += step;
+}
+
+template <class Iterated>
+GroupResult SystemSolve::GroupOf(GroupId group, const std::vector<ParameterId>& members,
+                                 const std::vector<int>& overCount, bool success,
+                                 const std::vector<double>& values, Iterated iterated) const {
+    GroupResult g;
+    g.group = group;
+    bool free = false, over = false;
+    for (ParameterId p : members) {
+        free = free || ParameterFree(p);
+        over = over || overCount[p] > 0;
+        g.changed = g.changed || (componentOf_[p] >= 0 && iterated(componentOf_[p]));
     }
-    auto markOver = [&](int k) {
-        for (ParameterId p : s_.constraints_[k].equation->Parameters())
-            paramOver[p] = 1;
-    };
+    g.status = free ? GroupStatus::Under : over ? GroupStatus::Over : GroupStatus::Well;
+    if (success && g.changed)
+        for (ParameterId p : members)
+            g.values.push_back(values[p]);
+    return g;
+}
+
+void SystemSolve::Report(SolveReport& report, const std::vector<double>& values) {
+    std::set<ConstraintId> conflicting;
+    overCount_.assign(s_.ParameterCount(), 0);
+    redundant_.clear();
     for (const auto& c : components_) {
         const auto& a = c.analysis;
-        std::set<int> conflictingHere(a.conflicting.begin(), a.conflicting.end());
-        for (int k : a.conflicting)
+        std::set<int> conflictingHere;
+        for (int k : a.conflicting) {
+            conflictingHere.insert(c.rowConstraints[k]);
             conflicting.insert(s_.constraints_[c.rowConstraints[k]].id);
-        for (int k : a.redundant) {
-            markOver(c.rowConstraints[k]);
-            if (!conflictingHere.count(k))
-                redundant.insert(s_.constraints_[c.rowConstraints[k]].id);
         }
-        for (int k : c.mergedRedundant) {
-            markOver(k);
-            redundant.insert(s_.constraints_[k].id);
+        for (int k : OverConstraints(c)) {
+            MarkOver(k, 1, overCount_);
+            if (!conflictingHere.count(k))
+                redundant_.insert(s_.constraints_[k].id);
         }
         report.degreesOfFreedom += c.report.degreesOfFreedom;
     }
     for (ParameterId p = 0; p < s_.ParameterCount(); ++p)
         if (!s_.params_[p].fixed && componentOf_[p] < 0 && !s_.params_[p].internal)
             ++report.degreesOfFreedom;
-    report.redundant.assign(redundant.begin(), redundant.end());
+    degreesOfFreedom_ = report.degreesOfFreedom;
+    report.redundant.assign(redundant_.begin(), redundant_.end());
     report.conflicting.assign(conflicting.begin(), conflicting.end());
-    for (const auto& [group, members] : s_.groups_) {
-        GroupResult g;
-        g.group = group;
-        bool free = false, over = false;
-        for (ParameterId p : members) {
-            free = free || paramFree[p];
-            over = over || paramOver[p];
-            const int c = componentOf_[p];
-            g.changed = g.changed || (c >= 0 && components_[c].report.iterated);
-        }
-        g.status = free ? GroupStatus::Under : over ? GroupStatus::Over : GroupStatus::Well;
-        if (report.success && g.changed)
-            for (ParameterId p : members)
-                g.values.push_back(values[p]);
-        report.groups.push_back(std::move(g));
-    }
+    for (const auto& [group, members] : s_.groups_)
+        report.groups.push_back(GroupOf(group, members, overCount_, report.success, values,
+                                        [this](int c) { return components_[c].report.iterated; }));
     report.analysisSeconds = analysisSeconds_;
+}
+
+// The components the touched parameters lie in, ascending. False when the last solve's
+// components cannot stand: a constraint or fixed flag changed, a parameter was added, or a fixed
+// value moved (every component reading it is touched).
+bool SystemSolve::TouchedComponents(std::vector<int>& touched) const {
+    const SolveCache& cache = *s_.cache_;
+    if (options_.fullCalculation || s_.structureChanged_ || cache.components.empty() ||
+        static_cast<int>(cache.componentOf.size()) != s_.ParameterCount())
+        return false;
+    for (ParameterId p : s_.touchedList_) {
+        const int c = cache.componentOf[p];
+        if (c >= 0)
+            touched.push_back(c);
+        else if (s_.params_[p].fixed)
+            return false;
+    }
+    std::sort(touched.begin(), touched.end());
+    touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+    return true;
+}
+
+bool SystemSolve::RunTouched(SolveReport& report) {
+    std::vector<int> touched;
+    if (!TouchedComponents(touched))
+        return false;
+    SolveCache& cache = *s_.cache_;
+    components_ = std::move(cache.components);
+    componentOf_ = std::move(cache.componentOf);
+    columnOf_ = std::move(cache.columnOf);
+    std::vector<double> values = s_.values_;
+    std::set<ConstraintId> conflicting;
+    for (int i : touched) {
+        Component& c = components_[i];
+        const std::vector<int> overBefore = OverConstraints(c);
+        const int dofBefore = c.report.degreesOfFreedom;
+        // Its structure stands; only its values moved, so no record describes it.
+        c.signature.clear();
+        c.reused = false;
+        c.record = nullptr;
+        SolveComponent(c, values);
+        report.components.push_back(c.report);
+        for (int k : c.analysis.conflicting)
+            conflicting.insert(s_.constraints_[c.rowConstraints[k]].id);
+        UpdateBookkeeping(c, overBefore, dofBefore);
+    }
+    report.componentsIterated = static_cast<int>(touched.size());
+    report.componentsSkipped = static_cast<int>(components_.size() - touched.size());
+    report.success = std::all_of(touched.begin(), touched.end(),
+                                 [&](int i) { return components_[i].report.converged; });
+    report.degreesOfFreedom = cache.degreesOfFreedom;
+    report.redundant.assign(cache.redundant.begin(), cache.redundant.end());
+    report.conflicting.assign(conflicting.begin(), conflicting.end());
+    std::vector<GroupId> groups;
+    for (int i : touched)
+        for (int k : components_[i].constraints)
+            for (ParameterId p : s_.constraints_[k].equation->Parameters())
+                if (s_.params_[p].group != kNoGroup)
+                    groups.push_back(s_.params_[p].group);
+    std::sort(groups.begin(), groups.end());
+    groups.erase(std::unique(groups.begin(), groups.end()), groups.end());
+    auto iterated = [&touched](int c) {
+        return std::binary_search(touched.begin(), touched.end(), c);
+    };
+    for (GroupId group : groups)
+        report.groups.push_back(GroupOf(group, s_.groups_.at(group), cache.overCount,
+                                        report.success, values, iterated));
+    if (!report.success) {
+        // The bookkeeping followed the failed components: the next solve starts afresh.
+        cache.Store({});
+        return true;
+    }
+    s_.values_.swap(values);
+    for (int i : touched)
+        RememberConstraints(components_[i]);
+    cache.components = std::move(components_);
+    cache.componentOf = std::move(componentOf_);
+    cache.columnOf = std::move(columnOf_);
+    ClearTouched();
+    return true;
+}
+
+void SystemSolve::UpdateBookkeeping(const Component& c, const std::vector<int>& overBefore,
+                                    int dofBefore) {
+    SolveCache& cache = *s_.cache_;
+    for (int k : overBefore) {
+        MarkOver(k, -1, cache.overCount);
+        cache.redundant.erase(s_.constraints_[k].id);
+    }
+    const auto& a = c.analysis;
+    std::set<int> conflictingHere;
+    for (int k : a.conflicting)
+        conflictingHere.insert(c.rowConstraints[k]);
+    for (int k : OverConstraints(c)) {
+        MarkOver(k, 1, cache.overCount);
+        if (!conflictingHere.count(k))
+            cache.redundant.insert(s_.constraints_[k].id);
+    }
+    cache.degreesOfFreedom += c.report.degreesOfFreedom - dofBefore;
+}
+
+void SystemSolve::RememberConstraints(const Component& c) {
+    for (int k : c.constraints) {
+        const auto& constraint = s_.constraints_[k];
+        const Equation& e = *constraint.equation;
+        ConstraintRecord record{e.Kind(), e.KeptState(), {}};
+        const auto& ids = e.Parameters();
+        for (size_t i = ids.size() - e.InternalCount(); i < ids.size(); ++i)
+            record.internal.push_back(s_.values_[ids[i]]);
+        s_.records_->constraints[constraint.id] = std::move(record);
+    }
+}
+
+void SystemSolve::ClearTouched() {
+    for (ParameterId p : s_.touchedList_)
+        s_.touched_[p] = 0;
+    s_.touchedList_.clear();
 }
 
 void SystemSolve::Remember() {
     // The constraint records of what was solved now; the reused ones stand as they were.
-    for (const auto& c : components_) {
-        if (c.reused)
-            continue;
-        for (int k : c.constraints) {
-            const auto& constraint = s_.constraints_[k];
-            const Equation& e = *constraint.equation;
-            ConstraintRecord record{e.Kind(), e.KeptState(), {}};
-            const auto& ids = e.Parameters();
-            for (size_t i = ids.size() - e.InternalCount(); i < ids.size(); ++i)
-                record.internal.push_back(s_.values_[ids[i]]);
-            s_.records_->constraints[constraint.id] = std::move(record);
-        }
-    }
+    for (const auto& c : components_)
+        if (!c.reused)
+            RememberConstraints(c);
     // The components themselves are kept whole; a system that takes over the records of this
     // one makes their signatures then.
     s_.records_->components.clear();
@@ -551,10 +710,16 @@ void SystemSolve::Remember() {
         c.reused = false;
         c.record = nullptr;
     }
-    s_.cache_->Store(std::move(components_));
+    SolveCache& cache = *s_.cache_;
+    cache.Store(std::move(components_));
+    cache.componentOf = std::move(componentOf_);
+    cache.columnOf = std::move(columnOf_);
+    cache.overCount = std::move(overCount_);
+    cache.redundant = std::move(redundant_);
+    cache.degreesOfFreedom = degreesOfFreedom_;
     for (auto& constraint : s_.constraints_)
         constraint.fresh = false;
-    std::fill(s_.touched_.begin(), s_.touched_.end(), 0);
+    ClearTouched();
     s_.structureChanged_ = false;
 }
 

@@ -195,6 +195,18 @@ void zRcbBCurve::EvaluateDerivatives(double t, int order,
     derivatives = math::Derivatives(degree_, knots_, points_, weights_, t, std::max(order, 0));
 }
 
+void zRcbBCurve::BasisFunctions(double t, int& first, std::vector<double>& values) const {
+    const double start = knots_[degree_];
+    const double end = knots_[points_.size()];
+    t = periodic_ ? zRcbInterval::AngleClampMin(t, start, end - start) : std::clamp(t, start, end);
+    const int span =
+        zRcbBSplineMath::FindSpan(degree_, knots_, static_cast<int>(points_.size()), t);
+    zRcbBSplineMath::BasisTable table{};
+    zRcbBSplineMath::BasisDerivatives(span, t, degree_, 0, knots_, table);
+    first = span - degree_;
+    values.assign(table[0].begin(), table[0].begin() + degree_ + 1);
+}
+
 zRcbError zRcbBCurve::GetLength(const zRcbInterval& interval, double& length) const {
     if (!std::isfinite(interval.Start()) || !std::isfinite(interval.End()))
         return zRcbInvalidInput;

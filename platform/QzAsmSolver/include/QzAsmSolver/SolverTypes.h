@@ -123,6 +123,9 @@ struct GroupResult {
     std::vector<double> values;
 };
 
+// A kept system whose constraints and fixed flags did not change since its last successful
+// solve reports only what its solve touched: the components it iterated and their groups; the
+// counts, the freedom and the redundant constraints stand for the whole system.
 struct SolveReport {
     bool success = false;
     std::vector<ComponentReport> components;

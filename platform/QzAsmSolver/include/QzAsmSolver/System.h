@@ -2,7 +2,8 @@
 // Gauss-Newton with minimum-norm steps, then analysed for freedom, redundancy and conflicts.
 // AddConstraint refuses (-1) what it cannot take; a failed Solve hands back no value and leaves
 // the system's values as they were. A system kept between solves re-solves only the components
-// that a changed value, fixed flag, new or removed constraint touched.
+// that a changed value, fixed flag, new or removed constraint touched; when only free values
+// changed, its solve costs what the touched components cost, whatever the system's size.
 #pragma once
 
 #include "QzAsmSolver/Equation.h"
@@ -78,6 +79,7 @@ private:
     };
 
     void ApplyRecord(Constraint& constraint);
+    void Touch(ParameterId id);
 
     std::vector<double> values_;
     std::vector<Parameter> params_;
@@ -88,6 +90,7 @@ private:
     // The components of the last successful solve, reused while nothing touched them.
     std::unique_ptr<SolveCache> cache_;
     std::vector<char> touched_;  // per parameter, changed since the last successful solve
+    std::vector<ParameterId> touchedList_;  // the parameters touched_ marks, each once
     int removedCount_ = 0;
     // A constraint added or removed, or a fixed flag changed, since the last successful solve:
     // the components must be found again.

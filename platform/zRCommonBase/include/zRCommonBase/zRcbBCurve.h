@@ -76,6 +76,10 @@ public:
     const std::vector<double>& Weights() const { return weights_; }
     // The knots with every knot repeated by its multiplicity.
     const std::vector<double>& FlatKnots() const { return knots_; }
+    // The degree + 1 polynomial basis functions that are non-zero at t (a periodic curve's t
+    // brought into its period, any other clamped into the interval): values[j] belongs to
+    // control point first + j. Weights are not applied.
+    void BasisFunctions(double t, int& first, std::vector<double>& values) const;
 
     // Replaces the curve by one of about constant speed over [0, 1] that stays within the fit
     // tolerance of it (a fit through points at equal arc length). Keeps the curve as it was and

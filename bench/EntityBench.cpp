@@ -1,6 +1,7 @@
 // Entity creation and registry lookups with many live entities: construct and destroy (which
 // registers and unregisters), the validity tests of a live entity (by pointer and recorded id, by
-// pointer alone), and the lookup by id.
+// pointer alone, by the registry slot recorded with them as entity records do), and the lookup
+// by id.
 #include "kernel/QzModeler.h"
 
 #include <benchmark/benchmark.h>
@@ -20,6 +21,7 @@ public:
         for (std::int64_t i = 0; i < count; ++i) {
             entities_.push_back(std::make_unique<QzEntity>());
             ids_.push_back(entities_.back()->UUID());
+            slots_.push_back(QzModeler::RegistrySlot(entities_.back().get()));
         }
     }
     ~LiveEntities() {
@@ -29,10 +31,12 @@ public:
     const QzEntity* At(std::size_t i) const { return entities_[i % entities_.size()].get(); }
     // Callers keep the id with the pointer, so the lookups below do not touch the entity.
     std::int64_t IdAt(std::size_t i) const { return ids_[i % ids_.size()]; }
+    std::uint32_t SlotAt(std::size_t i) const { return slots_[i % slots_.size()]; }
 
 private:
     std::vector<std::unique_ptr<QzEntity>> entities_;
     std::vector<std::int64_t> ids_;
+    std::vector<std::uint32_t> slots_;
 };
 
 void BM_EntityConstructDestroy(benchmark::State& state) {
@@ -72,6 +76,27 @@ void BM_ValidEntityByPointer(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ValidEntityByPointer)->Arg(1000)->Arg(100000);
+
+// The liveness test alone, by the map of live entities and by the recorded slot.
+void BM_IsLiveEntityByMap(benchmark::State& state) {
+    LiveEntities live(state.range(0));
+    std::size_t i = 0;
+    for (auto _ : state) {
+        i += 7919;
+        benchmark::DoNotOptimize(QzModeler::IsLiveEntity(live.At(i), live.IdAt(i)));
+    }
+}
+BENCHMARK(BM_IsLiveEntityByMap)->Arg(1000)->Arg(100000);
+
+void BM_IsLiveEntityBySlot(benchmark::State& state) {
+    LiveEntities live(state.range(0));
+    std::size_t i = 0;
+    for (auto _ : state) {
+        i += 7919;
+        benchmark::DoNotOptimize(QzModeler::IsLiveEntity(live.At(i), live.IdAt(i), live.SlotAt(i)));
+    }
+}
+BENCHMARK(BM_IsLiveEntityBySlot)->Arg(1000)->Arg(100000);
 
 void BM_GetQzEntityById(benchmark::State& state) {
     LiveEntities live(state.range(0));

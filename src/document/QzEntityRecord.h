@@ -16,9 +16,11 @@ template <class T>
 class QzEntityRecord {
 public:
     QzEntityRecord() = default;
-    // Reads the id now: the entity must be alive when it is recorded.
+    // Reads the id and the registry slot now: the entity must be alive when it is recorded.
     explicit QzEntityRecord(T* entity)
-        : entity_(entity), id_(entity != nullptr ? entity->UUID() : 0) {}
+        : entity_(entity),
+          id_(entity != nullptr ? entity->UUID() : 0),
+          slot_(QzModeler::RegistrySlot(entity)) {}
 
     T* Get() const { return entity_; }
     std::int64_t Id() const { return id_; }
@@ -29,7 +31,7 @@ public:
     bool Is(const void* entity) const { return entity_ != nullptr && entity_ == entity && Live(); }
 
     // Registered under the recorded id (undone entities included).
-    bool Live() const { return QzModeler::IsLiveEntity(entity_, id_); }
+    bool Live() const { return QzModeler::IsLiveEntity(entity_, id_, slot_); }
     // Live and, for a transactional entity, not undone.
     bool Valid() const {
         if (!Live()) {
@@ -49,6 +51,8 @@ public:
 private:
     T* entity_ = nullptr;
     std::int64_t id_ = 0;
+    // Where the registry held the entity when it was recorded: liveness is tested there first.
+    std::uint32_t slot_ = QzModeler::kNoRegistrySlot;
 };
 
 // Records of the given entities, in order; each must be alive.

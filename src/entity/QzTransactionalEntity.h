@@ -4,6 +4,7 @@
 
 #include "Varnholt/VarnholtExport.h"
 #include "entity/QzEntity.h"
+#include "entity/QzEntityLinks.h"
 #include "entity/QzProperty.h"
 
 #include <cstdint>
@@ -29,6 +30,9 @@ public:
 
     bool Undone() const { return undone_; }
     bool SetUndone(bool undone) {
+        if (undone != undone_) {
+            QzEntityLinks::Changed();
+        }
         undone_ = undone;
         return true;
     }

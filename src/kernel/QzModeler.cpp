@@ -2,6 +2,7 @@
 // throws except memory exhaustion while registering, which the entity constructor passes on.
 #include "kernel/QzModeler.h"
 
+#include "entity/QzEntityLinks.h"
 #include "entity/QzEntityRegistry.h"
 #include "entity/QzTransactionalEntity.h"
 #include "kernel/QzBodyIds.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -26,6 +28,7 @@ bool QzModeler::CreateEngineObject() {
         return false;
     }
     defaultModeler_ = new QzModeler();
+    QzEntityLinks::Changed();
     return true;
 }
 
@@ -35,9 +38,31 @@ bool QzModeler::DestroyEngineObject() {
     }
     delete defaultModeler_;
     defaultModeler_ = nullptr;
+    // No entity is live any more.
+    QzEntityLinks::Changed();
     // Body ids are the engine's as well; their map goes with the engine object.
     QzBodyIds::Clear();
     return true;
+}
+
+std::uint32_t QzModeler::TakeSlot() {
+    if (!freeSlots_.empty()) {
+        const std::uint32_t slot = freeSlots_.back();
+        freeSlots_.pop_back();
+        return slot;
+    }
+    if (slots_.size() >= kNoRegistrySlot) {
+        throw std::length_error("entity registry full");
+    }
+    // The free list is grown first, so that giving a slot back never allocates.
+    freeSlots_.reserve(slots_.size() + 1);
+    slots_.emplace_back();
+    return static_cast<std::uint32_t>(slots_.size() - 1);
+}
+
+void QzModeler::GiveBackSlot(std::uint32_t slot) noexcept {
+    slots_[slot] = LiveSlot{};
+    freeSlots_.push_back(slot);
 }
 
 bool QzModeler::Register(const QzEntity* entity, std::int64_t id) {
@@ -45,13 +70,21 @@ bool QzModeler::Register(const QzEntity* entity, std::int64_t id) {
         entitiesById_.count(id) != 0) {
         return false;
     }
-    liveEntities_.emplace(entity, id);
+    const std::uint32_t slot = TakeSlot();
     try {
-        entitiesById_.emplace(id, const_cast<QzEntity*>(entity));
+        liveEntities_.emplace(entity, Registration{id, slot});
+        try {
+            entitiesById_.emplace(id, const_cast<QzEntity*>(entity));
+        } catch (...) {
+            liveEntities_.erase(entity);
+            throw;
+        }
     } catch (...) {
-        liveEntities_.erase(entity);
+        GiveBackSlot(slot);
         throw;
     }
+    slots_[slot] = LiveSlot{entity, id};
+    QzEntityLinks::Changed();
     return true;
 }
 
@@ -60,8 +93,10 @@ void QzModeler::Erase(const QzEntity* entity) {
     if (found == liveEntities_.end()) {
         return;
     }
-    entitiesById_.erase(found->second);
+    entitiesById_.erase(found->second.id);
+    GiveBackSlot(found->second.slot);
     liveEntities_.erase(found);
+    QzEntityLinks::Changed();
 }
 
 std::int64_t EnterNewEntityInEngine(const QzEntity* entity) {
@@ -69,20 +104,26 @@ std::int64_t EnterNewEntityInEngine(const QzEntity* entity) {
     if (engine == nullptr) {
         return QzModeler::Require_an_uuid();
     }
-    // The pointer goes in first so that a failure to register draws no id.
-    auto [slot, inserted] = engine->liveEntities_.emplace(entity, 0);
-    if (!inserted) {
-        // An object at this address that was never unregistered cannot exist; be safe anyway.
-        engine->entitiesById_.erase(slot->second);
-    }
-    const std::int64_t id = QzModeler::Require_an_uuid();
+    // An object at this address that was never unregistered cannot exist; be safe anyway.
+    engine->Erase(entity);
+    // The slot and the pointer go in first so that a failure to register draws no id.
+    const std::uint32_t slot = engine->TakeSlot();
+    std::int64_t id = 0;
     try {
-        engine->entitiesById_.emplace(id, const_cast<QzEntity*>(entity));
+        auto& registration = engine->liveEntities_[entity];
+        id = QzModeler::Require_an_uuid();
+        try {
+            engine->entitiesById_.emplace(id, const_cast<QzEntity*>(entity));
+        } catch (...) {
+            engine->liveEntities_.erase(entity);
+            throw;
+        }
+        registration = {id, slot};
     } catch (...) {
-        engine->liveEntities_.erase(entity);
+        engine->GiveBackSlot(slot);
         throw;
     }
-    slot->second = id;
+    engine->slots_[slot] = {entity, id};
     return id;
 }
 
@@ -129,7 +170,15 @@ const std::int64_t* QzModeler::RegisteredId(const QzEntity* entity) {
         return nullptr;
     }
     auto found = defaultModeler_->liveEntities_.find(entity);
-    return found == defaultModeler_->liveEntities_.end() ? nullptr : &found->second;
+    return found == defaultModeler_->liveEntities_.end() ? nullptr : &found->second.id;
+}
+
+std::uint32_t QzModeler::RegistrySlot(const QzEntity* entity) {
+    if (defaultModeler_ == nullptr || entity == nullptr) {
+        return kNoRegistrySlot;
+    }
+    auto found = defaultModeler_->liveEntities_.find(entity);
+    return found == defaultModeler_->liveEntities_.end() ? kNoRegistrySlot : found->second.slot;
 }
 
 bool QzModeler::IsLiveEntity(const QzEntity* entity) {

@@ -78,6 +78,23 @@ public:
     // address now holds another entity fails, because the new object has a new id. The
     // pointer is never dereferenced.
     static bool IsLiveEntity(const QzEntity* entity, std::int64_t id);
+    // The registry slot a live entity holds, kNoRegistrySlot when it is not live. An entity
+    // gives its slot back when it leaves the registry; another may hold it afterwards.
+    static constexpr std::uint32_t kNoRegistrySlot = UINT32_MAX;
+    static std::uint32_t RegistrySlot(const QzEntity* entity);
+    // IsLiveEntity(entity, id) asked of the slot the entity held when it was recorded: while
+    // it still holds that slot the answer needs no map lookup. A slot held by anything else
+    // (the entity left, or entered again elsewhere) is asked of the map.
+    static bool IsLiveEntity(const QzEntity* entity, std::int64_t id, std::uint32_t slot) {
+        if (entity != nullptr && defaultModeler_ != nullptr &&
+            slot < defaultModeler_->slots_.size()) {
+            const LiveSlot& held = defaultModeler_->slots_[slot];
+            if (held.entity == entity && held.id == id) {
+                return true;
+            }
+        }
+        return IsLiveEntity(entity, id);
+    }
     // Validity: live and, for a transactional entity, not flagged undone (undone ones count
     // only when acceptUndone is set). A dead pointer is never dereferenced.
     static bool ValidEntity(const QzEntity* entity, bool acceptUndone = false);
@@ -268,10 +285,26 @@ private:
     static QzModeler* defaultModeler_;
     static std::atomic<std::int64_t> idCounter_;
 
-    // Live entities by pointer with the id each was registered under (the validity test), and
-    // the same entries by id (lookups); walks sort them by id.
-    std::unordered_map<const QzEntity*, std::int64_t> liveEntities_;
+    struct Registration {
+        std::int64_t id = 0;
+        std::uint32_t slot = kNoRegistrySlot;
+    };
+    struct LiveSlot {
+        const QzEntity* entity = nullptr;  // null while the slot is free
+        std::int64_t id = 0;
+    };
+    // A free slot, the table grown when none is free; the free list can always take every
+    // slot back without allocating.
+    std::uint32_t TakeSlot();
+    void GiveBackSlot(std::uint32_t slot) noexcept;
+
+    // Live entities by pointer with the id and slot each was registered under (the validity
+    // test), and the same entries by id (lookups); walks sort them by id. The slots hold each
+    // live entity with its id once more, so that records test liveness by index.
+    std::unordered_map<const QzEntity*, Registration> liveEntities_;
     std::unordered_map<std::int64_t, QzEntity*> entitiesById_;
+    std::vector<LiveSlot> slots_;
+    std::vector<std::uint32_t> freeSlots_;
     // Ids up to this value were drawn before this engine object existed.
     std::int64_t lastIdBeforeEngine_ = 0;
     bool webMode_ = false;

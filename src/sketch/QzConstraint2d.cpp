@@ -3,6 +3,7 @@
 // logs one line); unknown kinds and texts answer "" and 0.
 #include "sketch/QzConstraint2d.h"
 
+#include "entity/QzEntityLinks.h"
 #include "entity/QzKindTexts.h"
 #include "sketch/QzConstraintShared.h"
 #include "sketch/QzSketchBase.h"
@@ -346,6 +347,9 @@ bool QzConstraint2d::setOwningSketch2d(QzSketch2d* sketch) {
     if (sketch != nullptr && owner != nullptr && owner != sketch) {
         return false;
     }
+    if (sketch != owner) {
+        QzEntityLinks::Changed();
+    }
     owningSketch_ = QzEntityRecord<QzSketch2d>(sketch);
     return true;
 }
@@ -363,9 +367,13 @@ std::vector<QzGeom2d*> QzConstraint2d::ValidGeometries() const {
 }
 
 void QzConstraint2d::CleanDeletedGeoms(bool ignoreUndone) {
-    std::erase_if(geometries_, [ignoreUndone](const QzEntityRecord<QzGeom2d>& geometry) {
-        return !geometry.Live() || !QzModeler::ValidEntity(geometry.Get(), ignoreUndone);
-    });
+    const auto erased =
+        std::erase_if(geometries_, [ignoreUndone](const QzEntityRecord<QzGeom2d>& geometry) {
+            return !geometry.Live() || !QzModeler::ValidEntity(geometry.Get(), ignoreUndone);
+        });
+    if (erased > 0) {
+        QzEntityLinks::Changed();
+    }
 }
 
 bool QzConstraint2d::ContainsGeometry(const QzGeom2d* geometry) const {
@@ -376,6 +384,21 @@ bool QzConstraint2d::IsValid() const {
     QzConstraint2d* unused = nullptr;
     const std::vector<QzGeom2d*> geometries = ValidGeometries();
     return TryMakeConstraint2d(getOwningSketch2d(), kind_, geometries, &Params(), unused, true);
+}
+
+bool QzConstraint2d::ValidityFollowsPositions() const {
+    double value = 0.0;
+    return kind_ == QzConstraint2d_Angle && !Params().GetDValue(value, 0);
+}
+
+void QzConstraint2d::onChangedProperty(const QzProperty* property) {
+    ++propertyChanges_;
+    // These kinds are valid or not by their parameter; the other kinds only carry a value.
+    if (property == &params_ &&
+        (kind_ == QzConstraint2d_Angle || kind_ == QzConstraint2d_CurveProperties ||
+         kind_ == QzConstraint2d_GeometrySet)) {
+        QzEntityLinks::Changed();
+    }
 }
 
 bool QzConstraint2d::IsSame(const QzConstraint2d* other) const {

@@ -112,12 +112,19 @@ public:
     bool IsSame(const QzConstraint2d* other) const;
     // Whether the factory would still make this constraint from its valid geometries.
     bool IsValid() const;
+    // Whether IsValid also depends on where the geometries lie: an Angle without its value is
+    // measured, and lines that do not meet refuse it.
+    bool ValidityFollowsPositions() const;
+    // Counts every change of the constraint's properties, undo and redo included, so that a
+    // solver that took the constraint tells whether to read it again.
+    std::uint64_t PropertyChanges() const { return propertyChanges_; }
 
 protected:
     // The geometries in the given order (null entries kept); only the factory makes
     // constraints, after checking that the geometries suit the kind.
     QzConstraint2d(QzConstraint2dType_e kind, const std::vector<QzGeom2d*>& geometries,
                    const QzConstraint2dParam& params = QzConstraint2dParam::None);
+    void onChangedProperty(const QzProperty* property) override;
 
 private:
     QzConstraint2dType_e kind_;
@@ -127,4 +134,5 @@ private:
     QzSimpleProperty<int> angleSector_{this, 1};
     std::uint64_t cvId_ = 0;
     QzEntityRecord<QzSketch2d> owningSketch_;
+    std::uint64_t propertyChanges_ = 0;
 };

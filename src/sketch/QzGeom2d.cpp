@@ -3,6 +3,7 @@
 // null; nothing throws.
 #include "sketch/QzGeom2d.h"
 
+#include "entity/QzEntityLinks.h"
 #include "entity/QzKindTexts.h"
 #include "kernel/QzModeler.h"
 #include "sketch/QzConstraint2d.h"
@@ -172,6 +173,9 @@ bool QzGeom2d::setOwningSketch2d(QzSketch2d* sketch) {
     const QzSketch2d* current = getOwningSketch2d();
     if (current != nullptr && sketch != nullptr && sketch != current) {
         return false;
+    }
+    if (sketch != current) {
+        QzEntityLinks::Changed();
     }
     owningSketch_ = QzEntityRecord<QzSketch2d>(sketch);
     return true;

@@ -6,6 +6,7 @@
 
 #include "document/QzEntityParser.h"
 #include "document/QzModelDoc.h"
+#include "entity/QzEntityLinks.h"
 #include "kernel/QzModeler.h"
 #include "sketch/QzConstraint3d.h"
 #include "sketch/Sketch2DSolver.h"
@@ -273,11 +274,18 @@ void UpdateSubs(std::vector<QzEntityRecord<Profile>>& profiles,
     }
 }
 
-// One attempt: every valid constraint the factory still accepts goes to a new solver (taking
-// over the records of the previous one); true when none was accepted. An exception is logged
-// and answers false; a failed solve logs the conflicting set.
-template <class Solver, class Constraint, class LogConflicts>
-bool SolveWithNewSolver(std::unique_ptr<Solver>& kept, const std::vector<Constraint*>& constraints,
+// The constraints of the list that the factory still accepts, in order.
+template <class Constraint>
+std::vector<Constraint*> AcceptedByFactory(std::vector<Constraint*> constraints) {
+    std::erase_if(constraints, [](const Constraint* constraint) { return !constraint->IsValid(); });
+    return constraints;
+}
+
+// One attempt: every valid constraint the factory still accepts (as solvable() lists them) goes
+// to a new solver (taking over the records of the previous one); true when none was accepted.
+// An exception is logged and answers false; a failed solve logs the conflicting set.
+template <class Solver, class Solvable, class LogConflicts>
+bool SolveWithNewSolver(std::unique_ptr<Solver>& kept, Solvable solvable,
                         LogConflicts logConflicts) {
     auto solver = std::make_unique<Solver>();
     if (kept != nullptr) {
@@ -288,8 +296,8 @@ bool SolveWithNewSolver(std::unique_ptr<Solver>& kept, const std::vector<Constra
     QzModeler::WriteLogLine("solveMates: tryNo = 1", true, true);
     try {
         int added = 0;
-        for (Constraint* constraint : constraints) {
-            if (constraint->IsValid() && kept->addConstraintToSolver(constraint) != -1) {
+        for (auto* constraint : solvable()) {
+            if (kept->addConstraintToSolver(constraint) != -1) {
                 ++added;
             }
         }
@@ -405,6 +413,7 @@ bool QzSketch2d::addConstraint(QzConstraint2d*& constraint, bool deleteOnFailure
         return geometries.empty() || listed->ContainsGeometry(geometries[0]) ||
                (geometries.size() > 1 && listed->ContainsGeometry(geometries[1]));
     };
+    solvable_.epoch = 0;
     return AdmitConstraint(
         constraints_, this, OwnerDoc(), constraint, deleteOnFailure,
         [](const QzConstraint2d* c) { return c->getOwningSketch2d(); },
@@ -412,6 +421,7 @@ bool QzSketch2d::addConstraint(QzConstraint2d*& constraint, bool deleteOnFailure
 }
 
 bool QzSketch2d::removeConstraint(QzConstraint2d* constraint, bool deleteIt) {
+    solvable_.epoch = 0;
     return DropConstraint(constraints_, constraint, OwnerDoc(), deleteIt,
                           [](QzConstraint2d* c) { c->setOwningSketch2d(nullptr); });
 }
@@ -435,8 +445,42 @@ QzConstraint2d* QzSketch2d::AutoCoincidentKeyPoint(QzPoint2d* point, double tole
         });
 }
 
+std::vector<QzConstraint2d*> QzSketch2d::SolvableConstraints() {
+    const std::uint64_t epoch = QzEntityLinks::Epoch();
+    if (solvable_.epoch != epoch) {
+        solvable_.constraints.clear();
+        solvable_.measured.clear();
+        for (QzConstraint2d* constraint : getValidConstraints()) {
+            const bool measured = constraint->ValidityFollowsPositions();
+            if (measured || constraint->IsValid()) {
+                if (measured) {
+                    solvable_.measured.push_back(solvable_.constraints.size());
+                }
+                solvable_.constraints.push_back(constraint);
+            }
+        }
+        solvable_.epoch = epoch;
+    }
+    if (solvable_.measured.empty()) {
+        return solvable_.constraints;
+    }
+    std::vector<QzConstraint2d*> solvable;
+    solvable.reserve(solvable_.constraints.size());
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < solvable_.constraints.size(); ++i) {
+        QzConstraint2d* constraint = solvable_.constraints[i];
+        const bool measured = next < solvable_.measured.size() && solvable_.measured[next] == i;
+        next += measured ? 1 : 0;
+        if (!measured || constraint->IsValid()) {
+            solvable.push_back(constraint);
+        }
+    }
+    return solvable;
+}
+
 bool QzSketch2d::SolveSketch() {
-    return SolveWithNewSolver(solver_, getValidConstraints(), [this] { LogConflicts(); });
+    return SolveWithNewSolver(
+        solver_, [this] { return SolvableConstraints(); }, [this] { LogConflicts(); });
 }
 
 void QzSketch2d::LogConflicts() const {
@@ -538,7 +582,9 @@ QzConstraint3d* QzSketch3d::AutoCoincidentKeyPoint(QzPoint3d* point, double tole
 }
 
 bool QzSketch3d::SolveSketch() {
-    return SolveWithNewSolver(solver_, getValidConstraints(), [this] { LogConflicts(); });
+    return SolveWithNewSolver(
+        solver_, [this] { return AcceptedByFactory(getValidConstraints()); },
+        [this] { LogConflicts(); });
 }
 
 void QzSketch3d::LogConflicts() const {

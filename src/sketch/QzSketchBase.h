@@ -143,12 +143,23 @@ public:
                            QzEntity* parent) const override;
 
 private:
+    // The valid constraints that IsValid accepts, in list order. The pass is kept while no
+    // entity link changed (QzEntityLinks) and the list stayed as it was; only the constraints
+    // whose validity follows positions are asked again.
+    std::vector<QzConstraint2d*> SolvableConstraints();
     void LogConflicts() const;
+
+    struct SolvablePass {
+        std::uint64_t epoch = 0;  // 0: none kept
+        std::vector<QzConstraint2d*> constraints;
+        std::vector<std::size_t> measured;  // places in constraints, ascending
+    };
 
     zRcbPlane plane_;
     std::vector<QzEntityRecord<QzProfile2d>> profiles_;
     std::vector<QzEntityRecord<QzConstraint2d>> constraints_;
     std::unique_ptr<QzAsmSolver::Sketch2DSolver> solver_;
+    SolvablePass solvable_;
 };
 
 class VARNHOLT_API QzSketch3d : public QzSketchBase {

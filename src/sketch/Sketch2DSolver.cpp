@@ -4,6 +4,7 @@
 #include "sketch/Sketch2DSolver.h"
 
 #include "QzAsmSolver/Equations.h"
+#include "entity/QzEntityLinks.h"
 #include "sketch/SketchSolverGlue.h"
 
 #include <cmath>
@@ -62,53 +63,61 @@ SplineLayout2d LayoutOf(const QzBSpline2d* spline) {
     return LayoutOfSpline(spline);
 }
 
-// Values of a geometry in the order its parameters are added:
-//   point x, y; line start, end; circle centre, radius; arc centre, radius, start, end and
-//   middle points; ellipse centre, major, minor, major-axis angle; spline distinct poles, then
-//   defining points.
-std::vector<double> ValuesOf(QzGeom2d* g, Shape shape) {
+// Values of a geometry in the order its parameters are added, into out (its room reused):
+//   point x, y; line start, end and, once a constraint reads it, middle; circle centre, radius;
+//   arc centre, radius, start, end and middle points; ellipse centre, major, minor, major-axis
+//   angle; spline distinct poles, then defining points.
+void ValuesOf(QzGeom2d* g, Shape shape, bool lineMiddle, std::vector<double>& out) {
+    out.clear();
+    auto add = [&out](const zRPoint2<double>& p) {
+        out.push_back(p.X());
+        out.push_back(p.Y());
+    };
     switch (shape) {
-        case Shape::Point: {
-            const auto p = static_cast<QzPoint2d*>(g)->getPosition(false);
-            return {p.X(), p.Y()};
-        }
+        case Shape::Point:
+            add(static_cast<QzPoint2d*>(g)->getPosition(false));
+            return;
         case Shape::Line: {
             auto* line = static_cast<QzLine2d*>(g);
             const auto s = line->getStartPoint();
             const auto e = line->getEndPoint();
-            return {s.X(), s.Y(), e.X(), e.Y()};
+            add(s);
+            add(e);
+            if (lineMiddle) {
+                add(zRPoint2<double>((s.X() + e.X()) / 2.0, (s.Y() + e.Y()) / 2.0));
+            }
+            return;
         }
         case Shape::Circle: {
             auto* circle = static_cast<QzCircleForm2d*>(g);
-            return {circle->getCenter().X(), circle->getCenter().Y(), circle->getRadius()};
+            add(circle->getCenter());
+            out.push_back(circle->getRadius());
+            return;
         }
         case Shape::Arc: {
             auto* arc = static_cast<QzArc2d*>(g);
-            const auto s = arc->getPosition(QzPoint2d_CurveStart);
-            const auto e = arc->getPosition(QzPoint2d_CurveEnd);
-            const auto m = arc->getPosition(QzPoint2d_CurveMid);
-            return {arc->getCenter().X(),
-                    arc->getCenter().Y(),
-                    arc->getRadius(),
-                    s.X(),
-                    s.Y(),
-                    e.X(),
-                    e.Y(),
-                    m.X(),
-                    m.Y()};
+            add(arc->getCenter());
+            out.push_back(arc->getRadius());
+            add(arc->getPosition(QzPoint2d_CurveStart));
+            add(arc->getPosition(QzPoint2d_CurveEnd));
+            add(arc->getPosition(QzPoint2d_CurveMid));
+            return;
         }
         case Shape::Ellipse: {
             auto* ellipse = static_cast<QzEllipseForm2d*>(g);
             const bool primaryMajor = ellipse->getPrimaryRadius() >= ellipse->getSecondaryRadius();
             const double angle =
                 ellipse->getPrimiaryAxisAngle() + (primaryMajor ? 0.0 : std::numbers::pi / 2.0);
-            return {ellipse->getCenter().X(), ellipse->getCenter().Y(), ellipse->getMajorRadius(),
-                    ellipse->getMinorRadius(), angle};
+            add(ellipse->getCenter());
+            out.insert(out.end(), {ellipse->getMajorRadius(), ellipse->getMinorRadius(), angle});
+            return;
         }
-        case Shape::Spline:
-            return LayoutOf(static_cast<QzBSpline2d*>(g)).Values();
+        case Shape::Spline: {
+            const std::vector<double> values = LayoutOf(static_cast<QzBSpline2d*>(g)).Values();
+            out.insert(out.end(), values.begin(), values.end());
+            return;
+        }
     }
-    return {};
 }
 
 // Writes solved values through the geometry's public setters.
@@ -180,14 +189,17 @@ int SideAt(const QzConstraint2dParam& p, int i) {
 
 struct Sketch2DSolver::Geometry {
     QzGeom2d* model = nullptr;  // followed only while seen in the current solve
+    std::int64_t id = 0;        // the model's
     Shape shape = Shape::Point;
     std::vector<ParameterId> params;
     std::vector<double> initial;  // the model's values when the solve began
     bool fixed = false;
-    std::uint64_t seenIn = 0;  // the last solve that reached it
+    bool lineMiddle = false;                          // a line that holds its middle point too
+    QzGeom2d_CS_Status status = QzGeom2d_CS_Unknown;  // the model's when the solve began
+    std::uint64_t seenIn = 0;                         // the last solve that reached it
     GroupId group = kNoGroup;
     SplineLayout2d layout;
-    int rows = 0;  // rows of its own held in the system (arc points, spline points)
+    int rows = 0;  // rows of its own held in the system (arc, line middle and spline points)
     bool retired = false;
 };
 
@@ -200,6 +212,8 @@ struct Sketch2DSolver::Taken {
     std::vector<double> result;
     std::vector<Geometry*> solved;  // what each geometry reads: a key point its curve's values
     ConstraintId id = 0;
+    std::uint64_t changes = 0;  // the constraint's property changes when it was read
+    bool cvIdWritten = false;
     bool retired = false;  // forgotten; kept alive while the solver's order lists may name it
     std::uint64_t seenIn = 0;
     bool join = false;        // a Coincident of two points
@@ -216,8 +230,9 @@ QzGeom2d* HolderOf(QzGeom2d* g) {
     }
     auto* point = static_cast<QzPoint2d*>(g);
     QzGeom2d* curve = point->getRefGeom2d();
-    // A line holds no parameters for its middle; the middle of a fixed line (the sketch
-    // origin on its axis) is a fixed point of its own.
+    // A free line holds its middle among its own values; the middle of a fixed line (the
+    // sketch origin on its axis) is a fixed point of its own, so that a row between fixed
+    // values never counts as a redundancy.
     if (curve != nullptr && point->getRefType() == QzPoint2d_CurveMid &&
         curve->GetEntityType() == QzEntityType_Line2d && curve->getIsFixed()) {
         return g;
@@ -287,23 +302,31 @@ void Sketch2DSolver::TakeOverRecords(Sketch2DSolver& previous) {
     previous.order_.clear();
     // Entries forgotten late in the previous solve die with it.
     std::erase_if(previousOrder_, [](const Taken* taken) { return taken->retired; });
+    previousLinks_ = previous.links_;
     solve_ = previous.solve_ + 1;
 }
 
 bool Sketch2DSolver::Refresh(Geometry& geometry, QzGeom2d* model) {
-    std::vector<double> values = ValuesOf(model, geometry.shape);
+    // A line's middle is held by the line while it is free and by itself while it is fixed:
+    // one that changed sides is made again.
+    if ((geometry.shape == Shape::Point && HolderOf(model) != model) ||
+        (geometry.lineMiddle && model->getIsFixed())) {
+        return false;
+    }
     if (geometry.shape == Shape::Spline) {
         const SplineLayout2d layout = LayoutOf(static_cast<QzBSpline2d*>(model));
         if (layout.poles.empty() || !layout.SameShape(geometry.layout)) {
             return false;
         }
     }
-    if (values.size() != geometry.params.size()) {
+    ValuesOf(model, geometry.shape, geometry.lineMiddle, values_);
+    if (values_.size() != geometry.params.size()) {
         return false;
     }
     geometry.model = model;
     geometry.seenIn = solve_;
-    geometry.initial = std::move(values);
+    geometry.status = model->get_cs_Status();
+    geometry.initial.assign(values_.begin(), values_.end());
     for (std::size_t i = 0; i < geometry.params.size(); ++i) {
         // Values written back may come back through a conversion: within 1e-12 they stand.
         const double held = system_.Value(geometry.params[i]);
@@ -328,7 +351,9 @@ void Sketch2DSolver::AddOwnRows(Geometry& geometry) {
     auto add = [&](EquationPtr equation) {
         system_.AddConstraint(OwnRowId(geometry.group, geometry.rows++), std::move(equation));
     };
-    if (geometry.shape == Shape::Arc) {
+    if (geometry.shape == Shape::Line && geometry.lineMiddle) {
+        AddLineMiddleRow(geometry);
+    } else if (geometry.shape == Shape::Arc) {
         const CurveRef circle = CurveRef::Circle(PointRef::Of(p[0], p[1]), p[2]);
         const PointRef start = PointRef::Of(p[3], p[4]), end = PointRef::Of(p[5], p[6]);
         const PointRef middle = PointRef::Of(p[7], p[8]);
@@ -343,6 +368,30 @@ void Sketch2DSolver::AddOwnRows(Geometry& geometry) {
     }
 }
 
+// The middle of a line halfway between its ends, as the line's fifth and sixth values.
+void Sketch2DSolver::AddLineMiddleRow(Geometry& geometry) {
+    const auto& p = geometry.params;
+    system_.AddConstraint(
+        OwnRowId(geometry.group, geometry.rows++),
+        MakeLinearCombination(PointRef::Of(p[4], p[5]),
+                              {PointRef::Of(p[0], p[1]), PointRef::Of(p[2], p[3])}, {0.5, 0.5}));
+}
+
+// A line's middle joins its values the first time a constraint reads it.
+void Sketch2DSolver::HoldLineMiddle(Geometry& geometry) {
+    if (geometry.lineMiddle) {
+        return;
+    }
+    const auto& p = geometry.params;
+    for (int i = 0; i < 2; ++i) {
+        const double middle = (system_.Value(p[i]) + system_.Value(p[2 + i])) / 2.0;
+        geometry.params.push_back(system_.AddParameter(middle, geometry.group, geometry.fixed));
+        geometry.initial.push_back(middle);
+    }
+    geometry.lineMiddle = true;
+    AddLineMiddleRow(geometry);
+}
+
 // A geometry that no longer fits its parameters (a spline drawn anew) leaves the system; its
 // constraints are made again on the new one.
 void Sketch2DSolver::Retire(std::unique_ptr<Geometry> geometry) {
@@ -354,7 +403,7 @@ void Sketch2DSolver::Retire(std::unique_ptr<Geometry> geometry) {
     }
     geometry->rows = 0;
     geometry->retired = true;
-    byGroup_.erase(geometry->group);
+    byGroup_[geometry->group] = nullptr;
     retiredGeometries_.push_back(std::move(geometry));
 }
 
@@ -380,6 +429,7 @@ Sketch2DSolver::Geometry* Sketch2DSolver::GeometryOf(QzGeom2d* g) {
         return nullptr;
     }
     auto geometry = std::make_unique<Geometry>();
+    geometry->id = g->UUID();
     geometry->shape = shape;
     if (shape == Shape::Spline) {
         geometry->layout = LayoutOf(static_cast<QzBSpline2d*>(g));
@@ -387,7 +437,8 @@ Sketch2DSolver::Geometry* Sketch2DSolver::GeometryOf(QzGeom2d* g) {
             return nullptr;
         }
     }
-    const std::vector<double> values = ValuesOf(g, shape);
+    std::vector<double> values;
+    ValuesOf(g, shape, false, values);
     const GroupId group = nextGroup_++;
     geometry->group = group;
     for (std::size_t i = 0; i < values.size(); ++i) {
@@ -396,6 +447,7 @@ Sketch2DSolver::Geometry* Sketch2DSolver::GeometryOf(QzGeom2d* g) {
         geometry->params.push_back(system_.AddParameter(values[i], group, false, scale));
     }
     Geometry* made = geometry.get();
+    byGroup_.resize(group + 1, nullptr);
     byGroup_[group] = made;
     geometries_.emplace(g->UUID(), std::move(geometry));
     Refresh(*made, g);
@@ -422,6 +474,11 @@ bool Sketch2DSolver::PointOf(QzGeom2d* g, PointRef& point) {
     }
     switch (geometry->shape) {
         case Shape::Line:
+            if (kind == QzPoint2d_CurveMid) {
+                HoldLineMiddle(*geometry);
+                point = PointRef::Of(p[4], p[5]);
+                return true;
+            }
             if (kind == QzPoint2d_CurveStart || kind == QzPoint2d_CurveEnd) {
                 const int at = kind == QzPoint2d_CurveStart ? 0 : 2;
                 point = PointRef::Of(p[at], p[at + 1]);
@@ -680,17 +737,22 @@ std::unique_ptr<Equation> Sketch2DSolver::EquationFor(QzConstraint2d* constraint
 }
 
 // A constraint handed over as it was keeps its equation; a join is asked again whether its
-// points are already one, since the joins before it may have changed.
-bool Sketch2DSolver::TakeAgain(Taken& taken, const std::vector<QzGeom2d*>& geometries) {
-    for (std::size_t i = 0; i < geometries.size(); ++i) {
-        QzGeom2d* g = geometries[i];
+// points are already one, since the joins before it may have changed. Without geometries (no
+// link changed since the last solve) each is read where the last solve found it.
+bool Sketch2DSolver::TakeAgain(Taken& taken, const std::vector<QzGeom2d*>* geometries) {
+    for (std::size_t i = 0; i < taken.solved.size(); ++i) {
         Geometry* solved = taken.solved[i];
         if (solved == nullptr || solved->retired) {
             return false;
         }
+        QzGeom2d* model = geometries != nullptr ? HolderOf((*geometries)[i]) : solved->model;
+        // What no longer fits (a key point now held by another geometry, as a line's middle is
+        // when the line is fixed or freed) is made again with the constraint.
+        if (model == nullptr || (geometries != nullptr && model->UUID() != solved->id)) {
+            return false;
+        }
         if (solved->seenIn != solve_) {
-            // What no longer fits is made again with the constraint.
-            if (!Refresh(*solved, HolderOf(g))) {
+            if (!Refresh(*solved, model)) {
                 return false;
             }
             ++seenGeometries_;
@@ -730,12 +792,22 @@ int Sketch2DSolver::addConstraintToSolver(QzConstraint2d* constraint) {
     if (constraint == nullptr) {
         return -1;
     }
-    const ConstraintId id = constraint->UUID();
-    const std::vector<QzGeom2d*> geometries = constraint->ValidGeometries();
     // The sketch hands its constraints over in the same order each time: the previous
     // solve's entry at this place is tried before the lookup.
     const std::size_t place = order_.size();
+    if (place == 0) {
+        links_ = QzEntityLinks::Epoch();
+    }
     Taken* kept = place < previousOrder_.size() ? previousOrder_[place] : nullptr;
+    // While no entity link changed since the last solve, the same pointer is the same
+    // constraint on the same geometries; unchanged properties leave its equation as it was.
+    if (kept != nullptr && kept->constraint == constraint && !kept->retired &&
+        previousLinks_ != 0 && previousLinks_ == links_ && kept->seenIn != solve_ &&
+        kept->changes == constraint->PropertyChanges() && TakeAgain(*kept, nullptr)) {
+        return TakenAgain(*kept);
+    }
+    const ConstraintId id = constraint->UUID();
+    const std::vector<QzGeom2d*> geometries = constraint->ValidGeometries();
     if (kept == nullptr || kept->id != id || kept->retired) {
         const auto found = taken_.find(id);
         kept = found != taken_.end() ? found->second.get() : nullptr;
@@ -746,11 +818,9 @@ int Sketch2DSolver::addConstraintToSolver(QzConstraint2d* constraint) {
             SameGeometries(kept->geometries, geometries) &&
             SameParam(kept->param, constraint->Params()) &&
             kept->result == constraint->ResultData().DoubleValues() &&
-            TakeAgain(*kept, geometries)) {
-            kept->seenIn = solve_;
-            ++seenTaken_;
-            order_.push_back(kept);
-            return static_cast<int>(order_.size()) - 1;
+            TakeAgain(*kept, &geometries)) {
+            kept->changes = constraint->PropertyChanges();
+            return TakenAgain(*kept);
         }
         Forget(id);
     }
@@ -765,16 +835,25 @@ int Sketch2DSolver::addConstraintToSolver(QzConstraint2d* constraint) {
         return -1;
     }
     taken->type = constraint->Type();
+    taken->changes = constraint->PropertyChanges();
     taken->geometries = IdsOf(geometries);
     taken->param = constraint->Params();
     taken->result = constraint->ResultData().DoubleValues();
     for (QzGeom2d* g : geometries) {
         taken->solved.push_back(GeometryOf(HolderOf(g)));
     }
-    taken->seenIn = solve_;
-    ++seenTaken_;
-    order_.push_back(taken.get());
+    Taken* made = taken.get();
     taken_[id] = std::move(taken);
+    return TakenAgain(*made);
+}
+
+int Sketch2DSolver::TakenAgain(Taken& taken) {
+    taken.seenIn = solve_;
+    ++seenTaken_;
+    order_.push_back(&taken);
+    if (!taken.cvIdWritten) {
+        newIds_.push_back(&taken);
+    }
     return static_cast<int>(order_.size()) - 1;
 }
 
@@ -820,31 +899,39 @@ bool Sketch2DSolver::Solve() {
 
 void Sketch2DSolver::WriteBack() {
     for (const GroupResult& result : report_.groups) {
-        const auto found = byGroup_.find(result.group);
-        if (found == byGroup_.end() || found->second->seenIn != solve_) {
+        Geometry* geometry = result.group >= 0 && result.group < std::ssize(byGroup_)
+                                 ? byGroup_[result.group]
+                                 : nullptr;
+        if (geometry == nullptr || geometry->seenIn != solve_) {
             continue;
         }
-        const Geometry& geometry = *found->second;
-        QzGeom2d* model = geometry.model;
-        if (!geometry.fixed && result.changed && Differs(result.values, geometry.initial)) {
-            WriteValues(model, geometry.shape, result.values);
+        QzGeom2d* model = geometry->model;
+        if (!geometry->fixed && result.changed && Differs(result.values, geometry->initial)) {
+            WriteValues(model, geometry->shape, result.values);
         }
+        // The status as the model had it when the solve began (undo included).
         const QzGeom2d_CS_Status status = StatusOf(result.status);
-        if (model->get_cs_Status() != status) {
+        if (geometry->status != status) {
             model->set_cs_Status(status);
+            geometry->status = status;
         }
     }
     for (const auto& [constraint, result] : newResults_) {
         constraint->SetResultData(result);
-        taken_.at(constraint->UUID())->result = result.DoubleValues();
+        Taken& taken = *taken_.at(constraint->UUID());
+        taken.result = result.DoubleValues();
+        taken.changes = constraint->PropertyChanges();
     }
-    for (const Taken* taken : order_) {
+    // Only solvers write the ids, so a constraint given its id keeps it.
+    for (Taken* taken : newIds_) {
         QzConstraint2d* constraint = taken->constraint;
         const auto cvId = static_cast<std::uint64_t>(constraint->UUID());
         if (constraint->CVId() != cvId) {
             constraint->SetCVId(cvId);
         }
+        taken->cvIdWritten = true;
     }
+    newIds_.clear();
 }
 
 std::vector<QzConstraint2d*> Sketch2DSolver::ConflictingConstraints() const {

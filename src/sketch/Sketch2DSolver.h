@@ -27,12 +27,15 @@
 // parameters the curve passes them at; a solved spline gets its new defining points through
 // setPoints and is interpolated anew, so a constraint on its curve (not on its points) holds as
 // closely as the new interpolation follows the solved one. Rational splines answer -1.
-// An arc's middle key point stays on the arc, as far from either end.
+// An arc's middle key point stays on the arc, as far from either end; a free line's middle key
+// point stays halfway between the line's ends, which alone are written back (the middle of a
+// fixed line, the sketch origin among them, is a fixed point).
 //
 // A solver takes over the system of the solver before it: a constraint handed over again with
 // the same kind, geometries, parameter and result data keeps its equation, a geometry whose
 // values did not change keeps its parameters, and the components nothing touched are neither
-// iterated nor written.
+// iterated nor written. While no entity link changed (QzEntityLinks) and a constraint's
+// properties did not, handing it over again reads only its geometries' values.
 #pragma once
 
 #include "QzAsmSolver/System.h"
@@ -81,7 +84,10 @@ private:
     bool LineOf(QzGeom2d* geometry, LineRef& line);
     std::unique_ptr<Equation> EquationFor(QzConstraint2d* constraint,
                                           const std::vector<QzGeom2d*>& geometries, Taken& taken);
-    bool TakeAgain(Taken& taken, const std::vector<QzGeom2d*>& geometries);
+    bool TakeAgain(Taken& taken, const std::vector<QzGeom2d*>* geometries);
+    int TakenAgain(Taken& taken);
+    void AddLineMiddleRow(Geometry& geometry);
+    void HoldLineMiddle(Geometry& geometry);
     bool AlreadyJoined(const PointRef& p, const PointRef& q);
     ParameterId Root(ParameterId p);
     void Forget(ConstraintId id);
@@ -90,7 +96,7 @@ private:
 
     System system_;
     std::unordered_map<std::int64_t, std::unique_ptr<Geometry>> geometries_;  // by UUID
-    std::unordered_map<GroupId, Geometry*> byGroup_;
+    std::vector<Geometry*> byGroup_;  // by group id; null for none or a retired one
     GroupId nextGroup_ = 1;
     std::vector<std::unique_ptr<Geometry>> retiredGeometries_;
     std::unordered_map<ConstraintId, std::unique_ptr<Taken>> taken_;
@@ -100,6 +106,12 @@ private:
     std::uint64_t solve_ = 1;          // this solver's number in the sketch's chain
     std::vector<ParameterId> joined_;  // per parameter, the one a join merged it into
     std::map<QzConstraint2d*, QzParam> newResults_;
+    std::vector<Taken*> newIds_;  // taken in this solve without their solver id written yet
+    std::vector<double> values_;  // room for a geometry's values while it is read
+    // The entity links (QzEntityLinks) when this solver and the one before it were handed
+    // their first constraint; 0 for none.
+    std::uint64_t links_ = 0;
+    std::uint64_t previousLinks_ = 0;
     std::size_t seenTaken_ = 0;  // handed over again to this solver
     std::size_t seenGeometries_ = 0;
     SolveReport report_;

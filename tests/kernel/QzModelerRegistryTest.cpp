@@ -96,6 +96,57 @@ TEST_F(QzModelerRegistryTest, RemoveEntityEndsLivenessAndReinsertionRestoresIt) 
     EXPECT_TRUE(QzModeler::ValidEntity(&entity, entity.UUID()));
 }
 
+// A slot recorded with an entity answers as the map does: a new entity in a freed slot, an
+// entity entered again elsewhere and a new engine object with its own slots.
+TEST_F(QzModelerRegistryTest, LivenessAskedOfARecordedSlotAnswersAsTheMapDoes) {
+    alignas(QzEntity) unsigned char storage[sizeof(QzEntity)];
+    QzEntity* first = new (storage) QzEntity;
+    const std::int64_t firstId = first->UUID();
+    const std::uint32_t slot = QzModeler::RegistrySlot(first);
+    ASSERT_NE(slot, QzModeler::kNoRegistrySlot);
+    EXPECT_TRUE(QzModeler::IsLiveEntity(first, firstId, slot));
+    first->~QzEntity();
+    EXPECT_EQ(QzModeler::RegistrySlot(first), QzModeler::kNoRegistrySlot);
+    EXPECT_FALSE(QzModeler::IsLiveEntity(first, firstId, slot));
+
+    // A new entity at the same address takes the freed slot; the old record still fails.
+    QzEntity* second = new (storage) QzEntity;
+    EXPECT_EQ(QzModeler::RegistrySlot(second), slot);
+    EXPECT_FALSE(QzModeler::IsLiveEntity(first, firstId, slot));
+    EXPECT_TRUE(QzModeler::IsLiveEntity(second, second->UUID(), slot));
+
+    // Taken out, its slot given to another and entered again: live, though elsewhere.
+    ASSERT_TRUE(QzModeler::RemoveEntity(second));
+    EXPECT_FALSE(QzModeler::IsLiveEntity(second, second->UUID(), slot));
+    QzEntity other;
+    EXPECT_EQ(QzModeler::RegistrySlot(&other), slot);
+    ASSERT_TRUE(QzModeler::InsertEntity(second));
+    EXPECT_NE(QzModeler::RegistrySlot(second), slot);
+    EXPECT_TRUE(QzModeler::IsLiveEntity(second, second->UUID(), slot));
+    EXPECT_TRUE(QzModeler::IsLiveEntity(&other, other.UUID(), slot));
+    EXPECT_FALSE(QzModeler::IsLiveEntity(nullptr, 0, slot));
+    EXPECT_FALSE(QzModeler::IsLiveEntity(&other, other.UUID() + 1, slot));
+    second->~QzEntity();
+}
+
+TEST(QzModelerEngineObjectTest, RecordedSlotsNameNothingInTheNextEngineObject) {
+    ASSERT_TRUE(QzModeler::CreateEngineObject());
+    auto survivor = std::make_unique<QzEntity>();
+    const std::int64_t id = survivor->UUID();
+    const std::uint32_t slot = QzModeler::RegistrySlot(survivor.get());
+    ASSERT_TRUE(QzModeler::DestroyEngineObject());
+    EXPECT_FALSE(QzModeler::IsLiveEntity(survivor.get(), id, slot));
+    EXPECT_EQ(QzModeler::RegistrySlot(survivor.get()), QzModeler::kNoRegistrySlot);
+
+    ASSERT_TRUE(QzModeler::CreateEngineObject());
+    QzEntity next;
+    EXPECT_EQ(QzModeler::RegistrySlot(&next), slot);
+    EXPECT_FALSE(QzModeler::IsLiveEntity(survivor.get(), id, slot));
+    EXPECT_TRUE(QzModeler::IsLiveEntity(&next, next.UUID(), slot));
+    survivor.reset();
+    QzModeler::DestroyEngineObject();
+}
+
 TEST_F(QzModelerRegistryTest, LookupByIdAndByText) {
     QzEntity entity;
     const std::int64_t id = entity.UUID();

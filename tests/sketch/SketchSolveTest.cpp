@@ -55,6 +55,22 @@ protected:
     }
     QzPoint2d* Start(QzGeom2d* g) { return g->getKeyPoint(QzPoint2d_CurveStart); }
     QzPoint2d* End(QzGeom2d* g) { return g->getKeyPoint(QzPoint2d_CurveEnd); }
+    static QzPoint2d* Mid(QzGeom2d* g) { return g->getKeyPoint(QzPoint2d_CurveMid); }
+    static P2 Halfway(const QzLine2d* line) {
+        const P2 s = line->getStartPoint();
+        const P2 e = line->getEndPoint();
+        return P2((s.X() + e.X()) / 2, (s.Y() + e.Y()) / 2);
+    }
+    // Whether the last solve's system held the constraint.
+    bool Handed(const QzConstraint2d* constraint) const {
+        for (const auto& component : sketch->Solver()->LastReport().components) {
+            const auto& ids = component.constraints;
+            if (std::find(ids.begin(), ids.end(), constraint->UUID()) != ids.end()) {
+                return true;
+            }
+        }
+        return false;
+    }
     QzConstraint2d* Add(QzConstraint2dType_e type, const std::vector<QzGeom2d*>& geometries,
                         std::optional<QzConstraint2dParam> param = std::nullopt) {
         QzConstraint2d* made = vt::AddConstraint2d(sketch, type, geometries, param);
@@ -858,6 +874,67 @@ TEST_F(SketchSolveTest, EachTypeAndGeometryCombinationIsSatisfiedAfterTheSolve) 
                  return std::abs(dist(a->getPosition(false), b->getPosition(false)) - 2.5);
              };
          }},
+        // The middle of a free line stays halfway between its ends, where its key point is.
+        {"a free line's middle on a fixed point",
+         [&] {
+             auto* l = Draw(new QzLine2d(P2(0, 0), P2(2, 1)));
+             auto* p = Draw(new QzPoint2d(3, -1));
+             p->setIsFixed(true);
+             Add(QzConstraint2d_Coincident, {p, Mid(l)});
+             return [=] {
+                 return dist(Halfway(l), P2(3, -1)) + dist(Mid(l)->getPosition(false), P2(3, -1));
+             };
+         }},
+        {"a free line's middle on another line",
+         [&] {
+             auto* l = Draw(new QzLine2d(P2(0, 0), P2(2, 1)));
+             auto* carrier = Draw(new QzLine2d(P2(0, 3), P2(2, 3.5)));
+             Add(QzConstraint2d_Coincident, {Mid(l), carrier});
+             return [=] {
+                 return toLine(Halfway(l), carrier);
+             };
+         }},
+        {"symmetric ends: two free lines' middles joined",
+         [&] {
+             auto* a = Draw(new QzLine2d(P2(0, 0), P2(2, 1)));
+             auto* b = Draw(new QzLine2d(P2(4, -1), P2(3, 3)));
+             Add(QzConstraint2d_Coincident, {Mid(a), Mid(b)});
+             return [=] {
+                 const P2 centre = Halfway(a);
+                 const P2 s = b->getStartPoint();
+                 const P2 e = b->getEndPoint();
+                 return dist(centre, Halfway(b)) +
+                        dist(P2(2 * centre.X() - s.X(), 2 * centre.Y() - s.Y()), e) +
+                        dist(Mid(a)->getPosition(false), Mid(b)->getPosition(false));
+             };
+         }},
+        {"distance from a free line's middle",
+         [&] {
+             auto* l = Draw(new QzLine2d(P2(0, 0), P2(2, 1)));
+             auto* p = Draw(new QzPoint2d(1, 4));
+             Add(QzConstraint2d_Distance, {Mid(l), p}, QzConstraint2dParam(2.5));
+             return [=] {
+                 return std::abs(dist(Halfway(l), p->getPosition(false)) - 2.5);
+             };
+         }},
+        {"horizontal distance from a free line's middle",
+         [&] {
+             auto* l = Draw(new QzLine2d(P2(0, 0), P2(2, 1)));
+             auto* p = Draw(new QzPoint2d(1, 4));
+             Add(QzConstraint2d_HorizonDistance, {Mid(l), p}, QzConstraint2dParam(1.5));
+             return [=] {
+                 return std::abs(std::abs(p->getPosition(false).X() - Halfway(l).X()) - 1.5);
+             };
+         }},
+        {"vertical distance from a free line's middle",
+         [&] {
+             auto* l = Draw(new QzLine2d(P2(0, 0), P2(2, 1)));
+             auto* p = Draw(new QzPoint2d(1, 4));
+             Add(QzConstraint2d_VerticalDistance, {Mid(l), p}, QzConstraint2dParam(0.5));
+             return [=] {
+                 return std::abs(std::abs(p->getPosition(false).Y() - Halfway(l).Y()) - 0.5);
+             };
+         }},
         {"horizontal distance of a line's ends",
          [&] {
              auto* l = Draw(new QzLine2d(P2(0, 0), P2(1, 1)));
@@ -1165,6 +1242,136 @@ TEST_F(SketchSolveTest, ArcMiddlesAndSplinePointsAreSolvedThroughTheirCurves) {
     ASSERT_TRUE(sketch->SolveSketch());
     EXPECT_NEAR(spline->getPoints().front().X(), 5.2, 1e-8);
     EXPECT_NE(spline->getPoints()[1], points[1]);
+}
+
+// A line whose middle is held: fixed, its middle is a fixed point the other geometry comes to;
+// freed again, the line moves so that its middle is where the constraint wants it.
+TEST_F(SketchSolveTest, AConstrainedLineMiddleFollowsTheLineBeingFixedAndFreed) {
+    QzLine2d* line = Draw(new QzLine2d(P2(0, 0), P2(2, 0)));
+    QzPoint2d* target = Draw(new QzPoint2d(4, 3));
+    Add(QzConstraint2d_Coincident, {target, Mid(line)});
+    ASSERT_TRUE(sketch->SolveSketch());
+    EXPECT_NEAR(std::hypot(Halfway(line).X() - target->getPosition(false).X(),
+                           Halfway(line).Y() - target->getPosition(false).Y()),
+                0.0, 1e-9);
+
+    line->setIsFixed(true);
+    const P2 start = line->getStartPoint();
+    const P2 end = line->getEndPoint();
+    target->setPosition(P2(-5, 5));
+    ASSERT_TRUE(sketch->SolveSketch());
+    EXPECT_EQ(line->getStartPoint(), start);
+    EXPECT_EQ(line->getEndPoint(), end);
+    EXPECT_NEAR(target->getPosition(false).X(), Halfway(line).X(), 1e-9);
+    EXPECT_NEAR(target->getPosition(false).Y(), Halfway(line).Y(), 1e-9);
+
+    line->setIsFixed(false);
+    target->setIsFixed(true);
+    target->setPosition(P2(-1, 5));
+    ASSERT_TRUE(sketch->SolveSketch());
+    EXPECT_EQ(target->getPosition(false), P2(-1, 5));
+    EXPECT_NEAR(Halfway(line).X(), -1.0, 1e-9);
+    EXPECT_NEAR(Halfway(line).Y(), 5.0, 1e-9);
+    EXPECT_NEAR(Length(line), 2.0, 1e-9);  // moved, not stretched: the smallest change
+}
+
+// The sketch keeps its validity pass from one solve to the next and the solver its reading of
+// each constraint; every change that IsValid reads still decides whether the next solve takes
+// the constraint: a geometry deleted and undeleted, a parameter, an owner, and the positions an
+// Angle without its value is measured from.
+TEST_F(SketchSolveTest, KeptValidityPassFollowsEveryChangeTheTestReads) {
+    struct Step {
+        std::function<void()> change;
+        bool taken;
+    };
+    struct Case {
+        const char* name;
+        // Draws the sketch and adds the watched constraint; answers it and the steps.
+        std::function<std::pair<QzConstraint2d*, std::vector<Step>>()> build;
+    };
+    const Case cases[] = {
+        {"a point of a distance deleted in a transaction, then undone",
+         [&] {
+             auto* a = Draw(new QzPoint2d(0, 0));
+             auto* b = Draw(new QzPoint2d(1, 1));
+             QzConstraint2d* watched = Add(QzConstraint2d_Distance, {a, b});
+             return std::pair{watched, std::vector<Step>{
+                                           {[&, b] {
+                                                part->BeginTransaction("delete");
+                                                ASSERT_TRUE(profile->removeElement(b, true));
+                                                part->EndTransaction();
+                                            },
+                                            false},
+                                           {[&] { ASSERT_TRUE(part->Undo()); }, true},
+                                       }};
+         }},
+        {"a point of a distance destroyed",
+         [&] {
+             auto* a = Draw(new QzPoint2d(0, 0));
+             auto* b = Draw(new QzPoint2d(1, 1));
+             QzConstraint2d* watched = Add(QzConstraint2d_Distance, {a, b});
+             return std::pair{watched,
+                              std::vector<Step>{
+                                  {[&, b] { ASSERT_TRUE(profile->removeElement(b, true)); }, false},
+                              }};
+         }},
+        {"a geometry set's parameter made a plain value and back",
+         [&] {
+             auto* a = Draw(new QzPoint2d(0, 0));
+             auto* b = Draw(new QzPoint2d(1, 1));
+             QzConstraint2dParam rigid(QzConstraint2dParam::RigidSet);
+             rigid.SetDValue(0.0, 0);
+             rigid.SetDValue(0.0, 1);
+             QzConstraint2d* watched = Add(QzConstraint2d_GeometrySet, {a, b}, rigid);
+             return std::pair{watched,
+                              std::vector<Step>{
+                                  {[=] { watched->SetParams(QzConstraint2dParam(2.0)); }, false},
+                                  {[=] { watched->SetParams(rigid); }, true},
+                              }};
+         }},
+        {"a point of a distance taken from the sketch and given back",
+         [&] {
+             auto* a = Draw(new QzPoint2d(0, 0));
+             auto* b = Draw(new QzPoint2d(1, 1));
+             QzConstraint2d* watched = Add(QzConstraint2d_Distance, {a, b});
+             return std::pair{watched, std::vector<Step>{
+                                           {[=] { b->setOwningSketch2d(nullptr); }, false},
+                                           {[=, this] { b->setOwningSketch2d(sketch); }, true},
+                                       }};
+         }},
+        {"an angle without its value, its lines solved parallel",
+         [&] {
+             auto* a = Draw(new QzLine2d(P2(0, 0), P2(2, 0)));
+             auto* b = Draw(new QzLine2d(P2(0, 0), P2(1, 2)));
+             QzConstraint2d* watched = Add(QzConstraint2d_Angle, {a, b});
+             return std::pair{
+                 watched,
+                 std::vector<Step>{
+                     // Measured, the lines meet; solved to the missing value 0 they are parallel
+                     // and no longer meet, with no link changed in between.
+                     {[=] { watched->SetParams(QzConstraint2dParam::None); }, true},
+                     {[] {}, false},
+                 }};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        // Another constraint keeps every solve solving.
+        Add(QzConstraint2d_Distance, {Draw(new QzPoint2d(-7, -7)), Draw(new QzPoint2d(-6, -7))});
+        auto [watched, steps] = c.build();
+        ASSERT_TRUE(sketch->SolveSketch());
+        ASSERT_TRUE(Handed(watched));
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            SCOPED_TRACE(i);
+            steps[i].change();
+            // What the factory says now is what the solve takes.
+            EXPECT_EQ(QzModeler::ValidEntity(watched) && watched->IsValid(), steps[i].taken);
+            ASSERT_TRUE(sketch->SolveSketch());
+            EXPECT_EQ(Handed(watched), steps[i].taken);
+        }
+    }
 }
 
 }  // namespace

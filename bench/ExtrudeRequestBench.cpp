@@ -149,15 +149,15 @@ void BM_ExtrudeViewShare(benchmark::State& state) {
 }
 BENCHMARK(BM_ExtrudeViewShare)->Unit(benchmark::kMillisecond);
 
-// The plate in millimetres as OpenCASCADE holds it, and its face facing +X.
+// A plate in millimetres as OpenCASCADE holds it, and its face facing +X.
 struct DirectPlate {
     TopoDS_Shape shape;
     TopoDS_Face side;
-    DirectPlate() {
+    explicit DirectPlate(int faces = kPlateFaces) {
         gp_Trsf millimetres;
         millimetres.SetScaleFactor(0.001);
-        shape = BRepBuilderAPI_Transform(bench::PlateShape(kPlateFaces), millimetres, true).Shape();
-        const double x = bench::PlateSide(kPlateFaces) * 0.001 / 2;
+        shape = BRepBuilderAPI_Transform(bench::PlateShape(faces), millimetres, true).Shape();
+        const double x = bench::PlateSide(faces) * 0.001 / 2;
         for (TopExp_Explorer faces(shape, TopAbs_FACE); faces.More(); faces.Next()) {
             BRepAdaptor_Surface surface(TopoDS::Face(faces.Current()));
             if (surface.GetType() == GeomAbs_Plane &&
@@ -168,8 +168,10 @@ struct DirectPlate {
     }
 };
 
-void BM_ExtrudeDirectWholeSolidOffset(benchmark::State& state) {
-    const DirectPlate plate;
+// The whole-solid offset the layer ran before for this move, on a plate of 100 faces: on the
+// 500-face plate one run takes several seconds, more than the rest of this program together.
+void BM_ExtrudeDirectWholeSolidOffset100(benchmark::State& state) {
+    const DirectPlate plate(100);
     for (auto _ : state) {
         BRepOffset_MakeOffset maker;
         maker.Initialize(plate.shape, 0, 1e-6, BRepOffset_Skin, Standard_False, Standard_False,
@@ -179,7 +181,7 @@ void BM_ExtrudeDirectWholeSolidOffset(benchmark::State& state) {
         benchmark::DoNotOptimize(maker.Shape());
     }
 }
-BENCHMARK(BM_ExtrudeDirectWholeSolidOffset)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExtrudeDirectWholeSolidOffset100)->Unit(benchmark::kMillisecond);
 
 void BM_ExtrudeDirectFeaturePrism(benchmark::State& state) {
     const DirectPlate plate;

@@ -1,7 +1,9 @@
 // Cost of QzWeb_Extrude of one side face of a 500-face plate drawn in millimetres with a view-data
-// directory, beside its shares measured alone in the same run: the kernel extrusion of that face
-// through the layer, the transaction with its partition mark, and the view files rebuilt after the
-// change. Each iteration's change is undone outside the timing, so every one meets the same part.
+// directory, beside its shares measured alone in the same run (the kernel extrusion of that face
+// through the layer, the transaction with its partition mark, the view files rebuilt after the
+// change) and the same face move done directly by OpenCASCADE: the whole-solid offset, the
+// feature prism, and the fuse with the face's prism. Each iteration's change is undone outside
+// the timing, so every one meets the same part.
 #include <Varnholt/QzWeb.h>
 
 #include "document/QzModelDoc.h"
@@ -18,9 +20,17 @@
 #include "BenchEngine.h"
 #include "BenchPlates.h"
 
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
+#include <BRepFeat_MakePrism.hxx>
+#include <BRepOffset_MakeOffset.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -138,5 +148,67 @@ void BM_ExtrudeViewShare(benchmark::State& state) {
         state.SkipWithError("the view files were not written");
 }
 BENCHMARK(BM_ExtrudeViewShare)->Unit(benchmark::kMillisecond);
+
+// A plate in millimetres as OpenCASCADE holds it, and its face facing +X.
+struct DirectPlate {
+    TopoDS_Shape shape;
+    TopoDS_Face side;
+    explicit DirectPlate(int faces = kPlateFaces) {
+        gp_Trsf millimetres;
+        millimetres.SetScaleFactor(0.001);
+        shape = BRepBuilderAPI_Transform(bench::PlateShape(faces), millimetres, true).Shape();
+        const double x = bench::PlateSide(faces) * 0.001 / 2;
+        for (TopExp_Explorer faces(shape, TopAbs_FACE); faces.More(); faces.Next()) {
+            BRepAdaptor_Surface surface(TopoDS::Face(faces.Current()));
+            if (surface.GetType() == GeomAbs_Plane &&
+                std::abs(surface.Plane().Location().X() - x) < 1e-9 &&
+                surface.Plane().Axis().Direction().IsParallel(gp::DX(), 1e-9))
+                side = TopoDS::Face(faces.Current());
+        }
+    }
+};
+
+// The whole-solid offset the layer ran before for this move, on a plate of 100 faces: on the
+// 500-face plate one run takes several seconds, more than the rest of this program together.
+void BM_ExtrudeDirectWholeSolidOffset100(benchmark::State& state) {
+    const DirectPlate plate(100);
+    for (auto _ : state) {
+        BRepOffset_MakeOffset maker;
+        maker.Initialize(plate.shape, 0, 1e-6, BRepOffset_Skin, Standard_False, Standard_False,
+                         GeomAbs_Intersection);
+        maker.SetOffsetOnFace(plate.side, 0.005);
+        maker.MakeOffsetShape();
+        benchmark::DoNotOptimize(maker.Shape());
+    }
+}
+BENCHMARK(BM_ExtrudeDirectWholeSolidOffset100)->Unit(benchmark::kMillisecond);
+
+void BM_ExtrudeDirectFeaturePrism(benchmark::State& state) {
+    const DirectPlate plate;
+    for (auto _ : state) {
+        BRepFeat_MakePrism prism(plate.shape, plate.side, plate.side, gp::DX(), 1, Standard_True);
+        prism.Perform(0.005);
+        benchmark::DoNotOptimize(prism.Shape());
+    }
+}
+BENCHMARK(BM_ExtrudeDirectFeaturePrism)->Unit(benchmark::kMillisecond);
+
+// What the layer's local move does: the face's prism fused on, coplanar pieces merged again.
+void BM_ExtrudeDirectFuseWithPrism(benchmark::State& state) {
+    const DirectPlate plate;
+    for (auto _ : state) {
+        BRepAlgoAPI_Fuse fuse;
+        TopTools_ListOfShape arguments, tools;
+        arguments.Append(plate.shape);
+        tools.Append(BRepPrimAPI_MakePrism(plate.side, gp_Vec(0.005, 0, 0), Standard_True).Shape());
+        fuse.SetArguments(arguments);
+        fuse.SetTools(tools);
+        fuse.SetNonDestructive(Standard_True);
+        fuse.Build();
+        fuse.SimplifyResult(Standard_True, Standard_True);
+        benchmark::DoNotOptimize(fuse.Shape());
+    }
+}
+BENCHMARK(BM_ExtrudeDirectFuseWithPrism)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -192,6 +192,10 @@ const BodyRow kBodies[] = {
      [] {
          return MakeBlockMinusCylinder();
      }},
+    {"plate with 94 holes (plane faces of many loops)",
+     [] {
+         return MakePlate(100);
+     }},
     {"square sheet (free edges)",
      [] {
          return SquareSheet(2);

@@ -2,6 +2,17 @@
 // reach the error handler and leave the partitions as they were.
 #include "ModellingFixture.h"
 
+#include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepBndLib.hxx>
+#include <BRepBuilderAPI_Copy.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepOffset_MakeOffset.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
+#include <Bnd_Box.hxx>
+#include <TopExp_Explorer.hxx>
+
 #include <cmath>
 #include <cstddef>
 
@@ -64,6 +75,99 @@ TEST_F(OffsetTest, OnlyTheListedFaceMoves) {
         EXPECT_NEAR(box.coord[5], 0, 1e-7);
         EXPECT_TRUE(vt::IsValidBody(cube));
         EXPECT_TRUE(vt::HasVolume(cube, 10 * 10 * c.height));
+    }
+}
+
+// A 10 x 10 trapezoid in XZ, 6 wide on top, swept 10 along Y: its top's side walls lean.
+TopoDS_Shape Trapezoid() {
+    BRepBuilderAPI_MakePolygon outline(gp_Pnt(0, 0, 0), gp_Pnt(10, 0, 0), gp_Pnt(8, 0, 10),
+                                       gp_Pnt(2, 0, 10), Standard_True);
+    TopoDS_Face face = BRepBuilderAPI_MakeFace(outline.Wire(), Standard_True).Face();
+    return BRepPrimAPI_MakePrism(face, gp_Vec(0, 10, 0)).Shape();
+}
+
+// A 10 cube with a boss of radius 2 and height 3 on its top.
+TopoDS_Shape CubeWithBoss() {
+    BRepAlgoAPI_Fuse fuse(
+        BRepPrimAPI_MakeBox(10, 10, 10).Shape(),
+        BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(5, 5, 10), gp_Dir(0, 0, 1)), 2, 3).Shape());
+    fuse.SimplifyResult();
+    return fuse.Shape();
+}
+
+// The face of the shape whose box has its centre nearest `at`, as FaceNear picks a body's.
+TopoDS_Face FaceOfShapeNear(const TopoDS_Shape& shape, const gp_Pnt& at) {
+    TopoDS_Face best;
+    double bestDistance = 1e300;
+    for (TopExp_Explorer faces(shape, TopAbs_FACE); faces.More(); faces.Next()) {
+        Bnd_Box box;
+        BRepBndLib::Add(faces.Current(), box, Standard_False);
+        const double distance =
+            at.SquareDistance(gp_Pnt((box.CornerMin().XYZ() + box.CornerMax().XYZ()) / 2));
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = TopoDS::Face(faces.Current());
+        }
+    }
+    return best;
+}
+
+// A planar face moved along its normal between walls that contain the normal (planes across it,
+// cylinders along it) is built without the whole-solid offset; other faces take the offset.
+// Either way the answer is the one BRepOffset_MakeOffset gives for that face, and the face
+// keeps its tag.
+TEST_F(OffsetTest, AFaceMovedAlongItsWallsGivesWhatTheOffsetGives) {
+    struct Case {
+        const char* name;
+        TopoDS_Shape (*shape)();
+        gp_Pnt face, moved;  // a point inside the face before and after
+        double offset;
+    } cases[] = {
+        {"cube top out",
+         [] { return BRepPrimAPI_MakeBox(10, 10, 10).Shape(); },
+         {5, 5, 10},
+         {5, 5, 15},
+         5},
+        {"cube side in",
+         [] { return BRepPrimAPI_MakeBox(10, 10, 10).Shape(); },
+         {10, 5, 5},
+         {7, 5, 5},
+         -3},
+        {"boss top out, a cylinder wall", CubeWithBoss, {5, 5, 13}, {5, 5, 15}, 2},
+        {"boss top in", CubeWithBoss, {5, 5, 13}, {5, 5, 11}, -2},
+        {"top around a boss out", CubeWithBoss, {5, 5, 10}, {5, 5, 11}, 1},
+        {"leaning walls: the offset", Trapezoid, {5, 5, 10}, {5, 5, 12}, 2},
+        {"leaning walls in", Trapezoid, {5, 5, 10}, {5, 5, 9}, -1},
+        {"a leaning face itself", Trapezoid, {9, 5, 5}, {9.5, 5, 5.2}, 0.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TopoDS_Shape shape = c.shape();
+        PK_BODY_t body = BodyOfShape(shape);
+        PK_FACE_t face = FaceNear(body, c.face.X(), c.face.Y(), c.face.Z());
+        ASSERT_NE(face, 0);
+
+        TopoDS_Shape copy = BRepBuilderAPI_Copy(shape).Shape();
+        BRepOffset_MakeOffset direct;
+        direct.Initialize(copy, 0, 1e-6, BRepOffset_Skin, Standard_False, Standard_False,
+                          GeomAbs_Intersection);
+        const TopoDS_Face directFace = FaceOfShapeNear(copy, c.face);
+        direct.SetOffsetOnFace(directFace, c.offset);
+        direct.MakeOffsetShape();
+        ASSERT_TRUE(direct.IsDone());
+
+        PK_BODY_offset_o_t options;
+        options.n_offset_faces = 1;
+        options.offset_faces = &face;
+        options.offsets = &c.offset;
+        PK_TOPOL_local_r_t local;
+        ASSERT_EQ(PK_BODY_offset_2(body, 0, 1e-6, &options, nullptr, &local), PK_ERROR_no_errors);
+        EXPECT_EQ(local.status, PK_local_status_ok_c);
+        PK_TOPOL_local_r_f(&local);
+        EXPECT_TRUE(vt::IsValidBody(body));
+        EXPECT_TRUE(vt::HasVolume(body, vt::ShapeVolume(direct.Shape())));
+        EXPECT_EQ(vt::BodyTopology(body).faces, vt::CountTopology(direct.Shape()).faces);
+        EXPECT_EQ(FaceNear(body, c.moved.X(), c.moved.Y(), c.moved.Z()), face);
     }
 }
 

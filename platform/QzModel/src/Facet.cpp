@@ -1,7 +1,7 @@
-// Faceting of bodies: BRepMesh_IncrementalMesh meshes a copy of each body's shape and its
-// triangulations are read into the indexed tables. The stored shapes are never meshed, since
-// records are shared with marks and a triangulation would be written into part files and
-// deltas. Refusals throw PkFailure; nothing is handed back unless every table is complete.
+// Faceting of bodies: BRepMesh_IncrementalMesh meshes a copy of each body's shape (planes by
+// Delabella, the rest by Watson) and its triangulations are read into the indexed tables. Stored
+// shapes are never meshed: records are shared with marks, and a triangulation would go into part
+// files and deltas. Refusals throw PkFailure; nothing is handed back unless every table is whole.
 #include "QzModel/PK_facet.h"
 
 #include "KernelMemory.h"
@@ -10,7 +10,11 @@
 
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
+#include <BRepMesh_Context.hxx>
+#include <BRepMesh_DelabellaMeshAlgoFactory.hxx>
+#include <BRepMesh_FaceDiscret.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
+#include <BRepMesh_MeshAlgoFactory.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
 #include <Geom_Plane.hxx>
@@ -364,6 +368,51 @@ void NumberPoints(FacetTables& t, int firstVertex, int firstPoint) {
     }
 }
 
+// Plane faces are triangulated by Delabella, everything else by the default Watson insertion. A
+// plane's mesh holds only the nodes of its boundary, so both give the same nodes; Watson's
+// insertion grows slow with the boundary's size (a plate with hundreds of holes takes it most of
+// a second), Delabella takes a fraction of that.
+class PlaneAwareMeshAlgoFactory : public IMeshTools_MeshAlgoFactory {
+public:
+    Handle(IMeshTools_MeshAlgo) GetAlgo(const GeomAbs_SurfaceType type,
+                                        const IMeshTools_Parameters& parameters) const override {
+        return (type == GeomAbs_Plane ? planes_ : others_)->GetAlgo(type, parameters);
+    }
+
+private:
+    Handle(IMeshTools_MeshAlgoFactory) planes_ = new BRepMesh_DelabellaMeshAlgoFactory;
+    Handle(IMeshTools_MeshAlgoFactory) others_ = new BRepMesh_MeshAlgoFactory;
+};
+
+bool EveryFaceMeshed(const TopoDS_Shape& shape) {
+    for (TopExp_Explorer faces(shape, TopAbs_FACE); faces.More(); faces.Next()) {
+        TopLoc_Location location;
+        const Handle(Poly_Triangulation)& mesh =
+            BRep_Tool::Triangulation(TopoDS::Face(faces.Current()), location);
+        if (mesh.IsNull() || mesh->NbTriangles() == 0)
+            return false;
+    }
+    return true;
+}
+
+// A mesh on a topology copy of the shape; a copy the plane-aware mesher leaves a face unmeshed
+// on is thrown away and the default mesher meshes a fresh copy.
+TopoDS_Shape MeshedCopy(const TopoDS_Shape& shape, const MeshLimits& limits) {
+    TopoDS_Shape copy = BRepBuilderAPI_Copy(shape, Standard_False, Standard_False).Shape();
+    const IMeshTools_Parameters parameters = ParametersFor(limits, copy);
+    Handle(IMeshTools_Context) context = new BRepMesh_Context;
+    context->SetFaceDiscret(new BRepMesh_FaceDiscret(new PlaneAwareMeshAlgoFactory));
+    BRepMesh_IncrementalMesh mesher;
+    mesher.SetShape(copy);
+    mesher.ChangeParameters() = parameters;
+    mesher.Perform(context);
+    if (EveryFaceMeshed(copy))
+        return copy;
+    copy = BRepBuilderAPI_Copy(shape, Standard_False, Standard_False).Shape();
+    BRepMesh_IncrementalMesh fallback(copy, parameters);
+    return copy;
+}
+
 void FacetBody(FacetTables& tables, PK_BODY_t body, const gp_Trsf& placement,
                const MeshLimits& limits) {
     RecordOfClass(body, PK_CLASS_body);
@@ -373,10 +422,7 @@ void FacetBody(FacetTables& tables, PK_BODY_t body, const gp_Trsf& placement,
     // Copying a wire, shell or compound marks it as no longer free; only the topology is
     // copied, as the mesh lives on the copy's faces and edges.
     const bool wrap = data.shape.ShapeType() != TopAbs_SOLID;
-    BRepBuilderAPI_Copy copier(wrap ? Unshared(data.shape) : data.shape, Standard_False,
-                               Standard_False);
-    TopoDS_Shape copy = copier.Shape();
-    BRepMesh_IncrementalMesh mesher(copy, ParametersFor(limits, copy));
+    const TopoDS_Shape copy = MeshedCopy(wrap ? Unshared(data.shape) : data.shape, limits);
     const int firstVertex = tables.VertexCount();
     const int firstPoint = static_cast<int>(tables.points.size() / 3);
     BodyFaceter(tables, data, copy, placement).Run();

@@ -1,23 +1,31 @@
 // Hollow, face offset and taper of solids through BRepOffsetAPI_MakeThickSolid,
-// BRepOffset_MakeOffset and BRepOffsetAPI_DraftAngle, each on a copy (they change their input).
-// Everything is built and checked before one Edit commits it; refusals throw PkFailure, a result
-// failing the check answers 21452 unchanged.
+// BRepOffset_MakeOffset and BRepOffsetAPI_DraftAngle, each on a copy (they change their input);
+// a planar face moved along its normal between walls that contain that direction is a boolean
+// with the face's prism instead. Everything is built and checked before one Edit commits it;
+// refusals throw PkFailure, a result failing the check answers 21452 unchanged.
+#include "QzModel/PK_boolean.h"
 #include "QzModel/PK_offset.h"
 
 #include "GeometryForms.h"
 #include "ModellingResult.h"
 
 #include <BRepAdaptor_Surface.hxx>
+#include <BRepBuilderAPI_Copy.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
 #include <BRepOffsetAPI_DraftAngle.hxx>
 #include <BRepOffsetAPI_MakeThickSolid.hxx>
 #include <BRepOffset_MakeOffset.hxx>
 #include <Geom_Plane.hxx>
 #include <Precision.hxx>
+#include <Standard_Failure.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopoDS.hxx>
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <optional>
 
 using namespace qzmodel;
 
@@ -95,6 +103,92 @@ gp_Pln NeutralPlaneOf(PK_ENTITY_t parting) {
     return Handle(Geom_Plane)::DownCast(SurfaceOf(parting))->Pln();
 }
 
+// The face's outward normal when it is planar, else none.
+std::optional<gp_Dir> OutwardPlaneNormal(const TopoDS_Face& face) {
+    BRepAdaptor_Surface surface(face, Standard_False);
+    if (surface.GetType() != GeomAbs_Plane)
+        return std::nullopt;
+    gp_Dir normal = surface.Plane().Axis().Direction();
+    return face.Orientation() == TopAbs_REVERSED ? normal.Reversed() : normal;
+}
+
+// Whether a face holds every line along the direction through its points: a plane parallel
+// to it or a cylinder about it. Such a face only grows or shrinks along the direction when its
+// neighbour moves that way, so the move needs no new surfaces.
+bool ContainsDirection(const TopoDS_Face& face, const gp_Dir& direction) {
+    BRepAdaptor_Surface surface(face, Standard_False);
+    const double angular = Precision::Angular();
+    if (surface.GetType() == GeomAbs_Plane)
+        return surface.Plane().Axis().Direction().IsNormal(direction, angular);
+    if (surface.GetType() == GeomAbs_Cylinder)
+        return surface.Cylinder().Axis().Direction().IsParallel(direction, angular);
+    return false;
+}
+
+// Whether each edge of the face joins it to one other face, and that face contains the
+// direction.
+bool WallsContain(const TopoDS_Shape& solid, const TopoDS_Face& face, const gp_Dir& direction) {
+    TopTools_IndexedDataMapOfShapeListOfShape facesOfEdges;
+    TopExp::MapShapesAndUniqueAncestors(solid, TopAbs_EDGE, TopAbs_FACE, facesOfEdges);
+    for (TopExp_Explorer edges(face, TopAbs_EDGE); edges.More(); edges.Next()) {
+        const TopTools_ListOfShape* faces = facesOfEdges.Seek(edges.Current());
+        // A seam or a free edge has one face, a non-manifold edge more than two.
+        if (faces == nullptr || faces->Extent() != 2 || faces->First().IsSame(faces->Last()))
+            return false;
+        const TopoDS_Shape& neighbour =
+            faces->First().IsSame(face) ? faces->Last() : faces->First();
+        if (!ContainsDirection(TopoDS::Face(neighbour), direction))
+            return false;
+    }
+    return true;
+}
+
+int FaceCount(const TopoDS_Shape& shape) {
+    TopTools_IndexedMapOfShape faces;
+    TopExp::MapShapes(shape, TopAbs_FACE, faces);
+    return faces.Extent();
+}
+
+using BuiltShape = std::pair<TopoDS_Shape, std::vector<Handle(BRepTools_History)>>;
+
+// The solid with one planar face moved by `offset` along its outward normal, when all its
+// walls contain the normal: the solid united with the face's prism (or cut by it, inwards),
+// coplanar pieces merged again. The face and its edges and vertices become the prism's far
+// ones. None when the preconditions fail or the answer is not the same solid with the same
+// faces (the prism met other faces, or went through the solid): the general offset decides.
+std::optional<BuiltShape> MovedPlanarFace(const TopoDS_Shape& solid, const TopoDS_Face& face,
+                                          double offset) {
+    const std::optional<gp_Dir> normal = OutwardPlaneNormal(face);
+    if (!normal || std::abs(offset) <= Precision::Confusion() ||
+        !WallsContain(solid, face, *normal))
+        return std::nullopt;
+    try {
+        BRepBuilderAPI_Copy copier(face, Standard_True, Standard_False);
+        BRepPrimAPI_MakePrism prism(copier.Shape(), gp_Vec(*normal) * offset, Standard_False);
+        if (!prism.IsDone())
+            return std::nullopt;
+        Handle(BRepTools_History) moved = new BRepTools_History;
+        TopTools_IndexedMapOfShape parts;
+        for (TopAbs_ShapeEnum type : {TopAbs_FACE, TopAbs_EDGE, TopAbs_VERTEX})
+            TopExp::MapShapes(face, type, parts);
+        for (int i = 1; i <= parts.Extent(); ++i)
+            moved->AddModified(parts(i), prism.LastShape(copier.ModifiedShape(parts(i))));
+        TopTools_ListOfShape arguments, tools;
+        arguments.Append(solid);
+        tools.Append(prism.Shape());
+        ShapeBoolean combined = BooleanOfShapes(
+            offset > 0 ? PK_boolean_unite_c : PK_boolean_subtract_c, arguments, tools, 0, 0);
+        if (combined.shape.ShapeType() != TopAbs_SOLID ||
+            FaceCount(combined.shape) != FaceCount(solid))
+            return std::nullopt;
+        return BuiltShape{combined.shape, {moved, combined.history}};
+    } catch (const PkFailure&) {
+        return std::nullopt;
+    } catch (const Standard_Failure&) {
+        return std::nullopt;
+    }
+}
+
 const PK_BODY_hollow_o_t kDefaultHollow;
 const PK_BODY_offset_o_t kDefaultOffset;
 const PK_BODY_taper_o_t kDefaultTaper;
@@ -145,22 +239,25 @@ PK_ERROR_code_t PK_BODY_offset_2(PK_BODY_t body, double offset, double tolerance
         std::vector<TopoDS_Face> faces = FacesOfBody(body, o.n_offset_faces, o.offset_faces);
         if (!faces.empty())
             RequireArgument(o.offsets);
+        for (size_t i = 0; i < faces.size(); ++i)
+            RequireFinite(o.offsets[i]);
+        if (faces.size() == 1)
+            if (std::optional<BuiltShape> moved =
+                    MovedPlanarFace(data.shape, faces.front(), o.offsets[0]))
+                return *moved;
         ShapeCopy copy = CopyForAlgorithm(data.shape);
         BRepOffset_MakeOffset maker;
         maker.Initialize(copy.shape, faces.empty() ? offset : 0.0, tolerance, BRepOffset_Skin,
                          Standard_False, Standard_False, GeomAbs_Intersection);
-        for (size_t i = 0; i < faces.size(); ++i) {
-            RequireFinite(o.offsets[i]);
+        for (size_t i = 0; i < faces.size(); ++i)
             maker.SetOffsetOnFace(CopyOf(copy, faces[i]), o.offsets[i]);
-        }
         maker.MakeOffsetShape();
         // A face moved through the opposite side can report done with an error and no shape,
         // and its history must not be asked then.
         Require(maker.IsDone() && maker.Error() == BRepOffset_NoError && !IsEmpty(maker.Shape()),
                 PK_ERROR_modelling_failed, body);
-        return std::pair{maker.Shape(),
-                         std::vector<Handle(BRepTools_History)>{
-                             copy.history, ModificationHistory(copy.shape, maker, true)}};
+        return BuiltShape{maker.Shape(),
+                          {copy.history, ModificationHistory(copy.shape, maker, true)}};
     });
 }
 

@@ -112,11 +112,9 @@ void ValuesOf(QzGeom2d* g, Shape shape, bool lineMiddle, std::vector<double>& ou
             out.insert(out.end(), {ellipse->getMajorRadius(), ellipse->getMinorRadius(), angle});
             return;
         }
-        case Shape::Spline: {
-            const std::vector<double> values = LayoutOf(static_cast<QzBSpline2d*>(g)).Values();
-            out.insert(out.end(), values.begin(), values.end());
+        case Shape::Spline:
+            LayoutOf(static_cast<QzBSpline2d*>(g)).AppendValues(out);
             return;
-        }
     }
 }
 

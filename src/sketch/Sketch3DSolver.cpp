@@ -133,7 +133,8 @@ bool ValuesOf(QzGeom3d* g, Shape shape, std::vector<double>& values, SplineLayou
         }
         case Shape::Spline:
             layout = LayoutOfSpline(static_cast<QzBSpline3d*>(g));
-            values = layout.Values();
+            values.clear();
+            layout.AppendValues(values);
             return !layout.Empty();
     }
     return false;

@@ -100,15 +100,15 @@ struct SplineLayout {
         return true;
     }
 
-    std::vector<double> Values() const {
-        std::vector<double> values;
+    // The values in parameter order, poles then defining points, appended to values (its room
+    // reused by the solvers, which read every spline on every solve).
+    void AppendValues(std::vector<double>& values) const {
         for (const Position& p : poles) {
             AppendCoordinates(values, p);
         }
         for (const Position& p : points) {
             AppendCoordinates(values, p);
         }
-        return values;
     }
 
     // Where a key point's coordinates start among the parameters: a defining point (start, on,

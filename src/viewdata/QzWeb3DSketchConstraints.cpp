@@ -4,7 +4,6 @@
 #include "viewdata/QzWeb3DBuilder.h"
 
 #include "kernel/QzLog.h"
-#include "kernel/QzModeler.h"
 #include "sketch/QzConstraint2d.h"
 #include "sketch/QzConstraint3d.h"
 #include "sketch/QzCurve3d.h"
@@ -203,7 +202,8 @@ void QzWeb3DBuilder::ShowSketch2dConstraints(SketchDisplay& display, const QzSke
         zRVector3<double>(access.plane.Frame().DirY()) * display.textHeight;
     std::size_t counted = 0;
     for (QzConstraint2d* constraint : constraints) {
-        if (!QzModeler::ValidEntity(constraint, false) || !constraint->IsValid())
+        // The list holds only live constraints that are not undone; their geometries may not be.
+        if (!constraint->IsValid())
             continue;
         ++counted;
         LogConstraint(log, *constraint);
@@ -241,7 +241,8 @@ void QzWeb3DBuilder::ShowSketch3dConstraints(SketchDisplay& display, const QzSke
         return;
     std::size_t counted = 0;
     for (QzConstraint3d* constraint : constraints) {
-        if (!QzModeler::ValidEntity(constraint, false) || !constraint->IsValid())
+        // The list holds only live constraints that are not undone; their geometries may not be.
+        if (!constraint->IsValid())
             continue;
         ++counted;
         LogConstraint(log, *constraint);

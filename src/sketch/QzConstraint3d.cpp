@@ -499,13 +499,11 @@ bool QzConstraint3d::ValidityFollowsPositions() const {
 }
 
 void QzConstraint3d::onChangedProperty(const QzProperty* property) {
-    ++propertyChanges_;
     // These kinds are valid or not by their parameter; the other kinds only carry a value.
-    if (property == &params_ &&
-        (kind_ == QzConstraint3d_Angle || kind_ == QzConstraint3d_CurveProperties ||
-         kind_ == QzConstraint3d_GeometrySet)) {
-        QzEntityLinks::Changed();
-    }
+    QzConstraintShared::CountPropertyChange(
+        propertyChanges_, property == &params_ && (kind_ == QzConstraint3d_Angle ||
+                                                   kind_ == QzConstraint3d_CurveProperties ||
+                                                   kind_ == QzConstraint3d_GeometrySet));
 }
 
 bool QzConstraint3d::IsSame(const QzConstraint3d* other) const {

@@ -417,6 +417,7 @@ struct KeptSolverRecords {
         previous.order.clear();
         // Entries forgotten late in the previous solve die with it.
         std::erase_if(previousOrder, [](const Taken* t) { return t->retired; });
+        order.reserve(previousOrder.size());
         solve = previous.solve + 1;
         previousLinks = previous.links;
     }

@@ -31,6 +31,7 @@
 #include <functional>
 #include <memory>
 #include <numbers>
+#include <tuple>
 #include <type_traits>
 
 namespace {
@@ -110,6 +111,15 @@ protected:
         return made;
     }
     QzLine3d* Axis(int i) { return static_cast<QzLine3d*>(profile->getValidElements().at(i)); }
+    // Two lines joined at a corner, the first starting on a fixed point at the origin.
+    std::pair<QzLine3d*, QzLine3d*> CornerFromTheOrigin() {
+        QzPoint3d* origin = Fixed(P3(0, 0, 0));
+        QzLine3d* first = Line(P3(0, 0, 0), P3(1.1, 0.1, -0.1));
+        QzLine3d* second = Line(P3(1, 0.5, 0.2), P3(1.2, 1.4, 0.3));
+        Add(QzConstraint3d_Coincident, {Start(first), origin});
+        Add(QzConstraint3d_Coincident, {End(first), Start(second)});
+        return {first, second};
+    }
     // Whether the last solve's system held the constraint's main equation.
     bool Handed(const QzConstraint3d* constraint) const {
         for (const auto& component : sketch->Solver()->LastReport().components) {
@@ -973,6 +983,24 @@ std::vector<double> DrawnValues(const QzProfile3d* profile) {
     return values;
 }
 
+// A new solver handed the constraints the factory accepts, as the sketch hands them, solves
+// the drawing as it stands to the values a kept solve found.
+void ExpectAFreshSolveFinds(const std::vector<double>& kept, const QzSketch3d& sketch,
+                            const QzProfile3d& profile) {
+    QzAsmSolver::Sketch3DSolver fresh;
+    for (QzConstraint3d* constraint : sketch.getValidConstraints()) {
+        if (constraint->IsValid()) {
+            fresh.addConstraintToSolver(constraint);
+        }
+    }
+    ASSERT_TRUE(fresh.Solve());
+    const std::vector<double> solvedAfresh = DrawnValues(&profile);
+    ASSERT_EQ(kept.size(), solvedAfresh.size());
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        EXPECT_NEAR(kept[i], solvedAfresh[i], 1e-9) << "value " << i;
+    }
+}
+
 QzConstraint3dParam AxisDistance(int mode, double value) {
     QzConstraint3dParam param;
     param.SetIValue(mode, 0);
@@ -1055,13 +1083,9 @@ TEST_F(Sketch3dSolveTest, KeptSolverFollowsEditsAndMatchesAFreshSolve) {
         SCOPED_TRACE(c.name);
         NewSketch();
         World w;
-        QzPoint3d* origin = Fixed(P3(0, 0, 0));
-        w.first = Line(P3(0, 0, 0), P3(1.1, 0.1, -0.1));
-        w.second = Line(P3(1, 0.5, 0.2), P3(1.2, 1.4, 0.3));
+        std::tie(w.first, w.second) = CornerFromTheOrigin();
         w.spline = Draw(
             new QzBSpline3d({P3(1.3, 1.5, 0.6), P3(2, 2, 1), P3(3, 1.5, 1.2)}, 2, false, nullptr));
-        Add(QzConstraint3d_Coincident, {Start(w.first), origin});
-        Add(QzConstraint3d_Coincident, {End(w.first), Start(w.second)});
         Add(QzConstraint3d_Coincident, {End(w.second), Start(w.spline)});
         Add(QzConstraint3d_Distance, {Start(w.first), End(w.first)}, AxisDistance(1, 1.0));
         Add(QzConstraint3d_Distance, {Start(w.first), End(w.first)}, AxisDistance(2, 0.5));
@@ -1086,18 +1110,8 @@ TEST_F(Sketch3dSolveTest, KeptSolverFollowsEditsAndMatchesAFreshSolve) {
             EXPECT_EQ(sketch->Solver()->LastReport().componentsIterated, c.iterated);
         }
         const std::vector<double> kept = DrawnValues(profile);
-
         ASSERT_TRUE(part->Undo());
-        QzAsmSolver::Sketch3DSolver fresh;
-        for (QzConstraint3d* constraint : sketch->getValidConstraints()) {
-            fresh.addConstraintToSolver(constraint);
-        }
-        ASSERT_TRUE(fresh.Solve());
-        const std::vector<double> solvedAfresh = DrawnValues(profile);
-        ASSERT_EQ(kept.size(), solvedAfresh.size());
-        for (std::size_t i = 0; i < kept.size(); ++i) {
-            EXPECT_NEAR(kept[i], solvedAfresh[i], 1e-9) << "value " << i;
-        }
+        ExpectAFreshSolveFinds(kept, *sketch, *profile);
     }
 }
 
@@ -1159,11 +1173,7 @@ TEST_F(Sketch3dSolveTest, KeptPathFollowsEveryChangeItReadsAndMatchesAFreshSolve
         SCOPED_TRACE(c.name);
         NewSketch();
         World w;
-        QzPoint3d* origin = Fixed(P3(0, 0, 0));
-        w.first = Line(P3(0, 0, 0), P3(1.1, 0.1, -0.1));
-        w.second = Line(P3(1, 0.5, 0.2), P3(1.2, 1.4, 0.3));
-        Add(QzConstraint3d_Coincident, {Start(w.first), origin});
-        Add(QzConstraint3d_Coincident, {End(w.first), Start(w.second)});
+        std::tie(w.first, w.second) = CornerFromTheOrigin();
         Add(QzConstraint3d_Distance, {Start(w.first), End(w.first)}, QzConstraint3dParam(1.0));
         w.watched = Add(QzConstraint3d_Distance, {Start(w.second), End(w.second)},
                         QzConstraint3dParam(1.2));
@@ -1183,18 +1193,7 @@ TEST_F(Sketch3dSolveTest, KeptPathFollowsEveryChangeItReadsAndMatchesAFreshSolve
             EXPECT_EQ(Handed(w.watched), step.taken);
             const std::vector<double> kept = DrawnValues(profile);
             ASSERT_TRUE(part->Undo());
-            QzAsmSolver::Sketch3DSolver fresh;
-            for (QzConstraint3d* constraint : sketch->getValidConstraints()) {
-                if (constraint->IsValid()) {
-                    fresh.addConstraintToSolver(constraint);
-                }
-            }
-            ASSERT_TRUE(fresh.Solve());
-            const std::vector<double> solvedAfresh = DrawnValues(profile);
-            ASSERT_EQ(kept.size(), solvedAfresh.size());
-            for (std::size_t k = 0; k < kept.size(); ++k) {
-                EXPECT_NEAR(kept[k], solvedAfresh[k], 1e-9) << "value " << k;
-            }
+            ExpectAFreshSolveFinds(kept, *sketch, *profile);
         }
     }
 }

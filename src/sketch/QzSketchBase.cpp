@@ -136,6 +136,14 @@ Point* ClosestKeyPoint(const std::vector<Profile*>& profiles, const Point* point
     return closest;
 }
 
+// Whether a listed constraint of the sketch may be the same as a new one on these valid
+// geometries: the same one holds one of their first two.
+template <class Constraint, class Geom>
+bool HoldsOneOfFirstTwo(const Constraint* listed, const std::vector<Geom*>& geometries) {
+    return geometries.empty() || listed->ContainsGeometry(geometries[0]) ||
+           (geometries.size() > 1 && listed->ContainsGeometry(geometries[1]));
+}
+
 // Lists a constraint unless it is null, held by another owner (logged) or the same as a valid
 // listed one; a refused one is deleted and nulled with deleteOnFailure. A listed one gets the
 // sketch as owner and joins its document. mayBeSame passes over listed constraints that cannot be
@@ -400,11 +408,9 @@ bool QzSketch2d::addConstraint(QzConstraint2d*& constraint, bool deleteOnFailure
     if (constraint == nullptr) {
         return false;
     }
-    // A listed constraint that is the same holds one of the new one's first two geometries.
     const std::vector<QzGeom2d*> geometries = constraint->ValidGeometries();
     auto mayBeSame = [&](const QzConstraint2d* listed) {
-        return geometries.empty() || listed->ContainsGeometry(geometries[0]) ||
-               (geometries.size() > 1 && listed->ContainsGeometry(geometries[1]));
+        return HoldsOneOfFirstTwo(listed, geometries);
     };
     solvable_.Forget();
     return AdmitConstraint(
@@ -510,13 +516,20 @@ bool QzSketch3d::removeProfile(QzProfile3d* profile) {
 }
 
 bool QzSketch3d::addConstraint(QzConstraint3d*& constraint, bool deleteOnFailure) {
+    if (constraint == nullptr) {
+        return false;
+    }
     solvable_.Forget();
+    // A listed constraint of this sketch that is the same holds one of the new one's first two
+    // geometries; one of another owner compares mate entities as geometry, so it is read whole.
+    const std::vector<QzGeom3d*> geometries = constraint->ValidGeometries();
+    auto mayBeSame = [&](const QzConstraint3d* listed) {
+        return listed->getOwner() != this || HoldsOneOfFirstTwo(listed, geometries);
+    };
     return AdmitConstraint(
         constraints_, this, OwnerDoc(), constraint, deleteOnFailure,
         [](const QzConstraint3d* c) { return c->getOwner(); },
-        [this](QzConstraint3d* c) { c->setOwner(this); },
-        // Mate entities compare as geometry rather than by pointer, so every listed one is read.
-        [](const QzConstraint3d*) { return true; });
+        [this](QzConstraint3d* c) { c->setOwner(this); }, mayBeSame);
 }
 
 bool QzSketch3d::removeConstraint(QzConstraint3d* constraint, bool deleteIt) {

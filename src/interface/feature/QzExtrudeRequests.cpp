@@ -337,20 +337,21 @@ auto PackageExtrude2(std::uint32_t user, const char* bodyOrSketchId, int count,
 }
 
 std::int64_t ReplayExtrude(const Params::Extrude_params& record, const QzReplayContext& context) {
-    return QzWeb_Extrude(record.userId, nullptr, record.bodyId, record.profileCount,
-                         record.profileIds, record.pathVector, context.viewDataDirectory);
+    return QzWeb_Extrude(context.UserFor(record.userId), nullptr, record.bodyId,
+                         record.profileCount, record.profileIds, record.pathVector,
+                         context.viewDataDirectory);
 }
 
 std::int64_t ReplayExtrude2(const Params::Extrude2_params& record, const QzReplayContext& context) {
-    return QzWeb_Extrude2(record.userId, nullptr, record.bodyId, record.profileCount,
-                          record.profileIds, record.axisId, record.value,
+    return QzWeb_Extrude2(context.UserFor(record.userId), nullptr, record.bodyId,
+                          record.profileCount, record.profileIds, record.axisId, record.value,
                           context.viewDataDirectory);
 }
 
 std::int64_t ReplayExtrude3(const Params::Extrude3_params& record, const QzReplayContext& context) {
     const char* boundIds[2] = {record.boundEntityIds[0], record.boundEntityIds[1]};
-    return QzWeb_Extrude3(record.userId, nullptr, record.bodyId, record.profileCount,
-                          record.profileIds, record.axisId, record.boundTypes,
+    return QzWeb_Extrude3(context.UserFor(record.userId), nullptr, record.bodyId,
+                          record.profileCount, record.profileIds, record.axisId, record.boundTypes,
                           record.boundDistances, record.boundNearest, boundIds,
                           context.viewDataDirectory);
 }

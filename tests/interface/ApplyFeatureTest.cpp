@@ -153,7 +153,12 @@ TEST_F(ApplyFeatureTest, ARecordedExtrusionReplaysOnItsReopenedPart) {
     EXPECT_EQ(count, 1);
     EXPECT_EQ(feature->Status(), QzFeature::kStatusReplayed);
     EXPECT_NE(feature->NameWithId().find("_(s)_"), std::string::npos) << feature->NameWithId();
-    EXPECT_TRUE(cursor.Saw("\t[Info] Apply Feature(1) = Success"));
+    EXPECT_TRUE(
+        vt::InOrder(cursor.NewLines(),
+                    {"QzWeb_ApplyFeature", "{", "\t[Info] featureIndex = 1", "",
+                     "QzWeb_Extrude: Start ...", "QzWeb_Extrude: End.",
+                     "Create 3D view data: " + views, "\t[Info] Apply Feature(1) = Success", "}"}))
+        << Joined(cursor);
     // The replayed request ran as itself and recorded nothing.
     EXPECT_TRUE(cursor.Saw("QzWeb_Extrude: Start ..."));
     EXPECT_EQ(reopened->getValidFeatures(), std::vector<QzFeature*>{feature});

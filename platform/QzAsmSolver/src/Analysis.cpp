@@ -1,7 +1,9 @@
 // Rank analysis at the solution: a rank-revealing factorisation (dense: ColPivHouseholderQR of
-// J^T; sparse: the pivots of LDL^T of J J^T) gives the rank, the independent rows (so the
-// redundant equations) and the null space of J (so which unknowns keep some freedom). For a
-// component that did not converge, the unsatisfied rows are narrowed to the smallest dependent set.
+// J^T; sparse: the pivots of LDL^T of the Gram matrix of the earliest structurally independent
+// rows, or of J J^T where those numbers are not clear-cut) gives the rank, the independent rows
+// (so the redundant equations) and the null space of J (so which unknowns keep some freedom). For
+// a component that did not converge, the unsatisfied rows are narrowed to the smallest dependent
+// set.
 #include "ComponentProblem.h"
 
 #include <Eigen/SparseCholesky>
@@ -26,16 +28,21 @@ constexpr double kConflictRankThreshold = 1e-4;
 // Beyond this many unsatisfied equations the set is reported as found, not narrowed.
 constexpr int kConflictNarrowLimit = 64;
 
-// Two fixed random probes: the projection of a random vector onto the null space of J is
-// non-zero exactly on the unknowns that some free direction moves.
-Eigen::MatrixXd Probes(int n) {
-    std::mt19937 generator(20261227u);
+// Random directions with entries of magnitude 0.5 to 1, the same for the same seed.
+Eigen::MatrixXd RandomDirections(int n, int count, unsigned seed) {
+    std::mt19937 generator(seed);
     std::uniform_real_distribution<double> magnitude(0.5, 1.0);
-    Eigen::MatrixXd z(n, 2);
-    for (int c = 0; c < 2; ++c)
+    Eigen::MatrixXd z(n, count);
+    for (int c = 0; c < count; ++c)
         for (int i = 0; i < n; ++i)
             z(i, c) = (generator() & 1u ? 1.0 : -1.0) * magnitude(generator);
     return z;
+}
+
+// Two fixed random probes: the projection of a random vector onto the null space of J is
+// non-zero exactly on the unknowns that some free direction moves.
+Eigen::MatrixXd Probes(int n) {
+    return RandomDirections(n, 2, 20261227u);
 }
 
 struct RankFacts {
@@ -179,17 +186,6 @@ std::vector<int> EarliestMatchedRows(const SparseRows& jacobian) {
     return matched;
 }
 
-// Random directions, from their own fixed seed.
-Eigen::MatrixXd RandomDirections(int n, int count) {
-    std::mt19937 generator(20261228u);
-    std::uniform_real_distribution<double> magnitude(0.5, 1.0);
-    Eigen::MatrixXd z(n, count);
-    for (int c = 0; c < count; ++c)
-        for (int i = 0; i < n; ++i)
-            z(i, c) = (generator() & 1u ? 1.0 : -1.0) * magnitude(generator);
-    return z;
-}
-
 // The rows a matching picked and the LDL^T of their Gram matrix (shifted, as for all rows):
 // smaller and sparser than the Gram matrix of all rows, and the projection onto the null space
 // of the picked rows.
@@ -237,7 +233,7 @@ bool WideningRows(const SparseRows& jacobian, const MatchedRows& matched,
                   std::vector<int>& widening) {
     const int count = lost + 2;
     const Eigen::MatrixXd directions =
-        matched.Project(RandomDirections(static_cast<int>(jacobian.cols()), count));
+        matched.Project(RandomDirections(static_cast<int>(jacobian.cols()), count, 20261228u));
     const Eigen::MatrixXd seen = jacobian * directions;
     Eigen::MatrixXd basis(count, count);
     int size = 0;

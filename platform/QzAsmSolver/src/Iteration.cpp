@@ -1,7 +1,8 @@
 // Damped Gauss-Newton / Levenberg-Marquardt in its minimum-norm form: the step is
 // -J^T (J J^T + lambda I)^-1 r (or the same step from J^T J), so redundant rows and free directions
-// need no special case and an under-constrained geometry moves as little as possible. It ends
-// without converging at a stationary point, at the iteration cap or past the deadline.
+// need no special case and an under-constrained geometry moves as little as possible; a large
+// component reuses its last factorisation while that still cuts the cost fast. It ends without
+// converging at a stationary point, at the iteration cap or past the deadline.
 #include "ComponentProblem.h"
 
 #include "zRCommonBase/zRTimer.h"

@@ -392,6 +392,25 @@ TEST_F(FacetTest, OnlyTheRequestedTablesAreAnswered) {
     EXPECT_EQ(f.PointCount(), 8);
 }
 
+// Faces are meshed on several threads: whatever order they finish in, a body of many faces
+// gives the same tables every time.
+TEST_F(FacetTest, ManyFacedBodyGivesTheSameTablesEveryTime) {
+    PK_BODY_t plate = MakePlate(100);
+    const PK_TOPOL_facet_2_o_t options = AllTables(1e-3, 4e-3);
+    const Facets first = Facet({plate}, options);
+    ASSERT_GT(first.facets, 0);
+    for (int run = 0; run < 3; ++run) {
+        const Facets again = Facet({plate}, options);
+        EXPECT_EQ(again.facetFace, first.facetFace);
+        EXPECT_EQ(again.finVertex, first.finVertex);
+        EXPECT_EQ(again.finMate, first.finMate);
+        EXPECT_EQ(again.finEdge, first.finEdge);
+        EXPECT_EQ(again.vertexPoint, first.vertexPoint);
+        EXPECT_EQ(again.points, first.points);
+        EXPECT_EQ(again.params, first.params);
+    }
+}
+
 TEST_F(FacetTest, StoredShapeStaysUnmeshedAndItsTransmittedBytesUnchanged) {
     PK_BODY_t body = MakeBlockMinusCylinder();
     TempDirectory folder;

@@ -83,7 +83,10 @@ MeshLimits LimitsOf(const PK_TOPOL_facet_mesh_o_t& control) {
     MeshLimits limits;
     IMeshTools_Parameters& p = limits.parameters;
     p.Relative = Standard_False;
-    p.InParallel = Standard_False;
+    // Faces and edges are meshed on as many threads as OpenCASCADE's pool holds: each face's mesh
+    // depends only on its own boundary polygons, so the result is the serial one. The workers
+    // touch only the copy being meshed and read its shared geometry, under the caller's lock.
+    p.InParallel = Standard_True;
     auto take = [](PK_LOGICAL_t on, double value, double& into) {
         if (on) {
             Require(Positive(value), PK_ERROR_bad_value);

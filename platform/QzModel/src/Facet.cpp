@@ -9,22 +9,28 @@
 #include "TopologyBinding.h"
 
 #include <BRepBndLib.hxx>
-#include <BRepBuilderAPI_Copy.hxx>
 #include <BRepMesh_Context.hxx>
 #include <BRepMesh_DelabellaMeshAlgoFactory.hxx>
 #include <BRepMesh_FaceDiscret.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
 #include <BRepMesh_MeshAlgoFactory.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_PointRepresentation.hxx>
+#include <BRep_TVertex.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
 #include <Geom_Plane.hxx>
 #include <IMeshTools_Parameters.hxx>
+#include <NCollection_DataMap.hxx>
 #include <Poly_PolygonOnTriangulation.hxx>
 #include <Poly_Triangulation.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS_Iterator.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Edge.hxx>
+#include <TopoDS_Face.hxx>
 
 #include <climits>
 #include <functional>
@@ -398,10 +404,54 @@ bool EveryFaceMeshed(const TopoDS_Shape& shape) {
     return true;
 }
 
+// A copy of the shape's topology: new vertices, edges, wires and faces that share the stored
+// geometry, parameter curves and vertex parameters, so that a mesh lands on the copy alone.
+// Built straight from each TShape's own empty copy, which keeps every curve representation but
+// the polygons; a generic modifier would also work out each vertex's parameters anew.
+class TopologyCopy {
+public:
+    TopoDS_Shape Of(const TopoDS_Shape& shape) {
+        TopoDS_Shape* made = copies_.ChangeSeek(shape.TShape());
+        if (made == nullptr)
+            made = copies_.Bound(shape.TShape(), Fresh(shape));
+        return made->Located(shape.Location()).Oriented(shape.Orientation());
+    }
+
+private:
+    TopoDS_Shape Fresh(const TopoDS_Shape& shape) {
+        TopoDS_Shape copy = shape.EmptyCopied();
+        copy.Location(TopLoc_Location());
+        copy.Orientation(TopAbs_FORWARD);
+        BRep_Builder builder;
+        for (TopoDS_Iterator child(shape, Standard_False, Standard_False); child.More();
+             child.Next())
+            builder.Add(copy, Of(child.Value()));
+        if (shape.ShapeType() == TopAbs_VERTEX) {
+            const auto& from = Handle(BRep_TVertex)::DownCast(shape.TShape());
+            for (const Handle(BRep_PointRepresentation) & point : from->Points())
+                Handle(BRep_TVertex)::DownCast(copy.TShape())->ChangePoints().Append(point);
+        } else if (shape.ShapeType() == TopAbs_FACE) {
+            builder.NaturalRestriction(TopoDS::Face(copy),
+                                       BRep_Tool::NaturalRestriction(TopoDS::Face(shape)));
+        }
+        copy.Closed(shape.Closed());
+        copy.Orientable(shape.Orientable());
+        copy.Infinite(shape.Infinite());
+        copy.Convex(shape.Convex());
+        return copy;
+    }
+
+    NCollection_DataMap<Handle(TopoDS_TShape), TopoDS_Shape> copies_;
+};
+
+TopoDS_Shape CopyOfTopology(const TopoDS_Shape& shape) {
+    return TopologyCopy().Of(shape);
+}
+
 // A mesh on a topology copy of the shape; a copy the plane-aware mesher leaves a face unmeshed
 // on is thrown away and the default mesher meshes a fresh copy.
 TopoDS_Shape MeshedCopy(const TopoDS_Shape& shape, const MeshLimits& limits) {
-    TopoDS_Shape copy = BRepBuilderAPI_Copy(shape, Standard_False, Standard_False).Shape();
+    TopoDS_Shape copy = CopyOfTopology(shape);
     const IMeshTools_Parameters parameters = ParametersFor(limits, copy);
     Handle(IMeshTools_Context) context = new BRepMesh_Context;
     context->SetFaceDiscret(new BRepMesh_FaceDiscret(new PlaneAwareMeshAlgoFactory));
@@ -411,7 +461,7 @@ TopoDS_Shape MeshedCopy(const TopoDS_Shape& shape, const MeshLimits& limits) {
     mesher.Perform(context);
     if (EveryFaceMeshed(copy))
         return copy;
-    copy = BRepBuilderAPI_Copy(shape, Standard_False, Standard_False).Shape();
+    copy = CopyOfTopology(shape);
     BRepMesh_IncrementalMesh fallback(copy, parameters);
     return copy;
 }
@@ -422,10 +472,9 @@ void FacetBody(FacetTables& tables, PK_BODY_t body, const gp_Trsf& placement,
     const BodyData& data = BodyOf(body);
     if (data.faces.empty())
         return;
-    // Copying a wire, shell or compound marks it as no longer free; only the topology is
-    // copied, as the mesh lives on the copy's faces and edges.
-    const bool wrap = data.shape.ShapeType() != TopAbs_SOLID;
-    const TopoDS_Shape copy = MeshedCopy(wrap ? Unshared(data.shape) : data.shape, limits);
+    // Only the topology is copied, as the mesh lives on the copy's faces and edges; the stored
+    // shape itself is only read.
+    const TopoDS_Shape copy = MeshedCopy(data.shape, limits);
     const int firstVertex = tables.VertexCount();
     const int firstPoint = static_cast<int>(tables.points.size() / 3);
     BodyFaceter(tables, data, copy, placement).Run();

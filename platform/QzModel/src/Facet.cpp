@@ -9,6 +9,7 @@
 #include "TopologyBinding.h"
 
 #include <BRepBndLib.hxx>
+#include <BRepLib.hxx>
 #include <BRepMesh_Context.hxx>
 #include <BRepMesh_DelabellaMeshAlgoFactory.hxx>
 #include <BRepMesh_FaceDiscret.hxx>
@@ -444,8 +445,20 @@ private:
     NCollection_DataMap<Handle(TopoDS_TShape), TopoDS_Shape> copies_;
 };
 
+// A plane face's edges need no parameter curve: OpenCASCADE projects the edge anew at every
+// request, and the mesher asks many times per edge (a plate's circles spent a fifth of their
+// faceting there). The copy stores each projection once; the curves are the ones asked for.
+void StorePlaneCurves(const TopoDS_Shape& copy) {
+    for (TopExp_Explorer face(copy, TopAbs_FACE); face.More(); face.Next())
+        for (TopExp_Explorer edge(face.Current(), TopAbs_EDGE); edge.More(); edge.Next())
+            BRepLib::BuildPCurveForEdgeOnPlane(TopoDS::Edge(edge.Current()),
+                                               TopoDS::Face(face.Current()));
+}
+
 TopoDS_Shape CopyOfTopology(const TopoDS_Shape& shape) {
-    return TopologyCopy().Of(shape);
+    TopoDS_Shape copy = TopologyCopy().Of(shape);
+    StorePlaneCurves(copy);
+    return copy;
 }
 
 // A mesh on a topology copy of the shape; a copy the plane-aware mesher leaves a face unmeshed

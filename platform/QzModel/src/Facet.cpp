@@ -16,6 +16,9 @@
 #include <BRepMesh_IncrementalMesh.hxx>
 #include <BRepMesh_MeshAlgoFactory.hxx>
 #include <BRep_Builder.hxx>
+#include <BRep_PointOnCurve.hxx>
+#include <BRep_PointOnCurveOnSurface.hxx>
+#include <BRep_PointOnSurface.hxx>
 #include <BRep_PointRepresentation.hxx>
 #include <BRep_TVertex.hxx>
 #include <BRep_Tool.hxx>
@@ -405,10 +408,11 @@ bool EveryFaceMeshed(const TopoDS_Shape& shape) {
     return true;
 }
 
-// A copy of the shape's topology: new vertices, edges, wires and faces that share the stored
-// geometry, parameter curves and vertex parameters, so that a mesh lands on the copy alone.
-// Built straight from each TShape's own empty copy, which keeps every curve representation but
-// the polygons; a generic modifier would also work out each vertex's parameters anew.
+// A copy of the shape's topology for the mesher: new vertices, edges, wires and faces made from
+// each TShape's own empty copy, which shares the geometry and keeps every curve representation
+// but the polygons, and vertices with their own copies of their parameters; nothing done to the
+// copy reaches the stored shape. A generic modifier works out each vertex's parameters anew, at
+// several times the cost.
 class TopologyCopy {
 public:
     TopoDS_Shape Of(const TopoDS_Shape& shape) {
@@ -429,8 +433,11 @@ private:
             builder.Add(copy, Of(child.Value()));
         if (shape.ShapeType() == TopAbs_VERTEX) {
             const auto& from = Handle(BRep_TVertex)::DownCast(shape.TShape());
+            BRep_ListOfPointRepresentation& into =
+                Handle(BRep_TVertex)::DownCast(copy.TShape())->ChangePoints();
             for (const Handle(BRep_PointRepresentation) & point : from->Points())
-                Handle(BRep_TVertex)::DownCast(copy.TShape())->ChangePoints().Append(point);
+                if (Handle(BRep_PointRepresentation) own = CopyOf(point); !own.IsNull())
+                    into.Append(own);
         } else if (shape.ShapeType() == TopAbs_FACE) {
             builder.NaturalRestriction(TopoDS::Face(copy),
                                        BRep_Tool::NaturalRestriction(TopoDS::Face(shape)));
@@ -440,6 +447,20 @@ private:
         copy.Infinite(shape.Infinite());
         copy.Convex(shape.Convex());
         return copy;
+    }
+
+    // A vertex's parameter on a curve or surface of its own, so that nothing done to the copy
+    // reaches the stored vertex.
+    static Handle(BRep_PointRepresentation) CopyOf(const Handle(BRep_PointRepresentation) & point) {
+        if (point->IsPointOnCurve())
+            return new BRep_PointOnCurve(point->Parameter(), point->Curve(), point->Location());
+        if (point->IsPointOnCurveOnSurface())
+            return new BRep_PointOnCurveOnSurface(point->Parameter(), point->PCurve(),
+                                                  point->Surface(), point->Location());
+        if (point->IsPointOnSurface())
+            return new BRep_PointOnSurface(point->Parameter(), point->Parameter2(),
+                                           point->Surface(), point->Location());
+        return nullptr;
     }
 
     NCollection_DataMap<Handle(TopoDS_TShape), TopoDS_Shape> copies_;

@@ -8,6 +8,7 @@
 
 #include "GeometryForms.h"
 #include "ModellingResult.h"
+#include "PlanarFaceMove.h"
 
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
@@ -127,9 +128,8 @@ bool ContainsDirection(const TopoDS_Face& face, const gp_Dir& direction) {
 
 // Whether each edge of the face joins it to one other face, and that face contains the
 // direction.
-bool WallsContain(const TopoDS_Shape& solid, const TopoDS_Face& face, const gp_Dir& direction) {
-    TopTools_IndexedDataMapOfShapeListOfShape facesOfEdges;
-    TopExp::MapShapesAndUniqueAncestors(solid, TopAbs_EDGE, TopAbs_FACE, facesOfEdges);
+bool WallsContain(const TopTools_IndexedDataMapOfShapeListOfShape& facesOfEdges,
+                  const TopoDS_Face& face, const gp_Dir& direction) {
     for (TopExp_Explorer edges(face, TopAbs_EDGE); edges.More(); edges.Next()) {
         const TopTools_ListOfShape* faces = facesOfEdges.Seek(edges.Current());
         // A seam or a free edge has one face, a non-manifold edge more than two.
@@ -152,16 +152,23 @@ int FaceCount(const TopoDS_Shape& shape) {
 using BuiltShape = std::pair<TopoDS_Shape, std::vector<Handle(BRepTools_History)>>;
 
 // The solid with one planar face moved by `offset` along its outward normal, when all its
-// walls contain the normal: the solid united with the face's prism (or cut by it, inwards),
-// coplanar pieces merged again. The face and its edges and vertices become the prism's far
+// walls contain the normal. Built directly when the move only stretches the walls (see
+// MoveFaceAlongWalls); else the solid united with the face's prism (or cut by it, inwards),
+// coplanar pieces merged again, the face and its edges and vertices becoming the prism's far
 // ones. None when the preconditions fail or the answer is not the same solid with the same
 // faces (the prism met other faces, or went through the solid): the general offset decides.
 std::optional<BuiltShape> MovedPlanarFace(const TopoDS_Shape& solid, const TopoDS_Face& face,
                                           double offset) {
     const std::optional<gp_Dir> normal = OutwardPlaneNormal(face);
-    if (!normal || std::abs(offset) <= Precision::Confusion() ||
-        !WallsContain(solid, face, *normal))
+    if (!normal || std::abs(offset) <= Precision::Confusion())
         return std::nullopt;
+    TopTools_IndexedDataMapOfShapeListOfShape facesOfEdges;
+    TopExp::MapShapesAndUniqueAncestors(solid, TopAbs_EDGE, TopAbs_FACE, facesOfEdges);
+    if (!WallsContain(facesOfEdges, face, *normal))
+        return std::nullopt;
+    if (std::optional<MovedFaceShape> moved =
+            MoveFaceAlongWalls(solid, face, gp_Vec(*normal) * offset, facesOfEdges))
+        return BuiltShape{moved->shape, {moved->history}};
     try {
         BRepBuilderAPI_Copy copier(face, Standard_True, Standard_False);
         BRepPrimAPI_MakePrism prism(copier.Shape(), gp_Vec(*normal) * offset, Standard_False);

@@ -75,6 +75,14 @@ TopoDS_Face CopyOf(const ShapeCopy& copy, const TopoDS_Face& face) {
     return TopoDS::Face(images.First());
 }
 
+// What a local operation built, the steps of its history, and the body's shape when the result
+// only rebuilt some of its faces (the check then looks at those first).
+struct BuiltShape {
+    TopoDS_Shape shape;
+    std::vector<Handle(BRepTools_History)> steps;
+    TopoDS_Shape rebuiltFrom;
+};
+
 // Runs one local operation: the body is checked and built by `build`, which answers the shape
 // and the steps of its history; the result is checked and committed in place.
 template <class Build>
@@ -86,8 +94,9 @@ PK_ERROR_code_t LocalOperation(const char* function, PK_BODY_t body, PK_TOPOL_tr
     return Guarded(
         function,
         [&] {
-            auto [shape, steps] = build();
-            OutputLocal(local, LocalStatusOf(CommitInPlace(body, shape, steps, tracking)));
+            BuiltShape built = build();
+            OutputLocal(local, LocalStatusOf(CommitInPlace(body, built.shape, built.steps, tracking,
+                                                           {}, built.rebuiltFrom)));
         },
         body);
 }
@@ -149,8 +158,6 @@ int FaceCount(const TopoDS_Shape& shape) {
     return faces.Extent();
 }
 
-using BuiltShape = std::pair<TopoDS_Shape, std::vector<Handle(BRepTools_History)>>;
-
 // The solid with one planar face moved by `offset` along its outward normal, when all its
 // walls contain the normal. Built directly when the move only stretches the walls (see
 // MoveFaceAlongWalls); else the solid united with the face's prism (or cut by it, inwards),
@@ -168,7 +175,7 @@ std::optional<BuiltShape> MovedPlanarFace(const TopoDS_Shape& solid, const TopoD
         return std::nullopt;
     if (std::optional<MovedFaceShape> moved =
             MoveFaceAlongWalls(solid, face, gp_Vec(*normal) * offset, facesOfEdges))
-        return BuiltShape{moved->shape, {moved->history}};
+        return BuiltShape{moved->shape, {moved->history}, solid};
     try {
         BRepBuilderAPI_Copy copier(face, Standard_True, Standard_False);
         BRepPrimAPI_MakePrism prism(copier.Shape(), gp_Vec(*normal) * offset, Standard_False);
@@ -188,7 +195,7 @@ std::optional<BuiltShape> MovedPlanarFace(const TopoDS_Shape& solid, const TopoD
         if (combined.shape.ShapeType() != TopAbs_SOLID ||
             FaceCount(combined.shape) != FaceCount(solid))
             return std::nullopt;
-        return BuiltShape{combined.shape, {moved, combined.history}};
+        return BuiltShape{combined.shape, {moved, combined.history}, {}};
     } catch (const PkFailure&) {
         return std::nullopt;
     } catch (const Standard_Failure&) {
@@ -228,9 +235,8 @@ PK_ERROR_code_t PK_BODY_hollow_2(PK_BODY_t body, double thickness, double tolera
         // negative offset.
         thick.MakeThickSolidByJoin(copy.shape, pierced, -thickness, tolerance);
         Require(thick.IsDone(), PK_ERROR_modelling_failed, body);
-        return std::pair{thick.Shape(),
-                         std::vector<Handle(BRepTools_History)>{
-                             piercing, copy.history, ModificationHistory(copy.shape, thick)}};
+        return BuiltShape{
+            thick.Shape(), {piercing, copy.history, ModificationHistory(copy.shape, thick)}, {}};
     });
 }
 
@@ -263,8 +269,8 @@ PK_ERROR_code_t PK_BODY_offset_2(PK_BODY_t body, double offset, double tolerance
         // and its history must not be asked then.
         Require(maker.IsDone() && maker.Error() == BRepOffset_NoError && !IsEmpty(maker.Shape()),
                 PK_ERROR_modelling_failed, body);
-        return BuiltShape{maker.Shape(),
-                          {copy.history, ModificationHistory(copy.shape, maker, true)}};
+        return BuiltShape{
+            maker.Shape(), {copy.history, ModificationHistory(copy.shape, maker, true)}, {}};
     });
 }
 
@@ -294,9 +300,8 @@ PK_ERROR_code_t PK_BODY_taper(PK_BODY_t body, int n_above, const PK_FACE_t* abov
             }
         draft.Build();
         Require(draft.IsDone(), PK_ERROR_modelling_failed, body);
-        return std::pair{draft.Shape(),
-                         std::vector<Handle(BRepTools_History)>{
-                             copy.history, ModificationHistory(copy.shape, draft, true)}};
+        return BuiltShape{
+            draft.Shape(), {copy.history, ModificationHistory(copy.shape, draft, true)}, {}};
     });
 }
 

@@ -91,7 +91,8 @@ bool FindWalls(MovePlan& plan, const TopTools_IndexedDataMapOfShapeListOfShape& 
 }
 
 // Whether the edge is a line along the move from `vertex` to a vertex off the face, between two
-// walls, and stays longer than its ends' tolerances once the vertex has moved.
+// walls or on the seam of one, and stays longer than its ends' tolerances once the vertex has
+// moved.
 bool StretchesAlongMove(const MovePlan& plan, const TopoDS_Edge& edge, const TopoDS_Vertex& vertex,
                         const TopTools_IndexedDataMapOfShapeListOfShape& facesOfEdges) {
     TopLoc_Location location;
@@ -108,8 +109,10 @@ bool StretchesAlongMove(const MovePlan& plan, const TopoDS_Edge& edge, const Top
     const TopoDS_Vertex& far = first.IsSame(vertex) ? last : first;
     if (plan.vertices.Contains(far))
         return false;
+    // Two walls meet along it, or it is the seam of one.
     const TopTools_ListOfShape* faces = facesOfEdges.Seek(edge);
-    if (faces == nullptr || faces->Extent() != 2)
+    if (faces == nullptr || faces->Extent() > 2 ||
+        (faces->Extent() == 1 && !BRep_Tool::IsClosed(edge, TopoDS::Face(faces->First()))))
         return false;
     for (const TopoDS_Shape& face : *faces)
         if (!plan.walls.Contains(face))

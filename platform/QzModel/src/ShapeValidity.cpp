@@ -28,7 +28,9 @@
 #include <Precision.hxx>
 #include <Standard_ErrorHandler.hxx>
 #include <Standard_Failure.hxx>
+#include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
 #include <TopTools_DataMapOfShapeInteger.hxx>
 #include <TopTools_MapOfShape.hxx>
 #include <TopTools_OrientedShapeMapHasher.hxx>
@@ -40,6 +42,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace qzmodel {
@@ -731,6 +734,127 @@ bool IsValidIn(const TopoDS_Shape& shape, const ResultMap& results) {
     }
 }
 
+// ---- what a change made, checked against what it kept -----------------------------------------
+
+// Whether every status a check recorded, on its shape and in each context, is clean.
+bool Clean(const Handle(BRepCheck_Result) & result) {
+    for (BRepCheck_ListIteratorOfListOfStatus it(result->Status()); it.More(); it.Next())
+        if (it.Value() != BRepCheck_NoError)
+            return false;
+    for (result->InitContextIterator(); result->MoreShapeInContext(); result->NextShapeInContext())
+        for (BRepCheck_ListIteratorOfListOfStatus it(result->StatusOnShape()); it.More(); it.Next())
+            if (it.Value() != BRepCheck_NoError)
+                return false;
+    return true;
+}
+
+// The faces of the shape before, by the surface they lie on, to find the ones a changed face
+// kept its surface from.
+using FacesBySurface = std::unordered_map<const Geom_Surface*, std::vector<TopoDS_Face>>;
+
+FacesBySurface FacesOfSurfaces(const TopoDS_Shape& before) {
+    FacesBySurface faces;
+    TopTools_MapOfShape seen;
+    for (TopExp_Explorer f(before, TopAbs_FACE); f.More(); f.Next()) {
+        if (!seen.Add(f.Current()))
+            continue;
+        TopLoc_Location location;
+        const Geom_Surface* surface = BRep_Tool::Surface(TopoDS::Face(f.Current()), location).get();
+        faces[surface].push_back(TopoDS::Face(f.Current()));
+    }
+    return faces;
+}
+
+// The sub-shapes of the changed face that an old face on the same surface, location and
+// orientation held: their checks in this face answer what they answered there.
+TopTools_IndexedMapOfShape KeptInFace(const TopoDS_Face& face, const FacesBySurface& before) {
+    TopTools_IndexedMapOfShape kept;
+    TopLoc_Location location;
+    const Handle(Geom_Surface)& surface = BRep_Tool::Surface(face, location);
+    const auto old = before.find(surface.get());
+    if (old == before.end())
+        return kept;
+    for (const TopoDS_Face& origin : old->second) {
+        TopLoc_Location originLocation;
+        BRep_Tool::Surface(origin, originLocation);
+        if (originLocation.IsEqual(location) && origin.Orientation() == face.Orientation())
+            TopExp::MapShapes(origin, kept);
+    }
+    return kept;
+}
+
+// A vertex, edge or wire checked in the face (or its stand-in), as the analyzer checks it there.
+template <class Check, class Shape>
+bool CleanInContext(const Shape& shape, const TopoDS_Shape& context) {
+    Handle(Check) result = new Check(shape);
+    result->InContext(context);
+    return Clean(result);
+}
+
+// A new edge checked alone and with each of its vertices on it.
+bool NewEdgeSound(const TopoDS_Edge& edge) {
+    Handle(BRepCheck_Edge) result = new BRepCheck_Edge(edge);
+    if (!Clean(result))
+        return false;
+    for (TopoDS_Iterator v(edge); v.More(); v.Next())
+        if (!CleanInContext<BRepCheck_Vertex>(TopoDS::Vertex(v.Value()), edge))
+            return false;
+    return true;
+}
+
+// A face the change made or rebuilt: its wires holding anything new checked in it, with their
+// new edges and the vertices of those, then its wire layout as a whole.
+bool ChangedFaceSound(const TopoDS_Face& face, const TopTools_IndexedMapOfShape& kept,
+                      const TopTools_IndexedMapOfShape& before) {
+    Handle(BRepCheck_Face) result = new BRepCheck_Face(face);
+    if (!Clean(result))
+        return false;
+    const bool standAlone = WiresStandAlone(face);
+    for (TopoDS_Iterator w(face); w.More(); w.Next()) {
+        if (kept.Contains(w.Value()))
+            continue;
+        const TopoDS_Shape context = standAlone ? StandInFace(face, w.Value()) : face;
+        TopTools_MapOfShape vertices;
+        for (TopExp_Explorer e(w.Value(), TopAbs_EDGE); e.More(); e.Next()) {
+            const TopoDS_Edge& edge = TopoDS::Edge(e.Current());
+            if (kept.Contains(edge))
+                continue;
+            if (!before.Contains(edge) && !NewEdgeSound(edge))
+                return false;
+            if (!CleanInContext<BRepCheck_Edge>(edge, context))
+                return false;
+            for (TopoDS_Iterator v(edge); v.More(); v.Next())
+                vertices.Add(v.Value());
+        }
+        for (TopTools_MapOfShape::Iterator v(vertices); v.More(); v.Next())
+            if (!CleanInContext<BRepCheck_Vertex>(TopoDS::Vertex(v.Value()), context))
+                return false;
+        if (!CleanInContext<BRepCheck_Wire>(TopoDS::Wire(w.Value()), context))
+            return false;
+        if (standAlone && !face.Checked())
+            BRepTools::Update(face);
+    }
+    CheckWireLayout(face, result);
+    return Clean(result);
+}
+
+// The new shells checked in their solid, and the new solid itself.
+bool ClosureSound(const TopoDS_Shape& shape, const TopTools_IndexedMapOfShape& before) {
+    for (TopExp_Explorer s(shape, TopAbs_SOLID); s.More(); s.Next()) {
+        if (before.Contains(s.Current()))
+            continue;
+        if (!Clean(new BRepCheck_Solid(TopoDS::Solid(s.Current()))))
+            return false;
+        for (TopExp_Explorer shell(s.Current(), TopAbs_SHELL); shell.More(); shell.Next()) {
+            Handle(BRepCheck_Shell) result = new BRepCheck_Shell(TopoDS::Shell(shell.Current()));
+            result->InContext(s.Current());
+            if (!Clean(result))
+                return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 bool IsValidShape(const TopoDS_Shape& shape) {
@@ -755,6 +879,28 @@ bool IsValidShapeByOwnWalk(const TopoDS_Shape& shape) {
         Put(shape, results);
         Perform(results);
         return IsValidIn(shape, results);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool IsValidChange(const TopoDS_Shape& shape, const TopoDS_Shape& before) {
+    if (shape.IsNull() || before.IsNull() || shape.ShapeType() != TopAbs_SOLID)
+        return false;
+    try {
+        OCC_CATCH_SIGNALS
+        TopTools_IndexedMapOfShape old;
+        TopExp::MapShapes(before, old);
+        const FacesBySurface surfaces = FacesOfSurfaces(before);
+        TopTools_MapOfShape seen;
+        for (TopExp_Explorer f(shape, TopAbs_FACE); f.More(); f.Next()) {
+            const TopoDS_Face& face = TopoDS::Face(f.Current());
+            if (old.Contains(face) || !seen.Add(face))
+                continue;
+            if (!ChangedFaceSound(face, KeptInFace(face, surfaces), old))
+                return false;
+        }
+        return ClosureSound(shape, old);
     } catch (...) {
         return false;
     }

@@ -27,6 +27,8 @@
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
+#include <TopoDS_Shell.hxx>
+#include <TopoDS_Solid.hxx>
 #include <TopoDS_Vertex.hxx>
 #include <gp_Pln.hxx>
 
@@ -231,6 +233,21 @@ std::vector<ChangeRow> ChangeRows() {
              move.SetTranslation(gp_Vec(5, 0, 0));
              return plate.Replaced(plate.Side(),
                                    BRepBuilderAPI_Transform(plate.Side(), move, true).Shape());
+         },
+         false},
+        {"SideTurnedOver",
+         [](const ChangedPlate& plate) {
+             // A new shell of the same faces, the side the other way round.
+             BRep_Builder builder;
+             TopoDS_Shell shell;
+             builder.MakeShell(shell);
+             for (TopExp_Explorer f(plate.before, TopAbs_FACE); f.More(); f.Next())
+                 builder.Add(shell, f.Current().IsSame(plate.Side()) ? f.Current().Reversed()
+                                                                     : f.Current());
+             TopoDS_Solid solid;
+             builder.MakeSolid(solid);
+             builder.Add(solid, shell);
+             return TopoDS_Shape(solid);
          },
          false},
         {"TopWithItsOuterWireTurned",

@@ -7,9 +7,11 @@
 #include <BRepBndLib.hxx>
 #include <BRepTools_Modification.hxx>
 #include <BRepTools_Modifier.hxx>
+#include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
 #include <Geom2d_Curve.hxx>
+#include <NCollection_DataMap.hxx>
 #include <Geom_CylindricalSurface.hxx>
 #include <Geom_Line.hxx>
 #include <Geom_Plane.hxx>
@@ -19,6 +21,9 @@
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
+#include <TopTools_ShapeMapHasher.hxx>
+#include <TopoDS_Compound.hxx>
+#include <TopoDS_Iterator.hxx>
 #include <TopoDS.hxx>
 #include <gp_Lin.hxx>
 #include <gp_Vec2d.hxx>
@@ -71,6 +76,8 @@ struct MovePlan {
     TopTools_IndexedMapOfShape edges, vertices;  // the face's own
     TopTools_IndexedMapOfShape walls;            // the faces across its edges
     TopTools_IndexedMapOfShape stretched;        // the one other edge at each of its vertices
+    TopTools_IndexedMapOfShape farEnds;          // the stretched edges' other vertices
+    TopTools_IndexedMapOfShape rebuilt;          // every face at a vertex of the face or a far end
 };
 
 // The walls: each edge of the face has one other face, a plane or cylinder holding the move.
@@ -124,28 +131,47 @@ bool StretchesAlongMove(const MovePlan& plan, const TopoDS_Edge& edge, const Top
 }
 
 // The stretched edges: at each vertex of the face exactly one edge of another face.
-bool FindStretchedEdges(MovePlan& plan, const TopoDS_Shape& solid,
+bool FindStretchedEdges(MovePlan& plan,
                         const TopTools_IndexedDataMapOfShapeListOfShape& facesOfEdges) {
-    TopTools_IndexedDataMapOfShapeListOfShape edgesOfVertices;
-    TopExp::MapShapesAndUniqueAncestors(solid, TopAbs_VERTEX, TopAbs_EDGE, edgesOfVertices);
+    NCollection_DataMap<TopoDS_Shape, TopoDS_Edge, TopTools_ShapeMapHasher> otherEdgeAt;
+    for (int i = 1; i <= facesOfEdges.Extent(); ++i) {
+        const TopoDS_Edge& edge = TopoDS::Edge(facesOfEdges.FindKey(i));
+        if (plan.edges.Contains(edge))
+            continue;
+        for (TopoDS_Iterator v(edge); v.More(); v.Next()) {
+            if (!plan.vertices.Contains(v.Value()))
+                continue;
+            const TopoDS_Edge* known = otherEdgeAt.Seek(v.Value());
+            if (known != nullptr && !known->IsSame(edge))
+                return false;
+            otherEdgeAt.Bind(v.Value(), edge);
+        }
+    }
     for (int i = 1; i <= plan.vertices.Extent(); ++i) {
         const TopoDS_Vertex& vertex = TopoDS::Vertex(plan.vertices(i));
-        const TopTools_ListOfShape* edges = edgesOfVertices.Seek(vertex);
-        if (edges == nullptr)
+        const TopoDS_Edge* other = otherEdgeAt.Seek(vertex);
+        if (other == nullptr || !StretchesAlongMove(plan, *other, vertex, facesOfEdges))
             return false;
-        TopoDS_Edge other;
-        for (const TopoDS_Shape& edge : *edges) {
-            if (plan.edges.Contains(edge))
-                continue;
-            if (!other.IsNull())
-                return false;
-            other = TopoDS::Edge(edge);
-        }
-        if (other.IsNull() || !StretchesAlongMove(plan, other, vertex, facesOfEdges))
-            return false;
-        plan.stretched.Add(other);
+        plan.stretched.Add(*other);
+        TopoDS_Vertex first, last;
+        TopExp::Vertices(*other, first, last);
+        plan.farEnds.Add(first.IsSame(vertex) ? last : first);
     }
     return true;
+}
+
+// The faces the modifier rebuilds: besides the face and its walls, it copies the far ends (it
+// does not change shared input) and so every edge and face at them.
+void FindRebuiltFaces(MovePlan& plan,
+                      const TopTools_IndexedDataMapOfShapeListOfShape& facesOfEdges) {
+    plan.rebuilt.Add(plan.face);
+    for (int i = 1; i <= plan.walls.Extent(); ++i)
+        plan.rebuilt.Add(plan.walls(i));
+    for (int i = 1; i <= facesOfEdges.Extent(); ++i)
+        for (TopoDS_Iterator v(facesOfEdges.FindKey(i)); v.More(); v.Next())
+            if (plan.farEnds.Contains(v.Value()))
+                for (const TopoDS_Shape& face : facesOfEdges(i))
+                    plan.rebuilt.Add(face);
 }
 
 // Whether some face other than the moved one and its walls reaches the box the face sweeps:
@@ -252,11 +278,11 @@ private:
 };
 
 Handle(BRepTools_History)
-    HistoryOfModifier(const TopoDS_Shape& solid, const BRepTools_Modifier& modifier) {
+    HistoryOfModifier(const TopoDS_Shape& input, const BRepTools_Modifier& modifier) {
     Handle(BRepTools_History) history = new BRepTools_History;
     TopTools_IndexedMapOfShape parts;
-    for (TopAbs_ShapeEnum type : {TopAbs_SOLID, TopAbs_FACE, TopAbs_EDGE, TopAbs_VERTEX})
-        TopExp::MapShapes(solid, type, parts);
+    for (TopAbs_ShapeEnum type : {TopAbs_FACE, TopAbs_EDGE, TopAbs_VERTEX})
+        TopExp::MapShapes(input, type, parts);
     for (int i = 1; i <= parts.Extent(); ++i) {
         const TopoDS_Shape& image = modifier.ModifiedShape(parts(i));
         if (!image.IsSame(parts(i)))
@@ -265,29 +291,94 @@ Handle(BRepTools_History)
     return history;
 }
 
+// The faces the move rebuilds, as the solid's shells hold them.
+TopoDS_Compound ChangedFaces(const MovePlan& plan, const TopoDS_Shape& solid) {
+    BRep_Builder builder;
+    TopoDS_Compound changed;
+    builder.MakeCompound(changed);
+    for (TopoDS_Iterator shell(solid, Standard_False, Standard_False); shell.More(); shell.Next())
+        for (TopoDS_Iterator f(shell.Value(), Standard_False, Standard_False); f.More(); f.Next())
+            if (plan.rebuilt.Contains(f.Value()))
+                builder.Add(changed, f.Value());
+    return changed;
+}
+
+// An empty copy of a container filled by `fill` with children as they stand relative to it: the
+// builder composes what it adds with the container's own orientation and place, so those are
+// given back only once it is full.
+template <class Fill>
+TopoDS_Shape Refilled(const TopoDS_Shape& container, Fill fill) {
+    TopoDS_Shape copy = container.EmptyCopied();
+    copy.Orientation(TopAbs_FORWARD);
+    copy.Location(TopLoc_Location());
+    fill(copy);
+    copy.Closed(container.Closed());
+    copy.Orientation(container.Orientation());
+    copy.Location(container.Location());
+    return copy;
+}
+
+// A new solid of new shells holding the solid's faces, the rebuilt ones replaced by their images.
+TopoDS_Shape SolidWithImages(const TopoDS_Shape& solid, const TopoDS_Compound& changed,
+                             const BRepTools_Modifier& modifier) {
+    TopTools_IndexedMapOfShape rebuiltFaces;
+    TopExp::MapShapes(changed, TopAbs_FACE, rebuiltFaces);
+    BRep_Builder builder;
+    auto imageOf = [&](const TopoDS_Shape& face) {
+        // The modifier answers its images forward.
+        return rebuiltFaces.Contains(face)
+                   ? modifier.ModifiedShape(face).Oriented(face.Orientation())
+                   : face;
+    };
+    return Refilled(solid, [&](TopoDS_Shape& newSolid) {
+        for (TopoDS_Iterator shell(solid, Standard_False, Standard_False); shell.More();
+             shell.Next())
+            builder.Add(newSolid, Refilled(shell.Value(), [&](TopoDS_Shape& newShell) {
+                            for (TopoDS_Iterator f(shell.Value(), Standard_False, Standard_False);
+                                 f.More(); f.Next())
+                                builder.Add(newShell, imageOf(f.Value()));
+                        }));
+    });
+}
+
+// Whether the solid is shells of faces placed where the shells are: the rebuilt faces are then
+// found and placed as the whole solid shows them.
+bool ShellsOfFacesUnplaced(const TopoDS_Shape& solid) {
+    if (!solid.Location().IsIdentity())
+        return false;
+    for (TopoDS_Iterator shell(solid, Standard_False, Standard_False); shell.More(); shell.Next())
+        if (shell.Value().ShapeType() != TopAbs_SHELL || !shell.Value().Location().IsIdentity())
+            return false;
+    return true;
+}
+
 }  // namespace
 
 std::optional<MovedFaceShape> MoveFaceAlongWalls(
     const TopoDS_Shape& solid, const TopoDS_Face& face, const gp_Vec& move,
     const TopTools_IndexedDataMapOfShapeListOfShape& facesOfEdges) {
     try {
-        MovePlan plan{face, move, {}, {}, {}, {}};
+        MovePlan plan{face, move, {}, {}, {}, {}, {}, {}};
         TopLoc_Location location;
         if (Handle(Geom_Plane)::DownCast(BRep_Tool::Surface(face, location)).IsNull())
             return std::nullopt;
         TopExp::MapShapes(face, TopAbs_EDGE, plan.edges);
         TopExp::MapShapes(face, TopAbs_VERTEX, plan.vertices);
-        if (!FindWalls(plan, facesOfEdges) || !FindStretchedEdges(plan, solid, facesOfEdges) ||
-            SweepMeetsOtherFaces(plan, solid))
+        if (!ShellsOfFacesUnplaced(solid) || !FindWalls(plan, facesOfEdges) ||
+            !FindStretchedEdges(plan, facesOfEdges) || SweepMeetsOtherFaces(plan, solid))
             return std::nullopt;
-        BRepTools_Modifier modifier(solid);
+        // Only the faces it changes go through the modifier: the others keep their shapes, and
+        // the edges they share with the rebuilt ones are not modified.
+        FindRebuiltFaces(plan, facesOfEdges);
+        const TopoDS_Compound changed = ChangedFaces(plan, solid);
+        BRepTools_Modifier modifier(changed);
         modifier.Perform(new FaceMoveModification(plan));
         if (!modifier.IsDone())
             return std::nullopt;
-        const TopoDS_Shape& moved = modifier.ModifiedShape(solid);
-        if (moved.IsNull() || moved.ShapeType() != TopAbs_SOLID)
-            return std::nullopt;
-        return MovedFaceShape{moved, HistoryOfModifier(solid, modifier)};
+        const TopoDS_Shape moved = SolidWithImages(solid, changed, modifier);
+        Handle(BRepTools_History) history = HistoryOfModifier(changed, modifier);
+        history->AddModified(solid, moved);
+        return MovedFaceShape{moved, history};
     } catch (const Standard_Failure&) {
         return std::nullopt;
     }

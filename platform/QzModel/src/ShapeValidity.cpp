@@ -814,9 +814,7 @@ std::optional<gp_Pln> PlaneOfCurves(const TopoDS_Face& face) {
 
 // A wire's box in the plane's parameters from its 3D box: wider than its 2D curves' box, never
 // narrower.
-Bnd_Box2d PlaneBox(const TopoDS_Shape& wire, const gp_Pln& plane) {
-    Bnd_Box box;
-    BRepBndLib::Add(wire, box, Standard_False);
+Bnd_Box2d PlaneBox(const Bnd_Box& box, const gp_Pln& plane) {
     if (box.IsVoid())
         throw NotPrunable{};
     double x[2], y[2], z[2];
@@ -845,30 +843,38 @@ gp_Pnt2d PlaneProbe(const TopoDS_Wire& wire, const gp_Pln& plane) {
     throw NotPrunable{};
 }
 
-// The wire of the old face that held all the others: the one whose box holds all their boxes.
-TopoDS_Shape OldOuterWire(const TopoDS_Face& origin) {
-    std::vector<std::pair<TopoDS_Shape, Bnd_Box>> wires;
+// The old face's wires with their 3D boxes, and the one that held all the others: the one whose
+// box holds all their boxes.
+struct OldWires {
+    NCollection_DataMap<TopoDS_Shape, Bnd_Box, TopTools_ShapeMapHasher> boxes;
+    TopoDS_Shape outer;
+};
+
+OldWires OldWiresOf(const TopoDS_Face& origin) {
+    OldWires old;
+    TopoDS_Shape widest;
+    double widestExtent = -1;
     for (TopoDS_Iterator w(origin); w.More(); w.Next()) {
         Bnd_Box box;
         BRepBndLib::Add(w.Value(), box, Standard_False);
-        wires.emplace_back(w.Value(), box);
-    }
-    TopoDS_Shape outer;
-    for (const auto& [wire, box] : wires) {
-        bool holdsAll = true;
-        for (const auto& [other, otherBox] : wires)
-            if (!other.IsSame(wire) &&
-                (box.IsOut(otherBox.CornerMin()) || box.IsOut(otherBox.CornerMax())))
-                holdsAll = false;
-        if (holdsAll) {
-            if (!outer.IsNull())
-                throw NotPrunable{};
-            outer = wire;
+        if (box.IsVoid() || !old.boxes.Bind(w.Value(), box))
+            throw NotPrunable{};
+        if (box.SquareExtent() > widestExtent) {
+            widest = w.Value();
+            widestExtent = box.SquareExtent();
         }
     }
-    if (outer.IsNull())
+    if (widest.IsNull())
         throw NotPrunable{};
-    return outer;
+    // Only the widest box can hold all the others; one as wide as it leaves the choice open.
+    const Bnd_Box& outer = old.boxes(widest);
+    for (decltype(old.boxes)::Iterator it(old.boxes); it.More(); it.Next())
+        if (!it.Key().IsSame(widest) &&
+            (outer.IsOut(it.Value().CornerMin()) || outer.IsOut(it.Value().CornerMax()) ||
+             it.Value().SquareExtent() >= widestExtent))
+            throw NotPrunable{};
+    old.outer = widest;
+    return old;
 }
 
 // One wire's loop alone, classified as the nesting test classifies it.
@@ -919,7 +925,7 @@ BRepCheck_Status ChangedWireLayout(const TopoDS_Face& face, const Origin& origin
     const std::optional<gp_Pln> plane = PlaneOfCurves(face);
     if (!plane || origin.face.IsNull() || face.Infinite() || WireCount(face) < kFewestPrunedWires)
         throw NotPrunable{};
-    const TopoDS_Shape oldOuter = OldOuterWire(origin.face);
+    const OldWires old = OldWiresOf(origin.face);
     const double uvTolerance = FaceUVTolerance(face);
     const TopoDS_Face forward = TopoDS::Face(face.Oriented(TopAbs_FORWARD));
     EdgeBoxes edgeBoxes;
@@ -933,9 +939,12 @@ BRepCheck_Status ChangedWireLayout(const TopoDS_Face& face, const Origin& origin
         laid.forward = TopoDS::Wire(f.Current());
         kept.push_back(origin.parts.Contains(laid.wire));
         if (kept.back()) {
-            laid.box = PlaneBox(laid.wire, *plane);
+            const Bnd_Box* box = old.boxes.Seek(laid.wire);
+            if (box == nullptr)
+                throw NotPrunable{};
+            laid.box = PlaneBox(*box, *plane);
             laid.probe = PlaneProbe(laid.forward, *plane);
-            laid.hole = !laid.wire.IsSame(oldOuter);
+            laid.hole = !laid.wire.IsSame(old.outer);
             loops.emplace_back();
         } else {
             for (TopExp_Explorer e(laid.wire, TopAbs_EDGE); e.More(); e.Next()) {
@@ -971,15 +980,23 @@ BRepCheck_Status ChangedWireLayout(const TopoDS_Face& face, const Origin& origin
     }
     // Each new wire against every other wire, both ways; old wires classified only near a new
     // wire's probe.
+    auto countIfHeld = [&](std::size_t holder, std::size_t held) {
+        if (!NearBox(*wires[held].probe, wires[holder].box, uvTolerance))
+            return;
+        if (!loops[holder])
+            loops[holder] = std::make_unique<LoneLoop>(face, wires[holder].forward);
+        if (loops[holder]->Holds(*wires[held].probe))
+            ++wires[holder].contains;
+    };
     for (std::size_t i = 0; i < wires.size(); ++i) {
+        if (kept[i])
+            continue;
         for (std::size_t j = 0; j < wires.size(); ++j) {
-            if (j == i || (kept[i] && kept[j]) ||
-                !NearBox(*wires[j].probe, wires[i].box, uvTolerance))
+            if (j == i)
                 continue;
-            if (!loops[i])
-                loops[i] = std::make_unique<LoneLoop>(face, wires[i].forward);
-            if (loops[i]->Holds(*wires[j].probe))
-                ++wires[i].contains;
+            countIfHeld(i, j);
+            if (kept[j])
+                countIfHeld(j, i);
         }
     }
     const LaidWire* outer = OuterWire(wires);

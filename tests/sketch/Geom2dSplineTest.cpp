@@ -156,7 +156,7 @@ TEST_F(Geom2dSplineTest, TheCurveFollowsItsMovedDefiningPoints) {
         EXPECT_EQ(keyPoints[5 + j]->getPosition(false), P2(rebuilt[j].X(), rebuilt[j].Y()));
     }
 
-    // New points of the same number move the key points; another number makes them anew.
+    // New points of the same number move the key points; another number fits them to it.
     std::vector<P2> moved = kWave;
     moved[4] = P2(5, 1);
     EXPECT_TRUE(spline.setPoints(moved, true));

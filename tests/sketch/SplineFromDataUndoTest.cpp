@@ -1,6 +1,8 @@
-// Splines whose curve was given as B-spline data, in 2D and 3D sketches: a rebuild through their
-// points (by setPoints or by a solve) is undone back to the very curve they were given, and
-// redone to the rebuilt one, with every entity of the document as it was in each state.
+// Splines in 2D and 3D sketches under undo: one whose curve was given as B-spline data is rebuilt
+// through its points or solved, and undone back to the very curve it was given; one whose rebuild
+// changes its number of points or poles keeps the key points that still fit and undoes back to
+// the very key points it had. Redo gives each edit back, with every entity of the document as it
+// was in each state.
 #include "document/QzPart.h"
 #include "sketch/QzCurve3d.h"
 #include "sketch/QzGeom2d.h"
@@ -16,7 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -95,8 +99,10 @@ std::vector<P2> Flat(const std::vector<P3>& points) {
     return flat;
 }
 
-// Every field of the curve's data, compared exactly.
-::testing::AssertionResult SameCurve(const zRcbBCurve* curve, const zRBSplineData& expected) {
+// Every field of the curve's data, compared exactly; with poles false, all but the poles' values,
+// whose number still counts (what a solve keeps).
+::testing::AssertionResult SameCurve(const zRcbBCurve* curve, const zRBSplineData& expected,
+                                     bool poles = true) {
     zRBSplineData data;
     if (curve == nullptr || !curve->GetBSplineData(data)) {
         return ::testing::AssertionFailure() << "no curve";
@@ -105,7 +111,8 @@ std::vector<P2> Flat(const std::vector<P3>& points) {
         data.periodic != expected.periodic || data.knots != expected.knots ||
         data.knotMultiplicities != expected.knotMultiplicities ||
         data.vertexDimension != expected.vertexDimension ||
-        data.vertexCoords != expected.vertexCoords || data.weights != expected.weights) {
+        data.vertexCoords.size() != expected.vertexCoords.size() ||
+        (poles && data.vertexCoords != expected.vertexCoords) || data.weights != expected.weights) {
         return ::testing::AssertionFailure() << "the curve's data differs";
     }
     return ::testing::AssertionSuccess();
@@ -222,22 +229,6 @@ std::vector<DataCase> SolvableCases(double z) {
     return cases;
 }
 
-// The fields a solve keeps: all but the poles, whose number stays.
-::testing::AssertionResult SameStructure(const zRcbBCurve* curve, const zRBSplineData& expected) {
-    zRBSplineData data;
-    if (curve == nullptr || !curve->GetBSplineData(data)) {
-        return ::testing::AssertionFailure() << "no curve";
-    }
-    if (data.degree != expected.degree || data.closed != expected.closed ||
-        data.periodic != expected.periodic || data.knots != expected.knots ||
-        data.knotMultiplicities != expected.knotMultiplicities ||
-        data.vertexCoords.size() != expected.vertexCoords.size() ||
-        data.weights != expected.weights) {
-        return ::testing::AssertionFailure() << "the curve's knots, degree or flags differ";
-    }
-    return ::testing::AssertionSuccess();
-}
-
 double Gap(const P2& a, const P2& b) {
     return a.DistanceTo(b);
 }
@@ -284,7 +275,7 @@ protected:
         ASSERT_TRUE(DataOf(spline, given));
         anchor->setPosition(start + (offset - Position()));
         ASSERT_TRUE(this->sketch->SolveSketch());
-        EXPECT_TRUE(SameStructure(spline.getBCurve(), given));
+        EXPECT_TRUE(SameCurve(spline.getBCurve(), given, false));
         EXPECT_TRUE(spline.ModifiedFromInterpolating());
         EXPECT_NEAR(Gap(spline.getPosition(QzPoint2d_CurveStart), start + (offset - Position())),
                     0.0, 1e-8);
@@ -319,6 +310,129 @@ TEST_F(Spline2dFromDataSolveTest, SolveKeepsItsDataWithNewPolesAndIsUndoneToTheG
 
 TEST_F(Spline3dFromDataSolveTest, SolveKeepsItsDataWithNewPolesAndIsUndoneToTheGivenCurve) {
     ExpectSolvedAsData(SolvableCases(0.75), Make3d, P3(0.3, -0.2, 0.4));
+}
+
+// The edits of a spline of five points that change its number of points or poles.
+template <class Spline>
+struct PoleCountEdit {
+    std::string name;
+    std::function<void(Spline&)> edit;
+};
+
+template <class Spline>
+std::vector<PoleCountEdit<Spline>> PoleCountEdits() {
+    return {
+        {"a point more, rebuilt",
+         [](Spline& spline) {
+             auto points = spline.getPoints();
+             points.push_back(Shifted(std::vector{points.back()}).front());
+             EXPECT_TRUE(spline.setPoints(points, true));
+         }},
+        {"a point less, rebuilt",
+         [](Spline& spline) {
+             auto points = spline.getPoints();
+             points.pop_back();
+             EXPECT_TRUE(spline.setPoints(points, true));
+         }},
+        {"closed",
+         [](Spline& spline) {
+             spline.setClosed(true);
+         }},
+    };
+}
+
+template <class Sketch, class Profile, class Spline>
+class KeyPointsUndoTest : public FromDataUndoTest<Sketch, Profile, Spline> {
+protected:
+    using KeyPoint = typename Spline::KeyPoint;
+
+    // A free point joined to the key point by a Coincident constraint.
+    void Join(KeyPoint* key) {
+        const auto at = key->getPosition(false);
+        if constexpr (std::is_same_v<Sketch, QzSketch2d>) {
+            auto* point = new QzPoint2d(at.X(), at.Y());
+            ASSERT_TRUE(this->profile->addElement(point));
+            ASSERT_TRUE(point->setOwningSketch2d(this->sketch));
+            constraints.push_back(
+                vt::AddConstraint2d(this->sketch, QzConstraint2d_Coincident, {point, key}));
+        } else {
+            auto* point = new QzPoint3d(at.X(), at.Y(), at.Z());
+            ASSERT_TRUE(this->profile->addElement(point));
+            ASSERT_TRUE(point->setOwner(this->sketch));
+            constraints.push_back(
+                vt::AddConstraint3d(this->sketch, QzConstraint3d_Coincident, {point, key}));
+        }
+        ASSERT_NE(constraints.back(), nullptr);
+    }
+
+    std::vector<bool> Valid() const {
+        std::vector<bool> valid;
+        for (const auto* constraint : constraints) {
+            valid.push_back(constraint->IsValid());
+        }
+        return valid;
+    }
+
+    // For each edit, a spline whose start, end and second control point are joined to points
+    // is edited in a transaction of its own: the start stays with its constraint, the others
+    // are fitted anew; undo gives back the very key points and every entity as they were, with
+    // every constraint valid again, and redo the edit's key points and entities.
+    void ExpectKeyPointsUndoneAndRedone(const std::vector<P3>& drawn) {
+        for (const PoleCountEdit<Spline>& edit : PoleCountEdits<Spline>()) {
+            SCOPED_TRACE(edit.name);
+            Spline* spline = nullptr;
+            if constexpr (std::is_same_v<Sketch, QzSketch2d>) {
+                spline = this->Add(new Spline(Flat(drawn), 3, false, nullptr));
+            } else {
+                spline = this->Add(new Spline(drawn, 3, false, nullptr));
+            }
+            constraints.clear();
+            this->InTransaction("Join", [&] {
+                Join(spline->getKeyPoint(QzPoint2d_CurveStart));
+                Join(spline->getKeyPoint(QzPoint2d_CurveEnd));
+                Join(spline->getKeyPoints().at(drawn.size() + 1));
+            });
+            const std::vector<KeyPoint*> joined = spline->getKeyPoints();
+            const std::size_t poles = spline->getBCurve()->ControlPoints().size();
+            const vt::Image before = EntitiesOf(*this->part);
+
+            this->InTransaction("Edit", [&] { edit.edit(*spline); });
+            const std::vector<KeyPoint*> edited = spline->getKeyPoints();
+            ASSERT_EQ(edited.size(),
+                      spline->getPoints().size() + spline->getBCurve()->ControlPoints().size());
+            ASSERT_NE(edited.size(), drawn.size() + poles);
+            EXPECT_EQ(edited.front(), joined.front());
+            EXPECT_TRUE(constraints.front()->IsValid());
+            const std::vector<bool> valid = Valid();
+            const vt::Image after = EntitiesOf(*this->part);
+
+            ASSERT_TRUE(this->part->Undo());
+            EXPECT_EQ(spline->getKeyPoints(), joined);
+            EXPECT_EQ(Valid(), std::vector<bool>(constraints.size(), true));
+            EXPECT_TRUE(vt::SameImage(before, EntitiesOf(*this->part), "the entities after undo"));
+
+            ASSERT_TRUE(this->part->Redo());
+            EXPECT_EQ(spline->getKeyPoints(), edited);
+            EXPECT_EQ(Valid(), valid);
+            EXPECT_TRUE(vt::SameImage(after, EntitiesOf(*this->part), "the entities after redo"));
+        }
+    }
+
+    std::vector<typename decltype(std::declval<Sketch>().getValidConstraints())::value_type>
+        constraints;
+};
+
+using Spline2dKeyPointsUndoTest = KeyPointsUndoTest<QzSketch2d, QzProfile2d, QzBSpline2d>;
+using Spline3dKeyPointsUndoTest = KeyPointsUndoTest<QzSketch3d, QzProfile3d, QzBSpline3d>;
+
+TEST_F(Spline2dKeyPointsUndoTest, RebuildOfAnotherPoleCountUndoesToTheVeryKeyPoints) {
+    ExpectKeyPointsUndoneAndRedone(
+        {P3(0, 0, 0), P3(1, 1, 0), P3(2, 0.3, 0), P3(3, 0, 0), P3(4, 1, 0)});
+}
+
+TEST_F(Spline3dKeyPointsUndoTest, RebuildOfAnotherPoleCountUndoesToTheVeryKeyPoints) {
+    ExpectKeyPointsUndoneAndRedone(
+        {P3(0, 0, 0), P3(1, 1, 0.5), P3(2, 0.3, 1), P3(3, 0, 0), P3(4, 1, -0.5)});
 }
 
 }  // namespace

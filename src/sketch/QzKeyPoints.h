@@ -1,6 +1,7 @@
 // The key-point lists that 2D and 3D sketch curves share: lookup by kind and index, making and
 // deleting them, their child index and text, and the defining and control key points of
-// splines. Lookups that find nothing answer null or 0; nothing throws.
+// splines, fitted to new numbers and taken back from undo undoably. Lookups that find nothing
+// answer null or 0; nothing throws.
 #pragma once
 
 #include "document/QzEntityParser.h"

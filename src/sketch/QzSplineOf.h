@@ -1,7 +1,8 @@
 // QzSplineOf, what 2D and 3D sketch splines share on top of their family's base: the defining
 // points, degree, closed flag, both intervals, the curve (interpolated or taken from B-spline
-// data) and whether it came from data, all undoable properties, so that undo and redo give back
-// the very curve of each state. Refusals answer false and change nothing; nothing throws.
+// data), whether it came from data and the list of key points, all undoable properties, so that
+// undo and redo give back the very curve and key points of each state. Refusals answer false and
+// change nothing; nothing throws.
 #pragma once
 
 #include "entity/QzProperty.h"

@@ -2,8 +2,9 @@
 // directory, beside its shares measured alone in the same run (the kernel extrusion of that face
 // through the layer, the transaction with its partition mark, the view files rebuilt after the
 // change) and the same face move done directly by OpenCASCADE: the whole-solid offset, the
-// feature prism, and the fuse with the face's prism. Each iteration's change is undone outside
-// the timing, so every one meets the same part.
+// feature prism, and the fuse with the face's prism; and the same extrusion replayed from its
+// recorded feature. Each iteration's change is undone outside the timing, so every one meets the
+// same part.
 #include <Varnholt/QzWeb.h>
 
 #include "document/QzModelDoc.h"
@@ -91,6 +92,32 @@ void BM_ExtrudeRequestWithViews(benchmark::State& state) {
         state.SkipWithError("the extrusion failed");
 }
 BENCHMARK(BM_ExtrudeRequestWithViews)->Unit(benchmark::kMillisecond);
+
+// The same extrusion replayed from its recorded feature by QzWeb_ApplyFeature, the view files
+// written once by the replay: beside the request above, the cost of replaying a feature.
+void BM_ApplyExtrudeFeatureWithViews(benchmark::State& state) {
+    PlatePart part;
+    QuietStandardOutput quiet;
+    const std::lock_guard<std::recursive_mutex> lock(ApiMutex);
+    const std::string body = std::to_string(QzModeler::UUID(part.plate));
+    const std::string face = part.SideId();
+    const char* ids[1] = {face.c_str()};
+    if (!QzWeb_Extrude(1, nullptr, body.c_str(), 1, ids, kPath, nullptr)) {
+        state.SkipWithError("the extrusion failed");
+        return;
+    }
+    bool replayed = true;
+    for (auto _ : state) {
+        int count = 0;
+        replayed = QzWeb_ApplyFeature(1, nullptr, 1, &count, part.views.c_str()) == 1 && replayed;
+        state.PauseTiming();
+        Doc()->Undo();
+        state.ResumeTiming();
+    }
+    if (!replayed)
+        state.SkipWithError("the replay failed");
+}
+BENCHMARK(BM_ApplyExtrudeFeatureWithViews)->Unit(benchmark::kMillisecond);
 
 // The kernel's share: the same face offset through the layer, in the part's partition, rolled
 // back outside the timing.

@@ -3,8 +3,9 @@
 // loop a rectangle and places the circle by constraints on the ids the requests answered,
 // edits one length, ends the sketch and writes the part's view into "view-sketch", prints every
 // solved key point beside the value expected, undoes and redoes the sketch, extrudes it with its
-// view files, saves the part, restarts the engine, reopens the part and writes its view files.
-// Exits with 1 when a point is off by more than 1e-9 or a request fails.
+// view files, saves the part, restarts the engine, reopens the part, writes its view files and
+// prints its feature count. Exits with 1 when a point is off by more than 1e-9, a request fails
+// or the reopened part holds other than its one extrusion feature.
 #include <Varnholt/QzWeb.h>
 
 #include <cmath>
@@ -61,6 +62,15 @@ void PrintViewFiles(const char* what, const std::filesystem::path& views) {
         PrintFileSize(file);
 }
 
+// The number of features in the reopened part's history: index 0 replays nothing and answers
+// only the count, which must be 1, the extrusion.
+void PrintReopenedFeatures() {
+    int features = -1;
+    QzWeb_ApplyFeature(1, nullptr, 0, &features, nullptr);
+    std::printf("%-58s %d\n", "features of the reopened part (QzWeb_ApplyFeature)", features);
+    ok = ok && features == 1;
+}
+
 // The sketch's profile (the rectangle less the circle) extruded 10 mm up with QzWeb_Extrude,
 // its view files written into "view-extrusion" of the run folder; the part saved as
 // "extruded.qzdoc" there, the engine stopped and started so that the file is read anew, the
@@ -84,6 +94,7 @@ void ExtrudeSaveAndReopen(int64_t sketch) {
     Check("QzWeb_Update3DViewData of the reopened part",
           QzWeb_Update3DViewData(1, nullptr, reopened.c_str()));
     PrintViewFiles("view folder of the reopened part", reopened);
+    PrintReopenedFeatures();
 }
 
 }  // namespace

@@ -171,6 +171,19 @@ VARNHOLT_API bool QzWeb_Extrude3(uint32_t user, void* reserved, const char* body
                                  const bool boundNearests[2], const char** boundEntitiesIds,
                                  const char* viewDataDirectory);
 
+// ---- Feature history ----
+
+// Replays feature number featureIndex (1 for the first) of the active document's history, the
+// undone features not counted, as the calling user, and writes the view files into the
+// directory once (none for a null directory). count (required) receives the number of
+// features; in an assembly, minus that number when the feature is not the last one, whose
+// replay then leaves the view alone. Answers 1 when the feature was replayed, -1 for a hidden
+// feature (nothing replayed), 0 otherwise: no active document, a null count, an index outside
+// 1 to the count (index 0 answers only the count), a replay asked for while one runs, or a
+// replayed request that failed, which leaves the document as it was.
+VARNHOLT_API int QzWeb_ApplyFeature(uint32_t user, void* reserved, unsigned int featureIndex,
+                                    int* count, const char* directory);
+
 // ---- Sketches: 2D constraints, rectangles, undo and redo ----
 // Constraints address geometry and constraints by id or text address, solve the sketch at once
 // and take their change back when the solve fails; lengths are in the document's unit, angles

@@ -39,9 +39,11 @@ std::string QzFeature::NameWithId() const {
     return (name.empty() ? "feature" : name) + separator + std::to_string(getWeb3dObjId());
 }
 
-bool QzFeature::Apply(const char* viewDataDirectory) const {
+bool QzFeature::Apply(const char* viewDataDirectory,
+                      std::optional<std::uint32_t> callingUser) const {
     QzReplayContext context;
     context.viewDataDirectory = viewDataDirectory;
+    context.callingUser = callingUser;
     ReplayApiCall(request_.get(), context);
     return context.result != 0;
 }

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 class VARNHOLT_API QzFeature : public QzTransactionalEntity,
@@ -54,9 +55,10 @@ public:
     std::string NameWithId() const;
 
     // Replays the request record through the replay dispatcher, handing it the view-data
-    // directory in place of the one in the record; true when the replayed call succeeded. The
-    // status is the caller's to set.
-    bool Apply(const char* viewDataDirectory) const;
+    // directory in place of the one in the record, and the calling user, when given, in place of
+    // the recorded one; true when the replayed call succeeded. The status is the caller's to set.
+    bool Apply(const char* viewDataDirectory,
+               std::optional<std::uint32_t> callingUser = std::nullopt) const;
 
 private:
     std::uint32_t status_ = kStatusNotReplayed;

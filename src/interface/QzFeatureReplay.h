@@ -9,6 +9,7 @@
 #include "interface/QzWebAPI.h"
 
 #include <cstdint>
+#include <optional>
 
 // What one replay hands the replayed call and gets back from it. Each replay has its own, so a
 // replay nested inside another leaves the outer one's result and directory alone.
@@ -17,6 +18,14 @@ struct QzReplayContext {
     std::int64_t result = 0;
     // Given to the replayed call in place of the directory written in the record.
     const char* viewDataDirectory = nullptr;
+    // The user the replayed call runs for, when the replay is asked for by one: the record's
+    // user id is whoever recorded it, perhaps in another session, whose active document may be
+    // another than the one that holds the feature.
+    std::optional<std::uint32_t> callingUser;
+
+    std::uint32_t UserFor(std::uint32_t recordedUser) const {
+        return callingUser.value_or(recordedUser);
+    }
 };
 
 // Parses the record from the reader and calls the operation with its fields, storing the answer

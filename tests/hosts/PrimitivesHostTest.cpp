@@ -13,6 +13,8 @@
 namespace {
 
 TEST(ExportedRequestsTest, EachRequestIsFoundByNameInTheLibrary) {
+    // One name a line, so that each request adds its own.
+    // clang-format off
     const char* const names[] = {
         "QzWeb_CreateSolidSphere",
         "QzWeb_CreateSolidBox",
@@ -20,7 +22,9 @@ TEST(ExportedRequestsTest, EachRequestIsFoundByNameInTheLibrary) {
         "QzWeb_Extrude",
         "QzWeb_Extrude2",
         "QzWeb_Extrude3",
+        "QzWeb_ApplyFeature",
     };
+    // clang-format on
     for (const char* name : names) {
         SCOPED_TRACE(name);
         void* symbol = dlsym(RTLD_DEFAULT, name);

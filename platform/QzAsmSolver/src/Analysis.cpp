@@ -1,13 +1,16 @@
 // Rank analysis at the solution: a rank-revealing factorisation (dense: ColPivHouseholderQR of
-// J^T; sparse: the pivots of LDL^T of J J^T) gives the rank, the independent rows (so the
-// redundant equations) and the null space of J (so which unknowns keep some freedom). For a
-// component that did not converge, the unsatisfied rows are narrowed to the smallest dependent set.
+// J^T; sparse: the pivots of LDL^T of the Gram matrix of the earliest structurally independent
+// rows, or of J J^T where those numbers are not clear-cut) gives the rank, the independent rows
+// (so the redundant equations) and the null space of J (so which unknowns keep some freedom). For
+// a component that did not converge, the unsatisfied rows are narrowed to the smallest dependent
+// set.
 #include "ComponentProblem.h"
 
 #include <Eigen/SparseCholesky>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <random>
 
 namespace QzAsmSolver::detail {
@@ -25,16 +28,21 @@ constexpr double kConflictRankThreshold = 1e-4;
 // Beyond this many unsatisfied equations the set is reported as found, not narrowed.
 constexpr int kConflictNarrowLimit = 64;
 
-// Two fixed random probes: the projection of a random vector onto the null space of J is
-// non-zero exactly on the unknowns that some free direction moves.
-Eigen::MatrixXd Probes(int n) {
-    std::mt19937 generator(20261227u);
+// Random directions with entries of magnitude 0.5 to 1, the same for the same seed.
+Eigen::MatrixXd RandomDirections(int n, int count, unsigned seed) {
+    std::mt19937 generator(seed);
     std::uniform_real_distribution<double> magnitude(0.5, 1.0);
-    Eigen::MatrixXd z(n, 2);
-    for (int c = 0; c < 2; ++c)
+    Eigen::MatrixXd z(n, count);
+    for (int c = 0; c < count; ++c)
         for (int i = 0; i < n; ++i)
             z(i, c) = (generator() & 1u ? 1.0 : -1.0) * magnitude(generator);
     return z;
+}
+
+// Two fixed random probes: the projection of a random vector onto the null space of J is
+// non-zero exactly on the unknowns that some free direction moves.
+Eigen::MatrixXd Probes(int n) {
+    return RandomDirections(n, 2, 20261227u);
 }
 
 struct RankFacts {
@@ -101,6 +109,214 @@ RankFacts PivotFacts(const SparseRows& jacobian) {
     return facts;
 }
 
+// Entries below this share of their row's largest are left out of the structure the matching
+// sees: rounding leaves such entries where a derivative vanishes at the solution.
+constexpr double kStructuralEntry = 1e-8;
+// The fast path decides only where the numbers leave no doubt: pivots of the matched rows' Gram
+// matrix must stay this far above the rank cut, and every other row must lie in their span to
+// this share of its size; anything less clear-cut goes to the full factorisation.
+// For a row's part off a span, relative to the largest row, the same margins are the square
+// roots.
+constexpr double kClearPivot = 1e-8;
+constexpr double kClearlyDependentPivot = 1e-12;
+constexpr double kClearlyOutside = 1e-4;
+constexpr double kClearlyInside = 1e-6;
+
+// Rows of the Jacobian matched to distinct columns, earliest rows first. An augmenting-path
+// matching that takes the rows in order never unmatches a row, so the matched rows are the
+// earliest structurally independent set. A search that fails leaves every column it visited
+// matched to rows that reach no other column, so later searches skip those columns for good.
+std::vector<int> EarliestMatchedRows(const SparseRows& jacobian) {
+    const int m = static_cast<int>(jacobian.rows()), n = static_cast<int>(jacobian.cols());
+    const int* outer = jacobian.outerIndexPtr();
+    const int* inner = jacobian.innerIndexPtr();
+    const double* value = jacobian.valuePtr();
+    std::vector<double> rowCut(m, 0.0);
+    for (int row = 0; row < m; ++row) {
+        for (int k = outer[row]; k < outer[row + 1]; ++k)
+            rowCut[row] = std::max(rowCut[row], std::abs(value[k]));
+        rowCut[row] *= kStructuralEntry;
+    }
+    auto present = [&](int row, int k) {
+        return std::abs(value[k]) > rowCut[row];
+    };
+    std::vector<int> rowOfColumn(n, -1), visited(n, -1);
+    std::vector<char> dead(n, 0);
+    struct Frame {
+        int row, next, through;
+    };
+    std::vector<Frame> path;
+    std::vector<int> seen, matched;
+    for (int start = 0; start < m; ++start) {
+        bool found = false;
+        for (int k = outer[start]; k < outer[start + 1] && !found; ++k)
+            if (present(start, k) && rowOfColumn[inner[k]] < 0 && !dead[inner[k]]) {
+                rowOfColumn[inner[k]] = start;
+                found = true;
+            }
+        path.assign(1, {start, outer[start], -1});
+        seen.clear();
+        while (!found && !path.empty()) {
+            Frame& top = path.back();
+            if (top.next == outer[top.row + 1]) {
+                path.pop_back();
+                continue;
+            }
+            const int k = top.next++;
+            const int c = inner[k];
+            if (!present(top.row, k) || dead[c] || visited[c] == start)
+                continue;
+            visited[c] = start;
+            seen.push_back(c);
+            top.through = c;
+            if (rowOfColumn[c] < 0) {
+                for (const Frame& f : path)
+                    rowOfColumn[f.through] = f.row;
+                found = true;
+            } else {
+                path.push_back({rowOfColumn[c], outer[rowOfColumn[c]], -1});
+            }
+        }
+        if (found)
+            matched.push_back(start);
+        else
+            for (int c : seen)
+                dead[c] = 1;
+    }
+    return matched;
+}
+
+// The rows a matching picked and the LDL^T of their Gram matrix (shifted, as for all rows):
+// smaller and sparser than the Gram matrix of all rows, and the projection onto the null space
+// of the picked rows.
+class MatchedRows {
+public:
+    MatchedRows(const SparseRows& jacobian, std::vector<int> picked, double shift)
+        : picked_(std::move(picked)),
+          rows_(static_cast<Eigen::Index>(picked_.size()), jacobian.cols()) {
+        std::vector<Eigen::Triplet<double>> entries;
+        for (size_t i = 0; i < picked_.size(); ++i)
+            for (SparseRows::InnerIterator it(jacobian, picked_[i]); it; ++it)
+                entries.emplace_back(static_cast<int>(i), static_cast<int>(it.col()), it.value());
+        rows_.setFromTriplets(entries.begin(), entries.end());
+        Eigen::SparseMatrix<double> gram = rows_ * rows_.transpose();
+        Eigen::SparseMatrix<double> identity(gram.rows(), gram.cols());
+        identity.setIdentity();
+        gram += shift * identity;
+        ldlt_.compute(gram);
+    }
+
+    bool Factorised() const { return ldlt_.info() == Eigen::Success; }
+    const std::vector<int>& Picked() const { return picked_; }
+    // The pivot of the i-th picked row.
+    double Pivot(size_t i) const { return ldlt_.vectorD()[ldlt_.permutationP().indices()[i]]; }
+    // The part of v off the span of the picked rows; meaningful once no picked row depends on
+    // the others.
+    template <class Matrix>
+    Eigen::MatrixXd Project(const Matrix& v) const {
+        const Eigen::MatrixXd y = ldlt_.solve(Eigen::MatrixXd(rows_ * v));
+        return v - rows_.transpose() * y;
+    }
+
+private:
+    std::vector<int> picked_;
+    SparseRows rows_;
+    Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>> ldlt_;
+};
+
+// The rows outside the span of the kept matched rows that widen it, earliest first: their parts
+// off that span, seen through random directions of its null space, chosen greedily. As many
+// directions as the matching lost rows, plus two, see every part that matters; false when the
+// choice fills them (more may be missing) or a row is neither clearly in nor clearly out.
+bool WideningRows(const SparseRows& jacobian, const MatchedRows& matched,
+                  const std::vector<char>& kept, int lost, double scale,
+                  std::vector<int>& widening) {
+    const int count = lost + 2;
+    const Eigen::MatrixXd directions =
+        matched.Project(RandomDirections(static_cast<int>(jacobian.cols()), count, 20261228u));
+    const Eigen::MatrixXd seen = jacobian * directions;
+    Eigen::MatrixXd basis(count, count);
+    int size = 0;
+    for (int row = 0; row < jacobian.rows(); ++row) {
+        if (kept[row])
+            continue;
+        Eigen::VectorXd v = seen.row(row).transpose();
+        for (int pass = 0; pass < 2; ++pass)
+            for (int b = 0; b < size; ++b)
+                v -= basis.col(b).dot(v) * basis.col(b);
+        const double norm = v.norm();
+        if (norm > kClearlyOutside * scale) {
+            if (size + 1 == count)
+                return false;
+            basis.col(size++) = v / norm;
+            widening.push_back(row);
+        } else if (norm > kClearlyInside * scale) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The rank facts from the earliest matched rows: the pivots of their Gram matrix show which
+// depend on others, the rows that widen the span of the rest take their place, and random probes
+// of the null projection confirm that every row lies in the span found. False when the numbers
+// are not clear-cut.
+bool MatchedFacts(const SparseRows& jacobian, RankFacts& facts) {
+    const int m = static_cast<int>(jacobian.rows()), n = static_cast<int>(jacobian.cols());
+    double largest = 1e-300;
+    for (int row = 0; row < m; ++row)
+        largest = std::max(largest, jacobian.row(row).squaredNorm());
+    auto matched = std::make_unique<MatchedRows>(jacobian, EarliestMatchedRows(jacobian),
+                                                 kPivotShift * largest);
+    const MatchedRows& first = *matched;
+    if (!first.Factorised())
+        return false;
+    std::vector<char> kept(m, 0);
+    int lost = 0;
+    for (size_t i = 0; i < first.Picked().size(); ++i) {
+        const double pivot = first.Pivot(i);
+        if (pivot > kClearPivot * largest)
+            kept[first.Picked()[i]] = 1;
+        else if (pivot > kClearlyDependentPivot * largest)
+            return false;
+        else
+            ++lost;
+    }
+    const double scale = std::sqrt(largest);
+    // The span of the kept rows, factorised without the dependent ones: a projection through
+    // their vanishing pivots would carry the rounding of those pivots into every widening row.
+    std::vector<int> keptRows;
+    for (int row = 0; row < m; ++row)
+        if (kept[row])
+            keptRows.push_back(row);
+    if (lost)
+        matched = std::make_unique<MatchedRows>(jacobian, keptRows, kPivotShift * largest);
+    const MatchedRows& independent = *matched;
+    if (!independent.Factorised())
+        return false;
+    std::vector<int> widening;
+    if (!WideningRows(jacobian, independent, kept, lost, scale, widening))
+        return false;
+    facts.independentRows = keptRows;
+    facts.independentRows.insert(facts.independentRows.end(), widening.begin(), widening.end());
+    std::sort(facts.independentRows.begin(), facts.independentRows.end());
+    facts.rank = static_cast<int>(facts.independentRows.size());
+    // The null projection of all rows: that of the matched rows, less the parts the widening
+    // rows add to their span.
+    facts.nullProjection = independent.Project(Probes(n));
+    if (!widening.empty()) {
+        Eigen::MatrixXd parts(n, static_cast<Eigen::Index>(widening.size()));
+        for (size_t i = 0; i < widening.size(); ++i)
+            parts.col(static_cast<Eigen::Index>(i)) =
+                independent.Project(Eigen::VectorXd(jacobian.row(widening[i]).transpose()));
+        const Eigen::HouseholderQR<Eigen::MatrixXd> qr(parts);
+        const Eigen::MatrixXd q = qr.householderQ() * Eigen::MatrixXd::Identity(n, parts.cols());
+        facts.nullProjection -= q * (q.transpose() * facts.nullProjection);
+    }
+    const Eigen::MatrixXd outside = jacobian * facts.nullProjection;
+    return outside.cwiseAbs().maxCoeff() <= kClearlyInside * scale;
+}
+
 // Whether rows of the Jacobian cannot absorb their residuals (a linearised inconsistency).
 bool Inconsistent(const SparseRows& jacobian, const Eigen::VectorXd& r,
                   const std::vector<int>& rows, double tolerance) {
@@ -138,6 +354,13 @@ std::vector<int> RowsOf(const ComponentProblem& problem, const std::vector<int>&
     return rows;
 }
 
+RankFacts SparseFacts(const SparseRows& jacobian) {
+    RankFacts facts;
+    if (MatchedFacts(jacobian, facts))
+        return facts;
+    return PivotFacts(jacobian);
+}
+
 // Unsatisfied equations, then a deletion filter: an equation whose removal leaves the rest
 // still inconsistent is not needed to explain the conflict.
 std::vector<int> ConflictingSet(const ComponentProblem& problem, const SparseRows& jacobian,
@@ -172,7 +395,8 @@ AnalysisResult Analyse(const ComponentProblem& problem, const IterationResult& i
     const bool finite =
         r.allFinite() && Eigen::VectorXd::Map(jacobian.valuePtr(), jacobian.nonZeros()).allFinite();
     if (n > 0 && problem.rows > 0 && finite)
-        facts = problem.rows <= options.denseRowLimit ? DenseFacts(jacobian) : PivotFacts(jacobian);
+        facts =
+            problem.rows <= options.denseRowLimit ? DenseFacts(jacobian) : SparseFacts(jacobian);
     result.rank = facts.rank;
     result.degreesOfFreedom = n - facts.rank;
     if (!finite) {

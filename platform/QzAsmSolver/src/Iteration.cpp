@@ -1,7 +1,8 @@
 // Damped Gauss-Newton / Levenberg-Marquardt in its minimum-norm form: the step is
 // -J^T (J J^T + lambda I)^-1 r (or the same step from J^T J), so redundant rows and free directions
-// need no special case and an under-constrained geometry moves as little as possible. It ends
-// without converging at a stationary point, at the iteration cap or past the deadline.
+// need no special case and an under-constrained geometry moves as little as possible; a large
+// component reuses its last factorisation while that still cuts the cost fast. It ends without
+// converging at a stationary point, at the iteration cap or past the deadline.
 #include "ComponentProblem.h"
 
 #include "zRCommonBase/zRTimer.h"
@@ -38,13 +39,28 @@ public:
     // blows the step up nor leaks rounding into it.
     bool Step(double lambda, const SparseRows& jacobian, const Eigen::VectorXd& r,
               Eigen::VectorXd& delta) {
+        cut_ = lambda + kDependentPivot * size_;
+        factorised_ = dense_ ? DenseFactorise(lambda) : SparseFactorise(lambda);
+        return factorised_ && Reuse(jacobian, r, delta);
+    }
+
+    // The step for a new Jacobian and residuals through the last factorisation, made for an
+    // earlier Jacobian: a chord step, which costs two triangular solves instead of a
+    // factorisation.
+    bool Reuse(const SparseRows& jacobian, const Eigen::VectorXd& r, Eigen::VectorXd& delta) {
+        if (!factorised_)
+            return false;
         const Eigen::VectorXd rhs = byColumns_ ? Eigen::VectorXd(jacobian.transpose() * r) : r;
         Eigen::VectorXd y;
-        if (!(dense_ ? DenseSolve(lambda, rhs, y) : SparseSolve(lambda, rhs, y)))
-            return false;
+        if (dense_)
+            DenseSolve(rhs, y);
+        else
+            SparseSolve(rhs, y);
         delta = byColumns_ ? Eigen::VectorXd(-y) : Eigen::VectorXd(-(jacobian.transpose() * y));
         return delta.allFinite();
     }
+
+    bool Dense() const { return dense_; }
 
 private:
     static void DividePivots(const Eigen::VectorXd& pivots, double cut, Eigen::VectorXd& t) {
@@ -76,35 +92,37 @@ private:
         return sparseGram_.rows() ? Eigen::VectorXd(sparseGram_.diagonal()).maxCoeff() : 0.0;
     }
 
-    bool DenseSolve(double lambda, const Eigen::VectorXd& rhs, Eigen::VectorXd& y) {
+    bool DenseFactorise(double lambda) {
         Eigen::MatrixXd a = gram_;
         a.diagonal().array() += lambda;
         ldlt_.compute(a);
-        if (ldlt_.info() != Eigen::Success)
-            return false;
-        Eigen::VectorXd t = ldlt_.transpositionsP() * rhs;
-        ldlt_.matrixL().solveInPlace(t);
-        DividePivots(ldlt_.vectorD(), lambda + kDependentPivot * size_, t);
-        ldlt_.matrixU().solveInPlace(t);
-        y = ldlt_.transpositionsP().transpose() * t;
-        return true;
+        return ldlt_.info() == Eigen::Success;
     }
 
-    bool SparseSolve(double lambda, const Eigen::VectorXd& rhs, Eigen::VectorXd& y) {
+    void DenseSolve(const Eigen::VectorXd& rhs, Eigen::VectorXd& y) const {
+        Eigen::VectorXd t = ldlt_.transpositionsP() * rhs;
+        ldlt_.matrixL().solveInPlace(t);
+        DividePivots(ldlt_.vectorD(), cut_, t);
+        ldlt_.matrixU().solveInPlace(t);
+        y = ldlt_.transpositionsP().transpose() * t;
+    }
+
+    bool SparseFactorise(double lambda) {
         const Eigen::SparseMatrix<double> a = sparseGram_ + lambda * identity_;
         if (!analysed_) {
             sparseLdlt_.analyzePattern(a);
             analysed_ = true;
         }
         sparseLdlt_.factorize(a);
-        if (sparseLdlt_.info() != Eigen::Success)
-            return false;
+        return sparseLdlt_.info() == Eigen::Success;
+    }
+
+    void SparseSolve(const Eigen::VectorXd& rhs, Eigen::VectorXd& y) const {
         Eigen::VectorXd t = sparseLdlt_.permutationP() * rhs;
         sparseLdlt_.matrixL().solveInPlace(t);
-        DividePivots(sparseLdlt_.vectorD(), lambda + kDependentPivot * size_, t);
+        DividePivots(sparseLdlt_.vectorD(), cut_, t);
         sparseLdlt_.matrixU().solveInPlace(t);
         y = sparseLdlt_.permutationPinv() * t;
-        return true;
     }
 
     bool dense_;
@@ -115,6 +133,8 @@ private:
     Eigen::SparseMatrix<double> sparseGram_, identity_;
     Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>> sparseLdlt_;
     bool analysed_ = false;
+    bool factorised_ = false;
+    double cut_ = 0.0;
 };
 
 double MaxAbs(const Eigen::VectorXd& r) {
@@ -161,6 +181,25 @@ bool Stationary(const SparseRows& jacobian, const Eigen::VectorXd& r) {
     return gradient <= 1e-12 * jacobian.norm() * r.norm();
 }
 
+// A chord step is kept when it cuts the cost by this factor at least; a smaller gain is not
+// worth more steps on a stale factorisation.
+constexpr double kChordGain = 0.25;
+
+bool TryChordStep(const ComponentProblem& problem, NormalSolver& normal, const SparseRows& jacobian,
+                  const Eigen::VectorXd& r, std::vector<double>& values, double& cost,
+                  Eigen::VectorXd& delta, std::vector<double>& trial, Eigen::VectorXd& trialR) {
+    if (!normal.Reuse(jacobian, r, delta))
+        return false;
+    Step(problem, values, delta, trial);
+    problem.Residuals(trial.data(), trialR);
+    const double trialCost = trialR.squaredNorm();
+    if (!(trialCost < kChordGain * cost))
+        return false;
+    values.swap(trial);
+    cost = trialCost;
+    return true;
+}
+
 }  // namespace
 
 IterationResult Iterate(const ComponentProblem& problem, std::vector<double>& values,
@@ -192,8 +231,29 @@ IterationResult Iterate(const ComponentProblem& problem, std::vector<double>& va
     std::vector<double> trial, doubled;
     Eigen::VectorXd doubledR;
     Eigen::VectorXd delta;
+    // A sparse factorisation costs far more than an evaluation: after a step that was accepted
+    // the next one first tries the last factorisation (a chord step), and the Gram matrix of
+    // the new Jacobian is formed and factorised only when that step does not gain enough.
+    const bool chords = !normal.Dense();
+    bool chordReady = false;
     while (result.iterations < options.iterationCap && clock.ElapsedSeconds() < deadline) {
         ++result.iterations;
+        if (chordReady) {
+            chordReady = false;
+            if (TryChordStep(problem, normal, jacobian, r, values, cost, delta, trial, trialR)) {
+                problem.Linearise(values.data(), r, jacobian);
+                result.maxResidual = MaxAbs(r);
+                if (result.maxResidual <= options.residualTolerance) {
+                    result.converged = true;
+                    break;
+                }
+                if (Stationary(jacobian, r))
+                    break;
+                chordReady = true;
+                continue;
+            }
+            normal.SetJacobian(jacobian);
+        }
         if (!normal.Step(lambda, jacobian, r, delta)) {
             lambda *= 10.0;
             if (lambda > lambdaMax)
@@ -226,7 +286,10 @@ IterationResult Iterate(const ComponentProblem& problem, std::vector<double>& va
         }
         if (slowSteps >= 4 || Stationary(jacobian, r))
             break;
-        normal.SetJacobian(jacobian);
+        if (chords)
+            chordReady = true;
+        else
+            normal.SetJacobian(jacobian);
     }
     return result;
 }

@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,32 @@ bool ResolveDirection(zRVector3<double>& direction, const cvEntArray<cvFace>& fa
     return true;
 }
 
+// What the ids of an extrusion's profile name, read inside the request's transaction: the body,
+// its valid faces, and whether the body was made from a sketch, which then goes again on every
+// way out unless the extrusion keeps it. Declared after the transaction, so that the sketch's
+// body goes before the transaction ends.
+struct ProfileInputs {
+    cvEntArray<cvFace> faces;
+    cvBody body = 0;
+    int validFaceCount = 0;
+    bool fromSketch = false;
+    std::optional<QzSketchBodyGuard> sketchBody;
+
+    // False, with the line of the input check, when the ids name no body.
+    bool Read(QzModelDoc* document, const char* bodyOrSketchId, int count,
+              const char* const* faceOrProfileIds) {
+        CheckInputBodyFaces(faces, document, bodyOrSketchId, count, faceOrProfileIds, &body,
+                            &validFaceCount, &fromSketch);
+        if (body == 0) {
+            return false;
+        }
+        sketchBody.emplace(document, body, fromSketch);
+        return true;
+    }
+    // The extrusion succeeded: the sketch's body is part of its result.
+    void Keep() { sketchBody->Keep(); }
+};
+
 // The shared core of QzWeb_Extrude and QzWeb_Extrude2 inside their lock: the frame from the
 // input logging on, with the transaction "Make Extrusion".
 bool ExtrudeFacesCommon(std::uint32_t user, const char* bodyOrSketchId, int count,
@@ -120,16 +147,10 @@ bool ExtrudeFacesCommon(std::uint32_t user, const char* bodyOrSketchId, int coun
         return false;
     }
     QzFeatureTransaction transaction(document, QzFeatureKindOf(QzWebAPI_Extrude).transaction);
-    cvEntArray<cvFace> faces;
-    cvBody body = 0;
-    int validFaceCount = 0;
-    bool fromSketch = false;
-    CheckInputBodyFaces(faces, document, bodyOrSketchId, count, faceOrProfileIds, &body,
-                        &validFaceCount, &fromSketch);
-    if (body == 0) {
+    ProfileInputs inputs;
+    if (!inputs.Read(document, bodyOrSketchId, count, faceOrProfileIds)) {
         return false;
     }
-    QzSketchBodyGuard sketchBody(document, body, fromSketch);
     double size = length.value;
     if (length.inDocumentUnits) {
         if (!ConvertInputLength(document, false, false, &size)) {
@@ -138,16 +159,16 @@ bool ExtrudeFacesCommon(std::uint32_t user, const char* bodyOrSketchId, int coun
     } else if (zRcbGeoAccuracy::LengthIsZero(size)) {
         size = 0.0;
     }
-    if (!ResolveDirection(direction, faces, validFaceCount)) {
+    if (!ResolveDirection(direction, inputs.faces, inputs.validFaceCount)) {
         return false;
     }
     const zRVector3<double> path = direction * size;
-    if (!QzModeler::ExtrudeOrSpinFaces(document, &body, validFaceCount, faces.Data(), true, path,
-                                       zRcbAxis(), 0.0)) {
+    if (!QzModeler::ExtrudeOrSpinFaces(document, &inputs.body, inputs.validFaceCount,
+                                       inputs.faces.Data(), true, path, zRcbAxis(), 0.0)) {
         LogLine("\tFailed to extrude faces.");
         return false;
     }
-    sketchBody.Keep();
+    inputs.Keep();
     LogLine("\tExtrude faces successfully.");
     return transaction.SucceedAndRefresh(viewDataDirectory);
 }
@@ -291,26 +312,20 @@ bool Extrude3(QzModelDoc* document, const char* bodyOrSketchId, int count,
     zRVector3<double> direction = AxisObjectDirection(document, axisObjectId);
     LogExtrude3Inputs(count, faceOrProfileIds, bounds);
     QzFeatureTransaction transaction(document, QzFeatureKindOf(QzWebAPI_Extrude3).transaction);
-    cvEntArray<cvFace> faces;
-    cvBody body = 0;
-    int validFaceCount = 0;
-    bool fromSketch = false;
-    CheckInputBodyFaces(faces, document, bodyOrSketchId, count, faceOrProfileIds, &body,
-                        &validFaceCount, &fromSketch);
-    if (body == 0) {
+    ProfileInputs inputs;
+    if (!inputs.Read(document, bodyOrSketchId, count, faceOrProfileIds)) {
         return false;
     }
-    QzSketchBodyGuard sketchBody(document, body, fromSketch);
     double distances[2] = {bounds.distances[0], bounds.distances[1]};
     if (!ConvertInputLength(document, false, false, &distances[0]) ||
         !ConvertInputLength(document, false, false, &distances[1]) ||
-        !ResolveDirection(direction, faces, validFaceCount) ||
-        !ExtrudeBetweenBounds(document, body, fromSketch, faces, validFaceCount, direction, bounds,
-                              distances)) {
+        !ResolveDirection(direction, inputs.faces, inputs.validFaceCount) ||
+        !ExtrudeBetweenBounds(document, inputs.body, inputs.fromSketch, inputs.faces,
+                              inputs.validFaceCount, direction, bounds, distances)) {
         return false;
     }
     // The sketch's body has gone with the profile it was.
-    sketchBody.Keep();
+    inputs.Keep();
     LogLine("\tExtrude faces successfully.");
     return transaction.SucceedAndRefresh(viewDataDirectory);
 }
@@ -337,20 +352,21 @@ auto PackageExtrude2(std::uint32_t user, const char* bodyOrSketchId, int count,
 }
 
 std::int64_t ReplayExtrude(const Params::Extrude_params& record, const QzReplayContext& context) {
-    return QzWeb_Extrude(record.userId, nullptr, record.bodyId, record.profileCount,
-                         record.profileIds, record.pathVector, context.viewDataDirectory);
+    return QzWeb_Extrude(context.UserFor(record.userId), nullptr, record.bodyId,
+                         record.profileCount, record.profileIds, record.pathVector,
+                         context.viewDataDirectory);
 }
 
 std::int64_t ReplayExtrude2(const Params::Extrude2_params& record, const QzReplayContext& context) {
-    return QzWeb_Extrude2(record.userId, nullptr, record.bodyId, record.profileCount,
-                          record.profileIds, record.axisId, record.value,
+    return QzWeb_Extrude2(context.UserFor(record.userId), nullptr, record.bodyId,
+                          record.profileCount, record.profileIds, record.axisId, record.value,
                           context.viewDataDirectory);
 }
 
 std::int64_t ReplayExtrude3(const Params::Extrude3_params& record, const QzReplayContext& context) {
     const char* boundIds[2] = {record.boundEntityIds[0], record.boundEntityIds[1]};
-    return QzWeb_Extrude3(record.userId, nullptr, record.bodyId, record.profileCount,
-                          record.profileIds, record.axisId, record.boundTypes,
+    return QzWeb_Extrude3(context.UserFor(record.userId), nullptr, record.bodyId,
+                          record.profileCount, record.profileIds, record.axisId, record.boundTypes,
                           record.boundDistances, record.boundNearest, boundIds,
                           context.viewDataDirectory);
 }

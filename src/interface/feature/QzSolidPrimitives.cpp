@@ -106,18 +106,21 @@ cvBody MakeCylinder(const double base[3], const double axis[3], double radius, d
     return MakeSolidCylinder(base, unit.coord, radius, height);
 }
 
-std::int64_t ReplaySphere(const Params::CreateSolidSphere_params& record, const QzReplayContext&) {
-    return QzWeb_CreateSolidSphere(record.userId, nullptr, record.center, record.radius);
+std::int64_t ReplaySphere(const Params::CreateSolidSphere_params& record,
+                          const QzReplayContext& context) {
+    return QzWeb_CreateSolidSphere(context.UserFor(record.userId), nullptr, record.center,
+                                   record.radius);
 }
 
-std::int64_t ReplayBox(const Params::CreateSolidBox_params& record, const QzReplayContext&) {
-    return QzWeb_CreateSolidBox(record.userId, nullptr, record.origin, record.axisDirection,
-                                record.referenceDirection, record.sizes);
+std::int64_t ReplayBox(const Params::CreateSolidBox_params& record,
+                       const QzReplayContext& context) {
+    return QzWeb_CreateSolidBox(context.UserFor(record.userId), nullptr, record.origin,
+                                record.axisDirection, record.referenceDirection, record.sizes);
 }
 
 std::int64_t ReplayCylinder(const Params::CreateSolidCylinder_params& record,
-                            const QzReplayContext&) {
-    return QzWeb_CreateSolidCylinder(record.userId, nullptr, record.baseCenter,
+                            const QzReplayContext& context) {
+    return QzWeb_CreateSolidCylinder(context.UserFor(record.userId), nullptr, record.baseCenter,
                                      record.axisDirection, record.radius, record.height);
 }
 

@@ -132,8 +132,13 @@ struct SolveReport {
     int componentsIterated = 0;
     int componentsSkipped = 0;
     int degreesOfFreedom = 0;
-    std::vector<GroupResult> groups;        // ascending group id
-    std::vector<ConstraintId> redundant;    // consistent, implied by the others
+    std::vector<GroupResult> groups;  // ascending group id
+    // Consistent, implied by the others. Of a set of mutually dependent constraints, a small
+    // component names those its pivoted factorisation leaves out; a large one names the later
+    // ones by id (the earliest constraints that pin distinct unknowns are kept), except where
+    // the kept ones depend on each other through their values alone, when the factorisation's
+    // order picks which of them gives way.
+    std::vector<ConstraintId> redundant;
     std::vector<ConstraintId> conflicting;  // the smallest unsatisfied dependent set
     double seconds = 0.0;
     double analysisSeconds = 0.0;

@@ -220,7 +220,8 @@ void BM_ExtrudeDirectFeaturePrism(benchmark::State& state) {
 }
 BENCHMARK(BM_ExtrudeDirectFeaturePrism)->Unit(benchmark::kMillisecond);
 
-// What the layer's local move does: the face's prism fused on, coplanar pieces merged again.
+// What the layer's local move does when the move meets other faces (it rebuilds the face and its
+// walls in place otherwise): the face's prism fused on, coplanar pieces merged again.
 void BM_ExtrudeDirectFuseWithPrism(benchmark::State& state) {
     const DirectPlate plate;
     for (auto _ : state) {

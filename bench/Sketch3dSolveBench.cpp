@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -141,9 +142,35 @@ int SideFor(int constraints, int grids) {
     return n;
 }
 
+// Splits each timed solve into the solver core's part (its own clock in the report) and the
+// rest, the glue's: reading the sketch, handing the constraints over and writing back.
+struct GlueShare {
+    double total = 0.0;
+    double core = 0.0;
+
+    template <class Solve>
+    bool Time(QzSketch3d& sketch, Solve solve) {
+        const auto start = std::chrono::steady_clock::now();
+        const bool solved = solve();
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        core += sketch.Solver()->LastReport().seconds;
+        return solved;
+    }
+
+    void Report(benchmark::State& state) const {
+        const double n = std::max<double>(1.0, static_cast<double>(state.iterations()));
+        state.counters["core_ms"] = 1e3 * core / n;
+        state.counters["glue_ms"] = 1e3 * (total - core) / n;
+    }
+};
+
 void BM_SolveSketch3dLattice(benchmark::State& state) {
     NeedEngineObject();
     LatticeSketch lattice(SideFor(static_cast<int>(state.range(0)), 1), 1);
+    // The first solve makes every equation (the core benchmark's hand-over shows its cost): each
+    // timed solve then finds the constraints as it took them, with every value moved.
+    lattice.sketch->SolveSketch();
+    GlueShare share;
     for (auto _ : state) {
         state.PauseTiming();
         lattice.Perturb(17);
@@ -151,11 +178,12 @@ void BM_SolveSketch3dLattice(benchmark::State& state) {
         state.ResumeTiming();
         // A new sketch solver each time, as a request's solve makes: nothing is taken over from
         // a previous solve whose values were all moved.
-        if (!lattice.sketch->SolveSketch()) {
+        if (!share.Time(*lattice.sketch, [&] { return lattice.sketch->SolveSketch(); })) {
             state.SkipWithError("lattice did not solve");
         }
     }
     state.counters["constraints"] = lattice.constraints;
+    share.Report(state);
 }
 BENCHMARK(BM_SolveSketch3dLattice)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
@@ -164,14 +192,17 @@ void BM_SolveCore3dLattice(benchmark::State& state) {
     NeedEngineObject();
     LatticeSketch lattice(SideFor(static_cast<int>(state.range(0)), 1), 1);
     int iterations = 0, components = 0;
-    double analysis = 0.0, total = 0.0;
+    double analysis = 0.0, total = 0.0, handOver = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         lattice.Perturb(17);
         QzAsmSolver::Sketch3DSolver solver;
+        // Untimed, but counted: what a first solve spends making every equation.
+        const auto start = std::chrono::steady_clock::now();
         for (QzConstraint3d* constraint : lattice.sketch->getValidConstraints()) {
             solver.addConstraintToSolver(constraint);
         }
+        handOver += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.ResumeTiming();
         if (!solver.Solve()) {
             state.SkipWithError("lattice did not solve");
@@ -188,6 +219,8 @@ void BM_SolveCore3dLattice(benchmark::State& state) {
     state.counters["iterations"] = iterations;
     state.counters["components"] = components;
     state.counters["analysis_share"] = total > 0 ? analysis / total : 0.0;
+    state.counters["first_handover_ms"] =
+        1e3 * handOver / std::max<double>(1.0, static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_SolveCore3dLattice)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
@@ -212,18 +245,20 @@ void BM_DragOneCornerOfHundredLattices(benchmark::State& state) {
     lattice.sketch->SolveSketch();
     QzLine3d* dragged = lattice.lines[lattice.lines.size() / 2 + 1];
     double shift = 0.0;
+    GlueShare share;
     for (auto _ : state) {
         state.PauseTiming();
         shift = shift > 0.0 ? -0.01 : 0.01;
         const P3 end = dragged->getEndPoint();
         dragged->setEndPoint(P3(end.X() + shift, end.Y(), end.Z()));
         state.ResumeTiming();
-        if (!lattice.sketch->SolveSketch()) {
+        if (!share.Time(*lattice.sketch, [&] { return lattice.sketch->SolveSketch(); })) {
             state.SkipWithError("drag did not solve");
         }
     }
     state.counters["iterated"] = lattice.sketch->Solver()->LastReport().componentsIterated;
     state.counters["constraints"] = lattice.constraints;
+    share.Report(state);
 }
 BENCHMARK(BM_DragOneCornerOfHundredLattices)->Unit(benchmark::kMillisecond);
 

@@ -392,13 +392,11 @@ bool QzConstraint2d::ValidityFollowsPositions() const {
 }
 
 void QzConstraint2d::onChangedProperty(const QzProperty* property) {
-    ++propertyChanges_;
     // These kinds are valid or not by their parameter; the other kinds only carry a value.
-    if (property == &params_ &&
-        (kind_ == QzConstraint2d_Angle || kind_ == QzConstraint2d_CurveProperties ||
-         kind_ == QzConstraint2d_GeometrySet)) {
-        QzEntityLinks::Changed();
-    }
+    QzConstraintShared::CountPropertyChange(
+        propertyChanges_, property == &params_ && (kind_ == QzConstraint2d_Angle ||
+                                                   kind_ == QzConstraint2d_CurveProperties ||
+                                                   kind_ == QzConstraint2d_GeometrySet));
 }
 
 bool QzConstraint2d::IsSame(const QzConstraint2d* other) const {

@@ -4,6 +4,7 @@
 // line); unknown kinds and texts answer "" and 0.
 #include "sketch/QzConstraint3d.h"
 
+#include "entity/QzEntityLinks.h"
 #include "entity/QzKindTexts.h"
 #include "sketch/QzConstraintShared.h"
 #include "sketch/QzCurve3d.h"
@@ -458,6 +459,9 @@ bool QzConstraint3d::setOwner(QzEntity* owner) {
     if (current != nullptr && owner != nullptr && current != owner) {
         return false;
     }
+    if (owner != current) {
+        QzEntityLinks::Changed();
+    }
     owner_ = QzEntityRecord<QzEntity>(owner);
     return true;
 }
@@ -467,9 +471,13 @@ std::vector<QzGeom3d*> QzConstraint3d::ValidGeometries() const {
 }
 
 void QzConstraint3d::CleanDeletedGeoms(bool ignoreUndone) {
-    std::erase_if(geometries_, [ignoreUndone](const QzEntityRecord<QzGeom3d>& geometry) {
-        return !geometry.Live() || !QzModeler::ValidEntity(geometry.Get(), ignoreUndone);
-    });
+    const auto erased =
+        std::erase_if(geometries_, [ignoreUndone](const QzEntityRecord<QzGeom3d>& geometry) {
+            return !geometry.Live() || !QzModeler::ValidEntity(geometry.Get(), ignoreUndone);
+        });
+    if (erased > 0) {
+        QzEntityLinks::Changed();
+    }
 }
 
 bool QzConstraint3d::ContainsGeometry(const QzGeom3d* geometry) const {
@@ -479,6 +487,23 @@ bool QzConstraint3d::ContainsGeometry(const QzGeom3d* geometry) const {
 bool QzConstraint3d::IsValid() const {
     QzConstraint3d* unused = nullptr;
     return TryMakeConstraint3d(getOwner(), kind_, ValidGeometries(), &Params(), unused, true);
+}
+
+bool QzConstraint3d::ValidityFollowsPositions() const {
+    const QzEntity* owner = getOwner();
+    if (owner != nullptr && owner->GetEntityType() != QzEntityType_Sketch3d) {
+        return true;
+    }
+    double value = 0.0;
+    return kind_ == QzConstraint3d_Angle && !Params().GetDValue(value, 0);
+}
+
+void QzConstraint3d::onChangedProperty(const QzProperty* property) {
+    // These kinds are valid or not by their parameter; the other kinds only carry a value.
+    QzConstraintShared::CountPropertyChange(
+        propertyChanges_, property == &params_ && (kind_ == QzConstraint3d_Angle ||
+                                                   kind_ == QzConstraint3d_CurveProperties ||
+                                                   kind_ == QzConstraint3d_GeometrySet));
 }
 
 bool QzConstraint3d::IsSame(const QzConstraint3d* other) const {

@@ -130,12 +130,20 @@ public:
     bool IsSame(const QzConstraint3d* other) const;
     // Whether the factory would still make this constraint from its valid geometries.
     bool IsValid() const;
+    // Whether IsValid also depends on more than the entity links (QzEntityLinks) and the
+    // parameter: an Angle without its value is measured, and lines that do not meet refuse it;
+    // outside a 3D sketch the mate entities are valid as long as what they stand for exists.
+    bool ValidityFollowsPositions() const;
+    // Counts every change of the constraint's properties, undo and redo included, so that a
+    // solver that took the constraint tells whether to read it again.
+    std::uint64_t PropertyChanges() const { return propertyChanges_; }
 
 protected:
     // The geometries in the given order (null entries kept); mate entities among them get the
     // constraint as owner unless another owner holds them. Only the factory makes constraints.
     QzConstraint3d(QzConstraint3dType_e kind, const std::vector<QzGeom3d*>& geometries,
                    const QzConstraint3dParam& params = QzConstraint3dParam::None);
+    void onChangedProperty(const QzProperty* property) override;
 
 private:
     QzConstraint3dType_e kind_;
@@ -145,4 +153,5 @@ private:
     QzSimpleProperty<int> angleSector_{this, 1};
     std::vector<QzEntityRecord<QzGeom3d>> geometries_;
     QzEntityRecord<QzEntity> owner_;
+    std::uint64_t propertyChanges_ = 0;
 };

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "document/QzEntityRecord.h"
+#include "entity/QzEntityLinks.h"
 #include "kernel/QzModeler.h"
 #include "viewdata/QzArcBetweenLines.h"
 
@@ -39,6 +40,15 @@ std::vector<Geom*> ValidGeometries(const std::vector<QzEntityRecord<Geom>>& reco
         }
     }
     return valid;
+}
+
+// Counts a change of a constraint's properties; a change of the parameter of a kind that is
+// valid or not by its parameter moves the entity links too.
+inline void CountPropertyChange(std::uint64_t& changes, bool validityByParameter) {
+    ++changes;
+    if (validityByParameter) {
+        QzEntityLinks::Changed();
+    }
 }
 
 // The radius of the arc an Angle is measured by; only its span counts.

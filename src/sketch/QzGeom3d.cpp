@@ -2,6 +2,7 @@
 // owner change answers false and changes nothing.
 #include "sketch/QzGeom3d.h"
 
+#include "entity/QzEntityLinks.h"
 #include "sketch/QzSketchBase.h"
 
 #include <string>
@@ -17,6 +18,10 @@ bool QzGeom3d::setOwner(QzEntity* owner) {
     QzEntity* current = getOwner();
     if (current != nullptr && owner != nullptr && current != owner) {
         return false;
+    }
+    // The 3D sketch's constraints take only the sketch's own geometries.
+    if (owner != current) {
+        QzEntityLinks::Changed();
     }
     owner_ = QzEntityRecord<QzEntity>(owner);
     return true;

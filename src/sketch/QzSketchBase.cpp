@@ -136,6 +136,14 @@ Point* ClosestKeyPoint(const std::vector<Profile*>& profiles, const Point* point
     return closest;
 }
 
+// Whether a listed constraint of the sketch may be the same as a new one on these valid
+// geometries: the same one holds one of their first two.
+template <class Constraint, class Geom>
+bool HoldsOneOfFirstTwo(const Constraint* listed, const std::vector<Geom*>& geometries) {
+    return geometries.empty() || listed->ContainsGeometry(geometries[0]) ||
+           (geometries.size() > 1 && listed->ContainsGeometry(geometries[1]));
+}
+
 // Lists a constraint unless it is null, held by another owner (logged) or the same as a valid
 // listed one; a refused one is deleted and nulled with deleteOnFailure. A listed one gets the
 // sketch as owner and joins its document. mayBeSame passes over listed constraints that cannot be
@@ -274,13 +282,6 @@ void UpdateSubs(std::vector<QzEntityRecord<Profile>>& profiles,
     }
 }
 
-// The constraints of the list that the factory still accepts, in order.
-template <class Constraint>
-std::vector<Constraint*> AcceptedByFactory(std::vector<Constraint*> constraints) {
-    std::erase_if(constraints, [](const Constraint* constraint) { return !constraint->IsValid(); });
-    return constraints;
-}
-
 // One attempt: every valid constraint the factory still accepts (as solvable() lists them) goes
 // to a new solver (taking over the records of the previous one); true when none was accepted.
 // An exception is logged and answers false; a failed solve logs the conflicting set.
@@ -407,13 +408,11 @@ bool QzSketch2d::addConstraint(QzConstraint2d*& constraint, bool deleteOnFailure
     if (constraint == nullptr) {
         return false;
     }
-    // A listed constraint that is the same holds one of the new one's first two geometries.
     const std::vector<QzGeom2d*> geometries = constraint->ValidGeometries();
     auto mayBeSame = [&](const QzConstraint2d* listed) {
-        return geometries.empty() || listed->ContainsGeometry(geometries[0]) ||
-               (geometries.size() > 1 && listed->ContainsGeometry(geometries[1]));
+        return HoldsOneOfFirstTwo(listed, geometries);
     };
-    solvable_.epoch = 0;
+    solvable_.Forget();
     return AdmitConstraint(
         constraints_, this, OwnerDoc(), constraint, deleteOnFailure,
         [](const QzConstraint2d* c) { return c->getOwningSketch2d(); },
@@ -421,7 +420,7 @@ bool QzSketch2d::addConstraint(QzConstraint2d*& constraint, bool deleteOnFailure
 }
 
 bool QzSketch2d::removeConstraint(QzConstraint2d* constraint, bool deleteIt) {
-    solvable_.epoch = 0;
+    solvable_.Forget();
     return DropConstraint(constraints_, constraint, OwnerDoc(), deleteIt,
                           [](QzConstraint2d* c) { c->setOwningSketch2d(nullptr); });
 }
@@ -445,42 +444,10 @@ QzConstraint2d* QzSketch2d::AutoCoincidentKeyPoint(QzPoint2d* point, double tole
         });
 }
 
-std::vector<QzConstraint2d*> QzSketch2d::SolvableConstraints() {
-    const std::uint64_t epoch = QzEntityLinks::Epoch();
-    if (solvable_.epoch != epoch) {
-        solvable_.constraints.clear();
-        solvable_.measured.clear();
-        for (QzConstraint2d* constraint : getValidConstraints()) {
-            const bool measured = constraint->ValidityFollowsPositions();
-            if (measured || constraint->IsValid()) {
-                if (measured) {
-                    solvable_.measured.push_back(solvable_.constraints.size());
-                }
-                solvable_.constraints.push_back(constraint);
-            }
-        }
-        solvable_.epoch = epoch;
-    }
-    if (solvable_.measured.empty()) {
-        return solvable_.constraints;
-    }
-    std::vector<QzConstraint2d*> solvable;
-    solvable.reserve(solvable_.constraints.size());
-    std::size_t next = 0;
-    for (std::size_t i = 0; i < solvable_.constraints.size(); ++i) {
-        QzConstraint2d* constraint = solvable_.constraints[i];
-        const bool measured = next < solvable_.measured.size() && solvable_.measured[next] == i;
-        next += measured ? 1 : 0;
-        if (!measured || constraint->IsValid()) {
-            solvable.push_back(constraint);
-        }
-    }
-    return solvable;
-}
-
 bool QzSketch2d::SolveSketch() {
     return SolveWithNewSolver(
-        solver_, [this] { return SolvableConstraints(); }, [this] { LogConflicts(); });
+        solver_, [this] { return solvable_.Solvable([this] { return getValidConstraints(); }); },
+        [this] { LogConflicts(); });
 }
 
 void QzSketch2d::LogConflicts() const {
@@ -549,15 +516,24 @@ bool QzSketch3d::removeProfile(QzProfile3d* profile) {
 }
 
 bool QzSketch3d::addConstraint(QzConstraint3d*& constraint, bool deleteOnFailure) {
+    if (constraint == nullptr) {
+        return false;
+    }
+    solvable_.Forget();
+    // A listed constraint of this sketch that is the same holds one of the new one's first two
+    // geometries; one of another owner compares mate entities as geometry, so it is read whole.
+    const std::vector<QzGeom3d*> geometries = constraint->ValidGeometries();
+    auto mayBeSame = [&](const QzConstraint3d* listed) {
+        return listed->getOwner() != this || HoldsOneOfFirstTwo(listed, geometries);
+    };
     return AdmitConstraint(
         constraints_, this, OwnerDoc(), constraint, deleteOnFailure,
         [](const QzConstraint3d* c) { return c->getOwner(); },
-        [this](QzConstraint3d* c) { c->setOwner(this); },
-        // Mate entities compare as geometry rather than by pointer, so every listed one is read.
-        [](const QzConstraint3d*) { return true; });
+        [this](QzConstraint3d* c) { c->setOwner(this); }, mayBeSame);
 }
 
 bool QzSketch3d::removeConstraint(QzConstraint3d* constraint, bool deleteIt) {
+    solvable_.Forget();
     return DropConstraint(constraints_, constraint, OwnerDoc(), deleteIt,
                           [](QzConstraint3d* c) { c->setOwner(nullptr); });
 }
@@ -583,7 +559,7 @@ QzConstraint3d* QzSketch3d::AutoCoincidentKeyPoint(QzPoint3d* point, double tole
 
 bool QzSketch3d::SolveSketch() {
     return SolveWithNewSolver(
-        solver_, [this] { return AcceptedByFactory(getValidConstraints()); },
+        solver_, [this] { return solvable_.Solvable([this] { return getValidConstraints(); }); },
         [this] { LogConflicts(); });
 }
 

@@ -6,6 +6,7 @@
 
 #include "Varnholt/VarnholtExport.h"
 #include "document/QzEntityRecord.h"
+#include "entity/QzEntityLinks.h"
 #include "entity/QzEntityMixins.h"
 #include "entity/QzProperty.h"
 #include "entity/QzTransactionalEntity.h"
@@ -79,6 +80,61 @@ private:
     bool needFullCalculate_ = true;
 };
 
+// A sketch's valid constraints that IsValid accepts, in list order, kept from one solve to the
+// next while no entity link changed (QzEntityLinks) and the list stayed as it was; only the
+// constraints whose validity follows positions are asked again. Forget() after every change of
+// the list.
+template <class Constraint>
+class QzSolvablePass {
+public:
+    void Forget() { epoch_ = 0; }
+
+    // listed() gives the sketch's valid constraints; it is called only when the pass is made.
+    template <class Listed>
+    std::vector<Constraint*> Solvable(Listed listed) {
+        Refresh(listed);
+        if (measured_.empty()) {
+            return constraints_;
+        }
+        std::vector<Constraint*> solvable;
+        solvable.reserve(constraints_.size());
+        std::size_t next = 0;
+        for (std::size_t i = 0; i < constraints_.size(); ++i) {
+            const bool measured = next < measured_.size() && measured_[next] == i;
+            next += measured ? 1 : 0;
+            if (!measured || constraints_[i]->IsValid()) {
+                solvable.push_back(constraints_[i]);
+            }
+        }
+        return solvable;
+    }
+
+private:
+    template <class Listed>
+    void Refresh(Listed& listed) {
+        const std::uint64_t epoch = QzEntityLinks::Epoch();
+        if (epoch_ == epoch) {
+            return;
+        }
+        constraints_.clear();
+        measured_.clear();
+        for (Constraint* constraint : listed()) {
+            const bool measured = constraint->ValidityFollowsPositions();
+            if (measured || constraint->IsValid()) {
+                if (measured) {
+                    measured_.push_back(constraints_.size());
+                }
+                constraints_.push_back(constraint);
+            }
+        }
+        epoch_ = epoch;
+    }
+
+    std::uint64_t epoch_ = 0;  // 0: none kept
+    std::vector<Constraint*> constraints_;
+    std::vector<std::size_t> measured_;  // places in constraints_, ascending
+};
+
 class VARNHOLT_API QzSketch2d : public QzSketchBase {
 public:
     // On the default plane.
@@ -143,23 +199,13 @@ public:
                            QzEntity* parent) const override;
 
 private:
-    // The valid constraints that IsValid accepts, in list order. The pass is kept while no
-    // entity link changed (QzEntityLinks) and the list stayed as it was; only the constraints
-    // whose validity follows positions are asked again.
-    std::vector<QzConstraint2d*> SolvableConstraints();
     void LogConflicts() const;
-
-    struct SolvablePass {
-        std::uint64_t epoch = 0;  // 0: none kept
-        std::vector<QzConstraint2d*> constraints;
-        std::vector<std::size_t> measured;  // places in constraints, ascending
-    };
 
     zRcbPlane plane_;
     std::vector<QzEntityRecord<QzProfile2d>> profiles_;
     std::vector<QzEntityRecord<QzConstraint2d>> constraints_;
     std::unique_ptr<QzAsmSolver::Sketch2DSolver> solver_;
-    SolvablePass solvable_;
+    QzSolvablePass<QzConstraint2d> solvable_;
 };
 
 class VARNHOLT_API QzSketch3d : public QzSketchBase {
@@ -227,4 +273,5 @@ private:
     std::vector<QzEntityRecord<QzProfile3d>> profiles_;
     std::vector<QzEntityRecord<QzConstraint3d>> constraints_;
     std::unique_ptr<QzAsmSolver::Sketch3DSolver> solver_;
+    QzSolvablePass<QzConstraint3d> solvable_;
 };

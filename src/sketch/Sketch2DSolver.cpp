@@ -4,7 +4,6 @@
 #include "sketch/Sketch2DSolver.h"
 
 #include "QzAsmSolver/Equations.h"
-#include "entity/QzEntityLinks.h"
 #include "sketch/SketchSolverGlue.h"
 
 #include <cmath>
@@ -47,14 +46,6 @@ Shape ShapeOf(const QzGeom2d* g, bool& known) {
             known = false;
             return Shape::Point;
     }
-}
-
-bool Differs(double a, double b) {
-    return std::abs(a - b) > 1e-12 * std::max(1.0, std::abs(a));
-}
-
-bool Differs(const std::vector<double>& a, const std::vector<double>& b) {
-    return ValuesDiffer(a, b);
 }
 
 using SplineLayout2d = SplineLayout<zRPoint2<double>>;
@@ -167,10 +158,6 @@ void WriteValues(QzGeom2d* g, Shape shape, const std::vector<double>& v) {
     }
 }
 
-QzGeom2d_CS_Status StatusOf(GroupStatus status) {
-    return CsStatusOf<QzGeom2d_CS_Status>(status);
-}
-
 double DoubleAt(const QzConstraint2dParam& p, int i) {
     double value = 0.0;
     p.GetDValue(value, i);
@@ -256,7 +243,6 @@ Sketch2DSolver::~Sketch2DSolver() = default;
 
 void Sketch2DSolver::TakeOverRecords(Sketch2DSolver& previous) {
     kept_.TakeOver(previous.kept_);
-    previousLinks_ = kept_.solve > 1 ? previous.links_ : 0;
 }
 
 bool Sketch2DSolver::Refresh(Geometry& geometry, QzGeom2d* model) {
@@ -283,7 +269,7 @@ bool Sketch2DSolver::Refresh(Geometry& geometry, QzGeom2d* model) {
     for (std::size_t i = 0; i < geometry.params.size(); ++i) {
         // Values written back may come back through a conversion: within 1e-12 they stand.
         const double held = kept_.system.Value(geometry.params[i]);
-        if (Differs(held, geometry.initial[i])) {
+        if (ValueDiffers(held, geometry.initial[i])) {
             kept_.system.SetValue(geometry.params[i], geometry.initial[i]);
         }
     }
@@ -507,32 +493,6 @@ bool Sketch2DSolver::CurveOf(QzGeom2d* g, CurveRef& curve) {
     }
 }
 
-ParameterId Sketch2DSolver::Root(ParameterId p) {
-    if (p >= static_cast<ParameterId>(joined_.size())) {
-        return p;
-    }
-    while (joined_[p] != p) {
-        p = joined_[p] = joined_[joined_[p]];
-    }
-    return p;
-}
-
-bool Sketch2DSolver::AlreadyJoined(const PointRef& p, const PointRef& q) {
-    const auto have = static_cast<ParameterId>(joined_.size());
-    joined_.resize(kept_.system.ParameterCount());
-    for (ParameterId i = have; i < kept_.system.ParameterCount(); ++i) {
-        joined_[i] = i;
-    }
-    const ParameterId a = Root(p.c[0]);
-    const ParameterId b = Root(q.c[0]);
-    if (a == b && Root(p.c[1]) == Root(q.c[1])) {
-        return true;
-    }
-    joined_[a] = b;
-    joined_[Root(p.c[1])] = Root(q.c[1]);
-    return false;
-}
-
 std::unique_ptr<Equation> Sketch2DSolver::EquationFor(QzConstraint2d* constraint,
                                                       const std::vector<QzGeom2d*>& g,
                                                       Taken& taken) {
@@ -553,7 +513,7 @@ std::unique_ptr<Equation> Sketch2DSolver::EquationFor(QzConstraint2d* constraint
                 taken.join = true;
                 taken.p = p;
                 taken.q = q;
-                noEquation = AlreadyJoined(p, q);
+                noEquation = joins_.AlreadyJoined(p, q);
                 return noEquation ? nullptr : MakeCoincident(p, q);
             }
             if (LineOf(b, lb)) {
@@ -713,7 +673,7 @@ bool Sketch2DSolver::TakeAgain(Taken& taken, const std::vector<QzGeom2d*>* geome
     if (!taken.join) {
         return true;
     }
-    const bool noEquation = AlreadyJoined(taken.p, taken.q);
+    const bool noEquation = joins_.AlreadyJoined(taken.p, taken.q);
     const ConstraintId id = taken.constraint->UUID();
     if (noEquation && !taken.noEquation) {
         kept_.system.RemoveConstraint(id);
@@ -739,23 +699,13 @@ int Sketch2DSolver::addConstraintToSolver(QzConstraint2d* constraint) {
     if (constraint == nullptr) {
         return -1;
     }
-    // The sketch hands its constraints over in the same order each time: the previous
-    // solve's entry at this place is tried before the lookup.
-    const std::size_t place = kept_.order.size();
-    if (place == 0) {
-        links_ = QzEntityLinks::Epoch();
-    }
-    Taken* kept = place < kept_.previousOrder.size() ? kept_.previousOrder[place] : nullptr;
-    // While no entity link changed since the last solve, the same pointer is the same
-    // constraint on the same geometries; unchanged properties leave its equation as it was.
-    if (kept != nullptr && kept->constraint == constraint && !kept->retired &&
-        previousLinks_ != 0 && previousLinks_ == links_ && kept->seenIn != kept_.solve &&
-        kept->changes == constraint->PropertyChanges() && TakeAgain(*kept, nullptr)) {
-        return TakenAgain(*kept);
+    // Unchanged properties on unchanged links leave its equation as it was.
+    if (Taken* same = kept_.Unchanged(constraint); same != nullptr && TakeAgain(*same, nullptr)) {
+        return TakenAgain(*same);
     }
     const ConstraintId id = constraint->UUID();
     const std::vector<QzGeom2d*> geometries = constraint->ValidGeometries();
-    kept = kept_.Kept(id);
+    Taken* kept = kept_.Kept(id);
     if (kept != nullptr) {
         kept->constraint = constraint;
         if (kept->seenIn != kept_.solve && kept->type == constraint->Type() &&
@@ -833,22 +783,11 @@ bool Sketch2DSolver::Solve() {
 }
 
 void Sketch2DSolver::WriteBack() {
-    for (const GroupResult& result : report_.groups) {
-        Geometry* geometry = kept_.Group(result.group);
-        if (geometry == nullptr || geometry->seenIn != kept_.solve) {
-            continue;
-        }
-        QzGeom2d* model = geometry->model;
-        if (!geometry->fixed && result.changed && Differs(result.values, geometry->initial)) {
-            WriteValues(model, geometry->shape, result.values);
-        }
-        // The status as the model had it when the solve began (undo included).
-        const QzGeom2d_CS_Status status = StatusOf(result.status);
-        if (geometry->status != status) {
-            model->set_cs_Status(status);
-            geometry->status = status;
-        }
-    }
+    WriteSolvedGroups<QzGeom2d_CS_Status>(
+        report_, kept_,
+        [](QzGeom2d* model, const Geometry& geometry, const std::vector<double>& values) {
+            WriteValues(model, geometry.shape, values);
+        });
     for (const auto& [constraint, result] : newResults_) {
         constraint->SetResultData(result);
         Taken& taken = *kept_.taken.at(constraint->UUID());

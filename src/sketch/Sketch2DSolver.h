@@ -89,21 +89,15 @@ private:
     int TakenAgain(Taken& taken);
     void AddLineMiddleRow(Geometry& geometry);
     void HoldLineMiddle(Geometry& geometry);
-    bool AlreadyJoined(const PointRef& p, const PointRef& q);
-    ParameterId Root(ParameterId p);
     void Forget(ConstraintId id);
     void DropUnseen();
     void WriteBack();
 
     KeptSolverRecords<Geometry, Taken> kept_;
-    std::vector<ParameterId> joined_;  // per parameter, the one a join merged it into
+    PointJoins joins_;
     std::map<QzConstraint2d*, QzParam> newResults_;
     std::vector<Taken*> newIds_;  // taken in this solve without their solver id written yet
     std::vector<double> values_;  // room for a geometry's values while it is read
-    // The entity links (QzEntityLinks) when this solver and the one before it were handed
-    // their first constraint; 0 for none.
-    std::uint64_t links_ = 0;
-    std::uint64_t previousLinks_ = 0;
     SolveReport report_;
 };
 

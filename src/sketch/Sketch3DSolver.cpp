@@ -90,8 +90,10 @@ V3 VectorAt(const std::vector<double>& v, int at) {
     return V3(v[at], v[at + 1], v[at + 2]);
 }
 
-// Values of a geometry in the order its parameters are added (see the header).
+// Values of a geometry in the order its parameters are added (see the header), into values (its
+// room reused).
 bool ValuesOf(QzGeom3d* g, Shape shape, std::vector<double>& values, SplineLayout3d& layout) {
+    values.clear();
     switch (shape) {
         case Shape::Point:
             Append(values, static_cast<QzPoint3d*>(g)->getPosition(false));
@@ -133,7 +135,6 @@ bool ValuesOf(QzGeom3d* g, Shape shape, std::vector<double>& values, SplineLayou
         }
         case Shape::Spline:
             layout = LayoutOfSpline(static_cast<QzBSpline3d*>(g));
-            values.clear();
             layout.AppendValues(values);
             return !layout.Empty();
     }
@@ -314,7 +315,8 @@ struct Sketch3DSolver::Geometry {
     std::vector<ParameterId> params;
     std::vector<double> initial;  // the model's values when the solve began
     bool fixed = false;
-    std::uint64_t seenIn = 0;  // the last solve that reached it
+    QzGeom3d_CS_Status status = QzGeom3d_CS_Unknown;  // the model's when the solve began
+    std::uint64_t seenIn = 0;                         // the last solve that reached it
     GroupId group = kNoGroup;
     SplineLayout3d layout;
     std::vector<ParameterId> middle;  // a line's middle point, made on first use
@@ -335,7 +337,8 @@ struct Sketch3DSolver::Taken {
     std::vector<ParameterId> loose;  // parameters of its own (mirrored tips, the set's anchor)
     std::optional<QzParam> pending;  // result data still to be written
     ConstraintId id = 0;
-    bool retired = false;  // forgotten; kept alive while the solver's order lists may name it
+    std::uint64_t changes = 0;  // the constraint's property changes when it was read
+    bool retired = false;       // forgotten; kept alive while the solver's order lists may name it
     std::uint64_t seenIn = 0;
     bool join = false;        // a Coincident of two points
     bool noEquation = false;  // a join the points already had
@@ -365,13 +368,13 @@ bool FixedAsDrawn(const QzGeom3d* g, Shape shape, const SplineLayout3d& layout) 
 
 }  // namespace
 
-// Re-reads a kept geometry; false when its layout no longer fits its parameters.
+// Re-reads a kept geometry; false when its layout no longer fits its parameters. Reads into the
+// solver's room for values, so that a kept geometry allocates nothing.
 bool Sketch3DSolver::Refresh(Geometry& geometry, QzGeom3d* model) {
     Shape shape = Shape::Point;
-    std::vector<double> values;
     SplineLayout3d layout;
     if (!ShapeOf(model, shape) || shape != geometry.shape ||
-        !ValuesOf(model, shape, values, layout) || values.size() != geometry.params.size()) {
+        !ValuesOf(model, shape, values_, layout) || values_.size() != geometry.params.size()) {
         return false;
     }
     if (shape == Shape::Spline &&
@@ -381,25 +384,26 @@ bool Sketch3DSolver::Refresh(Geometry& geometry, QzGeom3d* model) {
     System& system = kept_.system;
     geometry.model = model;
     geometry.seenIn = kept_.solve;
-    geometry.initial = std::move(values);
+    geometry.status = model->get_cs_Status();
+    geometry.initial.assign(values_.begin(), values_.end());
     if (shape == Shape::Spline) {
         geometry.layout = std::move(layout);
     }
-    for (std::size_t i = 0; i < geometry.params.size(); ++i) {
-        // Values written back may come back through a conversion: within 1e-12 they stand.
-        if (ValuesDiffer({system.Value(geometry.params[i])}, {geometry.initial[i]})) {
-            system.SetValue(geometry.params[i], geometry.initial[i]);
+    // Values written back may come back through a conversion: within 1e-12 they stand.
+    auto hold = [&system](ParameterId p, double value) {
+        if (ValueDiffers(system.Value(p), value)) {
+            system.SetValue(p, value);
         }
+    };
+    for (std::size_t i = 0; i < geometry.params.size(); ++i) {
+        hold(geometry.params[i], geometry.initial[i]);
     }
     geometry.fixed = FixedAsDrawn(model, shape, geometry.layout);
     for (ParameterId p : geometry.params) {
         system.SetFixed(p, geometry.fixed);
     }
     for (std::size_t i = 0; i < geometry.middle.size(); ++i) {
-        const double mean = 0.5 * (geometry.initial[i] + geometry.initial[3 + i]);
-        if (ValuesDiffer({system.Value(geometry.middle[i])}, {mean})) {
-            system.SetValue(geometry.middle[i], mean);
-        }
+        hold(geometry.middle[i], 0.5 * (geometry.initial[i] + geometry.initial[3 + i]));
         system.SetFixed(geometry.middle[i], geometry.fixed);
     }
     if (!geometry.rowsHeld) {
@@ -457,6 +461,7 @@ Sketch3DSolver::Geometry* Sketch3DSolver::GeometryOf(QzGeom3d* g) {
     }
     const Shape shape = geometry->shape;
     geometry->fixed = FixedAsDrawn(g, shape, geometry->layout);
+    geometry->status = g->get_cs_Status();
     geometry->seenIn = kept_.solve;
     geometry->group = kept_.AddGroup(geometry.get());
     const bool conic = IsConic(shape);
@@ -843,8 +848,8 @@ Equations Sketch3DSolver::CurvePropertyEquations(QzGeom3d* a, QzGeom3d* b,
     }
 }
 
-Equations Sketch3DSolver::GeometrySetEquations(QzConstraint3d* constraint) {
-    const std::vector<QzGeom3d*> g = constraint->ValidGeometries();
+Equations Sketch3DSolver::GeometrySetEquations(QzConstraint3d* constraint,
+                                               const std::vector<QzGeom3d*>& g) {
     const QzConstraint3dParam& param = constraint->Params();
     std::vector<PointRef> points;
     std::vector<double> reference = constraint->ResultData().DoubleValues();
@@ -888,9 +893,9 @@ Equations Sketch3DSolver::GeometrySetEquations(QzConstraint3d* constraint) {
     return All(std::move(equations));
 }
 
-Equations Sketch3DSolver::EquationsFor(QzConstraint3d* constraint, Taken& taken) {
+Equations Sketch3DSolver::EquationsFor(QzConstraint3d* constraint, const std::vector<QzGeom3d*>& g,
+                                       Taken& taken) {
     taken.noEquation = false;
-    const std::vector<QzGeom3d*> g = constraint->ValidGeometries();
     const QzConstraint3dParam& param = constraint->Params();
     QzGeom3d* a = g.empty() ? nullptr : g[0];
     QzGeom3d* b = g.size() > 1 ? g[1] : nullptr;
@@ -950,7 +955,7 @@ Equations Sketch3DSolver::EquationsFor(QzConstraint3d* constraint, Taken& taken)
         case QzConstraint3d_CurveProperties:
             return CurvePropertyEquations(a, b, param);
         case QzConstraint3d_GeometrySet:
-            return GeometrySetEquations(constraint);
+            return GeometrySetEquations(constraint, g);
         default:
             // Pattern and KinematicPair are the assembly solver's.
             return {};
@@ -964,16 +969,21 @@ ParameterId Sketch3DSolver::LooseParameter(double value, bool fixed) {
 }
 
 // A constraint handed over as it was keeps its equations; a join is asked again whether its
-// points are already one, since the joins before it may have changed.
-bool Sketch3DSolver::TakeAgain(Taken& taken, const std::vector<QzGeom3d*>& geometries) {
-    for (std::size_t i = 0; i < geometries.size(); ++i) {
+// points are already one, since the joins before it may have changed. Without geometries (no
+// link changed since the last solve) each is read where the last solve found it.
+bool Sketch3DSolver::TakeAgain(Taken& taken, const std::vector<QzGeom3d*>* geometries) {
+    for (std::size_t i = 0; i < taken.solved.size(); ++i) {
         Geometry* solved = taken.solved[i];
         if (solved == nullptr || solved->retired) {
             return false;
         }
+        QzGeom3d* model = geometries != nullptr ? HolderOf((*geometries)[i]) : solved->model;
+        if (model == nullptr) {
+            return false;
+        }
         if (solved->seenIn != kept_.solve) {
             // What no longer fits is made again with the constraint.
-            if (!Refresh(*solved, HolderOf(geometries[i]))) {
+            if (!Refresh(*solved, model)) {
                 return false;
             }
             ++kept_.seenGeometries;
@@ -1015,6 +1025,10 @@ int Sketch3DSolver::addConstraintToSolver(QzConstraint3d* constraint) {
     if (constraint == nullptr) {
         return -1;
     }
+    // Unchanged properties on unchanged links leave its equations as they were.
+    if (Taken* same = kept_.Unchanged(constraint); same != nullptr && TakeAgain(*same, nullptr)) {
+        return kept_.Accept(same);
+    }
     const ConstraintId id = constraint->UUID();
     const std::vector<QzGeom3d*> geometries = constraint->ValidGeometries();
     if (Taken* kept = kept_.Kept(id); kept != nullptr) {
@@ -1023,7 +1037,8 @@ int Sketch3DSolver::addConstraintToSolver(QzConstraint3d* constraint) {
             SameGeometries(kept->geometries, geometries) &&
             SameParam(kept->param, constraint->Params()) &&
             kept->result == constraint->ResultData().DoubleValues() &&
-            TakeAgain(*kept, geometries)) {
+            TakeAgain(*kept, &geometries)) {
+            kept->changes = constraint->PropertyChanges();
             return kept_.Accept(kept);
         }
         Forget(id);
@@ -1032,7 +1047,7 @@ int Sketch3DSolver::addConstraintToSolver(QzConstraint3d* constraint) {
     taken->constraint = constraint;
     taken->id = id;
     loose_.clear();
-    Equations equations = EquationsFor(constraint, *taken);
+    Equations equations = EquationsFor(constraint, geometries, *taken);
     taken->loose = std::exchange(loose_, {});
     auto refuse = [&] {
         for (ConstraintId added : taken->equations) {
@@ -1060,6 +1075,7 @@ int Sketch3DSolver::addConstraintToSolver(QzConstraint3d* constraint) {
         }
     }
     taken->type = constraint->Type();
+    taken->changes = constraint->PropertyChanges();
     taken->geometries = IdsOf(geometries);
     taken->param = constraint->Params();
     taken->result = constraint->ResultData().DoubleValues();
@@ -1114,6 +1130,7 @@ void Sketch3DSolver::WriteBack() {
         constraint->SetResultData(result);
         Taken& taken = *kept_.taken.at(constraint->UUID());
         taken.result = result.DoubleValues();
+        taken.changes = constraint->PropertyChanges();
         taken.pending.reset();
     }
 }

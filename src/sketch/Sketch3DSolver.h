@@ -64,7 +64,9 @@
 // the same kind, geometries, parameter and result data keeps its equations, a geometry whose
 // values did not change keeps its parameters, one whose layout changed (a spline of another pole
 // count, another kind) gets new parameters and own equations with its constraints made anew,
-// and the components nothing touched are neither iterated nor written.
+// and the components nothing touched are neither iterated nor written. While no entity link
+// changed (QzEntityLinks) and a constraint's properties did not, handing it over again reads only
+// its geometries' values.
 #pragma once
 
 #include "QzAsmSolver/System.h"
@@ -119,7 +121,9 @@ private:
     void AddShapeEquations(Geometry& geometry);
     // The equations of a constraint, main one first; empty with taken.noEquation for a
     // repeated join.
-    std::vector<std::unique_ptr<Equation>> EquationsFor(QzConstraint3d* constraint, Taken& taken);
+    std::vector<std::unique_ptr<Equation>> EquationsFor(QzConstraint3d* constraint,
+                                                        const std::vector<QzGeom3d*>& geometries,
+                                                        Taken& taken);
     std::vector<std::unique_ptr<Equation>> CoincidentEquations(QzGeom3d* a, QzGeom3d* b,
                                                                Taken* taken);
     std::vector<std::unique_ptr<Equation>> ConcentricEquations(QzGeom3d* a, QzGeom3d* b);
@@ -129,9 +133,10 @@ private:
                            std::vector<std::unique_ptr<Equation>>& equations);
     std::vector<std::unique_ptr<Equation>> CurvePropertyEquations(QzGeom3d* a, QzGeom3d* b,
                                                                   const QzConstraint3dParam& p);
-    std::vector<std::unique_ptr<Equation>> GeometrySetEquations(QzConstraint3d* constraint);
+    std::vector<std::unique_ptr<Equation>> GeometrySetEquations(
+        QzConstraint3d* constraint, const std::vector<QzGeom3d*>& geometries);
     ParameterId LooseParameter(double value, bool fixed);
-    bool TakeAgain(Taken& taken, const std::vector<QzGeom3d*>& geometries);
+    bool TakeAgain(Taken& taken, const std::vector<QzGeom3d*>* geometries);
     void Forget(ConstraintId id);
     void DropUnseen();
     void WriteBack();
@@ -141,6 +146,7 @@ private:
     std::vector<ParameterId> loose_;  // made for the constraint being taken (tips, anchors)
     PointJoins joins_;
     std::map<QzConstraint3d*, QzParam> newResults_;
+    std::vector<double> values_;  // room for a geometry's values while it is read
     SolveReport report_;
 };
 

@@ -9,6 +9,7 @@
 #include "QzAsmSolver/Equations.h"
 #include "QzAsmSolver/SolverTypes.h"
 #include "QzAsmSolver/System.h"
+#include "entity/QzEntityLinks.h"
 #include "sketch/QzGeom2d.h"
 #include "sketch/QzSplineOf.h"
 
@@ -18,7 +19,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <set>
 #include <type_traits>
@@ -28,13 +28,17 @@
 
 namespace QzAsmSolver {
 
-// Whether solved values differ from the drawn ones by more than rounding.
+// Whether a solved value differs from the drawn one by more than rounding.
+inline bool ValueDiffers(double a, double b) {
+    return std::abs(a - b) > 1e-12 * std::max(1.0, std::abs(a));
+}
+
 inline bool ValuesDiffer(const std::vector<double>& a, const std::vector<double>& b) {
     if (a.size() != b.size()) {
         return true;
     }
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::abs(a[i] - b[i]) > 1e-12 * std::max(1.0, std::abs(a[i]))) {
+        if (ValueDiffers(a[i], b[i])) {
             return true;
         }
     }
@@ -280,7 +284,8 @@ Status CsStatusOf(GroupStatus status) {
     }
 }
 
-// The points already joined into one by Coincident constraints, coordinate by coordinate.
+// The points already joined into one by Coincident constraints, coordinate by coordinate: a
+// union-find over the parameter ids, grown as higher ids are met.
 class PointJoins {
 public:
     // True when p and q are joined already; otherwise joins them and answers false.
@@ -293,42 +298,49 @@ public:
             return true;
         }
         for (int i = 0; i < p.dim; ++i) {
-            roots_[Root(p.c[i])] = Root(q.c[i]);
+            const ParameterId a = Root(p.c[i]);
+            roots_[a] = Root(q.c[i]);
         }
         return false;
     }
 
 private:
-    ParameterId Root(ParameterId p) const {
-        auto found = roots_.find(p);
-        while (found != roots_.end() && found->second != p) {
-            p = found->second;
-            found = roots_.find(p);
+    ParameterId Root(ParameterId p) {
+        if (p >= std::ssize(roots_)) {
+            const auto have = static_cast<ParameterId>(roots_.size());
+            roots_.resize(static_cast<std::size_t>(p) + 1);
+            for (ParameterId i = have; i <= p; ++i) {
+                roots_[i] = i;
+            }
+        }
+        while (roots_[p] != p) {
+            p = roots_[p] = roots_[roots_[p]];
         }
         return p;
     }
-    std::map<ParameterId, ParameterId> roots_;
+    std::vector<ParameterId> roots_;  // per parameter, the one a join merged it into
 };
 
 // Writes the groups the solve changed through write(model, geometry, values), skipping fixed
 // geometry, values that did not move and geometries no constraint of this solve reached, and
-// sets every reported geometry's cs status where it differs. Each geometry record has `model`,
-// `fixed`, `initial` and `seenIn`.
+// sets every reported geometry's cs status where it differs from the one the model had when the
+// solve began (undo included). Each geometry record has `model`, `fixed`, `initial`, `status`
+// and `seenIn`.
 template <class Status, class Records, class Write>
-void WriteSolvedGroups(const SolveReport& report, const Records& records, Write write) {
+void WriteSolvedGroups(const SolveReport& report, Records& records, Write write) {
     for (const GroupResult& result : report.groups) {
-        const auto* found = records.Group(result.group);
-        if (found == nullptr || found->seenIn != records.solve) {
+        auto* geometry = records.Group(result.group);
+        if (geometry == nullptr || geometry->seenIn != records.solve) {
             continue;
         }
-        const auto& geometry = *found;
-        auto* model = geometry.model;
-        if (!geometry.fixed && result.changed && ValuesDiffer(result.values, geometry.initial)) {
-            write(model, geometry, result.values);
+        auto* model = geometry->model;
+        if (!geometry->fixed && result.changed && ValuesDiffer(result.values, geometry->initial)) {
+            write(model, *geometry, result.values);
         }
         const Status status = CsStatusOf<Status>(result.status);
-        if (model->get_cs_Status() != status) {
+        if (geometry->status != status) {
             model->set_cs_Status(status);
+            geometry->status = status;
         }
     }
 }
@@ -380,6 +392,10 @@ struct KeptSolverRecords {
     std::uint64_t solve = 1;    // this solver's number in the sketch's chain
     std::size_t seenTaken = 0;  // handed over again to this solver
     std::size_t seenGeometries = 0;
+    // The entity links (QzEntityLinks) when this solver and the one whose records it took over
+    // were handed their first constraint; 0 for none.
+    std::uint64_t links = 0;
+    std::uint64_t previousLinks = 0;
 
     // Takes over the previous solver's records (previous is left empty). A system that has shed
     // more constraints than it holds is begun anew from the previous one's solve records.
@@ -401,7 +417,9 @@ struct KeptSolverRecords {
         previous.order.clear();
         // Entries forgotten late in the previous solve die with it.
         std::erase_if(previousOrder, [](const Taken* t) { return t->retired; });
+        order.reserve(previousOrder.size());
         solve = previous.solve + 1;
+        previousLinks = previous.links;
     }
 
     // A new group of parameters for geometry.
@@ -427,6 +445,26 @@ struct KeptSolverRecords {
             kept = found != taken.end() ? found->second.get() : nullptr;
         }
         return kept;
+    }
+
+    // The record of the constraint handed over at the next place when nothing it was read from
+    // can have changed: the previous solver was handed the same constraint at this place, no
+    // entity link changed since (the same pointer is then the same constraint on the same
+    // geometries) and neither did its properties. Null otherwise. Taken also has `constraint`
+    // and `changes` (the constraint's property changes when it was read).
+    template <class Constraint>
+    Taken* Unchanged(const Constraint* constraint) {
+        const std::size_t place = order.size();
+        if (place == 0) {
+            links = QzEntityLinks::Epoch();
+        }
+        if (previousLinks == 0 || previousLinks != links || place >= previousOrder.size()) {
+            return nullptr;
+        }
+        Taken* kept = previousOrder[place];
+        const bool same = kept->constraint == constraint && !kept->retired &&
+                          kept->seenIn != solve && kept->changes == constraint->PropertyChanges();
+        return same ? kept : nullptr;
     }
 
     // The index of a constraint handed over in this solve.

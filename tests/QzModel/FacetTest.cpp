@@ -6,10 +6,17 @@
 
 #include "support/TempDirectory.h"
 
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
 #include <BRep_Tool.hxx>
+#include <gp_Circ.hxx>
+#include <gp_Pln.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -392,22 +399,88 @@ TEST_F(FacetTest, OnlyTheRequestedTablesAreAnswered) {
     EXPECT_EQ(f.PointCount(), 8);
 }
 
-TEST_F(FacetTest, StoredShapeStaysUnmeshedAndItsTransmittedBytesUnchanged) {
-    PK_BODY_t body = MakeBlockMinusCylinder();
-    TempDirectory folder;
-    auto transmit = [&](const char* name) {
-        std::string key = (folder / name).string();
-        PK_PART_transmit_o_t options;
-        EXPECT_EQ(PK_PART_transmit(1, &body, key.c_str(), &options), PK_ERROR_no_errors);
-        return TempDirectory::readFile(key + ".x_t");
-    };
-    std::string before = transmit("before");
-    EXPECT_PARTITION_UNCHANGED(partition_, Facet({body}));
-    EXPECT_EQ(transmit("after"), before);
+// Faces are meshed on several threads: whatever order they finish in, a body of many faces
+// gives the same tables every time.
+TEST_F(FacetTest, ManyFacedBodyGivesTheSameTablesEveryTime) {
+    PK_BODY_t plate = MakePlate(100);
+    const PK_TOPOL_facet_2_o_t options = AllTables(1e-3, 4e-3);
+    const Facets first = Facet({plate}, options);
+    ASSERT_GT(first.facets, 0);
+    for (int run = 0; run < 3; ++run) {
+        const Facets again = Facet({plate}, options);
+        EXPECT_EQ(again.facetFace, first.facetFace);
+        EXPECT_EQ(again.finVertex, first.finVertex);
+        EXPECT_EQ(again.finMate, first.finMate);
+        EXPECT_EQ(again.finEdge, first.finEdge);
+        EXPECT_EQ(again.vertexPoint, first.vertexPoint);
+        EXPECT_EQ(again.points, first.points);
+        EXPECT_EQ(again.params, first.params);
+    }
+}
+
+// A plate with one round hole whose plane faces store no curves for their edges, as a face
+// built on a plane from wires leaves them.
+PK_BODY_t HoledPlateWithoutPlaneCurves() {
+    BRepBuilderAPI_MakeFace face(gp_Pln(), -2, 2, -2, 2);
+    gp_Ax2 axis(gp::Origin(), -gp::DZ());
+    face.Add(BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(gp_Circ(axis, 1)).Edge()).Wire());
     std::lock_guard<qzmodel::RecursiveApiLock> lock(qzmodel::ApiLock());
+    return qzmodel::CreateBodyFromShape(
+        BRepPrimAPI_MakePrism(face.Face(), gp_Vec(0, 0, 1)).Shape());
+}
+
+// Of a stored shape: per face and edge, whether a parameter curve is stored for the pair; and
+// how many faces and edges carry a mesh.
+struct StoredState {
+    std::vector<bool> curves;
+    int meshes = 0;
+};
+StoredState StoredCurvesAndMeshes(PK_BODY_t body) {
+    std::lock_guard<qzmodel::RecursiveApiLock> lock(qzmodel::ApiLock());
+    StoredState state;
     TopLoc_Location location;
-    for (TopExp_Explorer face(qzmodel::BodyOf(body).shape, TopAbs_FACE); face.More(); face.Next())
-        EXPECT_TRUE(BRep_Tool::Triangulation(TopoDS::Face(face.Current()), location).IsNull());
+    for (TopExp_Explorer face(qzmodel::BodyOf(body).shape, TopAbs_FACE); face.More(); face.Next()) {
+        const TopoDS_Face& f = TopoDS::Face(face.Current());
+        state.meshes += BRep_Tool::Triangulation(f, location).IsNull() ? 0 : 1;
+        for (TopExp_Explorer edge(f, TopAbs_EDGE); edge.More(); edge.Next()) {
+            const TopoDS_Edge& e = TopoDS::Edge(edge.Current());
+            Standard_Boolean stored = Standard_False;
+            double first, last;
+            BRep_Tool::CurveOnSurface(e, f, first, last, &stored);
+            state.curves.push_back(stored == Standard_True);
+            state.meshes += BRep_Tool::Polygon3D(e, location).IsNull() ? 0 : 1;
+        }
+    }
+    return state;
+}
+
+// The mesh, and the edge curves projected on plane faces for the mesher, go on a copy: the
+// plate's planes have no stored edge curves, the block less a cylinder has them.
+TEST_F(FacetTest, StoredShapeStaysUnmeshedAndItsTransmittedBytesUnchanged) {
+    TempDirectory folder;
+    const struct {
+        PK_BODY_t body;
+        bool planeCurvesStored;
+    } rows[] = {{MakeBlockMinusCylinder(), true}, {HoledPlateWithoutPlaneCurves(), false}};
+    for (const auto& row : rows) {
+        PK_BODY_t body = row.body;
+        SCOPED_TRACE(body);
+        auto transmit = [&](const std::string& name) {
+            std::string key = (folder / (name + std::to_string(body))).string();
+            PK_PART_transmit_o_t options;
+            EXPECT_EQ(PK_PART_transmit(1, &body, key.c_str(), &options), PK_ERROR_no_errors);
+            return TempDirectory::readFile(key + ".x_t");
+        };
+        const std::string before = transmit("before");
+        const StoredState state = StoredCurvesAndMeshes(body);
+        EXPECT_EQ(std::find(state.curves.begin(), state.curves.end(), false) == state.curves.end(),
+                  row.planeCurvesStored);
+        EXPECT_PARTITION_UNCHANGED(partition_, Facet({body}));
+        EXPECT_EQ(transmit("after"), before);
+        const StoredState after = StoredCurvesAndMeshes(body);
+        EXPECT_EQ(after.curves, state.curves);
+        EXPECT_EQ(after.meshes, 0);
+    }
 }
 
 TEST_F(FacetTest, RefusalsChangeNothing) {

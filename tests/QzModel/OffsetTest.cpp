@@ -1,8 +1,12 @@
 // Hollow, face offset and taper of solids: volumes, validity and which tags survive; refusals
 // reach the error handler and leave the partitions as they were.
 #include "ModellingFixture.h"
+#include "ModellingResult.h"
+#include "PlanarFaceMove.h"
 
+#include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepCheck_Analyzer.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
@@ -11,7 +15,9 @@
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <Bnd_Box.hxx>
+#include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 
 #include <cmath>
 #include <cstddef>
@@ -95,6 +101,27 @@ TopoDS_Shape CubeWithBoss() {
     return fuse.Shape();
 }
 
+// A 10 cube with a 4 x 4 pocket 5 deep in its top.
+TopoDS_Shape CubeWithPocket() {
+    BRepAlgoAPI_Cut cut(BRepPrimAPI_MakeBox(10, 10, 10).Shape(),
+                        BRepPrimAPI_MakeBox(gp_Pnt(3, 3, 5), gp_Pnt(7, 7, 11)).Shape());
+    cut.SimplifyResult();
+    return cut.Shape();
+}
+
+// A 20 x 10 x 2 plate with six through holes of radius 1, the last 1.5 from its +X side.
+TopoDS_Shape HoledPlate() {
+    TopoDS_Shape plate = BRepPrimAPI_MakeBox(20, 10, 2).Shape();
+    for (const gp_Pnt& centre : {gp_Pnt(3, 3, -1), gp_Pnt(3, 7, -1), gp_Pnt(8, 3, -1),
+                                 gp_Pnt(8, 7, -1), gp_Pnt(13, 5, -1), gp_Pnt(17.5, 5, -1)}) {
+        BRepAlgoAPI_Cut cut(plate,
+                            BRepPrimAPI_MakeCylinder(gp_Ax2(centre, gp::DZ()), 1, 4).Shape());
+        cut.SimplifyResult();
+        plate = cut.Shape();
+    }
+    return plate;
+}
+
 // The face of the shape whose box has its centre nearest `at`, as FaceNear picks a body's.
 TopoDS_Face FaceOfShapeNear(const TopoDS_Shape& shape, const gp_Pnt& at) {
     TopoDS_Face best;
@@ -136,6 +163,8 @@ TEST_F(OffsetTest, AFaceMovedAlongItsWallsGivesWhatTheOffsetGives) {
         {"boss top out, a cylinder wall", CubeWithBoss, {5, 5, 13}, {5, 5, 15}, 2},
         {"boss top in", CubeWithBoss, {5, 5, 13}, {5, 5, 11}, -2},
         {"top around a boss out", CubeWithBoss, {5, 5, 10}, {5, 5, 11}, 1},
+        {"pocket floor up, the walls shortened", CubeWithPocket, {5, 5, 5}, {5, 5, 7}, 2},
+        {"holed plate side out", HoledPlate, {20, 5, 1}, {25, 5, 1}, 5},
         {"leaning walls: the offset", Trapezoid, {5, 5, 10}, {5, 5, 12}, 2},
         {"leaning walls in", Trapezoid, {5, 5, 10}, {5, 5, 9}, -1},
         {"a leaning face itself", Trapezoid, {9, 5, 5}, {9.5, 5, 5.2}, 0.5},
@@ -168,6 +197,67 @@ TEST_F(OffsetTest, AFaceMovedAlongItsWallsGivesWhatTheOffsetGives) {
         EXPECT_TRUE(vt::HasVolume(body, vt::ShapeVolume(direct.Shape())));
         EXPECT_EQ(vt::BodyTopology(body).faces, vt::CountTopology(direct.Shape()).faces);
         EXPECT_EQ(FaceNear(body, c.moved.X(), c.moved.Y(), c.moved.Z()), face);
+    }
+}
+
+// The face moved in place gives the solid the boolean with the face's prism gives, and the face's
+// image holds the moved point; a move that would run past a wall's end, through the solid or into
+// another face is left to the general paths.
+TEST_F(OffsetTest, AFaceMovedInPlaceGivesWhatThePrismBooleanGives) {
+    struct Case {
+        const char* name;
+        TopoDS_Shape (*shape)();
+        gp_Pnt face;
+        gp_Vec move;
+        bool built;
+    } cases[] = {
+        {"cube top out",
+         [] { return BRepPrimAPI_MakeBox(10, 10, 10).Shape(); },
+         {5, 5, 10},
+         {0, 0, 5},
+         true},
+        {"cube side in",
+         [] { return BRepPrimAPI_MakeBox(10, 10, 10).Shape(); },
+         {10, 5, 5},
+         {-3, 0, 0},
+         true},
+        {"cube side through the cube",
+         [] { return BRepPrimAPI_MakeBox(10, 10, 10).Shape(); },
+         {10, 5, 5},
+         {-12, 0, 0},
+         false},
+        {"boss top out, a cylinder wall", CubeWithBoss, {5, 5, 13}, {0, 0, 2}, true},
+        {"top around a boss up, the boss shortened", CubeWithBoss, {5, 5, 10}, {0, 0, 1}, true},
+        {"top around a boss past the boss", CubeWithBoss, {5, 5, 10}, {0, 0, 4}, false},
+        {"pocket floor up", CubeWithPocket, {5, 5, 5}, {0, 0, 2}, true},
+        {"pocket floor past the rim", CubeWithPocket, {5, 5, 5}, {0, 0, 6}, false},
+        {"holed plate side out", HoledPlate, {20, 5, 1}, {5, 0, 0}, true},
+        {"holed plate side into a hole", HoledPlate, {20, 5, 1}, {-3, 0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TopoDS_Shape solid = qzmodel::Unwrapped(c.shape());
+        const TopoDS_Face face = FaceOfShapeNear(solid, c.face);
+        TopTools_IndexedDataMapOfShapeListOfShape facesOfEdges;
+        TopExp::MapShapesAndUniqueAncestors(solid, TopAbs_EDGE, TopAbs_FACE, facesOfEdges);
+        const std::optional<qzmodel::MovedFaceShape> moved =
+            qzmodel::MoveFaceAlongWalls(solid, face, c.move, facesOfEdges);
+        ASSERT_EQ(moved.has_value(), c.built);
+        if (!moved)
+            continue;
+        const bool outwards = c.move.Dot(gp_Vec(c.face, qzmodel::CentreOfMass(solid))) < 0;
+        const TopoDS_Shape prism = BRepPrimAPI_MakePrism(face, c.move).Shape();
+        const TopoDS_Shape boolean = outwards ? BRepAlgoAPI_Fuse(solid, prism).Shape()
+                                              : BRepAlgoAPI_Cut(solid, prism).Shape();
+        EXPECT_TRUE(BRepCheck_Analyzer(moved->shape).IsValid());
+        EXPECT_NEAR(vt::ShapeVolume(moved->shape), vt::ShapeVolume(boolean), 1e-6);
+        EXPECT_EQ(vt::CountTopology(moved->shape).faces, vt::CountTopology(solid).faces);
+        EXPECT_NEAR(vt::ShapeVolume(solid), vt::ShapeVolume(c.shape()), 1e-9)
+            << "the input is left as it was";
+        const TopTools_ListOfShape& images = moved->history->Modified(face);
+        ASSERT_EQ(images.Extent(), 1);
+        EXPECT_TRUE(
+            FaceOfShapeNear(moved->shape, c.face.Translated(c.move)).IsSame(images.First()));
     }
 }
 

@@ -5,20 +5,30 @@
 #include "support/ShapeChecks.h"
 #include "support/ShapeFactory.h"
 
+#include "PlanarFaceMove.h"
 #include "ShapeValidity.h"
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepBuilderAPI_Transform.hxx>
+#include <BRepTools_ReShape.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
+#include <BRepBndLib.hxx>
+#include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
+#include <Bnd_Box.hxx>
 #include <Geom_Circle.hxx>
 #include <Geom_Line.hxx>
+#include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
+#include <TopoDS_Shell.hxx>
+#include <TopoDS_Solid.hxx>
 #include <TopoDS_Vertex.hxx>
 #include <gp_Pln.hxx>
 
@@ -167,5 +177,121 @@ TEST(ShapeValidity, ANullShapeIsInvalid) {
     EXPECT_FALSE(qzmodel::IsValidShape(TopoDS_Shape()));
     EXPECT_FALSE(qzmodel::IsValidShapeByOwnWalk(TopoDS_Shape()));
 }
+
+// ---- the check of what a change rebuilt -------------------------------------------------------
+
+// A plate of many holes with one face changed: rebuilt as a face move makes it, or spoiled on
+// purpose. The check of what changed must agree with the analyzer on the whole.
+struct ChangedPlate {
+    TopoDS_Shape before = Slab(HoledFace({}, 40));
+    TopoDS_Face Side() const {  // the face at x = 50
+        for (TopExp_Explorer f(before, TopAbs_FACE); f.More(); f.Next()) {
+            Bnd_Box box;
+            BRepBndLib::Add(f.Current(), box);
+            if (box.CornerMin().X() > 49)
+                return TopoDS::Face(f.Current());
+        }
+        return {};
+    }
+    TopoDS_Face Top() const {  // the face at z = 2
+        for (TopExp_Explorer f(before, TopAbs_FACE); f.More(); f.Next()) {
+            Bnd_Box box;
+            BRepBndLib::Add(f.Current(), box);
+            if (box.CornerMin().Z() > 1 && box.CornerMax().X() - box.CornerMin().X() > 99)
+                return TopoDS::Face(f.Current());
+        }
+        return {};
+    }
+    TopoDS_Shape Replaced(const TopoDS_Shape& face, const TopoDS_Shape& by) const {
+        Handle(BRepTools_ReShape) reshape = new BRepTools_ReShape;
+        reshape->Replace(face, by);
+        return reshape->Apply(before);
+    }
+};
+
+struct ChangeRow {
+    const char* name;
+    std::function<TopoDS_Shape(const ChangedPlate&)> change;
+    bool valid;
+};
+
+std::vector<ChangeRow> ChangeRows() {
+    return {
+        {"SideMovedWithItsWalls",
+         [](const ChangedPlate& plate) {
+             TopTools_IndexedDataMapOfShapeListOfShape facesOfEdges;
+             TopExp::MapShapesAndUniqueAncestors(plate.before, TopAbs_EDGE, TopAbs_FACE,
+                                                 facesOfEdges);
+             return qzmodel::MoveFaceAlongWalls(plate.before, plate.Side(), gp_Vec(5, 0, 0),
+                                                facesOfEdges)
+                 ->shape;
+         },
+         true},
+        {"SideMovedAloneLeavingAGap",
+         [](const ChangedPlate& plate) {
+             gp_Trsf move;
+             move.SetTranslation(gp_Vec(5, 0, 0));
+             return plate.Replaced(plate.Side(),
+                                   BRepBuilderAPI_Transform(plate.Side(), move, true).Shape());
+         },
+         false},
+        {"SideTurnedOver",
+         [](const ChangedPlate& plate) {
+             // A new shell of the same faces, the side the other way round.
+             BRep_Builder builder;
+             TopoDS_Shell shell;
+             builder.MakeShell(shell);
+             for (TopExp_Explorer f(plate.before, TopAbs_FACE); f.More(); f.Next())
+                 builder.Add(shell, f.Current().IsSame(plate.Side()) ? f.Current().Reversed()
+                                                                     : f.Current());
+             TopoDS_Solid solid;
+             builder.MakeSolid(solid);
+             builder.Add(solid, shell);
+             return TopoDS_Shape(solid);
+         },
+         false},
+        {"TopWithItsOuterWireTurned",
+         [](const ChangedPlate& plate) {
+             const TopoDS_Face top = plate.Top();
+             TopoDS_Shape turned = top.EmptyCopied();
+             BRep_Builder builder;
+             for (TopoDS_Iterator w(top); w.More(); w.Next())
+                 builder.Add(turned, w.Value().IsSame(BRepTools::OuterWire(top))
+                                         ? w.Value().Reversed()
+                                         : w.Value());
+             return plate.Replaced(top, turned);
+         },
+         false},
+        {"TopWithANewHoleAcrossAKeptOne",
+         [](const ChangedPlate& plate) {
+             const TopoDS_Face top = plate.Top();
+             TopoDS_Shape holed = top.EmptyCopied();
+             BRep_Builder builder;
+             for (TopoDS_Iterator w(top); w.More(); w.Next())
+                 builder.Add(holed, w.Value());
+             gp_Trsf lift;
+             lift.SetTranslation(gp_Vec(1, 0, 2));
+             builder.Add(holed, BRepBuilderAPI_Transform(Circle(-40, -40, 2), lift, true).Shape());
+             return plate.Replaced(top, holed);
+         },
+         false},
+    };
+}
+
+class ChangeValidityTest : public ::testing::TestWithParam<ChangeRow> {};
+
+TEST_P(ChangeValidityTest, AgreesWithTheAnalyzerOnTheWhole) {
+    const ChangedPlate plate;
+    ASSERT_TRUE(BRepCheck_Analyzer(plate.before).IsValid());
+    const TopoDS_Shape after = GetParam().change(plate);
+    ASSERT_FALSE(after.IsNull());
+    const bool analyzer = BRepCheck_Analyzer(after).IsValid();
+    EXPECT_EQ(analyzer, GetParam().valid) << "the row's shape is not what it claims";
+    EXPECT_EQ(qzmodel::IsValidChange(after, plate.before), analyzer);
+    EXPECT_TRUE(BRepCheck_Analyzer(plate.before).IsValid()) << "the shape before is kept";
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, ChangeValidityTest, ::testing::ValuesIn(ChangeRows()),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "assembly/QzAssembly.h"
 #include "assembly/QzMateEntity.h"
 #include "document/QzPart.h"
+#include "entity/QzEntityLinks.h"
 #include "entity/QzTransaction.h"
 #include "sketch/QzConstraint3d.h"
 #include "sketch/QzCurve3d.h"
@@ -30,6 +31,7 @@
 #include <functional>
 #include <memory>
 #include <numbers>
+#include <tuple>
 #include <type_traits>
 
 namespace {
@@ -109,6 +111,25 @@ protected:
         return made;
     }
     QzLine3d* Axis(int i) { return static_cast<QzLine3d*>(profile->getValidElements().at(i)); }
+    // Two lines joined at a corner, the first starting on a fixed point at the origin.
+    std::pair<QzLine3d*, QzLine3d*> CornerFromTheOrigin() {
+        QzPoint3d* origin = Fixed(P3(0, 0, 0));
+        QzLine3d* first = Line(P3(0, 0, 0), P3(1.1, 0.1, -0.1));
+        QzLine3d* second = Line(P3(1, 0.5, 0.2), P3(1.2, 1.4, 0.3));
+        Add(QzConstraint3d_Coincident, {Start(first), origin});
+        Add(QzConstraint3d_Coincident, {End(first), Start(second)});
+        return {first, second};
+    }
+    // Whether the last solve's system held the constraint's main equation.
+    bool Handed(const QzConstraint3d* constraint) const {
+        for (const auto& component : sketch->Solver()->LastReport().components) {
+            const auto& ids = component.constraints;
+            if (std::binary_search(ids.begin(), ids.end(), constraint->UUID())) {
+                return true;
+            }
+        }
+        return false;
+    }
     QzPoint3d* Fixed(const P3& at) {
         QzPoint3d* point = Draw(new QzPoint3d(at.X(), at.Y(), at.Z()));
         point->setIsFixed(true);
@@ -962,6 +983,24 @@ std::vector<double> DrawnValues(const QzProfile3d* profile) {
     return values;
 }
 
+// A new solver handed the constraints the factory accepts, as the sketch hands them, solves
+// the drawing as it stands to the values a kept solve found.
+void ExpectAFreshSolveFinds(const std::vector<double>& kept, const QzSketch3d& sketch,
+                            const QzProfile3d& profile) {
+    QzAsmSolver::Sketch3DSolver fresh;
+    for (QzConstraint3d* constraint : sketch.getValidConstraints()) {
+        if (constraint->IsValid()) {
+            fresh.addConstraintToSolver(constraint);
+        }
+    }
+    ASSERT_TRUE(fresh.Solve());
+    const std::vector<double> solvedAfresh = DrawnValues(&profile);
+    ASSERT_EQ(kept.size(), solvedAfresh.size());
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        EXPECT_NEAR(kept[i], solvedAfresh[i], 1e-9) << "value " << i;
+    }
+}
+
 QzConstraint3dParam AxisDistance(int mode, double value) {
     QzConstraint3dParam param;
     param.SetIValue(mode, 0);
@@ -1044,13 +1083,9 @@ TEST_F(Sketch3dSolveTest, KeptSolverFollowsEditsAndMatchesAFreshSolve) {
         SCOPED_TRACE(c.name);
         NewSketch();
         World w;
-        QzPoint3d* origin = Fixed(P3(0, 0, 0));
-        w.first = Line(P3(0, 0, 0), P3(1.1, 0.1, -0.1));
-        w.second = Line(P3(1, 0.5, 0.2), P3(1.2, 1.4, 0.3));
+        std::tie(w.first, w.second) = CornerFromTheOrigin();
         w.spline = Draw(
             new QzBSpline3d({P3(1.3, 1.5, 0.6), P3(2, 2, 1), P3(3, 1.5, 1.2)}, 2, false, nullptr));
-        Add(QzConstraint3d_Coincident, {Start(w.first), origin});
-        Add(QzConstraint3d_Coincident, {End(w.first), Start(w.second)});
         Add(QzConstraint3d_Coincident, {End(w.second), Start(w.spline)});
         Add(QzConstraint3d_Distance, {Start(w.first), End(w.first)}, AxisDistance(1, 1.0));
         Add(QzConstraint3d_Distance, {Start(w.first), End(w.first)}, AxisDistance(2, 0.5));
@@ -1075,17 +1110,90 @@ TEST_F(Sketch3dSolveTest, KeptSolverFollowsEditsAndMatchesAFreshSolve) {
             EXPECT_EQ(sketch->Solver()->LastReport().componentsIterated, c.iterated);
         }
         const std::vector<double> kept = DrawnValues(profile);
-
         ASSERT_TRUE(part->Undo());
-        QzAsmSolver::Sketch3DSolver fresh;
-        for (QzConstraint3d* constraint : sketch->getValidConstraints()) {
-            fresh.addConstraintToSolver(constraint);
-        }
-        ASSERT_TRUE(fresh.Solve());
-        const std::vector<double> solvedAfresh = DrawnValues(profile);
-        ASSERT_EQ(kept.size(), solvedAfresh.size());
-        for (std::size_t i = 0; i < kept.size(); ++i) {
-            EXPECT_NEAR(kept[i], solvedAfresh[i], 1e-9) << "value " << i;
+        ExpectAFreshSolveFinds(kept, *sketch, *profile);
+    }
+}
+
+// The sketch keeps its list of valid constraints and the solver its reading of each constraint
+// while no entity link moves: every change either moves the links (and the next solve reads
+// again) or is read on the kept path. Each row draws two lines joined at a corner, the second
+// one's length held by the watched Distance, and takes steps; after each the kept solve takes
+// the watched constraint exactly when the factory accepts it, and finds the points a fresh
+// solver finds from the same drawing.
+TEST_F(Sketch3dSolveTest, KeptPathFollowsEveryChangeItReadsAndMatchesAFreshSolve) {
+    using Self = std::remove_reference_t<decltype(*this)>;
+    struct World {
+        QzLine3d* first = nullptr;
+        QzLine3d* second = nullptr;
+        QzConstraint3d* watched = nullptr;
+    };
+    struct Step {
+        std::function<void(Self&, World&)> change;
+        bool movesLinks;
+        bool taken;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    auto inTransaction = [](Self& t, const std::function<void()>& change) {
+        t.part->BeginTransaction("change");
+        change();
+        t.part->EndTransaction();
+    };
+    const std::vector<Case> cases{
+        {"the second line deleted in a transaction, then undone",
+         {{[&](Self& t, World& w) {
+               inTransaction(t, [&] { ASSERT_TRUE(t.profile->removeElement(w.second, true)); });
+           },
+           true, false},
+          {[](Self& t, World&) { ASSERT_TRUE(t.part->Undo()); }, true, true}}},
+        {"the distance's value edited, then undone",
+         {{[&](Self& t, World& w) {
+               inTransaction(t, [&] { w.watched->SetParams(QzConstraint3dParam(1.5)); });
+           },
+           false, true},
+          {[](Self& t, World&) { ASSERT_TRUE(t.part->Undo()); }, false, true}}},
+        {"the first line dragged, fixed where the solve left it, then the second dragged",
+         {{[](Self&, World& w) { w.first->setEndPoint(P3(0.9, 0.6, 0.3)); }, false, true},
+          {[](Self&, World& w) { w.first->setIsFixed(true); }, false, true},
+          {[](Self&, World& w) { w.second->setEndPoint(P3(0.2, 0.9, -0.3)); }, false, true}}},
+        {"the second line given up by the sketch, then taken back",
+         {{[](Self&, World& w) { ASSERT_TRUE(w.second->setOwner(nullptr)); }, true, false},
+          {[](Self& t, World& w) { ASSERT_TRUE(w.second->setOwner(t.sketch)); }, true, true}}},
+        {"the distance removed in a transaction, then undone",
+         {{[&](Self& t, World& w) {
+               inTransaction(t, [&] { ASSERT_TRUE(t.sketch->removeConstraint(w.watched, true)); });
+           },
+           true, false},
+          {[](Self& t, World&) { ASSERT_TRUE(t.part->Undo()); }, true, true}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewSketch();
+        World w;
+        std::tie(w.first, w.second) = CornerFromTheOrigin();
+        Add(QzConstraint3d_Distance, {Start(w.first), End(w.first)}, QzConstraint3dParam(1.0));
+        w.watched = Add(QzConstraint3d_Distance, {Start(w.second), End(w.second)},
+                        QzConstraint3dParam(1.2));
+        ASSERT_TRUE(sketch->SolveSketch());
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            SCOPED_TRACE(i);
+            const Step& step = c.steps[i];
+            const std::uint64_t links = QzEntityLinks::Epoch();
+            step.change(*this, w);
+            ASSERT_FALSE(HasFatalFailure());
+            EXPECT_EQ(QzEntityLinks::Epoch() != links, step.movesLinks);
+            EXPECT_EQ(QzModeler::ValidEntity(w.watched) && w.watched->IsValid(), step.taken);
+
+            part->BeginTransaction("kept solve");
+            ASSERT_TRUE(sketch->SolveSketch());
+            part->EndTransaction();
+            EXPECT_EQ(Handed(w.watched), step.taken);
+            const std::vector<double> kept = DrawnValues(profile);
+            ASSERT_TRUE(part->Undo());
+            ExpectAFreshSolveFinds(kept, *sketch, *profile);
         }
     }
 }

@@ -9,22 +9,32 @@
 #include "TopologyBinding.h"
 
 #include <BRepBndLib.hxx>
-#include <BRepBuilderAPI_Copy.hxx>
+#include <BRepLib.hxx>
 #include <BRepMesh_Context.hxx>
 #include <BRepMesh_DelabellaMeshAlgoFactory.hxx>
 #include <BRepMesh_FaceDiscret.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
 #include <BRepMesh_MeshAlgoFactory.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_PointOnCurve.hxx>
+#include <BRep_PointOnCurveOnSurface.hxx>
+#include <BRep_PointOnSurface.hxx>
+#include <BRep_PointRepresentation.hxx>
+#include <BRep_TVertex.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
 #include <Geom_Plane.hxx>
 #include <IMeshTools_Parameters.hxx>
+#include <NCollection_DataMap.hxx>
 #include <Poly_PolygonOnTriangulation.hxx>
 #include <Poly_Triangulation.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS_Iterator.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Edge.hxx>
+#include <TopoDS_Face.hxx>
 
 #include <climits>
 #include <functional>
@@ -83,7 +93,10 @@ MeshLimits LimitsOf(const PK_TOPOL_facet_mesh_o_t& control) {
     MeshLimits limits;
     IMeshTools_Parameters& p = limits.parameters;
     p.Relative = Standard_False;
-    p.InParallel = Standard_False;
+    // Faces and edges are meshed on as many threads as OpenCASCADE's pool holds: each face's mesh
+    // depends only on its own boundary polygons, so the result is the serial one. The workers
+    // touch only the copy being meshed and read its shared geometry, under the caller's lock.
+    p.InParallel = Standard_True;
     auto take = [](PK_LOGICAL_t on, double value, double& into) {
         if (on) {
             Require(Positive(value), PK_ERROR_bad_value);
@@ -395,10 +408,84 @@ bool EveryFaceMeshed(const TopoDS_Shape& shape) {
     return true;
 }
 
+// A copy of the shape's topology for the mesher: new vertices, edges, wires and faces made from
+// each TShape's own empty copy, which shares the geometry and keeps every curve representation
+// but the polygons, and vertices with their own copies of their parameters; nothing done to the
+// copy reaches the stored shape. A generic modifier works out each vertex's parameters anew, at
+// several times the cost.
+class TopologyCopy {
+public:
+    TopoDS_Shape Of(const TopoDS_Shape& shape) {
+        TopoDS_Shape* made = copies_.ChangeSeek(shape.TShape());
+        if (made == nullptr)
+            made = copies_.Bound(shape.TShape(), Fresh(shape));
+        return made->Located(shape.Location()).Oriented(shape.Orientation());
+    }
+
+private:
+    TopoDS_Shape Fresh(const TopoDS_Shape& shape) {
+        TopoDS_Shape copy = shape.EmptyCopied();
+        copy.Location(TopLoc_Location());
+        copy.Orientation(TopAbs_FORWARD);
+        BRep_Builder builder;
+        for (TopoDS_Iterator child(shape, Standard_False, Standard_False); child.More();
+             child.Next())
+            builder.Add(copy, Of(child.Value()));
+        if (shape.ShapeType() == TopAbs_VERTEX) {
+            const auto& from = Handle(BRep_TVertex)::DownCast(shape.TShape());
+            BRep_ListOfPointRepresentation& into =
+                Handle(BRep_TVertex)::DownCast(copy.TShape())->ChangePoints();
+            for (const Handle(BRep_PointRepresentation) & point : from->Points())
+                if (Handle(BRep_PointRepresentation) own = CopyOf(point); !own.IsNull())
+                    into.Append(own);
+        } else if (shape.ShapeType() == TopAbs_FACE) {
+            builder.NaturalRestriction(TopoDS::Face(copy),
+                                       BRep_Tool::NaturalRestriction(TopoDS::Face(shape)));
+        }
+        copy.Closed(shape.Closed());
+        copy.Orientable(shape.Orientable());
+        copy.Infinite(shape.Infinite());
+        copy.Convex(shape.Convex());
+        return copy;
+    }
+
+    // A vertex's parameter on a curve or surface of its own, so that nothing done to the copy
+    // reaches the stored vertex.
+    static Handle(BRep_PointRepresentation) CopyOf(const Handle(BRep_PointRepresentation) & point) {
+        if (point->IsPointOnCurve())
+            return new BRep_PointOnCurve(point->Parameter(), point->Curve(), point->Location());
+        if (point->IsPointOnCurveOnSurface())
+            return new BRep_PointOnCurveOnSurface(point->Parameter(), point->PCurve(),
+                                                  point->Surface(), point->Location());
+        if (point->IsPointOnSurface())
+            return new BRep_PointOnSurface(point->Parameter(), point->Parameter2(),
+                                           point->Surface(), point->Location());
+        return nullptr;
+    }
+
+    NCollection_DataMap<Handle(TopoDS_TShape), TopoDS_Shape> copies_;
+};
+
+// A plane face's edges need no parameter curve: OpenCASCADE projects the edge anew at every
+// request, and the mesher asks many times per edge (a plate's circles spent a fifth of their
+// faceting there). The copy stores each projection once; the curves are the ones asked for.
+void StorePlaneCurves(const TopoDS_Shape& copy) {
+    for (TopExp_Explorer face(copy, TopAbs_FACE); face.More(); face.Next())
+        for (TopExp_Explorer edge(face.Current(), TopAbs_EDGE); edge.More(); edge.Next())
+            BRepLib::BuildPCurveForEdgeOnPlane(TopoDS::Edge(edge.Current()),
+                                               TopoDS::Face(face.Current()));
+}
+
+TopoDS_Shape CopyOfTopology(const TopoDS_Shape& shape) {
+    TopoDS_Shape copy = TopologyCopy().Of(shape);
+    StorePlaneCurves(copy);
+    return copy;
+}
+
 // A mesh on a topology copy of the shape; a copy the plane-aware mesher leaves a face unmeshed
 // on is thrown away and the default mesher meshes a fresh copy.
 TopoDS_Shape MeshedCopy(const TopoDS_Shape& shape, const MeshLimits& limits) {
-    TopoDS_Shape copy = BRepBuilderAPI_Copy(shape, Standard_False, Standard_False).Shape();
+    TopoDS_Shape copy = CopyOfTopology(shape);
     const IMeshTools_Parameters parameters = ParametersFor(limits, copy);
     Handle(IMeshTools_Context) context = new BRepMesh_Context;
     context->SetFaceDiscret(new BRepMesh_FaceDiscret(new PlaneAwareMeshAlgoFactory));
@@ -408,7 +495,7 @@ TopoDS_Shape MeshedCopy(const TopoDS_Shape& shape, const MeshLimits& limits) {
     mesher.Perform(context);
     if (EveryFaceMeshed(copy))
         return copy;
-    copy = BRepBuilderAPI_Copy(shape, Standard_False, Standard_False).Shape();
+    copy = CopyOfTopology(shape);
     BRepMesh_IncrementalMesh fallback(copy, parameters);
     return copy;
 }
@@ -419,10 +506,9 @@ void FacetBody(FacetTables& tables, PK_BODY_t body, const gp_Trsf& placement,
     const BodyData& data = BodyOf(body);
     if (data.faces.empty())
         return;
-    // Copying a wire, shell or compound marks it as no longer free; only the topology is
-    // copied, as the mesh lives on the copy's faces and edges.
-    const bool wrap = data.shape.ShapeType() != TopAbs_SOLID;
-    const TopoDS_Shape copy = MeshedCopy(wrap ? Unshared(data.shape) : data.shape, limits);
+    // Only the topology is copied, as the mesh lives on the copy's faces and edges; the stored
+    // shape itself is only read.
+    const TopoDS_Shape copy = MeshedCopy(data.shape, limits);
     const int firstVertex = tables.VertexCount();
     const int firstPoint = static_cast<int>(tables.points.size() / 3);
     BodyFaceter(tables, data, copy, placement).Run();

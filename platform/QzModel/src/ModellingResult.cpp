@@ -122,11 +122,11 @@ Handle(BRepTools_History) ChainedHistory(const std::vector<TopoDS_Shape>& inputs
     return chained;
 }
 
-CheckedShape CheckAndMend(const TopoDS_Shape& built) {
+CheckedShape CheckAndMend(const TopoDS_Shape& built, const TopoDS_Shape& rebuiltFrom) {
     CheckedShape checked;
     if (IsEmpty(built))
         return checked;
-    if (IsValidShape(built)) {
+    if ((!rebuiltFrom.IsNull() && IsValidChange(built, rebuiltFrom)) || IsValidShape(built)) {
         checked.shape = built;
         checked.check = ResultCheck::valid;
         return checked;
@@ -258,8 +258,9 @@ Handle(BRepTools_History) HistoryOfSteps(const std::vector<TopoDS_Shape>& inputs
 
 ResultCheck CommitInPlace(PK_BODY_t body, const TopoDS_Shape& built,
                           std::vector<Handle(BRepTools_History)> steps,
-                          PK_TOPOL_track_r_t* tracking, const std::vector<PK_BODY_t>& consumed) {
-    CheckedShape checked = CheckAndMend(Unwrapped(built));
+                          PK_TOPOL_track_r_t* tracking, const std::vector<PK_BODY_t>& consumed,
+                          const TopoDS_Shape& rebuiltFrom) {
+    CheckedShape checked = CheckAndMend(Unwrapped(built), rebuiltFrom);
     if (checked.check == ResultCheck::failed)
         return checked.check;
     steps.push_back(checked.mending);

@@ -77,8 +77,10 @@ struct CheckedShape {
     Handle(BRepTools_History) mending;  // from the built shape to the mended copy, or null
 };
 // Runs IsValidShape (the analyzer's verdict); an invalid shape is mended by ShapeFix on a copy (the
-// built shape may share sub-shapes with records) and checked again.
-CheckedShape CheckAndMend(const TopoDS_Shape& built);
+// built shape may share sub-shapes with records) and checked again. A shape built by rebuilding
+// only some faces of the valid `rebuiltFrom` is first checked in what it rebuilt alone
+// (IsValidChange); the whole check follows only when that finds a fault.
+CheckedShape CheckAndMend(const TopoDS_Shape& built, const TopoDS_Shape& rebuiltFrom = {});
 
 // The statuses answered for each outcome: local operations 21450/21451/21452, sweeps and spins
 // 18100/18101/18102.
@@ -113,11 +115,12 @@ void OutputTracking(const TopologyImage& before, const std::vector<PK_BODY_t>& a
 
 // Gives the body the checked shape through one Edit, its entities following `steps` (the
 // algorithm's history first) and the mending; answers the outcome and changes nothing when
-// the check fails. `consumed` bodies are absorbed as a boolean's tools are.
+// the check fails. `consumed` bodies are absorbed as a boolean's tools are; `rebuiltFrom` is
+// as CheckAndMend takes it.
 ResultCheck CommitInPlace(PK_BODY_t body, const TopoDS_Shape& built,
                           std::vector<Handle(BRepTools_History)> steps,
-                          PK_TOPOL_track_r_t* tracking,
-                          const std::vector<PK_BODY_t>& consumed = {});
+                          PK_TOPOL_track_r_t* tracking, const std::vector<PK_BODY_t>& consumed = {},
+                          const TopoDS_Shape& rebuiltFrom = {});
 
 // A boolean of shapes on the boolean's path (non-destructive, coplanar pieces merged again);
 // throws boolean_failed, naming `blame`, when OpenCASCADE gives no result.

@@ -8,6 +8,7 @@
 
 #include "GeometryForms.h"
 #include "ModellingResult.h"
+#include "PlanarFaceMove.h"
 
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
@@ -74,6 +75,14 @@ TopoDS_Face CopyOf(const ShapeCopy& copy, const TopoDS_Face& face) {
     return TopoDS::Face(images.First());
 }
 
+// What a local operation built, the steps of its history, and the body's shape when the result
+// only rebuilt some of its faces (the check then looks at those first).
+struct BuiltShape {
+    TopoDS_Shape shape;
+    std::vector<Handle(BRepTools_History)> steps;
+    TopoDS_Shape rebuiltFrom;
+};
+
 // Runs one local operation: the body is checked and built by `build`, which answers the shape
 // and the steps of its history; the result is checked and committed in place.
 template <class Build>
@@ -85,8 +94,9 @@ PK_ERROR_code_t LocalOperation(const char* function, PK_BODY_t body, PK_TOPOL_tr
     return Guarded(
         function,
         [&] {
-            auto [shape, steps] = build();
-            OutputLocal(local, LocalStatusOf(CommitInPlace(body, shape, steps, tracking)));
+            BuiltShape built = build();
+            OutputLocal(local, LocalStatusOf(CommitInPlace(body, built.shape, built.steps, tracking,
+                                                           {}, built.rebuiltFrom)));
         },
         body);
 }
@@ -127,9 +137,8 @@ bool ContainsDirection(const TopoDS_Face& face, const gp_Dir& direction) {
 
 // Whether each edge of the face joins it to one other face, and that face contains the
 // direction.
-bool WallsContain(const TopoDS_Shape& solid, const TopoDS_Face& face, const gp_Dir& direction) {
-    TopTools_IndexedDataMapOfShapeListOfShape facesOfEdges;
-    TopExp::MapShapesAndUniqueAncestors(solid, TopAbs_EDGE, TopAbs_FACE, facesOfEdges);
+bool WallsContain(const TopTools_IndexedDataMapOfShapeListOfShape& facesOfEdges,
+                  const TopoDS_Face& face, const gp_Dir& direction) {
     for (TopExp_Explorer edges(face, TopAbs_EDGE); edges.More(); edges.Next()) {
         const TopTools_ListOfShape* faces = facesOfEdges.Seek(edges.Current());
         // A seam or a free edge has one face, a non-manifold edge more than two.
@@ -149,19 +158,24 @@ int FaceCount(const TopoDS_Shape& shape) {
     return faces.Extent();
 }
 
-using BuiltShape = std::pair<TopoDS_Shape, std::vector<Handle(BRepTools_History)>>;
-
 // The solid with one planar face moved by `offset` along its outward normal, when all its
-// walls contain the normal: the solid united with the face's prism (or cut by it, inwards),
-// coplanar pieces merged again. The face and its edges and vertices become the prism's far
+// walls contain the normal. Built directly when the move only stretches the walls (see
+// MoveFaceAlongWalls); else the solid united with the face's prism (or cut by it, inwards),
+// coplanar pieces merged again, the face and its edges and vertices becoming the prism's far
 // ones. None when the preconditions fail or the answer is not the same solid with the same
 // faces (the prism met other faces, or went through the solid): the general offset decides.
 std::optional<BuiltShape> MovedPlanarFace(const TopoDS_Shape& solid, const TopoDS_Face& face,
                                           double offset) {
     const std::optional<gp_Dir> normal = OutwardPlaneNormal(face);
-    if (!normal || std::abs(offset) <= Precision::Confusion() ||
-        !WallsContain(solid, face, *normal))
+    if (!normal || std::abs(offset) <= Precision::Confusion())
         return std::nullopt;
+    TopTools_IndexedDataMapOfShapeListOfShape facesOfEdges;
+    TopExp::MapShapesAndUniqueAncestors(solid, TopAbs_EDGE, TopAbs_FACE, facesOfEdges);
+    if (!WallsContain(facesOfEdges, face, *normal))
+        return std::nullopt;
+    if (std::optional<MovedFaceShape> moved =
+            MoveFaceAlongWalls(solid, face, gp_Vec(*normal) * offset, facesOfEdges))
+        return BuiltShape{moved->shape, {moved->history}, solid};
     try {
         BRepBuilderAPI_Copy copier(face, Standard_True, Standard_False);
         BRepPrimAPI_MakePrism prism(copier.Shape(), gp_Vec(*normal) * offset, Standard_False);
@@ -181,7 +195,7 @@ std::optional<BuiltShape> MovedPlanarFace(const TopoDS_Shape& solid, const TopoD
         if (combined.shape.ShapeType() != TopAbs_SOLID ||
             FaceCount(combined.shape) != FaceCount(solid))
             return std::nullopt;
-        return BuiltShape{combined.shape, {moved, combined.history}};
+        return BuiltShape{combined.shape, {moved, combined.history}, {}};
     } catch (const PkFailure&) {
         return std::nullopt;
     } catch (const Standard_Failure&) {
@@ -221,9 +235,8 @@ PK_ERROR_code_t PK_BODY_hollow_2(PK_BODY_t body, double thickness, double tolera
         // negative offset.
         thick.MakeThickSolidByJoin(copy.shape, pierced, -thickness, tolerance);
         Require(thick.IsDone(), PK_ERROR_modelling_failed, body);
-        return std::pair{thick.Shape(),
-                         std::vector<Handle(BRepTools_History)>{
-                             piercing, copy.history, ModificationHistory(copy.shape, thick)}};
+        return BuiltShape{
+            thick.Shape(), {piercing, copy.history, ModificationHistory(copy.shape, thick)}, {}};
     });
 }
 
@@ -256,8 +269,8 @@ PK_ERROR_code_t PK_BODY_offset_2(PK_BODY_t body, double offset, double tolerance
         // and its history must not be asked then.
         Require(maker.IsDone() && maker.Error() == BRepOffset_NoError && !IsEmpty(maker.Shape()),
                 PK_ERROR_modelling_failed, body);
-        return BuiltShape{maker.Shape(),
-                          {copy.history, ModificationHistory(copy.shape, maker, true)}};
+        return BuiltShape{
+            maker.Shape(), {copy.history, ModificationHistory(copy.shape, maker, true)}, {}};
     });
 }
 
@@ -287,9 +300,8 @@ PK_ERROR_code_t PK_BODY_taper(PK_BODY_t body, int n_above, const PK_FACE_t* abov
             }
         draft.Build();
         Require(draft.IsDone(), PK_ERROR_modelling_failed, body);
-        return std::pair{draft.Shape(),
-                         std::vector<Handle(BRepTools_History)>{
-                             copy.history, ModificationHistory(copy.shape, draft, true)}};
+        return BuiltShape{
+            draft.Shape(), {copy.history, ModificationHistory(copy.shape, draft, true)}, {}};
     });
 }
 

@@ -4,6 +4,7 @@
 #include "ShapeValidity.h"
 
 #include <BRepAdaptor_Surface.hxx>
+#include <BRepBndLib.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepCheck_Edge.hxx>
 #include <BRepCheck_Face.hxx>
@@ -18,7 +19,9 @@
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <BndLib_Add2dCurve.hxx>
+#include <Bnd_Box.hxx>
 #include <Bnd_Box2d.hxx>
+#include <ElSLib.hxx>
 #include <Geom2dAdaptor_Curve.hxx>
 #include <Geom2dInt_GInter.hxx>
 #include <IntRes2d_Domain.hxx>
@@ -28,18 +31,23 @@
 #include <Precision.hxx>
 #include <Standard_ErrorHandler.hxx>
 #include <Standard_Failure.hxx>
+#include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
 #include <TopTools_DataMapOfShapeInteger.hxx>
 #include <TopTools_MapOfShape.hxx>
 #include <TopTools_OrientedShapeMapHasher.hxx>
+#include <TopTools_ShapeMapHasher.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Iterator.hxx>
 #include <TopoDS_Vertex.hxx>
 
 #include <algorithm>
+#include <memory>
 #include <cmath>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace qzmodel {
@@ -731,6 +739,402 @@ bool IsValidIn(const TopoDS_Shape& shape, const ResultMap& results) {
     }
 }
 
+// ---- what a change made, checked against what it kept -----------------------------------------
+
+// Whether every status a check recorded, on its shape and in each context, is clean.
+bool Clean(const Handle(BRepCheck_Result) & result) {
+    for (BRepCheck_ListIteratorOfListOfStatus it(result->Status()); it.More(); it.Next())
+        if (it.Value() != BRepCheck_NoError)
+            return false;
+    for (result->InitContextIterator(); result->MoreShapeInContext(); result->NextShapeInContext())
+        for (BRepCheck_ListIteratorOfListOfStatus it(result->StatusOnShape()); it.More(); it.Next())
+            if (it.Value() != BRepCheck_NoError)
+                return false;
+    return true;
+}
+
+// The faces of the shape before, by the surface they lie on, to find the ones a changed face
+// kept its surface from.
+using FacesBySurface = std::unordered_map<const Geom_Surface*, std::vector<TopoDS_Face>>;
+
+FacesBySurface FacesOfSurfaces(const TopoDS_Shape& before) {
+    FacesBySurface faces;
+    TopTools_MapOfShape seen;
+    for (TopExp_Explorer f(before, TopAbs_FACE); f.More(); f.Next()) {
+        if (!seen.Add(f.Current()))
+            continue;
+        TopLoc_Location location;
+        const Geom_Surface* surface = BRep_Tool::Surface(TopoDS::Face(f.Current()), location).get();
+        faces[surface].push_back(TopoDS::Face(f.Current()));
+    }
+    return faces;
+}
+
+// What a changed face kept of the old faces on the same surface, location and orientation: their
+// sub-shapes (whose checks in this face answer what they answered there), and that face when
+// there is exactly one.
+struct Origin {
+    TopoDS_Face face;
+    TopTools_IndexedMapOfShape parts;
+};
+
+Origin OriginOf(const TopoDS_Face& face, const FacesBySurface& before) {
+    Origin origin;
+    TopLoc_Location location;
+    const Handle(Geom_Surface)& surface = BRep_Tool::Surface(face, location);
+    const auto old = before.find(surface.get());
+    if (old == before.end())
+        return origin;
+    int found = 0;
+    for (const TopoDS_Face& candidate : old->second) {
+        TopLoc_Location candidateLocation;
+        BRep_Tool::Surface(candidate, candidateLocation);
+        if (candidateLocation.IsEqual(location) && candidate.Orientation() == face.Orientation()) {
+            TopExp::MapShapes(candidate, origin.parts);
+            origin.face = candidate;
+            ++found;
+        }
+    }
+    if (found != 1)
+        origin.face.Nullify();
+    return origin;
+}
+
+// ---- the wire layout of a face that kept most of its wires ------------------------------------
+
+// The plane of a face as its 2D curves are parametrized, or none (another surface, or a scaled
+// location, whose parameters are not the placed plane's).
+std::optional<gp_Pln> PlaneOfCurves(const TopoDS_Face& face) {
+    BRepAdaptor_Surface surface(face, Standard_False);
+    if (surface.GetType() != GeomAbs_Plane ||
+        std::abs(face.Location().Transformation().ScaleFactor() - 1) > Precision::PConfusion())
+        return std::nullopt;
+    return surface.Plane();
+}
+
+// A wire's box in the plane's parameters from its 3D box: wider than its 2D curves' box, never
+// narrower.
+Bnd_Box2d PlaneBox(const Bnd_Box& box, const gp_Pln& plane) {
+    if (box.IsVoid())
+        throw NotPrunable{};
+    double x[2], y[2], z[2];
+    box.Get(x[0], y[0], z[0], x[1], y[1], z[1]);
+    Bnd_Box2d flat;
+    for (int corner = 0; corner < 8; ++corner) {
+        double u = 0, v = 0;
+        ElSLib::Parameters(plane, gp_Pnt(x[corner & 1], y[(corner >> 1) & 1], z[corner >> 2]), u,
+                           v);
+        flat.Add(gp_Pnt2d(u, v));
+    }
+    return flat;
+}
+
+// A point of a wire in the plane's parameters: the middle of its first edge's 3D curve.
+gp_Pnt2d PlaneProbe(const TopoDS_Wire& wire, const gp_Pln& plane) {
+    for (TopExp_Explorer e(wire, TopAbs_EDGE); e.More(); e.Next()) {
+        double first = 0, last = 0;
+        Handle(Geom_Curve) curve = BRep_Tool::Curve(TopoDS::Edge(e.Current()), first, last);
+        if (curve.IsNull() || BRep_Tool::Degenerated(TopoDS::Edge(e.Current())))
+            continue;
+        double u = 0, v = 0;
+        ElSLib::Parameters(plane, curve->Value((first + last) / 2), u, v);
+        return gp_Pnt2d(u, v);
+    }
+    throw NotPrunable{};
+}
+
+// The old face's wires with their 3D boxes, and the one that held all the others: the one whose
+// box holds all their boxes.
+struct OldWires {
+    NCollection_DataMap<TopoDS_Shape, Bnd_Box, TopTools_ShapeMapHasher> boxes;
+    TopoDS_Shape outer;
+};
+
+OldWires OldWiresOf(const TopoDS_Face& origin) {
+    OldWires old;
+    TopoDS_Shape widest;
+    double widestExtent = -1;
+    for (TopoDS_Iterator w(origin); w.More(); w.Next()) {
+        Bnd_Box box;
+        BRepBndLib::Add(w.Value(), box, Standard_False);
+        if (box.IsVoid() || !old.boxes.Bind(w.Value(), box))
+            throw NotPrunable{};
+        if (box.SquareExtent() > widestExtent) {
+            widest = w.Value();
+            widestExtent = box.SquareExtent();
+        }
+    }
+    if (widest.IsNull())
+        throw NotPrunable{};
+    // Only the widest box can hold all the others; one as wide as it leaves the choice open.
+    const Bnd_Box& outer = old.boxes(widest);
+    for (decltype(old.boxes)::Iterator it(old.boxes); it.More(); it.Next())
+        if (!it.Key().IsSame(widest) &&
+            (outer.IsOut(it.Value().CornerMin()) || outer.IsOut(it.Value().CornerMax()) ||
+             it.Value().SquareExtent() >= widestExtent))
+            throw NotPrunable{};
+    old.outer = widest;
+    return old;
+}
+
+// One wire's loop alone, classified as the nesting test classifies it.
+class LoneLoop {
+public:
+    LoneLoop(const TopoDS_Face& face, const TopoDS_Wire& forward) {
+        TopoDS_Face alone = TopoDS::Face(face.EmptyCopied());
+        alone.Orientation(TopAbs_FORWARD);
+        BRep_Builder().Add(alone, forward);
+        classifier_ = std::make_unique<BRepTopAdaptor_FClass2d>(alone, Precision::PConfusion());
+        hole_ = classifier_->PerformInfinitePoint() != TopAbs_OUT;
+    }
+    bool Hole() const { return hole_; }
+    // Whether the loop holds the point; a point on it is not decided here.
+    bool Holds(const gp_Pnt2d& point) const {
+        const TopAbs_State state = classifier_->Perform(point, Standard_False);
+        if (state == TopAbs_ON)
+            throw NotPrunable{};
+        return state == (hole_ ? TopAbs_OUT : TopAbs_IN);
+    }
+
+private:
+    std::unique_ptr<BRepTopAdaptor_FClass2d> classifier_;
+    bool hole_ = false;
+};
+
+bool NearBox(const gp_Pnt2d& point, const Bnd_Box2d& box, double uvTolerance) {
+    const double margin = OutsideMargin(box, uvTolerance);
+    double xmin, ymin, xmax, ymax;
+    box.Get(xmin, ymin, xmax, ymax);
+    return point.X() >= xmin - margin && point.X() <= xmax + margin && point.Y() >= ymin - margin &&
+           point.Y() <= ymax + margin;
+}
+
+// Whether some edge of the wire (its box known) reaches the box.
+bool AnyEdgeMeets(const TopoDS_Wire& wire, const EdgeBoxes& edgeBoxes, const Bnd_Box2d& box) {
+    for (TopExp_Explorer e(wire, TopAbs_EDGE); e.More(); e.Next())
+        if (!edgeBoxes(e.Current()).IsOut(box))
+            return true;
+    return false;
+}
+
+// The layout verdict of a planar face whose wires are those of one valid old face on the same
+// plane, some replaced or added: the old wires neither cross nor hold each other but for the old
+// outer one holding all, so only pairs with a new wire are tested, and the old wires' boxes and
+// probes come from their 3D curves, with no 2D curve computed for them.
+BRepCheck_Status ChangedWireLayout(const TopoDS_Face& face, const Origin& origin) {
+    const std::optional<gp_Pln> plane = PlaneOfCurves(face);
+    if (!plane || origin.face.IsNull() || face.Infinite() || WireCount(face) < kFewestPrunedWires)
+        throw NotPrunable{};
+    const OldWires old = OldWiresOf(origin.face);
+    const double uvTolerance = FaceUVTolerance(face);
+    const TopoDS_Face forward = TopoDS::Face(face.Oriented(TopAbs_FORWARD));
+    EdgeBoxes edgeBoxes;
+    std::vector<LaidWire> wires;
+    std::vector<bool> kept;
+    std::vector<std::unique_ptr<LoneLoop>> loops;
+    TopExp_Explorer f(forward, TopAbs_WIRE);
+    for (TopExp_Explorer w(face, TopAbs_WIRE); w.More(); w.Next(), f.Next()) {
+        LaidWire laid;
+        laid.wire = TopoDS::Wire(w.Current());
+        laid.forward = TopoDS::Wire(f.Current());
+        kept.push_back(origin.parts.Contains(laid.wire));
+        if (kept.back()) {
+            const Bnd_Box* box = old.boxes.Seek(laid.wire);
+            if (box == nullptr)
+                throw NotPrunable{};
+            laid.box = PlaneBox(*box, *plane);
+            laid.probe = PlaneProbe(laid.forward, *plane);
+            laid.hole = !laid.wire.IsSame(old.outer);
+            loops.emplace_back();
+        } else {
+            for (TopExp_Explorer e(laid.wire, TopAbs_EDGE); e.More(); e.Next()) {
+                Bnd_Box2d box = EdgeBox(TopoDS::Edge(e.Current()), face);
+                edgeBoxes.Bind(e.Current(), box);
+                laid.box.Add(box);
+            }
+            laid.probe = NestingProbe(laid.forward, forward);
+            if (laid.box.IsVoid() || !laid.probe)
+                throw NotPrunable{};
+            loops.push_back(std::make_unique<LoneLoop>(face, laid.forward));
+            laid.hole = loops.back()->Hole();
+        }
+        wires.push_back(laid);
+    }
+    const int keptCount = static_cast<int>(std::count(kept.begin(), kept.end(), true));
+    for (std::size_t i = 0; i < wires.size(); ++i) {
+        if (kept[i]) {
+            if (!wires[i].hole)
+                wires[i].contains = keptCount - 1;
+            continue;
+        }
+        for (std::size_t j = 0; j < wires.size(); ++j) {
+            if (j == i || (j < i && !kept[j]) ||
+                !AnyEdgeMeets(wires[i].wire, edgeBoxes, wires[j].box))
+                continue;
+            for (TopExp_Explorer e(wires[j].wire, TopAbs_EDGE); e.More(); e.Next())
+                if (!edgeBoxes.IsBound(e.Current()))
+                    edgeBoxes.Bind(e.Current(), EdgeBox(TopoDS::Edge(e.Current()), face));
+            if (WiresCross(wires[std::min(i, j)].wire, wires[std::max(i, j)].wire, face, edgeBoxes))
+                return BRepCheck_IntersectingWires;
+        }
+    }
+    // Each new wire against every other wire, both ways; old wires classified only near a new
+    // wire's probe.
+    auto countIfHeld = [&](std::size_t holder, std::size_t held) {
+        if (!NearBox(*wires[held].probe, wires[holder].box, uvTolerance))
+            return;
+        if (!loops[holder])
+            loops[holder] = std::make_unique<LoneLoop>(face, wires[holder].forward);
+        if (loops[holder]->Holds(*wires[held].probe))
+            ++wires[holder].contains;
+    };
+    for (std::size_t i = 0; i < wires.size(); ++i) {
+        if (kept[i])
+            continue;
+        for (std::size_t j = 0; j < wires.size(); ++j) {
+            if (j == i)
+                continue;
+            countIfHeld(i, j);
+            if (kept[j])
+                countIfHeld(j, i);
+        }
+    }
+    const LaidWire* outer = OuterWire(wires);
+    if (outer == nullptr)
+        return BRepCheck_InvalidImbricationOfWires;
+    return OrientationStatus(wires, *outer);
+}
+
+// The layout of a changed face: by what it kept when it can be, else whole.
+void CheckChangedWireLayout(const TopoDS_Face& face, const Origin& origin,
+                            const Handle(BRepCheck_Face) & result) {
+    try {
+        OCC_CATCH_SIGNALS
+        result->SetStatus(ChangedWireLayout(face, origin));
+        return;
+    } catch (const NotPrunable&) {
+    } catch (const Standard_Failure&) {
+    }
+    CheckWireLayout(face, result);
+}
+
+// A vertex, edge or wire checked in the face (or its stand-in), as the analyzer checks it there.
+template <class Check, class Shape>
+bool CleanInContext(const Shape& shape, const TopoDS_Shape& context) {
+    Handle(Check) result = new Check(shape);
+    result->InContext(context);
+    return Clean(result);
+}
+
+// A new edge checked alone and with each of its vertices on it.
+bool NewEdgeSound(const TopoDS_Edge& edge) {
+    Handle(BRepCheck_Edge) result = new BRepCheck_Edge(edge);
+    if (!Clean(result))
+        return false;
+    for (TopoDS_Iterator v(edge); v.More(); v.Next())
+        if (!CleanInContext<BRepCheck_Vertex>(TopoDS::Vertex(v.Value()), edge))
+            return false;
+    return true;
+}
+
+// A face the change made or rebuilt: its wires holding anything new checked in it, with their
+// new edges and the vertices of those, then its wire layout as a whole.
+bool ChangedFaceSound(const TopoDS_Face& face, const Origin& origin,
+                      const TopTools_IndexedMapOfShape& before) {
+    const TopTools_IndexedMapOfShape& kept = origin.parts;
+    Handle(BRepCheck_Face) result = new BRepCheck_Face(face);
+    if (!Clean(result))
+        return false;
+    const bool standAlone = WiresStandAlone(face);
+    for (TopoDS_Iterator w(face); w.More(); w.Next()) {
+        if (kept.Contains(w.Value()))
+            continue;
+        const TopoDS_Shape context = standAlone ? StandInFace(face, w.Value()) : face;
+        TopTools_MapOfShape vertices;
+        for (TopExp_Explorer e(w.Value(), TopAbs_EDGE); e.More(); e.Next()) {
+            const TopoDS_Edge& edge = TopoDS::Edge(e.Current());
+            if (kept.Contains(edge))
+                continue;
+            if (!before.Contains(edge) && !NewEdgeSound(edge))
+                return false;
+            if (!CleanInContext<BRepCheck_Edge>(edge, context))
+                return false;
+            for (TopoDS_Iterator v(edge); v.More(); v.Next())
+                vertices.Add(v.Value());
+        }
+        for (TopTools_MapOfShape::Iterator v(vertices); v.More(); v.Next())
+            if (!CleanInContext<BRepCheck_Vertex>(TopoDS::Vertex(v.Value()), context))
+                return false;
+        if (!CleanInContext<BRepCheck_Wire>(TopoDS::Wire(w.Value()), context))
+            return false;
+        if (standAlone && !face.Checked())
+            BRepTools::Update(face);
+    }
+    CheckChangedWireLayout(face, origin, result);
+    return Clean(result);
+}
+
+// Whether a shell is closed, connected and coherently oriented: every edge but degenerated ones
+// met once forward and once reversed over its faces (a seam twice in its face), and all faces
+// joined through such edges. One pass over the shell's edges, where the analyzer's shell checks
+// propagate orientations face by face; anything else (internal edges, other sub-shapes) is left
+// to the analyzer by answering false.
+bool ShellClosedAndOriented(const TopoDS_Shape& shell) {
+    struct EdgeUse {
+        int forward = 0, reversed = 0, face = 0;
+    };
+    NCollection_DataMap<TopoDS_Shape, EdgeUse, TopTools_ShapeMapHasher> uses;
+    std::vector<int> group;
+    auto root = [&](int face) {
+        while (group[face] != face)
+            face = group[face] = group[group[face]];
+        return face;
+    };
+    for (TopoDS_Iterator f(shell); f.More(); f.Next()) {
+        if (f.Value().ShapeType() != TopAbs_FACE)
+            return false;
+        const int face = static_cast<int>(group.size());
+        group.push_back(face);
+        for (TopExp_Explorer e(f.Value(), TopAbs_EDGE); e.More(); e.Next()) {
+            const TopoDS_Edge& edge = TopoDS::Edge(e.Current());
+            if (BRep_Tool::Degenerated(edge))
+                continue;
+            if (edge.Orientation() != TopAbs_FORWARD && edge.Orientation() != TopAbs_REVERSED)
+                return false;
+            EdgeUse* use = uses.ChangeSeek(edge);
+            if (use == nullptr)
+                use = uses.Bound(edge, EdgeUse{0, 0, face});
+            ++(edge.Orientation() == TopAbs_FORWARD ? use->forward : use->reversed);
+            group[root(face)] = root(use->face);
+        }
+    }
+    if (group.empty())
+        return false;
+    for (decltype(uses)::Iterator it(uses); it.More(); it.Next())
+        if (it.Value().forward != 1 || it.Value().reversed != 1)
+            return false;
+    const int first = root(0);
+    for (int face = 1; face < static_cast<int>(group.size()); ++face)
+        if (root(face) != first)
+            return false;
+    return true;
+}
+
+// The new solid and its new shells: the solid's own check, each shell closed and oriented.
+bool ClosureSound(const TopoDS_Shape& shape, const TopTools_IndexedMapOfShape& before) {
+    for (TopExp_Explorer s(shape, TopAbs_SOLID); s.More(); s.Next()) {
+        if (before.Contains(s.Current()))
+            continue;
+        if (!Clean(new BRepCheck_Solid(TopoDS::Solid(s.Current()))))
+            return false;
+        for (TopoDS_Iterator shell(s.Current()); shell.More(); shell.Next())
+            if (shell.Value().ShapeType() != TopAbs_SHELL ||
+                (!before.Contains(shell.Value()) && !ShellClosedAndOriented(shell.Value())))
+                return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool IsValidShape(const TopoDS_Shape& shape) {
@@ -755,6 +1159,28 @@ bool IsValidShapeByOwnWalk(const TopoDS_Shape& shape) {
         Put(shape, results);
         Perform(results);
         return IsValidIn(shape, results);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool IsValidChange(const TopoDS_Shape& shape, const TopoDS_Shape& before) {
+    if (shape.IsNull() || before.IsNull() || shape.ShapeType() != TopAbs_SOLID)
+        return false;
+    try {
+        OCC_CATCH_SIGNALS
+        TopTools_IndexedMapOfShape old;
+        TopExp::MapShapes(before, old);
+        const FacesBySurface surfaces = FacesOfSurfaces(before);
+        TopTools_MapOfShape seen;
+        for (TopExp_Explorer f(shape, TopAbs_FACE); f.More(); f.Next()) {
+            const TopoDS_Face& face = TopoDS::Face(f.Current());
+            if (old.Contains(face) || !seen.Add(face))
+                continue;
+            if (!ChangedFaceSound(face, OriginOf(face, surfaces), old))
+                return false;
+        }
+        return ClosureSound(shape, old);
     } catch (...) {
         return false;
     }

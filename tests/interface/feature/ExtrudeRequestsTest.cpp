@@ -192,6 +192,17 @@ TEST_F(ExtrudeRequestsTest, EachRequestMakesASolidOfTheExpectedVolume) {
          6,
          {0, 0.035},
          "\tCheck the input path: (0.00000000, 0.00000000, 5.00000000)"},
+        {"path (0, 0, -5) in mm moves the top face into the block by 0.005",
+         QzUnit::MetricMM,
+         [&] {
+             const double down5[3] = {0, 0, -5};
+             return Extrude(BodyId(block_), {FaceFacing(block_, 0, 0, 1)}, down5);
+         },
+         false,
+         0.01 * 0.02 * 0.025,
+         6,
+         {0, 0.025},
+         "\tExtrude faces successfully."},
         {"a sketch along (0, 0, 5) in mm",
          QzUnit::MetricMM,
          [&] { return Extrude(DiscSketch(), {}, up5); },

@@ -11,6 +11,11 @@
 // OpenBLAS, when it is the BLAS behind CHOLMOD, runs its kernels on a pool of threads; one thread
 // keeps the factorisation's sums in one order, so every run gives the same answers.
 extern "C" void openblas_set_num_threads(int) __attribute__((weak));
+// CHOLMOD's own loops may run under OpenMP (up to a thread count fixed when it was built). With no
+// active parallel level they run on the calling thread alone: no gain was measured from the
+// threads, and they would spin on cores that other work needs.
+extern "C" int omp_get_max_active_levels() __attribute__((weak));
+extern "C" void omp_set_max_active_levels(int) __attribute__((weak));
 
 namespace QzAsmSolver::detail {
 namespace {
@@ -22,6 +27,26 @@ void KeepBlasSingleThreaded() {
             openblas_set_num_threads(1);
     });
 }
+
+// Keeps the calling thread's OpenMP regions serial while it lives, and restores the setting.
+class SerialOpenMp {
+public:
+    SerialOpenMp() {
+        if (omp_get_max_active_levels && omp_set_max_active_levels) {
+            saved_ = omp_get_max_active_levels();
+            omp_set_max_active_levels(0);
+        }
+    }
+    ~SerialOpenMp() {
+        if (saved_ >= 0)
+            omp_set_max_active_levels(saved_);
+    }
+    SerialOpenMp(const SerialOpenMp&) = delete;
+    SerialOpenMp& operator=(const SerialOpenMp&) = delete;
+
+private:
+    int saved_ = -1;
+};
 
 cholmod_sparse LowerView(const Eigen::SparseMatrix<double>& a) {
     cholmod_sparse view{};
@@ -64,7 +89,9 @@ struct SparseCholesky::Supernodal {
         KeepBlasSingleThreaded();
         cholmod_start(&common);
         common.print = 0;  // failures are answered, never printed
-        common.supernodal = CHOLMOD_SUPERNODAL;
+        // Supernodal where the analysis finds enough work per entry of L for dense kernels to
+        // pay; a sparser factor stays with the simplicial LDL^T.
+        common.supernodal = CHOLMOD_AUTO;
         common.nmethods = 1;  // AMD alone: the same ordering on every run, found fast
         common.method[0].ordering = CHOLMOD_AMD;
         common.postorder = 1;
@@ -75,6 +102,7 @@ struct SparseCholesky::Supernodal {
     }
 
     bool Factorise(const Eigen::SparseMatrix<double>& a) {
+        const SerialOpenMp serial;
         cholmod_sparse view = LowerView(a);
         if (!factor || rows != a.rows() || nonZeros != a.nonZeros()) {
             cholmod_free_factor(&factor, &common);
@@ -84,8 +112,10 @@ struct SparseCholesky::Supernodal {
             if (!factor || common.status != CHOLMOD_OK)
                 return Forget();
         }
+        if (!factor->is_super)
+            return false;
         if (!cholmod_factorize(&view, factor, &common) || common.status != CHOLMOD_OK ||
-            factor->minor < factor->n || !factor->is_super)
+            factor->minor < factor->n)
             return false;
         ReadPivots();
         return true;

@@ -488,4 +488,6 @@ public:
 private:
     void CreateKeyPoints3d() override;
     bool MoveKeyPoints() override;
+    void FitKeyPoints() override;
+    void TakeHeldKeyPoints(const QzHeldKeyPoints<QzPoint3d>& held) override;
 };

@@ -122,6 +122,17 @@ void QzBSpline3d::CreateKeyPoints3d() {
     // A key point's own position is stored here, where nothing is handed on to the spline.
     FlagScope editing(Editing());
     QzKeyPoints::PlaceOnSpline(KeyPointsAsMade(), points, controls);
+    HoldKeyPoints(KeyPointsAsMade());
+}
+
+void QzBSpline3d::FitKeyPoints() {
+    FlagScope editing(Editing());
+    QzKeyPoints::FitOnSpline(KeyPointsAsMade(), getPoints(), ControlPositions(), this, OwnerDoc());
+    HoldKeyPoints(KeyPointsAsMade());
+}
+
+void QzBSpline3d::TakeHeldKeyPoints(const QzHeldKeyPoints<QzPoint3d>& held) {
+    QzKeyPoints::TakeHeld(KeyPointsAsMade(), held.points, held.ids, OwnerDoc());
 }
 
 // A trim across the seam of a closed spline runs from the trim's start round to the full end,

@@ -537,4 +537,6 @@ public:
 private:
     void CreateKeyPoints2d() override;
     bool MoveKeyPoints() override;
+    void FitKeyPoints() override;
+    void TakeHeldKeyPoints(const QzHeldKeyPoints<QzPoint2d>& held) override;
 };

@@ -139,6 +139,17 @@ void QzBSpline2d::CreateKeyPoints2d() {
     // A key point's own position is stored here, where nothing is handed on to the spline.
     FlagScope editing(Editing());
     QzKeyPoints::PlaceOnSpline(KeyPointsAsMade(), points, controls);
+    HoldKeyPoints(KeyPointsAsMade());
+}
+
+void QzBSpline2d::FitKeyPoints() {
+    FlagScope editing(Editing());
+    QzKeyPoints::FitOnSpline(KeyPointsAsMade(), getPoints(), ControlPositions(), this, OwnerDoc());
+    HoldKeyPoints(KeyPointsAsMade());
+}
+
+void QzBSpline2d::TakeHeldKeyPoints(const QzHeldKeyPoints<QzPoint2d>& held) {
+    QzKeyPoints::TakeHeld(KeyPointsAsMade(), held.points, held.ids, OwnerDoc());
 }
 
 zRPtrWrapper<zRcbTrimmedCurve*> QzBSpline2d::Get3DCurve(const zRcbPlane& plane) const {

@@ -1,16 +1,21 @@
 // The key-point lists that 2D and 3D sketch curves share: lookup by kind and index, making and
 // deleting them, their child index and text, and the defining and control key points of
-// splines. Lookups that find nothing answer null or 0; nothing throws.
+// splines, fitted to new numbers and taken back from undo undoably. Lookups that find nothing
+// answer null or 0; nothing throws.
 #pragma once
 
 #include "document/QzEntityParser.h"
 #include "entity/QzEntity.h"
+#include "entity/QzEntityRegistry.h"
+#include "entity/QzTransactionDoc.h"
 #include "kernel/QzModeler.h"
 #include "sketch/QzGeom2d.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace QzKeyPoints {
@@ -132,6 +137,83 @@ bool MoveOnSpline(const std::vector<Point*>& keyPoints, const std::vector<Positi
         }
     }
     return true;
+}
+
+// A key point that a spline no longer has goes into the open transaction of the document, which
+// keeps it for undo (or deletes it when it was made in that transaction); without one it is
+// deleted.
+template <class Point>
+void Drop(Point* point, QzTransactionDoc* document) {
+    if (document == nullptr || document->OpenTransaction() == nullptr ||
+        !document->LogDelete(point)) {
+        delete point;
+    }
+}
+
+// Fits the spline's key points to points and control points whose numbers changed: a key point
+// whose kind and index remain stays, with the constraints on it; the others are dropped and the
+// missing ones made, recorded in the document's open transaction; then each takes its index and
+// position.
+template <class Point, class Curve, class Position>
+void FitOnSpline(std::vector<Point*>& keyPoints, const std::vector<Position>& points,
+                 const std::vector<Position>& controls, Curve* curve, QzTransactionDoc* document) {
+    const std::vector<QzPoint2dType_e> kinds = SplineKinds(points.size(), controls.size());
+    std::size_t defining = 0;
+    while (defining < keyPoints.size() &&
+           keyPoints[defining]->getRefType() != QzPoint2d_CurveFeature) {
+        ++defining;
+    }
+    std::vector<Point*> fitted(kinds.size(), nullptr);
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        const bool isDefining = i < points.size();
+        const std::size_t from = isDefining ? i : defining + (i - points.size());
+        if ((isDefining ? i < defining : from < keyPoints.size()) && keyPoints[from] != nullptr &&
+            keyPoints[from]->getRefType() == kinds[i]) {
+            fitted[i] = keyPoints[from];
+            keyPoints[from] = nullptr;
+        }
+    }
+    for (Point* left : keyPoints) {
+        if (left != nullptr) {
+            Drop(left, document);
+        }
+    }
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        if (fitted[i] == nullptr) {
+            fitted[i] = new Point(kinds[i], curve);
+            if (document != nullptr && document->OpenTransaction() != nullptr) {
+                document->LogInsert(fitted[i]);
+            }
+        }
+        const bool isDefining = i < points.size();
+        fitted[i]->SetIndex(static_cast<int>(isDefining ? i : i - points.size()));
+        const Position& target = isDefining ? points[i] : controls[i - points.size()];
+        if (!SameCoordinates(fitted[i]->getPosition(true), target)) {
+            fitted[i]->setPosition(target);
+        }
+    }
+    keyPoints = std::move(fitted);
+}
+
+// Undo or redo gave a spline's held key points back: those that live and are not deleted become
+// its key points; any other key point it had is dropped (into the transaction that records the
+// undo, so that redo brings it back).
+template <class Point>
+void TakeHeld(std::vector<Point*>& keyPoints, const std::vector<Point*>& held,
+              const std::vector<std::int64_t>& ids, QzTransactionDoc* document) {
+    std::vector<Point*> taken;
+    for (std::size_t i = 0; i < held.size() && i < ids.size(); ++i) {
+        if (QzEntityRegistry::IsLive(held[i], ids[i]) && !held[i]->Undone()) {
+            taken.push_back(held[i]);
+        }
+    }
+    const std::unordered_set<Point*> kept(taken.begin(), taken.end());
+    for (Point* point : keyPoints) {
+        if (point != nullptr && kept.count(point) == 0 && !point->Undone()) {
+            Drop(point, document);
+        }
+    }
+    keyPoints = std::move(taken);
 }
 
 }  // namespace QzKeyPoints

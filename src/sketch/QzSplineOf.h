@@ -1,7 +1,8 @@
 // QzSplineOf, what 2D and 3D sketch splines share on top of their family's base: the defining
 // points, degree, closed flag, both intervals, the curve (interpolated or taken from B-spline
-// data) and whether it came from data, all undoable properties, so that undo and redo give back
-// the very curve of each state. Refusals answer false and change nothing; nothing throws.
+// data), whether it came from data and the list of key points, all undoable properties, so that
+// undo and redo give back the very curve and key points of each state. Refusals answer false and
+// change nothing; nothing throws.
 #pragma once
 
 #include "entity/QzProperty.h"
@@ -11,8 +12,10 @@
 #include "zRCommonBase/zRcbBCurve.h"
 #include "zRCommonBase/zRcbInterval.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -35,6 +38,21 @@ struct QzValueText<QzSharedBCurve> {
         text += ", poles " + QzValueText<int>::Of(data.vertexDimension) + " ";
         text += QzValueText<std::vector<double>>::Of(data.vertexCoords);
         return text += ", weights " + QzValueText<std::vector<double>>::Of(data.weights);
+    }
+};
+
+// A spline's key points as its undoable states hold them, each with its id, so that a point that
+// died since is never followed.
+template <class Point>
+struct QzHeldKeyPoints {
+    std::vector<Point*> points;
+    std::vector<std::int64_t> ids;
+};
+
+template <class Point>
+struct QzValueText<QzHeldKeyPoints<Point>> {
+    static std::string Of(const QzHeldKeyPoints<Point>& held) {
+        return "key points " + QzValueText<std::vector<std::int64_t>>::Of(held.ids);
     }
 };
 
@@ -89,25 +107,29 @@ inline void FromSpace(const std::vector<zRPoint3<double>>& in, std::vector<zRPoi
 
 // Base is QzGeom2d or QzCurve3d, Position the family's point. The kinds provide MoveKeyPoints,
 // which puts their key points on the points and control points and answers false when their
-// numbers no longer fit.
+// numbers no longer fit, FitKeyPoints, which fits them to new numbers, and TakeHeldKeyPoints,
+// which takes back the key points an undo or redo gave back; their key-point lists are held
+// by an undoable property too, so that undo gives back the very key points of each state.
 template <class Base, class Position>
 class QzSplineOf : public Base {
 public:
+    using KeyPoint = std::remove_pointer_t<
+        typename std::remove_cvref_t<decltype(std::declval<Base&>().getKeyPoints())>::value_type>;
+
     static constexpr int MinimumDegree = zRcbBCurve::MinimumInterpolationDegree;
     static constexpr int MaximumDegree = zRcbBCurve::MaximumInterpolationDegree;
     static constexpr int DefaultDegree = 3;
 
     std::vector<Position> getPoints() const { return points_.Value(); }
     // Stores the points (rebuilding the curve with rebuild) and keeps the key points on them:
-    // moved when their number still fits, dropped to be made anew otherwise. True.
+    // moved when their number still fits, fitted to the new numbers otherwise (see
+    // KeepKeyPointsOnCurve). True.
     bool setPoints(const std::vector<Position>& points, bool rebuild) {
         points_.SetValue(points);
         if (rebuild) {
             Build();
         }
-        if (!MoveKeyPoints()) {
-            this->DeleteKeyPoints();
-        }
+        KeepKeyPointsOnCurve();
         return true;
     }
     int getDegree() const { return degree_.Value(); }
@@ -226,6 +248,35 @@ protected:
     bool& Editing() { return editing_; }
 
     virtual bool MoveKeyPoints() = 0;
+    virtual void FitKeyPoints() = 0;
+    virtual void TakeHeldKeyPoints(const QzHeldKeyPoints<KeyPoint>& held) = 0;
+
+    // The key points follow the points and control points: moved while their numbers fit;
+    // otherwise those whose kind and index remain stay, with the constraints on them, and the
+    // others are removed or made, undoably in the document's open transaction.
+    void KeepKeyPointsOnCurve() {
+        if (!MoveKeyPoints()) {
+            FitKeyPoints();
+        }
+    }
+    // Records the key points as they are now in the held list, so that undo and redo give
+    // them back.
+    void HoldKeyPoints(const std::vector<KeyPoint*>& keyPoints) {
+        QzHeldKeyPoints<KeyPoint> held;
+        held.points = keyPoints;
+        for (const KeyPoint* point : keyPoints) {
+            held.ids.push_back(point->UUID());
+        }
+        QzSplineShared::FlagScope holding(holding_);
+        heldKeyPoints_.SetValue(held);
+    }
+    // Undo and redo paste the held list: the key points follow it.
+    void onChangedProperty(const QzProperty* property) override {
+        Base::onChangedProperty(property);
+        if (property == &heldKeyPoints_ && !holding_) {
+            TakeHeldKeyPoints(heldKeyPoints_.Value());
+        }
+    }
 
 private:
     void StoreIntervals() {
@@ -237,6 +288,7 @@ private:
     void StoreAndBuild(QzSimpleProperty<T>& property, const T& value) {
         property.SetValue(value);
         Build();
+        KeepKeyPointsOnCurve();
     }
 
     QzSimpleProperty<bool> closed_{this, false};
@@ -246,6 +298,9 @@ private:
     QzSimpleProperty<zRcbInterval> interval_{this};
     QzSimpleProperty<bool> fromData_{this, false};
     QzSimpleProperty<QzSharedBCurve> curve_{this};
+    QzSimpleProperty<QzHeldKeyPoints<KeyPoint>> heldKeyPoints_{this};
     // Set while the spline places its own key points, whose stores then hand nothing on.
     bool editing_ = false;
+    // Set while the spline records its own key points in the held list.
+    bool holding_ = false;
 };

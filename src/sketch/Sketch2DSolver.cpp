@@ -110,7 +110,8 @@ void ValuesOf(QzGeom2d* g, Shape shape, bool lineMiddle, std::vector<double>& ou
 }
 
 // Writes solved values through the geometry's public setters.
-void WriteValues(QzGeom2d* g, Shape shape, const std::vector<double>& v) {
+void WriteValues(QzGeom2d* g, Shape shape, const SplineLayout2d& layout,
+                 const std::vector<double>& v) {
     switch (shape) {
         case Shape::Point:
             static_cast<QzPoint2d*>(g)->setPosition(zRPoint2<double>(v[0], v[1]));
@@ -144,17 +145,9 @@ void WriteValues(QzGeom2d* g, Shape shape, const std::vector<double>& v) {
             ellipse->setPrimaryAxisAngle(v[4]);
             return;
         }
-        case Shape::Spline: {
-            // The defining points follow the solved poles; the curve is interpolated anew.
-            auto* spline = static_cast<QzBSpline2d*>(g);
-            const std::size_t first = v.size() - 2 * spline->getPoints().size();
-            std::vector<zRPoint2<double>> points;
-            for (std::size_t i = first; i + 1 < v.size(); i += 2) {
-                points.emplace_back(v[i], v[i + 1]);
-            }
-            spline->setPoints(points, true);
+        case Shape::Spline:
+            WriteSolvedSpline(*static_cast<QzBSpline2d*>(g), layout, v);
             return;
-        }
     }
 }
 
@@ -786,7 +779,7 @@ void Sketch2DSolver::WriteBack() {
     WriteSolvedGroups<QzGeom2d_CS_Status>(
         report_, kept_,
         [](QzGeom2d* model, const Geometry& geometry, const std::vector<double>& values) {
-            WriteValues(model, geometry.shape, values);
+            WriteValues(model, geometry.shape, geometry.layout, values);
         });
     for (const auto& [constraint, result] : newResults_) {
         constraint->SetResultData(result);

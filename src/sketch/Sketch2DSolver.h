@@ -26,7 +26,9 @@
 // A spline is held by its distinct poles, with its defining points tied to them at the
 // parameters the curve passes them at; a solved spline gets its new defining points through
 // setPoints and is interpolated anew, so a constraint on its curve (not on its points) holds as
-// closely as the new interpolation follows the solved one. Rational splines answer -1.
+// closely as the new interpolation follows the solved one; a spline taken from B-spline data
+// keeps that data with the solved poles in place of its own, its points moved onto the solved
+// curve without a rebuild. Rational splines answer -1.
 // An arc's middle key point stays on the arc, as far from either end; a free line's middle key
 // point stays halfway between the line's ends, which alone are written back (the middle of a
 // fixed line, the sketch origin among them, is a fixed point).

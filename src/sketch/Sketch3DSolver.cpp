@@ -42,9 +42,9 @@ bool IsEllipse(Shape shape) {
 }
 
 // Where the parameters of an arc's key points start: a circular arc's start, end and middle,
-// an elliptical arc's start and end.
+// an elliptical arc's start, end and middle.
 constexpr int kArcStart = 7, kArcEnd = 10, kArcMiddle = 13;
-constexpr int kEllipticStart = 11, kEllipticEnd = 14;
+constexpr int kEllipticStart = 11, kEllipticEnd = 14, kEllipticMiddle = 17;
 
 bool ShapeOf(const QzGeom3d* g, Shape& shape) {
     switch (g->GetEntityType()) {
@@ -130,6 +130,7 @@ bool ValuesOf(QzGeom3d* g, Shape shape, std::vector<double>& values, SplineLayou
             if (shape == Shape::EllipticArc) {
                 Append(values, ellipse->getPosition(QzPoint2d_CurveStart));
                 Append(values, ellipse->getPosition(QzPoint2d_CurveEnd));
+                Append(values, ellipse->getPosition(QzPoint2d_CurveMid));
             }
             return true;
         }
@@ -201,6 +202,20 @@ void WriteEllipticArc(QzEllipticalArc3d* arc, const std::vector<double>& v) {
     arc->setAngle(arc->isCouterClockwise() ? end - start : start - end);
 }
 
+// The way an elliptical arc runs on the solver's ellipse, whose parameter turns from the major
+// direction towards the normal's cross the major one: +1 that way, -1 the other. The arc's own
+// minor direction may point either way across the major one.
+int SenseOfArc(const QzEllipticalArc3d& arc) {
+    const V3 normal(arc.getFrame().DirZ());
+    const V3 across = normal.Cross(V3(arc.getMajorAxisDir()));
+    const bool alongMinor = across.Dot(V3(arc.getMinorAxisDir())) >= 0.0;
+    return arc.isCouterClockwise() == alongMinor ? 1 : -1;
+}
+
+int ArcSenseOf(const QzGeom3d* g, Shape shape) {
+    return shape == Shape::EllipticArc ? SenseOfArc(*static_cast<const QzEllipticalArc3d*>(g)) : 0;
+}
+
 // Writes solved values through the geometry's public setters.
 void WriteValues(QzGeom3d* g, Shape shape, const SplineLayout3d& layout,
                  const std::vector<double>& v) {
@@ -234,8 +249,7 @@ void WriteValues(QzGeom3d* g, Shape shape, const SplineLayout3d& layout,
             WriteEllipticArc(static_cast<QzEllipticalArc3d*>(g), v);
             return;
         case Shape::Spline:
-            // The defining points follow the solved poles; the curve is interpolated anew.
-            static_cast<QzBSpline3d*>(g)->setPoints(layout.SolvedPoints(v), true);
+            WriteSolvedSpline(*static_cast<QzBSpline3d*>(g), layout, v);
             return;
     }
 }
@@ -319,6 +333,7 @@ struct Sketch3DSolver::Geometry {
     std::uint64_t seenIn = 0;                         // the last solve that reached it
     GroupId group = kNoGroup;
     SplineLayout3d layout;
+    int arcSense = 0;                 // an elliptical arc's, which its middle's equation keeps
     std::vector<ParameterId> middle;  // a line's middle point, made on first use
     std::vector<ConstraintId> rows;   // its own equations held in the system
     bool rowsHeld = false;
@@ -357,17 +372,6 @@ void Sketch3DSolver::TakeOverRecords(Sketch3DSolver& previous) {
     }
 }
 
-namespace {
-
-bool FixedAsDrawn(const QzGeom3d* g, Shape shape, const SplineLayout3d& layout) {
-    // A spline taken from B-spline data keeps its shape: written back through its points it
-    // would become their interpolation, not the solved curve (knots and weights lost), and one
-    // taken from a model edge has too few points to interpolate, so its curve would stay put.
-    return g->getIsFixed() || (shape == Shape::Spline && layout.fromData);
-}
-
-}  // namespace
-
 // Re-reads a kept geometry; false when its layout no longer fits its parameters. Reads into the
 // solver's room for values, so that a kept geometry allocates nothing.
 bool Sketch3DSolver::Refresh(Geometry& geometry, QzGeom3d* model) {
@@ -377,8 +381,8 @@ bool Sketch3DSolver::Refresh(Geometry& geometry, QzGeom3d* model) {
         !ValuesOf(model, shape, values_, layout) || values_.size() != geometry.params.size()) {
         return false;
     }
-    if (shape == Shape::Spline &&
-        (!layout.SameShape(geometry.layout) || layout.fromData != geometry.layout.fromData)) {
+    if ((shape == Shape::Spline && !layout.SameShape(geometry.layout)) ||
+        geometry.arcSense != ArcSenseOf(model, shape)) {
         return false;
     }
     System& system = kept_.system;
@@ -398,7 +402,7 @@ bool Sketch3DSolver::Refresh(Geometry& geometry, QzGeom3d* model) {
     for (std::size_t i = 0; i < geometry.params.size(); ++i) {
         hold(geometry.params[i], geometry.initial[i]);
     }
-    geometry.fixed = FixedAsDrawn(model, shape, geometry.layout);
+    geometry.fixed = model->getIsFixed();
     for (ParameterId p : geometry.params) {
         system.SetFixed(p, geometry.fixed);
     }
@@ -460,8 +464,9 @@ Sketch3DSolver::Geometry* Sketch3DSolver::GeometryOf(QzGeom3d* g) {
         return nullptr;
     }
     const Shape shape = geometry->shape;
-    geometry->fixed = FixedAsDrawn(g, shape, geometry->layout);
+    geometry->fixed = g->getIsFixed();
     geometry->status = g->get_cs_Status();
+    geometry->arcSense = ArcSenseOf(g, shape);
     geometry->seenIn = kept_.solve;
     geometry->group = kept_.AddGroup(geometry.get());
     const bool conic = IsConic(shape);
@@ -515,13 +520,12 @@ void Sketch3DSolver::AddShapeEquations(Geometry& geometry) {
                 const CurveRef ellipse = CurveRef::Ellipse(P(p, 0), P(p, 3), P(p, 6), p[9], p[10]);
                 add(12, MakePointOnCurve(P(p, kEllipticStart), ellipse));
                 add(13, MakePointOnCurve(P(p, kEllipticEnd), ellipse));
+                add(14, MakeEllipticArcMiddle(P(p, kEllipticMiddle), P(p, kEllipticStart),
+                                              P(p, kEllipticEnd), ellipse, geometry.arcSense));
             }
             return;
         }
         case Shape::Spline: {
-            if (geometry.layout.fromData) {
-                return;  // held as drawn: its key points are where they stand
-            }
             std::int64_t row = kOwnRows;
             for (EquationPtr& equation : geometry.layout.OwnRows(p)) {
                 add(row++, std::move(equation));
@@ -597,6 +601,10 @@ bool Sketch3DSolver::PointOf(QzGeom3d* g, PointRef& point) {
         case Shape::EllipticArc:
             if (isEnd) {
                 point = P(p, kind == QzPoint2d_CurveStart ? kEllipticStart : kEllipticEnd);
+                return true;
+            }
+            if (kind == QzPoint2d_CurveMid) {
+                point = P(p, kEllipticMiddle);
                 return true;
             }
             if (kind != QzPoint2d_CurveCenter) {

@@ -10,14 +10,17 @@
 //   arc            centre, normal, radius, start, end and middle points (all kept on the
 //                  circle, the middle as far from either end, on the side of the arc as drawn)
 //   ellipse        centre, normal, major direction, major and minor radius
-//   elliptical arc the ellipse's, then its start and end points (kept on the ellipse)
+//   elliptical arc the ellipse's, then its start, end and middle points (the ends kept on the
+//                  ellipse, the middle on it at the mean of their parameters, on the side of the
+//                  arc as drawn, clockwise or not)
 //   B-spline       its distinct poles (a periodic spline repeats its first ones), then its
 //                  defining points, each tied to the poles where the curve passes it; written
-//                  back as the solved defining points through setPoints with a rebuild. Key
-//                  points: start, on and end by their defining point, control points by their
-//                  pole. A rational spline is not held (its poles do not enter linearly): its
-//                  constraints are refused, as in 2D. A spline taken from B-spline data is held
-//                  as drawn, fixed: rebuilt through its points it would become another curve.
+//                  back as the solved defining points through setPoints with a rebuild, or, for
+//                  a spline taken from B-spline data, as that data with the solved poles (its
+//                  knots, weights and periodicity kept) and its points moved without a rebuild,
+//                  which would make it their interpolation. Key points: start, on and end by
+//                  their defining point, control points by their pole. A rational spline is not
+//                  held (its poles do not enter linearly): its constraints are refused, as in 2D.
 // A conic's orientation is its unit normal, three parameters kept of unit length by an equation
 // (an ellipse's major direction also unit and across the normal). What is written back is the
 // current frame turned by the smallest rotation that takes its Z to the solved normal, an
@@ -56,8 +59,7 @@
 //   GeometrySet    the points stay a rigid, similar, uniformly or per-axis scaled image of the
 //                  shape they had when first solved (kept in the result data); with three
 //                  doubles the first point is anchored there.
-// Pattern and KinematicPair belong to the assembly solver and are refused, as is the key point
-// the parameters do not hold (an elliptical arc's middle).
+// Pattern and KinematicPair belong to the assembly solver and are refused.
 // cs status: 1 no freedom left, 2 held by redundant constraints, 0 freedom left.
 //
 // A solver takes over the system of the solver before it: a constraint handed over again with

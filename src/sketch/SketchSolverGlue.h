@@ -72,7 +72,7 @@ inline void PointFromCoordinates(const double* v, zRPoint3<double>& p) {
 // not vanish at the parameter where the curve passes the point, with their values (at most
 // degree + 1 of them, so that a long spline's rows stay short). Parameters are the poles, then the
 // defining points, Dim coordinates each; the defining points are tied to the poles by one linear
-// row each, and written back through the spline's setPoints with a rebuild.
+// row each. Written back by WriteSolvedSpline.
 template <class Position>
 struct SplineLayout {
     static constexpr int Dim = std::is_same_v<Position, zRPoint3<double>> ? 3 : 2;
@@ -91,7 +91,7 @@ struct SplineLayout {
     bool Empty() const { return poles.empty(); }
 
     bool SameShape(const SplineLayout& other) const {
-        if (degree != other.degree || poleOf != other.poleOf ||
+        if (degree != other.degree || fromData != other.fromData || poleOf != other.poleOf ||
             points.size() != other.points.size() || rowPoles != other.rowPoles ||
             weights.size() != other.weights.size() || ValuesDiffer(knots, other.knots)) {
             return false;
@@ -151,6 +151,15 @@ struct SplineLayout {
                                                  refs, weights[j]));
         }
         return rows;
+    }
+
+    // The solved poles, the first poles.size() of the values.
+    std::vector<Position> SolvedPoles(const std::vector<double>& values) const {
+        std::vector<Position> solved(poles.size());
+        for (std::size_t i = 0; i < poles.size(); ++i) {
+            PointFromCoordinates(&values[Dim * i], solved[i]);
+        }
+        return solved;
     }
 
     // The solved defining points, the last points.size() of the values.
@@ -241,7 +250,11 @@ SplineLayout<Position> LayoutOfSpline(const Spline* spline) {
         std::vector<zRPoint3<double>>(controls.begin(), controls.begin() + distinct), layout.poles);
     layout.points = points;
     layout.fromData = spline->ModifiedFromInterpolating();
-    const auto range = spline->getFullInterval();
+    // An interpolated curve passes its end points at the ends of its own range; a curve taken
+    // from data (a model edge's) at the ends of the part the sketch uses.
+    const zRcbInterval trim = spline->getInterval();
+    const auto range =
+        layout.fromData && trim.Start() < trim.End() ? trim : spline->getFullInterval();
     const std::vector<double> passing =
         PassingParameters(spline, *curve, points, range.Start(), range.End());
     std::vector<double> values;
@@ -269,6 +282,40 @@ SplineLayout<Position> LayoutOfSpline(const Spline* spline) {
         layout.weights.push_back(std::move(weights));
     }
     return layout;
+}
+
+// Writes a solved spline back. One taken from B-spline data keeps its knots, weights, degree and
+// periodicity with the solved poles in place of its own (a periodic curve's repeated poles
+// repeat them), and its defining points move onto the solved ones without a rebuild, which would
+// replace the curve by their interpolation (or, with two points, leave it where it was); an
+// interpolated spline is interpolated anew through its solved points. False, nothing written,
+// when the solved poles make no curve.
+template <class Spline, class Position>
+bool WriteSolvedSpline(Spline& spline, const SplineLayout<Position>& layout,
+                       const std::vector<double>& values) {
+    if (!layout.fromData) {
+        return spline.setPoints(layout.SolvedPoints(values), true);
+    }
+    zRBSplineData data;
+    const zRcbBCurve* curve = spline.getBCurve();
+    if (curve == nullptr || !curve->GetBSplineData(data) ||
+        data.vertexCoords.size() != 3 * layout.poleOf.size()) {
+        return false;
+    }
+    const std::vector<Position> poles = layout.SolvedPoles(values);
+    for (std::size_t k = 0; k < layout.poleOf.size(); ++k) {
+        const zRPoint3<double> pole = QzSplineShared::InSpace({poles[layout.poleOf[k]]})[0];
+        data.vertexCoords[3 * k] = pole.X();
+        data.vertexCoords[3 * k + 1] = pole.Y();
+        data.vertexCoords[3 * k + 2] = pole.Z();
+    }
+    bool written = false;
+    if constexpr (SplineLayout<Position>::Dim == 3) {
+        written = spline.SetBSpline3dData(data);
+    } else {
+        written = spline.SetBSpline2dData(data);
+    }
+    return written && spline.setPoints(layout.SolvedPoints(values), false);
 }
 
 // 1 no freedom left, 2 held by redundant or conflicting constraints, 0 freedom left.

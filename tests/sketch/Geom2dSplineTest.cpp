@@ -156,7 +156,7 @@ TEST_F(Geom2dSplineTest, TheCurveFollowsItsMovedDefiningPoints) {
         EXPECT_EQ(keyPoints[5 + j]->getPosition(false), P2(rebuilt[j].X(), rebuilt[j].Y()));
     }
 
-    // New points of the same number move the key points; another number makes them anew.
+    // New points of the same number move the key points; another number fits them to it.
     std::vector<P2> moved = kWave;
     moved[4] = P2(5, 1);
     EXPECT_TRUE(spline.setPoints(moved, true));
@@ -170,6 +170,15 @@ TEST_F(Geom2dSplineTest, TheCurveFollowsItsMovedDefiningPoints) {
     EXPECT_TRUE(spline.setPoints(moved, true));
     EXPECT_EQ(spline.getKeyPoints().size(), 2 * moved.size());
     EXPECT_EQ(spline.getKeyPoints()[5]->getRefType(), QzPoint2d_CurveEnd);
+    // Those whose kind and index remain stay; the old end's place holds a point on the curve.
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(spline.getKeyPoints()[i], kept[i]) << i;
+    }
+    for (int j = 0; j < 5; ++j) {
+        EXPECT_EQ(spline.getKeyPoints()[6 + j], kept[5 + j]) << j;
+    }
+    EXPECT_EQ(spline.getKeyPoints()[4]->getRefType(), QzPoint2d_CurveOn);
+    EXPECT_EQ(spline.getKeyPoints()[11]->Index(), 5);
 
     // Without a rebuild only the points change.
     const P2 before = spline.Evaluate(0.5);

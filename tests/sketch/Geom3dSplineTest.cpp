@@ -146,7 +146,7 @@ TEST_F(Geom3dSplineTest, CurveFollowsMovedDefiningPointsUnlessItCameFromData) {
     // As do two points: too few to interpolate.
     EXPECT_TRUE(spline.setPoints({P3(0, 0, 0), P3(5, 5, 5)}, true));
     EXPECT_EQ(spline.getBCurve(), before);
-    // A different number of points drops the key points, to be made anew.
+    // A different number of points fits the key points to it.
     EXPECT_EQ(spline.getKeyPoints().size(), 2u + before->ControlPoints().size());
 
     // A spline from data keeps its curve when a defining point moves.

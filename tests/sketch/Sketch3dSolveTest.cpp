@@ -263,11 +263,16 @@ TEST_F(Sketch3dSolveTest, SketchWithoutTakenConstraintsSolvesWithoutTheSolveCall
     EXPECT_TRUE(sketch->SolveSketch());
     ASSERT_NE(sketch->Solver(), nullptr);
     EXPECT_TRUE(sketch->Solver()->LastReport().components.empty());
-    // An elliptical arc's middle point is not among the solver's parameters: the only
-    // constraint is refused.
-    auto* arc = Draw(new QzEllipticalArc3d(zRcbFrame(), 0.0, 2.0, 1.0, 0.0, 2.0, true));
+    // A rational spline is not among the solver's parameters: the only constraint is refused.
+    zRBSplineData rational;
+    rational.degree = 2;
+    rational.knots = {0.0, 1.0};
+    rational.knotMultiplicities = {3, 3};
+    rational.vertexCoords = {0, 0, 0, 1, 1, 0, 2, 0, 0};
+    rational.weights = {1.0, 0.7, 1.0};
+    auto* spline = Draw(new QzBSpline3d({P3(0, 0, 0), P3(2, 0, 0)}, 2, false, &rational));
     QzPoint3d* p = Draw(new QzPoint3d(0.5, 0.8, 0));
-    Add(QzConstraint3d_Coincident, {p, arc->getKeyPoint(QzPoint2d_CurveMid)});
+    Add(QzConstraint3d_Coincident, {p, Start(spline)});
     vt::LogCursor log;
     EXPECT_TRUE(sketch->SolveSketch());
     EXPECT_TRUE(sketch->Solver()->LastReport().components.empty());
@@ -781,6 +786,47 @@ TEST_F(Sketch3dSolveTest, SplinesArcKeyPointsSetDAndMirroredConicsSolveAndWriteB
                  }
              });
          }},
+        {"elliptical arc middle on a fixed point or at a distance, either sense",
+         [&] {
+             // Short arcs, whose middles must stay on the drawn side: the short way round.
+             struct Drawn {
+                 QzEllipticalArc3d* arc;
+                 QzPoint3d* other;
+                 double distance;  // 0 for a Coincident
+             };
+             std::vector<Drawn> arcs;
+             double z = 0.0;
+             for (bool counterClockwise : {true, false}) {
+                 for (bool coincident : {true, false}) {
+                     const P3 c(0, 0, z += 3.0);
+                     auto* arc = Draw(new QzEllipticalArc3d(zRcbFrame(c, V3(0, 0, 1), true), 0.0,
+                                                            2.0, 1.0, counterClockwise ? 0.3 : 1.2,
+                                                            0.9, counterClockwise));
+                     QzPoint3d* middle = arc->getKeyPoint(QzPoint2d_CurveMid);
+                     Add(QzConstraint3d_Coincident, {Fixed(c), Centre(arc)});
+                     Add(QzConstraint3d_Coincident,
+                         {Fixed(Start(arc)->getPosition(false)), Start(arc)});
+                     const P3 at = middle->getPosition(false);
+                     QzPoint3d* other = Fixed(at + V3(0.15, 0.1, 0.05));
+                     const double distance = coincident ? 0.0 : at.DistanceTo(c) + 0.3;
+                     if (coincident) {
+                         Add(QzConstraint3d_Coincident, {other, middle});
+                     } else {
+                         other->setPosition(c);
+                         Add(QzConstraint3d_Distance, {other, middle},
+                             QzConstraint3dParam(distance));
+                     }
+                     arcs.push_back({arc, other, distance});
+                 }
+             }
+             return std::function<void()>([=] {
+                 for (const Drawn& d : arcs) {
+                     const P3 middle = d.arc->getPosition(QzPoint2d_CurveMid);
+                     EXPECT_NEAR(middle.DistanceTo(d.other->getPosition(false)), d.distance, 1e-8);
+                     EXPECT_LT(d.arc->getAngle(), std::numbers::pi);
+                 }
+             });
+         }},
         {"SetD of a line in its dimension plane",
          [&] {
              QzLine3d* line = Line(P3(0, 0, 0), P3(1, 0.2, 0.1));
@@ -902,6 +948,11 @@ TEST_F(Sketch3dSolveTest, ConflictsThroughTheNewKeyPointsAndKindsChangeNothing) 
              auto* arc = Draw(new QzEllipticalArc3d(zRcbFrame(), 0.0, 2.0, 1.0, 0.2, 2.0, true));
              pinnedTwice(End(arc));
          }},
+        {"elliptical arc middle, clockwise",
+         [&] {
+             auto* arc = Draw(new QzEllipticalArc3d(zRcbFrame(), 0.0, 2.0, 1.0, 2.0, 1.5, false));
+             pinnedTwice(arc->getKeyPoint(QzPoint2d_CurveMid));
+         }},
         {"SetD of a fixed line",
          [&] {
              QzLine3d* line = Line(P3(0, 0, 0), P3(1, 0, 0));
@@ -933,8 +984,8 @@ TEST_F(Sketch3dSolveTest, ConflictsThroughTheNewKeyPointsAndKindsChangeNothing) 
 }
 
 // Splines from B-spline data: a rational one is refused as in 2D (its constraint is not taken),
-// a polynomial one is held as drawn, since a rebuild through its points would replace its curve.
-TEST_F(Sketch3dSolveTest, SplinesFromDataAreRefusedWhenRationalAndOtherwiseKeepTheirShape) {
+// a polynomial one is solved by its poles and keeps its data, its points on its curve.
+TEST_F(Sketch3dSolveTest, SplinesFromDataAreRefusedWhenRationalAndOtherwiseSolvedAsData) {
     zRBSplineData data;
     data.degree = 2;
     data.knots = {0.0, 1.0};
@@ -953,13 +1004,19 @@ TEST_F(Sketch3dSolveTest, SplinesFromDataAreRefusedWhenRationalAndOtherwiseKeepT
     ASSERT_TRUE(taken->ModifiedFromInterpolating());
     QzPoint3d* free = Draw(new QzPoint3d(0.4, -0.3, 0.2));
     Add(QzConstraint3d_Coincident, {free, End(taken)});
-    const std::vector<P3> poles = taken->getBCurve()->ControlPoints();
+    Add(QzConstraint3d_Coincident, {Fixed(P3(0, 0, 0)), Start(taken)});
+    const std::vector<double> knots = taken->getBCurve()->FlatKnots();
     ASSERT_TRUE(sketch->SolveSketch());
     EXPECT_FALSE(sketch->Solver()->LastReport().components.empty());
-    EXPECT_EQ(free->getPosition(false), P3(2, 0, 0));
-    EXPECT_EQ(taken->getBCurve()->ControlPoints(), poles);
-    EXPECT_EQ(taken->getPoints(), points);
+    EXPECT_NEAR(free->getPosition(false).DistanceTo(taken->getPosition(QzPoint2d_CurveEnd)), 0.0,
+                1e-8);
+    EXPECT_NEAR(taken->getPosition(QzPoint2d_CurveStart).DistanceTo(P3(0, 0, 0)), 0.0, 1e-9);
+    EXPECT_EQ(taken->getBCurve()->FlatKnots(), knots);
+    EXPECT_EQ(taken->getBCurve()->Degree(), 2);
     EXPECT_TRUE(taken->ModifiedFromInterpolating());
+    for (const P3& p : taken->getPoints()) {
+        EXPECT_NEAR(taken->Evaluate(taken->ProjectPoint(p)).DistanceTo(p), 0.0, 1e-8);
+    }
 }
 
 // Every drawn value of the sketch's curves and points, in drawing order.

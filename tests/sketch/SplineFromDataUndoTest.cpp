@@ -1,6 +1,8 @@
-// Splines whose curve was given as B-spline data, in 2D and 3D sketches: a rebuild through their
-// points (by setPoints or by a solve) is undone back to the very curve they were given, and
-// redone to the rebuilt one, with every entity of the document as it was in each state.
+// Splines in 2D and 3D sketches under undo: one whose curve was given as B-spline data is rebuilt
+// through its points or solved, and undone back to the very curve it was given; one whose rebuild
+// changes its number of points or poles keeps the key points that still fit and undoes back to
+// the very key points it had. Redo gives each edit back, with every entity of the document as it
+// was in each state.
 #include "document/QzPart.h"
 #include "sketch/QzCurve3d.h"
 #include "sketch/QzGeom2d.h"
@@ -16,7 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -27,7 +31,11 @@ using P3 = zRPoint3<double>;
 struct DataCase {
     std::string name;
     zRBSplineData data;
+    // Made as from a model edge: the curve's two points at the ends of the trim kEdgeTrim.
+    bool edge = false;
 };
+
+constexpr double kEdgeTrim[2] = {0.1, 0.8};
 
 // Curves no interpolation of their points gives back: uneven knots, weights, a periodic one.
 // The 3D sketch's ones leave the plane z = 0.
@@ -61,12 +69,16 @@ std::vector<DataCase> DataCases(double z) {
 
 // As many points on the data's curve as it has distinct poles, at even steps of its parameter
 // from its start to its end (a closed curve's end is its start, taken once), so that its key points
-// stay through a rebuild.
-std::vector<P3> PointsOn(const zRBSplineData& data) {
+// stay through a rebuild; a model edge's two points.
+std::vector<P3> PointsOn(const DataCase& c) {
+    const zRBSplineData& data = c.data;
     zRPtrWrapper<zRcbBCurve*> curve = zRcbBCurve::MakeBCurve(data);
     std::vector<P3> points;
     if (!curve) {
         return points;
+    }
+    if (c.edge) {
+        return {curve->Evaluate(kEdgeTrim[0]), curve->Evaluate(kEdgeTrim[1])};
     }
     const int poles =
         static_cast<int>(data.vertexCoords.size()) / 3 - (data.periodic ? data.degree : 0);
@@ -87,8 +99,10 @@ std::vector<P2> Flat(const std::vector<P3>& points) {
     return flat;
 }
 
-// Every field of the curve's data, compared exactly.
-::testing::AssertionResult SameCurve(const zRcbBCurve* curve, const zRBSplineData& expected) {
+// Every field of the curve's data, compared exactly; with poles false, all but the poles' values,
+// whose number still counts (what a solve keeps).
+::testing::AssertionResult SameCurve(const zRcbBCurve* curve, const zRBSplineData& expected,
+                                     bool poles = true) {
     zRBSplineData data;
     if (curve == nullptr || !curve->GetBSplineData(data)) {
         return ::testing::AssertionFailure() << "no curve";
@@ -97,7 +111,8 @@ std::vector<P2> Flat(const std::vector<P3>& points) {
         data.periodic != expected.periodic || data.knots != expected.knots ||
         data.knotMultiplicities != expected.knotMultiplicities ||
         data.vertexDimension != expected.vertexDimension ||
-        data.vertexCoords != expected.vertexCoords || data.weights != expected.weights) {
+        data.vertexCoords.size() != expected.vertexCoords.size() ||
+        (poles && data.vertexCoords != expected.vertexCoords) || data.weights != expected.weights) {
         return ::testing::AssertionFailure() << "the curve's data differs";
     }
     return ::testing::AssertionSuccess();
@@ -129,7 +144,7 @@ protected:
                                     Edit edit) {
         for (const DataCase& c : cases) {
             SCOPED_TRACE(c.name);
-            Spline* spline = this->Add(make(c.data));
+            Spline* spline = this->Add(make(c));
             this->InTransaction("Ready", [&] { ready(*spline); });
             ASSERT_TRUE(spline->ModifiedFromInterpolating());
             zRBSplineData given;
@@ -169,8 +184,21 @@ std::vector<Position> Shifted(std::vector<Position> points) {
     return points;
 }
 
-QzBSpline2d* Make2d(const zRBSplineData& data) {
-    return new QzBSpline2d(Flat(PointsOn(data)), data.degree, data.closed, &data);
+// A model edge's spline uses the part of its curve between its two points.
+template <class Spline>
+Spline* Trimmed(Spline* spline, const DataCase& c) {
+    if (c.edge) {
+        EXPECT_TRUE(spline->setInterval(kEdgeTrim[0], kEdgeTrim[1]));
+    }
+    return spline;
+}
+
+QzBSpline2d* Make2d(const DataCase& c) {
+    return Trimmed(new QzBSpline2d(Flat(PointsOn(c)), c.data.degree, c.data.closed, &c.data), c);
+}
+
+QzBSpline3d* Make3d(const DataCase& c) {
+    return Trimmed(new QzBSpline3d(PointsOn(c), c.data.degree, c.data.closed, &c.data), c);
 }
 
 TEST_F(Spline2dFromDataUndoTest, RebuildThroughItsPointsIsUndoneToTheGivenCurve) {
@@ -182,47 +210,229 @@ TEST_F(Spline2dFromDataUndoTest, RebuildThroughItsPointsIsUndoneToTheGivenCurve)
 }
 
 TEST_F(Spline3dFromDataUndoTest, RebuildThroughItsPointsIsUndoneToTheGivenCurve) {
-    const auto make = [](const zRBSplineData& data) {
-        return new QzBSpline3d(PointsOn(data), data.degree, data.closed, &data);
-    };
     ExpectCurveUndoneAndRedone(
-        DataCases(0.75), make, [](QzBSpline3d&) {},
+        DataCases(0.75), Make3d, [](QzBSpline3d&) {},
         [](QzBSpline3d& spline) {
             EXPECT_TRUE(spline.setPoints(Shifted(spline.getPoints()), true));
         });
 }
 
-// The 2D solver writes a moved spline back through setPoints with a rebuild; its start is pulled
-// onto a fixed point away from it. The solver takes polynomial splines only.
-TEST_F(Spline2dFromDataUndoTest, SolveThatMovesItIsUndoneToTheGivenCurve) {
-    vt::EngineHome home;  // holds the process log a failed solve writes to
-    std::vector<DataCase> polynomial = DataCases(0.0);
-    std::erase_if(polynomial, [](const DataCase& c) { return !c.data.weights.empty(); });
-    // Readied: a fixed point on the spline's start, joined to it and solved, which leaves the
-    // spline as it is; the edit moves the point and solves again.
-    QzPoint2d* anchor = nullptr;
-    P2 start;
-    const auto join = [&](QzBSpline2d& spline) {
+// A solve pulls the spline's start onto a fixed point moved away from it. The solvers take
+// polynomial splines only; the model edge's spline has just its two end points, on a trimmed
+// part of its curve.
+std::vector<DataCase> SolvableCases(double z) {
+    std::vector<DataCase> cases = DataCases(z);
+    std::erase_if(cases, [](const DataCase& c) { return !c.data.weights.empty(); });
+    DataCase edge{"model edge's two points", cases.front().data};
+    edge.edge = true;
+    cases.push_back(edge);
+    return cases;
+}
+
+double Gap(const P2& a, const P2& b) {
+    return a.DistanceTo(b);
+}
+double Gap(const P3& a, const P3& b) {
+    return a.DistanceTo(b);
+}
+
+template <class Sketch, class Profile, class Spline>
+class FromDataSolveTest : public FromDataUndoTest<Sketch, Profile, Spline> {
+protected:
+    using Position = typename decltype(std::declval<Spline>().getPoints())::value_type;
+
+    // A fixed point on the spline's start, joined to it: solving leaves the spline as it is.
+    void Anchor(Spline& spline) {
         start = spline.getPosition(QzPoint2d_CurveStart);
-        anchor = new QzPoint2d(start.X(), start.Y());
-        ASSERT_TRUE(profile->addElement(anchor));
-        ASSERT_TRUE(anchor->setOwningSketch2d(sketch));
-        anchor->setIsFixed(true);
-        ASSERT_NE(vt::AddConstraint2d(sketch, QzConstraint2d_Coincident,
-                                      {anchor, spline.getKeyPoint(QzPoint2d_CurveStart)}),
-                  nullptr);
+        if constexpr (std::is_same_v<Sketch, QzSketch2d>) {
+            auto* point = new QzPoint2d(start.X(), start.Y());
+            ASSERT_TRUE(this->profile->addElement(point));
+            ASSERT_TRUE(point->setOwningSketch2d(this->sketch));
+            point->setIsFixed(true);
+            ASSERT_NE(vt::AddConstraint2d(this->sketch, QzConstraint2d_Coincident,
+                                          {point, spline.getKeyPoint(QzPoint2d_CurveStart)}),
+                      nullptr);
+            anchor = point;
+        } else {
+            auto* point = new QzPoint3d(start.X(), start.Y(), start.Z());
+            ASSERT_TRUE(this->profile->addElement(point));
+            ASSERT_TRUE(point->setOwner(this->sketch));
+            point->setIsFixed(true);
+            ASSERT_NE(vt::AddConstraint3d(this->sketch, QzConstraint3d_Coincident,
+                                          {point, spline.getKeyPoint(QzPoint2d_CurveStart)}),
+                      nullptr);
+            anchor = point;
+        }
         const zRcbBCurve* given = spline.getBCurve();
-        ASSERT_TRUE(sketch->SolveSketch());
+        ASSERT_TRUE(this->sketch->SolveSketch());
         EXPECT_EQ(spline.getBCurve(), given);
+    }
+
+    // The solved spline is still the given B-spline data with other poles, its points on it
+    // and its start where the anchor went.
+    void MoveAndSolve(Spline& spline, const Position& offset) {
+        zRBSplineData given;
+        ASSERT_TRUE(DataOf(spline, given));
+        anchor->setPosition(start + (offset - Position()));
+        ASSERT_TRUE(this->sketch->SolveSketch());
+        EXPECT_TRUE(SameCurve(spline.getBCurve(), given, false));
+        EXPECT_TRUE(spline.ModifiedFromInterpolating());
+        EXPECT_NEAR(Gap(spline.getPosition(QzPoint2d_CurveStart), start + (offset - Position())),
+                    0.0, 1e-8);
+        const auto points = spline.getPoints();
+        for (const Position& p : points) {
+            EXPECT_NEAR(Gap(spline.Evaluate(spline.ProjectPoint(p)), p), 0.0, 1e-8);
+        }
+        EXPECT_NEAR(Gap(spline.getPosition(QzPoint2d_CurveStart), points.front()), 0.0, 1e-8);
+        if (!spline.isClosed()) {
+            EXPECT_NEAR(Gap(spline.getPosition(QzPoint2d_CurveEnd), points.back()), 0.0, 1e-8);
+        }
+    }
+
+    template <class Make>
+    void ExpectSolvedAsData(const std::vector<DataCase>& cases, Make make, const Position& offset) {
+        vt::EngineHome home;  // holds the process log a failed solve writes to
+        this->ExpectCurveUndoneAndRedone(
+            cases, make, [&](Spline& spline) { Anchor(spline); },
+            [&](Spline& spline) { MoveAndSolve(spline, offset); });
+    }
+
+    Position start;
+    decltype(std::declval<Spline>().getKeyPoint(QzPoint2d_CurveStart)) anchor = nullptr;
+};
+
+using Spline2dFromDataSolveTest = FromDataSolveTest<QzSketch2d, QzProfile2d, QzBSpline2d>;
+using Spline3dFromDataSolveTest = FromDataSolveTest<QzSketch3d, QzProfile3d, QzBSpline3d>;
+
+TEST_F(Spline2dFromDataSolveTest, SolveKeepsItsDataWithNewPolesAndIsUndoneToTheGivenCurve) {
+    ExpectSolvedAsData(SolvableCases(0.0), Make2d, P2(0.3, -0.2));
+}
+
+TEST_F(Spline3dFromDataSolveTest, SolveKeepsItsDataWithNewPolesAndIsUndoneToTheGivenCurve) {
+    ExpectSolvedAsData(SolvableCases(0.75), Make3d, P3(0.3, -0.2, 0.4));
+}
+
+// The edits of a spline of five points that change its number of points or poles.
+template <class Spline>
+struct PoleCountEdit {
+    std::string name;
+    std::function<void(Spline&)> edit;
+};
+
+template <class Spline>
+std::vector<PoleCountEdit<Spline>> PoleCountEdits() {
+    return {
+        {"a point more, rebuilt",
+         [](Spline& spline) {
+             auto points = spline.getPoints();
+             points.push_back(Shifted(std::vector{points.back()}).front());
+             EXPECT_TRUE(spline.setPoints(points, true));
+         }},
+        {"a point less, rebuilt",
+         [](Spline& spline) {
+             auto points = spline.getPoints();
+             points.pop_back();
+             EXPECT_TRUE(spline.setPoints(points, true));
+         }},
+        {"closed",
+         [](Spline& spline) {
+             spline.setClosed(true);
+         }},
     };
-    const zRVector2<double> offset(0.3, -0.2);
-    ExpectCurveUndoneAndRedone(polynomial, Make2d, join, [&](QzBSpline2d& spline) {
-        anchor->setPosition(start + offset);
-        ASSERT_TRUE(sketch->SolveSketch());
-        const P2 moved = spline.getPosition(QzPoint2d_CurveStart);
-        EXPECT_NEAR(moved.X(), start.X() + offset.X(), 1e-8);
-        EXPECT_NEAR(moved.Y(), start.Y() + offset.Y(), 1e-8);
-    });
+}
+
+template <class Sketch, class Profile, class Spline>
+class KeyPointsUndoTest : public FromDataUndoTest<Sketch, Profile, Spline> {
+protected:
+    using KeyPoint = typename Spline::KeyPoint;
+
+    // A free point joined to the key point by a Coincident constraint.
+    void Join(KeyPoint* key) {
+        const auto at = key->getPosition(false);
+        if constexpr (std::is_same_v<Sketch, QzSketch2d>) {
+            auto* point = new QzPoint2d(at.X(), at.Y());
+            ASSERT_TRUE(this->profile->addElement(point));
+            ASSERT_TRUE(point->setOwningSketch2d(this->sketch));
+            constraints.push_back(
+                vt::AddConstraint2d(this->sketch, QzConstraint2d_Coincident, {point, key}));
+        } else {
+            auto* point = new QzPoint3d(at.X(), at.Y(), at.Z());
+            ASSERT_TRUE(this->profile->addElement(point));
+            ASSERT_TRUE(point->setOwner(this->sketch));
+            constraints.push_back(
+                vt::AddConstraint3d(this->sketch, QzConstraint3d_Coincident, {point, key}));
+        }
+        ASSERT_NE(constraints.back(), nullptr);
+    }
+
+    std::vector<bool> Valid() const {
+        std::vector<bool> valid;
+        for (const auto* constraint : constraints) {
+            valid.push_back(constraint->IsValid());
+        }
+        return valid;
+    }
+
+    // For each edit, a spline whose start, end and second control point are joined to points
+    // is edited in a transaction of its own: the start stays with its constraint, the others
+    // are fitted anew; undo gives back the very key points and every entity as they were, with
+    // every constraint valid again, and redo the edit's key points and entities.
+    void ExpectKeyPointsUndoneAndRedone(const std::vector<P3>& drawn) {
+        for (const PoleCountEdit<Spline>& edit : PoleCountEdits<Spline>()) {
+            SCOPED_TRACE(edit.name);
+            Spline* spline = nullptr;
+            if constexpr (std::is_same_v<Sketch, QzSketch2d>) {
+                spline = this->Add(new Spline(Flat(drawn), 3, false, nullptr));
+            } else {
+                spline = this->Add(new Spline(drawn, 3, false, nullptr));
+            }
+            constraints.clear();
+            this->InTransaction("Join", [&] {
+                Join(spline->getKeyPoint(QzPoint2d_CurveStart));
+                Join(spline->getKeyPoint(QzPoint2d_CurveEnd));
+                Join(spline->getKeyPoints().at(drawn.size() + 1));
+            });
+            const std::vector<KeyPoint*> joined = spline->getKeyPoints();
+            const std::size_t poles = spline->getBCurve()->ControlPoints().size();
+            const vt::Image before = EntitiesOf(*this->part);
+
+            this->InTransaction("Edit", [&] { edit.edit(*spline); });
+            const std::vector<KeyPoint*> edited = spline->getKeyPoints();
+            ASSERT_EQ(edited.size(),
+                      spline->getPoints().size() + spline->getBCurve()->ControlPoints().size());
+            ASSERT_NE(edited.size(), drawn.size() + poles);
+            EXPECT_EQ(edited.front(), joined.front());
+            EXPECT_TRUE(constraints.front()->IsValid());
+            const std::vector<bool> valid = Valid();
+            const vt::Image after = EntitiesOf(*this->part);
+
+            ASSERT_TRUE(this->part->Undo());
+            EXPECT_EQ(spline->getKeyPoints(), joined);
+            EXPECT_EQ(Valid(), std::vector<bool>(constraints.size(), true));
+            EXPECT_TRUE(vt::SameImage(before, EntitiesOf(*this->part), "the entities after undo"));
+
+            ASSERT_TRUE(this->part->Redo());
+            EXPECT_EQ(spline->getKeyPoints(), edited);
+            EXPECT_EQ(Valid(), valid);
+            EXPECT_TRUE(vt::SameImage(after, EntitiesOf(*this->part), "the entities after redo"));
+        }
+    }
+
+    std::vector<typename decltype(std::declval<Sketch>().getValidConstraints())::value_type>
+        constraints;
+};
+
+using Spline2dKeyPointsUndoTest = KeyPointsUndoTest<QzSketch2d, QzProfile2d, QzBSpline2d>;
+using Spline3dKeyPointsUndoTest = KeyPointsUndoTest<QzSketch3d, QzProfile3d, QzBSpline3d>;
+
+TEST_F(Spline2dKeyPointsUndoTest, RebuildOfAnotherPoleCountUndoesToTheVeryKeyPoints) {
+    ExpectKeyPointsUndoneAndRedone(
+        {P3(0, 0, 0), P3(1, 1, 0), P3(2, 0.3, 0), P3(3, 0, 0), P3(4, 1, 0)});
+}
+
+TEST_F(Spline3dKeyPointsUndoTest, RebuildOfAnotherPoleCountUndoesToTheVeryKeyPoints) {
+    ExpectKeyPointsUndoneAndRedone(
+        {P3(0, 0, 0), P3(1, 1, 0.5), P3(2, 0.3, 1), P3(3, 0, 0), P3(4, 1, -0.5)});
 }
 
 }  // namespace

@@ -614,6 +614,50 @@ public:
     LocalPoint v_;
 };
 
+class EllipticArcMiddle final : public CurveEquation<EllipticArcMiddle> {
+public:
+    EllipticArcMiddle(LocalLayout& l, const PointRef& middle, const PointRef& start,
+                      const PointRef& end, const CurveRef& ellipse, int sense)
+        : CurveEquation(EquationKind::EllipticArcMiddle, middle.dim, middle.dim, {},
+                        {sense < 0 ? -1.0 : 1.0}, 0) {
+        middle_ = l.Point(middle);
+        start_ = l.Point(start);
+        end_ = l.Point(end);
+        c_ = l.Curve(ellipse);
+    }
+    template <class T>
+    void Compute(const T* x, T* r) const {
+        // At parameter 0 the curve stands at centre + major axis and runs along the minor one,
+        // which gives the ellipse's axes whatever its dimension.
+        Vec<T> d[2];
+        CurveDerivatives(c_, x, T(0.0), 1, d);
+        LocalPoint centre{c_.dim, {c_.p[0], c_.p[1], c_.dim == 3 ? c_.p[2] : -1}};
+        const Vec<T> c = Read(centre, x);
+        const Vec<T> major = d[0] - c;
+        const Vec<T>& minor = d[1];
+        auto parameterOf = [&](const LocalPoint& p) {
+            const Vec<T> w = Read(p, x) - c;
+            return atan2(Dot(w, minor) / Dot(minor, minor), Dot(w, major) / Dot(major, major));
+        };
+        const double sense = Constants()[0];
+        const T ts = parameterOf(start_);
+        // The sweep from start to end in the arc's sense, in (0, 2 pi]: an arc whose ends meet
+        // runs round the whole ellipse.
+        T sweep = sense * (parameterOf(end_) - ts);
+        const double turns = std::floor(ValueOf(sweep) / (2.0 * kPi));
+        sweep = sweep - 2.0 * kPi * turns;
+        if (ValueOf(sweep) <= 0.0)
+            sweep = sweep + 2.0 * kPi;
+        Vec<T> m[1];
+        CurveDerivatives(c_, x, ts + 0.5 * sense * sweep, 0, m);
+        const Vec<T> e = Read(middle_, x) - m[0];
+        for (int i = 0; i < middle_.dim; ++i)
+            r[i] = e.c[i];
+    }
+    LocalPoint middle_, start_, end_;
+    LocalCurve c_;
+};
+
 template <class E, class... Args>
 EquationPtr Build(Args&&... args) {
     LocalLayout layout;
@@ -764,6 +808,14 @@ EquationPtr MakeUnitLength(const VectorRef& v) {
     if (!Dim(v))
         return nullptr;
     return Build<UnitLength>(v);
+}
+
+EquationPtr MakeEllipticArcMiddle(const PointRef& middle, const PointRef& start,
+                                  const PointRef& end, const CurveRef& ellipse, int sense) {
+    if (ellipse.kind != CurveKind::Ellipse ||
+        !SameDims(middle.dim, {start.dim, end.dim, ellipse.dim}))
+        return nullptr;
+    return Build<EllipticArcMiddle>(middle, start, end, ellipse, sense);
 }
 
 }  // namespace QzAsmSolver

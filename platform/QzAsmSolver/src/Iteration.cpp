@@ -1,6 +1,7 @@
 // Damped Gauss-Newton / Levenberg-Marquardt in its minimum-norm form: the step is
 // -J^T (J J^T + lambda I)^-1 r (or the same step from J^T J), so redundant rows and free directions
-// need no special case and an under-constrained geometry moves as little as possible; a large
+// need no special case and an under-constrained geometry moves as little as possible; the
+// damping follows how well each step's linear model predicted its gain; a large
 // component reuses its last factorisation while that still cuts the cost fast. It ends without
 // converging at a stationary point, at the iteration cap or past the deadline.
 #include "ComponentProblem.h"
@@ -191,6 +192,41 @@ bool TryChordStep(const ComponentProblem& problem, NormalSolver& normal, const S
     return true;
 }
 
+// The gain ratio of a step: the cost it removed against the cost its linear model promised to
+// remove, ||r||^2 - ||r + J delta||^2. Near one the model holds; near zero or below, the step
+// went where the residuals are far from linear (a nearly straight chain of lengths moved
+// sideways, where each length changes only to second order).
+double GainRatio(const SparseRows& jacobian, const Eigen::VectorXd& r, double cost,
+                 const Eigen::VectorXd& delta, double trialCost) {
+    const double predicted = cost - (r + jacobian * delta).squaredNorm();
+    return predicted > 0.0 ? (cost - trialCost) / predicted : 0.0;
+}
+
+// A step at or above this gain lowers the damping tenfold, so a well-conditioned system keeps
+// taking the plain Gauss-Newton step; between the two gains the damping eases off smoothly;
+// below the poor gain it rises, turning the next step from the minimum-norm step toward the
+// gradient, whose moves the linear model does predict.
+constexpr double kGoodGain = 0.9;
+constexpr double kPoorGain = 0.25;
+// The damping that a poor or rejected step raises to at once, against the largest Gram
+// diagonal: of the order of the small singular values squared that such steps come from, so
+// that no iterations are spent climbing to it tenfold at a time.
+constexpr double kPoorStepDamping = 1e-3;
+
+double DampingAfterStep(double lambda, double gain, double size, double lambdaMin) {
+    if (gain >= kGoodGain)
+        return std::max(lambda * 0.1, lambdaMin);
+    if (gain >= kPoorGain) {
+        const double ease = std::max(1.0 / 3.0, 1.0 - std::pow(2.0 * gain - 1.0, 3));
+        return std::max(lambda * ease, lambdaMin);
+    }
+    return std::max(lambda * 4.0, kPoorStepDamping * size);
+}
+
+double DampingAfterRejection(double lambda, double size) {
+    return std::max(lambda * 10.0, kPoorStepDamping * size);
+}
+
 }  // namespace
 
 IterationResult Iterate(const ComponentProblem& problem, std::vector<double>& values,
@@ -254,11 +290,12 @@ IterationResult Iterate(const ComponentProblem& problem, std::vector<double>& va
         Step(problem, values, delta, trial);
         problem.Residuals(trial.data(), trialR);
         double trialCost = trialR.squaredNorm();
+        const double gain = GainRatio(jacobian, r, cost, delta, trialCost);
         if (linearTail && trialCost < cost) {
             TryDoubledStep(problem, values, delta, trial, trialR, trialCost, doubled, doubledR);
         }
         if (!(trialCost < cost)) {
-            lambda *= 10.0;
+            lambda = DampingAfterRejection(lambda, size);
             if (lambda > lambdaMax)
                 break;
             continue;
@@ -268,7 +305,7 @@ IterationResult Iterate(const ComponentProblem& problem, std::vector<double>& va
         linearTail = trialCost > kLinearTailRatio * cost;
         values.swap(trial);
         cost = trialCost;
-        lambda = std::max(lambda * 0.1, lambdaMin);
+        lambda = DampingAfterStep(lambda, gain, size, lambdaMin);
         problem.Linearise(values.data(), r, jacobian);
         result.maxResidual = MaxAbs(r);
         if (result.maxResidual <= options.residualTolerance) {

@@ -35,7 +35,8 @@ enum class EquationKind {
     NormalEqual,
     GeometrySet,
     LinearCombination,
-    UnitLength
+    UnitLength,
+    EllipticArcMiddle
 };
 
 class Equation {

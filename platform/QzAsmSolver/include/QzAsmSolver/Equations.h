@@ -63,5 +63,11 @@ EquationPtr MakeLinearCombination(const PointRef& p, const std::vector<PointRef>
                                   const std::vector<double>& weights);
 // |v| = 1, for vectors held as parameters (the normal of a 3D conic).
 EquationPtr MakeUnitLength(const VectorRef& v);
+// The middle of an elliptical arc: on the ellipse at the mean of its ends' parameters, taken in
+// the arc's sense (+1 the way the ellipse's parameter runs from its major towards its minor
+// direction, -1 the other way), so that it stays on the arc as drawn and never jumps to the rest
+// of the ellipse.
+EquationPtr MakeEllipticArcMiddle(const PointRef& middle, const PointRef& start,
+                                  const PointRef& end, const CurveRef& ellipse, int sense);
 
 }  // namespace QzAsmSolver

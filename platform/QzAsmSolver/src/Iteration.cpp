@@ -5,6 +5,7 @@
 // component reuses its last factorisation while that still cuts the cost fast. It ends without
 // converging at a stationary point, at the iteration cap or past the deadline.
 #include "ComponentProblem.h"
+#include "SparseCholesky.h"
 
 #include "zRCommonBase/zRTimer.h"
 
@@ -110,20 +111,11 @@ private:
 
     bool SparseFactorise(double lambda) {
         const Eigen::SparseMatrix<double> a = sparseGram_ + lambda * identity_;
-        if (!analysed_) {
-            sparseLdlt_.analyzePattern(a);
-            analysed_ = true;
-        }
-        sparseLdlt_.factorize(a);
-        return sparseLdlt_.info() == Eigen::Success;
+        return sparseCholesky_.Factorise(a);
     }
 
     void SparseSolve(const Eigen::VectorXd& rhs, Eigen::VectorXd& y) const {
-        Eigen::VectorXd t = sparseLdlt_.permutationP() * rhs;
-        sparseLdlt_.matrixL().solveInPlace(t);
-        DividePivots(sparseLdlt_.vectorD(), cut_, t);
-        sparseLdlt_.matrixU().solveInPlace(t);
-        y = sparseLdlt_.permutationPinv() * t;
+        sparseCholesky_.Solve(rhs, cut_, y);
     }
 
     bool dense_;
@@ -132,8 +124,7 @@ private:
     Eigen::MatrixXd gram_;
     Eigen::LDLT<Eigen::MatrixXd> ldlt_;
     Eigen::SparseMatrix<double> sparseGram_, identity_;
-    Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>> sparseLdlt_;
-    bool analysed_ = false;
+    SparseCholesky sparseCholesky_;
     bool factorised_ = false;
     double cut_ = 0.0;
 };

@@ -1,0 +1,207 @@
+// The supernodal Cholesky of the sparse normal equations through CHOLMOD, with a simplicial
+// LDL^T of Eigen behind it. A non-positive pivot, a failed allocation or any CHOLMOD error makes
+// the simplicial factorisation serve instead; only when that fails too does Factorise answer false.
+#include "SparseCholesky.h"
+
+#include <suitesparse/cholmod.h>
+
+#include <limits>
+#include <mutex>
+
+// OpenBLAS, when it is the BLAS behind CHOLMOD, runs its kernels on a pool of threads; one thread
+// keeps the factorisation's sums in one order, so every run gives the same answers.
+extern "C" void openblas_set_num_threads(int) __attribute__((weak));
+// CHOLMOD's own loops may run under OpenMP (up to a thread count fixed when it was built). With no
+// active parallel level they run on the calling thread alone: no gain was measured from the
+// threads, and they would spin on cores that other work needs.
+extern "C" int omp_get_max_active_levels() __attribute__((weak));
+extern "C" void omp_set_max_active_levels(int) __attribute__((weak));
+
+namespace QzAsmSolver::detail {
+namespace {
+
+void KeepBlasSingleThreaded() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (openblas_set_num_threads)
+            openblas_set_num_threads(1);
+    });
+}
+
+// Keeps the calling thread's OpenMP regions serial while it lives, and restores the setting.
+class SerialOpenMp {
+public:
+    SerialOpenMp() {
+        if (omp_get_max_active_levels && omp_set_max_active_levels) {
+            saved_ = omp_get_max_active_levels();
+            omp_set_max_active_levels(0);
+        }
+    }
+    ~SerialOpenMp() {
+        if (saved_ >= 0)
+            omp_set_max_active_levels(saved_);
+    }
+    SerialOpenMp(const SerialOpenMp&) = delete;
+    SerialOpenMp& operator=(const SerialOpenMp&) = delete;
+
+private:
+    int saved_ = -1;
+};
+
+cholmod_sparse LowerView(const Eigen::SparseMatrix<double>& a) {
+    cholmod_sparse view{};
+    view.nrow = static_cast<size_t>(a.rows());
+    view.ncol = static_cast<size_t>(a.cols());
+    view.nzmax = static_cast<size_t>(a.nonZeros());
+    view.p = const_cast<int*>(a.outerIndexPtr());
+    view.i = const_cast<int*>(a.innerIndexPtr());
+    view.x = const_cast<double*>(a.valuePtr());
+    view.stype = -1;  // only the lower triangle is read
+    view.itype = CHOLMOD_INT;
+    view.xtype = CHOLMOD_REAL;
+    view.dtype = CHOLMOD_DOUBLE;
+    view.sorted = 1;
+    view.packed = 1;
+    return view;
+}
+
+cholmod_dense DenseView(Eigen::VectorXd& v) {
+    cholmod_dense view{};
+    view.nrow = static_cast<size_t>(v.size());
+    view.ncol = 1;
+    view.nzmax = static_cast<size_t>(v.size());
+    view.d = static_cast<size_t>(v.size());
+    view.x = v.data();
+    view.xtype = CHOLMOD_REAL;
+    view.dtype = CHOLMOD_DOUBLE;
+    return view;
+}
+
+}  // namespace
+
+struct SparseCholesky::Supernodal {
+    cholmod_common common{};
+    cholmod_factor* factor = nullptr;
+    Eigen::Index rows = -1, nonZeros = -1;
+    Eigen::VectorXd pivots;  // D of L D L^T in the factor's order: the squared diagonal of L
+
+    Supernodal() {
+        KeepBlasSingleThreaded();
+        cholmod_start(&common);
+        common.print = 0;  // failures are answered, never printed
+        // Supernodal where the analysis finds enough work per entry of L for dense kernels to
+        // pay; a sparser factor stays with the simplicial LDL^T.
+        common.supernodal = CHOLMOD_AUTO;
+        common.nmethods = 1;  // AMD alone: the same ordering on every run, found fast
+        common.method[0].ordering = CHOLMOD_AMD;
+        common.postorder = 1;
+    }
+    ~Supernodal() {
+        cholmod_free_factor(&factor, &common);
+        cholmod_finish(&common);
+    }
+
+    bool Factorise(const Eigen::SparseMatrix<double>& a) {
+        const SerialOpenMp serial;
+        cholmod_sparse view = LowerView(a);
+        if (!factor || rows != a.rows() || nonZeros != a.nonZeros()) {
+            cholmod_free_factor(&factor, &common);
+            factor = cholmod_analyze(&view, &common);
+            rows = a.rows();
+            nonZeros = a.nonZeros();
+            if (!factor || common.status != CHOLMOD_OK)
+                return Forget();
+        }
+        if (!factor->is_super)
+            return false;
+        if (!cholmod_factorize(&view, factor, &common) || common.status != CHOLMOD_OK ||
+            factor->minor < factor->n)
+            return false;
+        ReadPivots();
+        return true;
+    }
+
+    bool Forget() {
+        cholmod_free_factor(&factor, &common);
+        rows = nonZeros = -1;
+        return false;
+    }
+
+    void ReadPivots() {
+        pivots.resize(static_cast<Eigen::Index>(factor->n));
+        const int* super = static_cast<const int*>(factor->super);
+        const int* pi = static_cast<const int*>(factor->pi);
+        const int* px = static_cast<const int*>(factor->px);
+        const double* x = static_cast<const double*>(factor->x);
+        for (size_t s = 0; s < factor->nsuper; ++s) {
+            const int rowsOfSupernode = pi[s + 1] - pi[s];
+            for (int k = super[s]; k < super[s + 1]; ++k) {
+                const int j = k - super[s];
+                const double diagonal = x[px[s] + j * rowsOfSupernode + j];
+                pivots[k] = diagonal * diagonal;
+            }
+        }
+    }
+
+    // With L = L1 sqrt(D) for the unit factor L1, forward and back substitution through L with
+    // the dropped components zeroed between them is the pivot-dropping solve through L1 and D.
+    bool Solve(const Eigen::VectorXd& rhs, double cut, Eigen::VectorXd& y) {
+        Eigen::VectorXd b = rhs;
+        cholmod_dense view = DenseView(b);
+        cholmod_dense* permuted = cholmod_solve(CHOLMOD_P, factor, &view, &common);
+        cholmod_dense* forward =
+            permuted ? cholmod_solve(CHOLMOD_L, factor, permuted, &common) : nullptr;
+        if (forward) {
+            double* t = static_cast<double*>(forward->x);
+            for (Eigen::Index k = 0; k < pivots.size(); ++k)
+                if (!(pivots[k] > cut))
+                    t[k] = 0.0;
+        }
+        cholmod_dense* back =
+            forward ? cholmod_solve(CHOLMOD_Lt, factor, forward, &common) : nullptr;
+        cholmod_dense* solution = back ? cholmod_solve(CHOLMOD_Pt, factor, back, &common) : nullptr;
+        if (solution)
+            y = Eigen::Map<const Eigen::VectorXd>(static_cast<const double*>(solution->x),
+                                                  b.size());
+        for (cholmod_dense* d : {permuted, forward, back, solution})
+            cholmod_free_dense(&d, &common);
+        return solution != nullptr;
+    }
+};
+
+SparseCholesky::SparseCholesky() = default;
+SparseCholesky::~SparseCholesky() = default;
+
+bool SparseCholesky::Factorise(const Eigen::SparseMatrix<double>& a) {
+    if (!supernodal_)
+        supernodal_ = std::make_unique<Supernodal>();
+    useSupernodal_ = supernodal_->Factorise(a);
+    return useSupernodal_ || FactoriseSimplicial(a);
+}
+
+bool SparseCholesky::FactoriseSimplicial(const Eigen::SparseMatrix<double>& a) {
+    if (!simplicialAnalysed_) {
+        simplicial_.analyzePattern(a);
+        simplicialAnalysed_ = true;
+    }
+    simplicial_.factorize(a);
+    return simplicial_.info() == Eigen::Success;
+}
+
+void SparseCholesky::Solve(const Eigen::VectorXd& rhs, double cut, Eigen::VectorXd& y) const {
+    if (useSupernodal_) {
+        // A solve that cannot allocate answers a step that is not finite, which the caller refuses.
+        if (!supernodal_->Solve(rhs, cut, y))
+            y.setConstant(rhs.size(), std::numeric_limits<double>::quiet_NaN());
+        return;
+    }
+    Eigen::VectorXd t = simplicial_.permutationP() * rhs;
+    simplicial_.matrixL().solveInPlace(t);
+    const Eigen::VectorXd& pivots = simplicial_.vectorD();
+    for (Eigen::Index k = 0; k < t.size(); ++k)
+        t[k] = pivots[k] > cut ? t[k] / pivots[k] : 0.0;
+    simplicial_.matrixU().solveInPlace(t);
+    y = simplicial_.permutationPinv() * t;
+}
+
+}  // namespace QzAsmSolver::detail

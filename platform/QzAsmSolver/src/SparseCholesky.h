@@ -1,0 +1,38 @@
+// The sparse factorisation of a symmetric positive semi-definite matrix plus a positive shift, and
+// the solve that drops its pivots at or below a cut. A supernodal Cholesky does the work; it falls
+// back to a simplicial LDL^T when the supernodal one meets a non-positive pivot or fails.
+#pragma once
+
+#include <Eigen/SparseCholesky>
+#include <Eigen/SparseCore>
+
+#include <memory>
+
+namespace QzAsmSolver::detail {
+
+class SparseCholesky {
+public:
+    SparseCholesky();
+    ~SparseCholesky();
+    SparseCholesky(const SparseCholesky&) = delete;
+    SparseCholesky& operator=(const SparseCholesky&) = delete;
+
+    // Factorises the lower triangle of a; the ordering and the symbolic analysis are made once
+    // per pattern and kept while the pattern stands. False when neither factorisation succeeds.
+    bool Factorise(const Eigen::SparseMatrix<double>& a);
+
+    // y = A^-1 rhs through the factors A = P^T L D L^T P, with every pivot of D no larger than cut
+    // taken as zero: its component of y is dropped instead of blown up.
+    void Solve(const Eigen::VectorXd& rhs, double cut, Eigen::VectorXd& y) const;
+
+private:
+    struct Supernodal;
+    bool FactoriseSimplicial(const Eigen::SparseMatrix<double>& a);
+
+    std::unique_ptr<Supernodal> supernodal_;
+    bool useSupernodal_ = false;
+    Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>> simplicial_;
+    bool simplicialAnalysed_ = false;
+};
+
+}  // namespace QzAsmSolver::detail

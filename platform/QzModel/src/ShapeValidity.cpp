@@ -313,6 +313,30 @@ double FaceUVTolerance(const TopoDS_Face& face) {
     return uv;
 }
 
+// One wire's loop alone, classified as the analyzer's nesting test classifies it.
+class LoneLoop {
+public:
+    LoneLoop(const TopoDS_Face& face, const TopoDS_Wire& forward) {
+        TopoDS_Face alone = TopoDS::Face(face.EmptyCopied());
+        alone.Orientation(TopAbs_FORWARD);
+        BRep_Builder().Add(alone, forward);
+        classifier_ = std::make_unique<BRepTopAdaptor_FClass2d>(alone, Precision::PConfusion());
+        hole_ = classifier_->PerformInfinitePoint() != TopAbs_OUT;
+    }
+    bool Hole() const { return hole_; }
+    // Whether the loop holds the point; none for a point on it.
+    std::optional<bool> Holds(const gp_Pnt2d& point) const {
+        const TopAbs_State state = classifier_->Perform(point, Standard_False);
+        if (state == TopAbs_ON)
+            return std::nullopt;
+        return state == (hole_ ? TopAbs_OUT : TopAbs_IN);
+    }
+
+private:
+    std::unique_ptr<BRepTopAdaptor_FClass2d> classifier_;
+    bool hole_ = false;
+};
+
 // Classifies each wire's loop alone, as the analyzer does, and counts the other wires whose
 // probe it holds, classifying only the probes near its box.
 void ClassifyNesting(std::vector<LaidWire>& wires, const TopoDS_Face& face) {
@@ -328,13 +352,9 @@ void ClassifyNesting(std::vector<LaidWire>& wires, const TopoDS_Face& face) {
     };
     std::sort(byU.begin(), byU.end(), [&](std::size_t a, std::size_t b) { return u(a) < u(b); });
     const double uvTolerance = FaceUVTolerance(face);
-    BRep_Builder builder;
     for (LaidWire& outer : wires) {
-        TopoDS_Face alone = TopoDS::Face(face.EmptyCopied());
-        alone.Orientation(TopAbs_FORWARD);
-        builder.Add(alone, outer.forward);
-        BRepTopAdaptor_FClass2d classifier(alone, Precision::PConfusion());
-        outer.hole = classifier.PerformInfinitePoint() != TopAbs_OUT;
+        const LoneLoop loop(face, outer.forward);
+        outer.hole = loop.Hole();
         const double margin = OutsideMargin(outer.box, uvTolerance);
         double xmin, ymin, xmax, ymax;
         outer.box.Get(xmin, ymin, xmax, ymax);
@@ -345,8 +365,7 @@ void ClassifyNesting(std::vector<LaidWire>& wires, const TopoDS_Face& face) {
             const double v = inner.probe->Y();
             if (inner.wire.IsSame(outer.wire) || v < ymin - margin || v > ymax + margin)
                 continue;
-            const TopAbs_State state = classifier.Perform(*inner.probe, Standard_False);
-            if (state == (outer.hole ? TopAbs_OUT : TopAbs_IN))
+            if (loop.Holds(*inner.probe).value_or(false))
                 ++outer.contains;
         }
     }
@@ -877,30 +896,6 @@ OldWires OldWiresOf(const TopoDS_Face& origin) {
     return old;
 }
 
-// One wire's loop alone, classified as the nesting test classifies it.
-class LoneLoop {
-public:
-    LoneLoop(const TopoDS_Face& face, const TopoDS_Wire& forward) {
-        TopoDS_Face alone = TopoDS::Face(face.EmptyCopied());
-        alone.Orientation(TopAbs_FORWARD);
-        BRep_Builder().Add(alone, forward);
-        classifier_ = std::make_unique<BRepTopAdaptor_FClass2d>(alone, Precision::PConfusion());
-        hole_ = classifier_->PerformInfinitePoint() != TopAbs_OUT;
-    }
-    bool Hole() const { return hole_; }
-    // Whether the loop holds the point; a point on it is not decided here.
-    bool Holds(const gp_Pnt2d& point) const {
-        const TopAbs_State state = classifier_->Perform(point, Standard_False);
-        if (state == TopAbs_ON)
-            throw NotPrunable{};
-        return state == (hole_ ? TopAbs_OUT : TopAbs_IN);
-    }
-
-private:
-    std::unique_ptr<BRepTopAdaptor_FClass2d> classifier_;
-    bool hole_ = false;
-};
-
 bool NearBox(const gp_Pnt2d& point, const Bnd_Box2d& box, double uvTolerance) {
     const double margin = OutsideMargin(box, uvTolerance);
     double xmin, ymin, xmax, ymax;
@@ -985,7 +980,10 @@ BRepCheck_Status ChangedWireLayout(const TopoDS_Face& face, const Origin& origin
             return;
         if (!loops[holder])
             loops[holder] = std::make_unique<LoneLoop>(face, wires[holder].forward);
-        if (loops[holder]->Holds(*wires[held].probe))
+        const std::optional<bool> holds = loops[holder]->Holds(*wires[held].probe);
+        if (!holds)
+            throw NotPrunable{};  // a probe on the loop is not decided here
+        if (*holds)
             ++wires[holder].contains;
     };
     for (std::size_t i = 0; i < wires.size(); ++i) {

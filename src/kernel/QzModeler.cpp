@@ -65,25 +65,36 @@ void QzModeler::GiveBackSlot(std::uint32_t slot) noexcept {
     freeSlots_.push_back(slot);
 }
 
-bool QzModeler::Register(const QzEntity* entity, std::int64_t id) {
-    if (id <= lastIdBeforeEngine_ || liveEntities_.count(entity) != 0 ||
-        entitiesById_.count(id) != 0) {
-        return false;
-    }
+// The slot and the pointer go in first, so that a failure to enter them draws no id; a failure
+// anywhere takes back all that was entered.
+template <class DrawId>
+std::int64_t QzModeler::Enter(const QzEntity* entity, DrawId drawId) {
     const std::uint32_t slot = TakeSlot();
+    std::int64_t id = 0;
     try {
-        liveEntities_.emplace(entity, Registration{id, slot});
+        Registration& registration = liveEntities_[entity];
         try {
+            id = drawId();
             entitiesById_.emplace(id, const_cast<QzEntity*>(entity));
         } catch (...) {
             liveEntities_.erase(entity);
             throw;
         }
+        registration = {id, slot};
     } catch (...) {
         GiveBackSlot(slot);
         throw;
     }
-    slots_[slot] = LiveSlot{entity, id};
+    slots_[slot] = {entity, id};
+    return id;
+}
+
+bool QzModeler::Register(const QzEntity* entity, std::int64_t id) {
+    if (id <= lastIdBeforeEngine_ || liveEntities_.count(entity) != 0 ||
+        entitiesById_.count(id) != 0) {
+        return false;
+    }
+    Enter(entity, [id] { return id; });
     QzEntityLinks::Changed();
     return true;
 }
@@ -106,25 +117,7 @@ std::int64_t EnterNewEntityInEngine(const QzEntity* entity) {
     }
     // An object at this address that was never unregistered cannot exist; be safe anyway.
     engine->Erase(entity);
-    // The slot and the pointer go in first so that a failure to register draws no id.
-    const std::uint32_t slot = engine->TakeSlot();
-    std::int64_t id = 0;
-    try {
-        auto& registration = engine->liveEntities_[entity];
-        id = QzModeler::Require_an_uuid();
-        try {
-            engine->entitiesById_.emplace(id, const_cast<QzEntity*>(entity));
-        } catch (...) {
-            engine->liveEntities_.erase(entity);
-            throw;
-        }
-        registration = {id, slot};
-    } catch (...) {
-        engine->GiveBackSlot(slot);
-        throw;
-    }
-    engine->slots_[slot] = {entity, id};
-    return id;
+    return engine->Enter(entity, [] { return QzModeler::Require_an_uuid(); });
 }
 
 void EraseEntityFromEngine(const QzEntity* entity) {

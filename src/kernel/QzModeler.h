@@ -297,6 +297,10 @@ private:
     // slot back without allocating.
     std::uint32_t TakeSlot();
     void GiveBackSlot(std::uint32_t slot) noexcept;
+    // Enters an entity that is not live in the slots and both maps under the id `drawId`
+    // answers; answers that id.
+    template <class DrawId>
+    std::int64_t Enter(const QzEntity* entity, DrawId drawId);
 
     // Live entities by pointer with the id and slot each was registered under (the validity
     // test), and the same entries by id (lookups); walks sort them by id. The slots hold each

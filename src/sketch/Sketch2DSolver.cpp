@@ -663,19 +663,7 @@ bool Sketch2DSolver::TakeAgain(Taken& taken, const std::vector<QzGeom2d*>* geome
             ++kept_.seenGeometries;
         }
     }
-    if (!taken.join) {
-        return true;
-    }
-    const bool noEquation = joins_.AlreadyJoined(taken.p, taken.q);
-    const ConstraintId id = taken.constraint->UUID();
-    if (noEquation && !taken.noEquation) {
-        kept_.system.RemoveConstraint(id);
-    } else if (!noEquation && taken.noEquation &&
-               kept_.system.AddConstraint(id, MakeCoincident(taken.p, taken.q)) < 0) {
-        return false;
-    }
-    taken.noEquation = noEquation;
-    return true;
+    return !taken.join || RecheckJoin(kept_.system, joins_, taken);
 }
 
 void Sketch2DSolver::Forget(ConstraintId id) {
@@ -701,11 +689,7 @@ int Sketch2DSolver::addConstraintToSolver(QzConstraint2d* constraint) {
     Taken* kept = kept_.Kept(id);
     if (kept != nullptr) {
         kept->constraint = constraint;
-        if (kept->seenIn != kept_.solve && kept->type == constraint->Type() &&
-            SameGeometries(kept->geometries, geometries) &&
-            SameParam(kept->param, constraint->Params()) &&
-            kept->result == constraint->ResultData().DoubleValues() &&
-            TakeAgain(*kept, &geometries)) {
+        if (kept_.ReadAlike(*kept, constraint, geometries) && TakeAgain(*kept, &geometries)) {
             kept->changes = constraint->PropertyChanges();
             return TakenAgain(*kept);
         }
@@ -721,11 +705,7 @@ int Sketch2DSolver::addConstraintToSolver(QzConstraint2d* constraint) {
         newResults_.erase(constraint);
         return -1;
     }
-    taken->type = constraint->Type();
-    taken->changes = constraint->PropertyChanges();
-    taken->geometries = IdsOf(geometries);
-    taken->param = constraint->Params();
-    taken->result = constraint->ResultData().DoubleValues();
+    kept_.NoteReadFrom(*taken, constraint, geometries);
     for (QzGeom2d* g : geometries) {
         taken->solved.push_back(GeometryOf(HolderOf(g)));
     }

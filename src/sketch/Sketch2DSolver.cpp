@@ -724,25 +724,16 @@ int Sketch2DSolver::TakenAgain(Taken& taken) {
 // Constraints not handed over again leave the system; geometries no constraint reached are not
 // followed (they may be gone) and hold still.
 void Sketch2DSolver::DropUnseen() {
-    if (kept_.seenTaken == kept_.taken.size() && kept_.seenGeometries == kept_.geometries.size()) {
-        return;
-    }
-    for (ConstraintId id : kept_.Unseen()) {
-        Forget(id);
-    }
-    for (auto& [id, geometry] : kept_.geometries) {
-        if (geometry->seenIn == kept_.solve) {
-            continue;
-        }
-        geometry->model = nullptr;
-        for (ParameterId p : geometry->params) {
-            kept_.system.SetFixed(p, true);
-        }
-        for (int row = 0; row < geometry->rows; ++row) {
-            kept_.system.RemoveConstraint(OwnRowId(geometry->group, row));
-        }
-        geometry->rows = 0;
-    }
+    kept_.DropUnseen([this](ConstraintId id) { Forget(id); },
+                     [this](Geometry& geometry) {
+                         for (ParameterId p : geometry.params) {
+                             kept_.system.SetFixed(p, true);
+                         }
+                         for (int row = 0; row < geometry.rows; ++row) {
+                             kept_.system.RemoveConstraint(OwnRowId(geometry.group, row));
+                         }
+                         geometry.rows = 0;
+                     });
 }
 
 bool Sketch2DSolver::Solve() {

@@ -1085,18 +1085,8 @@ int Sketch3DSolver::addConstraintToSolver(QzConstraint3d* constraint) {
 // Constraints not handed over again leave the system; geometries no constraint reached are not
 // followed (they may be gone) and hold still.
 void Sketch3DSolver::DropUnseen() {
-    if (kept_.seenTaken == kept_.taken.size() && kept_.seenGeometries == kept_.geometries.size()) {
-        return;
-    }
-    for (ConstraintId id : kept_.Unseen()) {
-        Forget(id);
-    }
-    for (auto& [uuid, geometry] : kept_.geometries) {
-        if (geometry->seenIn != kept_.solve) {
-            geometry->model = nullptr;
-            DropOwnEquations(*geometry);
-        }
-    }
+    kept_.DropUnseen([this](ConstraintId id) { Forget(id); },
+                     [this](Geometry& geometry) { DropOwnEquations(geometry); });
 }
 
 bool Sketch3DSolver::Solve() {

@@ -560,6 +560,25 @@ struct KeptSolverRecords {
         return t;
     }
 
+    // Takes the constraints not handed over to this solver out through forget(id) and lets go of
+    // the geometries no constraint reached (they may be gone) through drop(geometry), after
+    // unlinking their models.
+    template <class Forget, class Drop>
+    void DropUnseen(Forget forget, Drop drop) {
+        if (seenTaken == taken.size() && seenGeometries == geometries.size()) {
+            return;
+        }
+        for (ConstraintId id : Unseen()) {
+            forget(id);
+        }
+        for (auto& [id, geometry] : geometries) {
+            if (geometry->seenIn != solve) {
+                geometry->model = nullptr;
+                drop(*geometry);
+            }
+        }
+    }
+
     // The ids of the constraints not handed over to this solver.
     std::vector<ConstraintId> Unseen() const {
         std::vector<ConstraintId> gone;

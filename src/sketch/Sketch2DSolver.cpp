@@ -663,19 +663,7 @@ bool Sketch2DSolver::TakeAgain(Taken& taken, const std::vector<QzGeom2d*>* geome
             ++kept_.seenGeometries;
         }
     }
-    if (!taken.join) {
-        return true;
-    }
-    const bool noEquation = joins_.AlreadyJoined(taken.p, taken.q);
-    const ConstraintId id = taken.constraint->UUID();
-    if (noEquation && !taken.noEquation) {
-        kept_.system.RemoveConstraint(id);
-    } else if (!noEquation && taken.noEquation &&
-               kept_.system.AddConstraint(id, MakeCoincident(taken.p, taken.q)) < 0) {
-        return false;
-    }
-    taken.noEquation = noEquation;
-    return true;
+    return !taken.join || RecheckJoin(kept_.system, joins_, taken);
 }
 
 void Sketch2DSolver::Forget(ConstraintId id) {
@@ -701,11 +689,7 @@ int Sketch2DSolver::addConstraintToSolver(QzConstraint2d* constraint) {
     Taken* kept = kept_.Kept(id);
     if (kept != nullptr) {
         kept->constraint = constraint;
-        if (kept->seenIn != kept_.solve && kept->type == constraint->Type() &&
-            SameGeometries(kept->geometries, geometries) &&
-            SameParam(kept->param, constraint->Params()) &&
-            kept->result == constraint->ResultData().DoubleValues() &&
-            TakeAgain(*kept, &geometries)) {
+        if (kept_.ReadAlike(*kept, constraint, geometries) && TakeAgain(*kept, &geometries)) {
             kept->changes = constraint->PropertyChanges();
             return TakenAgain(*kept);
         }
@@ -721,11 +705,7 @@ int Sketch2DSolver::addConstraintToSolver(QzConstraint2d* constraint) {
         newResults_.erase(constraint);
         return -1;
     }
-    taken->type = constraint->Type();
-    taken->changes = constraint->PropertyChanges();
-    taken->geometries = IdsOf(geometries);
-    taken->param = constraint->Params();
-    taken->result = constraint->ResultData().DoubleValues();
+    kept_.NoteReadFrom(*taken, constraint, geometries);
     for (QzGeom2d* g : geometries) {
         taken->solved.push_back(GeometryOf(HolderOf(g)));
     }
@@ -744,25 +724,16 @@ int Sketch2DSolver::TakenAgain(Taken& taken) {
 // Constraints not handed over again leave the system; geometries no constraint reached are not
 // followed (they may be gone) and hold still.
 void Sketch2DSolver::DropUnseen() {
-    if (kept_.seenTaken == kept_.taken.size() && kept_.seenGeometries == kept_.geometries.size()) {
-        return;
-    }
-    for (ConstraintId id : kept_.Unseen()) {
-        Forget(id);
-    }
-    for (auto& [id, geometry] : kept_.geometries) {
-        if (geometry->seenIn == kept_.solve) {
-            continue;
-        }
-        geometry->model = nullptr;
-        for (ParameterId p : geometry->params) {
-            kept_.system.SetFixed(p, true);
-        }
-        for (int row = 0; row < geometry->rows; ++row) {
-            kept_.system.RemoveConstraint(OwnRowId(geometry->group, row));
-        }
-        geometry->rows = 0;
-    }
+    kept_.DropUnseen([this](ConstraintId id) { Forget(id); },
+                     [this](Geometry& geometry) {
+                         for (ParameterId p : geometry.params) {
+                             kept_.system.SetFixed(p, true);
+                         }
+                         for (int row = 0; row < geometry.rows; ++row) {
+                             kept_.system.RemoveConstraint(OwnRowId(geometry.group, row));
+                         }
+                         geometry.rows = 0;
+                     });
 }
 
 bool Sketch2DSolver::Solve() {

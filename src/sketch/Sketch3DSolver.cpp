@@ -1000,18 +1000,7 @@ bool Sketch3DSolver::TakeAgain(Taken& taken, const std::vector<QzGeom3d*>* geome
     if (taken.pending) {
         newResults_[taken.constraint] = *taken.pending;
     }
-    if (!taken.join) {
-        return true;
-    }
-    const bool noEquation = joins_.AlreadyJoined(taken.p, taken.q);
-    if (noEquation && !taken.noEquation) {
-        kept_.system.RemoveConstraint(taken.id);
-    } else if (!noEquation && taken.noEquation &&
-               kept_.system.AddConstraint(taken.id, MakeCoincident(taken.p, taken.q)) < 0) {
-        return false;
-    }
-    taken.noEquation = noEquation;
-    return true;
+    return !taken.join || RecheckJoin(kept_.system, joins_, taken);
 }
 
 void Sketch3DSolver::Forget(ConstraintId id) {
@@ -1041,11 +1030,7 @@ int Sketch3DSolver::addConstraintToSolver(QzConstraint3d* constraint) {
     const std::vector<QzGeom3d*> geometries = constraint->ValidGeometries();
     if (Taken* kept = kept_.Kept(id); kept != nullptr) {
         kept->constraint = constraint;
-        if (kept->seenIn != kept_.solve && kept->type == constraint->Type() &&
-            SameGeometries(kept->geometries, geometries) &&
-            SameParam(kept->param, constraint->Params()) &&
-            kept->result == constraint->ResultData().DoubleValues() &&
-            TakeAgain(*kept, &geometries)) {
+        if (kept_.ReadAlike(*kept, constraint, geometries) && TakeAgain(*kept, &geometries)) {
             kept->changes = constraint->PropertyChanges();
             return kept_.Accept(kept);
         }
@@ -1082,11 +1067,7 @@ int Sketch3DSolver::addConstraintToSolver(QzConstraint3d* constraint) {
             taken->equations.push_back(equationId);
         }
     }
-    taken->type = constraint->Type();
-    taken->changes = constraint->PropertyChanges();
-    taken->geometries = IdsOf(geometries);
-    taken->param = constraint->Params();
-    taken->result = constraint->ResultData().DoubleValues();
+    kept_.NoteReadFrom(*taken, constraint, geometries);
     if (const auto found = newResults_.find(constraint); found != newResults_.end()) {
         taken->pending = found->second;
     }
@@ -1104,18 +1085,8 @@ int Sketch3DSolver::addConstraintToSolver(QzConstraint3d* constraint) {
 // Constraints not handed over again leave the system; geometries no constraint reached are not
 // followed (they may be gone) and hold still.
 void Sketch3DSolver::DropUnseen() {
-    if (kept_.seenTaken == kept_.taken.size() && kept_.seenGeometries == kept_.geometries.size()) {
-        return;
-    }
-    for (ConstraintId id : kept_.Unseen()) {
-        Forget(id);
-    }
-    for (auto& [uuid, geometry] : kept_.geometries) {
-        if (geometry->seenIn != kept_.solve) {
-            geometry->model = nullptr;
-            DropOwnEquations(*geometry);
-        }
-    }
+    kept_.DropUnseen([this](ConstraintId id) { Forget(id); },
+                     [this](Geometry& geometry) { DropOwnEquations(geometry); });
 }
 
 bool Sketch3DSolver::Solve() {

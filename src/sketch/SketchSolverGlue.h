@@ -514,6 +514,29 @@ struct KeptSolverRecords {
         return same ? kept : nullptr;
     }
 
+    // Whether the kept record of a constraint handed over again was read from what the
+    // constraint holds now (type, geometries, properties and result data), so that its
+    // equations stay. Taken also has `type`, `geometries`, `param` and `result`.
+    template <class Constraint, class Geom>
+    bool ReadAlike(const Taken& kept, const Constraint* constraint,
+                   const std::vector<Geom*>& geometries) const {
+        return kept.seenIn != solve && kept.type == constraint->Type() &&
+               SameGeometries(kept.geometries, geometries) &&
+               SameParam(kept.param, constraint->Params()) &&
+               kept.result == constraint->ResultData().DoubleValues();
+    }
+
+    // Notes in a new record what its equations were read from, for ReadAlike and Unchanged.
+    template <class Constraint, class Geom>
+    static void NoteReadFrom(Taken& taken, const Constraint* constraint,
+                             const std::vector<Geom*>& geometries) {
+        taken.type = constraint->Type();
+        taken.changes = constraint->PropertyChanges();
+        taken.geometries = IdsOf(geometries);
+        taken.param = constraint->Params();
+        taken.result = constraint->ResultData().DoubleValues();
+    }
+
     // The index of a constraint handed over in this solve.
     int Accept(Taken* t) {
         t->seenIn = solve;
@@ -537,6 +560,25 @@ struct KeptSolverRecords {
         return t;
     }
 
+    // Takes the constraints not handed over to this solver out through forget(id) and lets go of
+    // the geometries no constraint reached (they may be gone) through drop(geometry), after
+    // unlinking their models.
+    template <class Forget, class Drop>
+    void DropUnseen(Forget forget, Drop drop) {
+        if (seenTaken == taken.size() && seenGeometries == geometries.size()) {
+            return;
+        }
+        for (ConstraintId id : Unseen()) {
+            forget(id);
+        }
+        for (auto& [id, geometry] : geometries) {
+            if (geometry->seenIn != solve) {
+                geometry->model = nullptr;
+                drop(*geometry);
+            }
+        }
+    }
+
     // The ids of the constraints not handed over to this solver.
     std::vector<ConstraintId> Unseen() const {
         std::vector<ConstraintId> gone;
@@ -551,6 +593,22 @@ struct KeptSolverRecords {
         return gone;
     }
 };
+
+// Asks a kept join (taken.p and taken.q under the equation taken.id) again whether its points
+// are already one, since the joins before it may have changed, and takes its equation out or
+// puts it back to match. False when the system refuses the equation put back.
+template <class Taken>
+bool RecheckJoin(System& system, PointJoins& joins, Taken& taken) {
+    const bool noEquation = joins.AlreadyJoined(taken.p, taken.q);
+    if (noEquation && !taken.noEquation) {
+        system.RemoveConstraint(taken.id);
+    } else if (!noEquation && taken.noEquation &&
+               system.AddConstraint(taken.id, MakeCoincident(taken.p, taken.q)) < 0) {
+        return false;
+    }
+    taken.noEquation = noEquation;
+    return true;
+}
 
 // The constraints of the smallest unsatisfied set, each once, found by find(id) (null for an id
 // of no constraint); isJoin tells the Coincident joins of two points, which take part in every

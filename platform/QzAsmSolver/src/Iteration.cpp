@@ -263,18 +263,20 @@ IterationResult Iterate(const ComponentProblem& problem, std::vector<double>& va
     // the new Jacobian is formed and factorised only when that step does not gain enough.
     const bool chords = !normal.Dense();
     bool chordReady = false;
+    // Linearises at the values a step was accepted to; true when the iteration ends there,
+    // converged or at a stationary point.
+    auto linearisedEnds = [&] {
+        problem.Linearise(values.data(), r, jacobian);
+        result.maxResidual = MaxAbs(r);
+        result.converged = result.maxResidual <= options.residualTolerance;
+        return result.converged || Stationary(jacobian, r);
+    };
     while (result.iterations < options.iterationCap && clock.ElapsedSeconds() < deadline) {
         ++result.iterations;
         if (chordReady) {
             chordReady = false;
             if (TryChordStep(problem, normal, jacobian, r, values, cost, delta, trial, trialR)) {
-                problem.Linearise(values.data(), r, jacobian);
-                result.maxResidual = MaxAbs(r);
-                if (result.maxResidual <= options.residualTolerance) {
-                    result.converged = true;
-                    break;
-                }
-                if (Stationary(jacobian, r))
+                if (linearisedEnds())
                     break;
                 chordReady = true;
                 continue;
@@ -306,13 +308,7 @@ IterationResult Iterate(const ComponentProblem& problem, std::vector<double>& va
         values.swap(trial);
         cost = trialCost;
         lambda = DampingAfterStep(lambda, gain, size, lambdaMin);
-        problem.Linearise(values.data(), r, jacobian);
-        result.maxResidual = MaxAbs(r);
-        if (result.maxResidual <= options.residualTolerance) {
-            result.converged = true;
-            break;
-        }
-        if (slowSteps >= 4 || Stationary(jacobian, r))
+        if (linearisedEnds() || slowSteps >= 4)
             break;
         if (chords)
             chordReady = true;

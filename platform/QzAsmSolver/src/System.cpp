@@ -200,6 +200,9 @@ private:
     void UpdateBookkeeping(const Component& c, const std::vector<int>& overBefore, int dofBefore);
     std::vector<int> OverConstraints(const Component& c) const;
     void MarkOver(int constraint, int step, std::vector<int>& overCount) const;
+    void AddOver(const Component& c, std::vector<int>& overCount,
+                 std::set<ConstraintId>& redundant) const;
+    void AddConflicting(const Component& c, std::set<ConstraintId>& conflicting) const;
     bool ParameterFree(ParameterId p) const;
     template <class Iterated>
     GroupResult GroupOf(GroupId group, const std::vector<ParameterId>& members,
@@ -531,6 +534,25 @@ void SystemSolve::MarkOver(int constraint, int step, std::vector<int>& overCount
         overCount[p] += step;
 }
 
+// Counts the component's over-holding constraints on the parameters they read and names those
+// not in conflict redundant.
+void SystemSolve::AddOver(const Component& c, std::vector<int>& overCount,
+                          std::set<ConstraintId>& redundant) const {
+    std::set<int> conflictingHere;
+    for (int k : c.analysis.conflicting)
+        conflictingHere.insert(c.rowConstraints[k]);
+    for (int k : OverConstraints(c)) {
+        MarkOver(k, 1, overCount);
+        if (!conflictingHere.count(k))
+            redundant.insert(s_.constraints_[k].id);
+    }
+}
+
+void SystemSolve::AddConflicting(const Component& c, std::set<ConstraintId>& conflicting) const {
+    for (int k : c.analysis.conflicting)
+        conflicting.insert(s_.constraints_[c.rowConstraints[k]].id);
+}
+
 template <class Iterated>
 GroupResult SystemSolve::GroupOf(GroupId group, const std::vector<ParameterId>& members,
                                  const std::vector<int>& overCount, bool success,
@@ -555,17 +577,8 @@ void SystemSolve::Report(SolveReport& report, const std::vector<double>& values)
     overCount_.assign(s_.ParameterCount(), 0);
     redundant_.clear();
     for (const auto& c : components_) {
-        const auto& a = c.analysis;
-        std::set<int> conflictingHere;
-        for (int k : a.conflicting) {
-            conflictingHere.insert(c.rowConstraints[k]);
-            conflicting.insert(s_.constraints_[c.rowConstraints[k]].id);
-        }
-        for (int k : OverConstraints(c)) {
-            MarkOver(k, 1, overCount_);
-            if (!conflictingHere.count(k))
-                redundant_.insert(s_.constraints_[k].id);
-        }
+        AddConflicting(c, conflicting);
+        AddOver(c, overCount_, redundant_);
         report.degreesOfFreedom += c.report.degreesOfFreedom;
     }
     for (ParameterId p = 0; p < s_.ParameterCount(); ++p)
@@ -620,8 +633,7 @@ bool SystemSolve::RunTouched(SolveReport& report) {
         c.record = nullptr;
         SolveComponent(c, values);
         report.components.push_back(c.report);
-        for (int k : c.analysis.conflicting)
-            conflicting.insert(s_.constraints_[c.rowConstraints[k]].id);
+        AddConflicting(c, conflicting);
         UpdateBookkeeping(c, overBefore, dofBefore);
     }
     report.componentsIterated = static_cast<int>(touched.size());
@@ -667,15 +679,7 @@ void SystemSolve::UpdateBookkeeping(const Component& c, const std::vector<int>& 
         MarkOver(k, -1, cache.overCount);
         cache.redundant.erase(s_.constraints_[k].id);
     }
-    const auto& a = c.analysis;
-    std::set<int> conflictingHere;
-    for (int k : a.conflicting)
-        conflictingHere.insert(c.rowConstraints[k]);
-    for (int k : OverConstraints(c)) {
-        MarkOver(k, 1, cache.overCount);
-        if (!conflictingHere.count(k))
-            cache.redundant.insert(s_.constraints_[k].id);
-    }
+    AddOver(c, cache.overCount, cache.redundant);
     cache.degreesOfFreedom += c.report.degreesOfFreedom - dofBefore;
 }
 

@@ -74,6 +74,21 @@ struct PlatePart {
     std::string SideId() const { return std::to_string(-side); }
 };
 
+// Times each request, undoing its change outside the timing so every iteration meets the same
+// part; a request that fails in any iteration marks the run as failed.
+template <class Request>
+void TimeEachUndoneOutside(benchmark::State& state, const char* failure, Request request) {
+    bool succeeded = true;
+    for (auto _ : state) {
+        succeeded = request() && succeeded;
+        state.PauseTiming();
+        Doc()->Undo();
+        state.ResumeTiming();
+    }
+    if (!succeeded)
+        state.SkipWithError(failure);
+}
+
 void BM_ExtrudeRequestWithViews(benchmark::State& state) {
     PlatePart part;
     QuietStandardOutput quiet;
@@ -81,15 +96,9 @@ void BM_ExtrudeRequestWithViews(benchmark::State& state) {
     const std::string body = std::to_string(QzModeler::UUID(part.plate));
     const std::string face = part.SideId();
     const char* ids[1] = {face.c_str()};
-    bool made = true;
-    for (auto _ : state) {
-        made = QzWeb_Extrude(1, nullptr, body.c_str(), 1, ids, kPath, part.views.c_str()) && made;
-        state.PauseTiming();
-        Doc()->Undo();
-        state.ResumeTiming();
-    }
-    if (!made)
-        state.SkipWithError("the extrusion failed");
+    TimeEachUndoneOutside(state, "the extrusion failed", [&] {
+        return QzWeb_Extrude(1, nullptr, body.c_str(), 1, ids, kPath, part.views.c_str());
+    });
 }
 BENCHMARK(BM_ExtrudeRequestWithViews)->Unit(benchmark::kMillisecond);
 
@@ -106,16 +115,10 @@ void BM_ApplyExtrudeFeatureWithViews(benchmark::State& state) {
         state.SkipWithError("the extrusion failed");
         return;
     }
-    bool replayed = true;
-    for (auto _ : state) {
+    TimeEachUndoneOutside(state, "the replay failed", [&] {
         int count = 0;
-        replayed = QzWeb_ApplyFeature(1, nullptr, 1, &count, part.views.c_str()) == 1 && replayed;
-        state.PauseTiming();
-        Doc()->Undo();
-        state.ResumeTiming();
-    }
-    if (!replayed)
-        state.SkipWithError("the replay failed");
+        return QzWeb_ApplyFeature(1, nullptr, 1, &count, part.views.c_str()) == 1;
+    });
 }
 BENCHMARK(BM_ApplyExtrudeFeatureWithViews)->Unit(benchmark::kMillisecond);
 

@@ -10,6 +10,8 @@
 #include "zRCommonBase/zRcbPlane.h"
 #include "zRCommonBase/zRcbTrimmedCurve.h"
 
+#include <optional>
+
 namespace QzSketchView {
 
 using Point = zRPoint3<double>;
@@ -87,5 +89,22 @@ struct Access3d {
     bool IsLine(const QzGeom3d& geom) const { return Curve(geom) ? true : false; }
     bool IsFullCircle(const QzGeom3d& geom) const { return dynamic_cast<const QzCircle3d*>(&geom); }
 };
+
+// The curves of a constraint's two geometries; none when it holds other than two or either has
+// no curve.
+struct CurvePair {
+    zRPtrWrapper<zRcbTrimmedCurve*> first;
+    zRPtrWrapper<zRcbTrimmedCurve*> second;
+};
+
+template <class Access, class Geoms>
+std::optional<CurvePair> TwoCurves(const Access& access, const Geoms& geoms) {
+    if (geoms.size() != 2)
+        return std::nullopt;
+    CurvePair curves{access.Curve(*geoms[0]), access.Curve(*geoms[1])};
+    if (!curves.first || !curves.second)
+        return std::nullopt;
+    return curves;
+}
 
 }  // namespace QzSketchView

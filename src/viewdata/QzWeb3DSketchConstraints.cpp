@@ -76,12 +76,10 @@ bool DrawSymbol(const QzWeb3DBuilder::SketchDisplay& display, QzWeb3DBuilder::Sk
                 false);
         }
         case 3: {  // tangent
-            if (geoms.size() != 2)
+            const auto curves = TwoCurves(access, geoms);
+            if (!curves || curves->second->Curve() == nullptr)
                 return false;
-            const auto first = access.Curve(*geoms[0]);
-            const auto second = access.Curve(*geoms[1]);
-            if (!first || !second || second->Curve() == nullptr)
-                return false;
+            const auto& [first, second] = *curves;
             const zRcbCurve* base = second->Curve();
             Point centre;
             if (const auto* circle = dynamic_cast<const zRcbCircle*>(base))
@@ -101,10 +99,10 @@ bool DrawSymbol(const QzWeb3DBuilder::SketchDisplay& display, QzWeb3DBuilder::Sk
         case 4: {  // parallel
             if (geoms.size() != 2 || !access.IsLine(*geoms[0]) || !access.IsLine(*geoms[1]))
                 return false;
-            const auto first = access.Curve(*geoms[0]);
-            const auto second = access.Curve(*geoms[1]);
-            if (!first || !second)
+            const auto curves = TwoCurves(access, geoms);
+            if (!curves)
                 return false;
+            const auto& [first, second] = *curves;
             const Point m0 = first->MidPoint();
             const Point m1 = second->MidPoint();
             anchors.push_back(m0);
@@ -115,12 +113,10 @@ bool DrawSymbol(const QzWeb3DBuilder::SketchDisplay& display, QzWeb3DBuilder::Sk
                 display.Size(kParallelFactor), scale);
         }
         case 5: {  // perpendicular
-            if (geoms.size() != 2)
+            const auto curves = TwoCurves(access, geoms);
+            if (!curves)
                 return false;
-            const auto first = access.Curve(*geoms[0]);
-            const auto second = access.Curve(*geoms[1]);
-            if (!first || !second)
-                return false;
+            const auto& [first, second] = *curves;
             Point corner;
             if (!AddRightAngleSymbol(record, *group.geometry, group.counters,
                                      display.Size(kPerpendicularFactor), &*first, &*second, scale,

@@ -82,12 +82,10 @@ template <class Access, class Constraint>
 bool DrawAngle(Display& display, Constraint& constraint, JVREdgeInfo& record, const Access& access,
                DimensionText& out) {
     const auto geoms = constraint.ValidGeometries();
-    if (geoms.size() != 2)
+    const auto curves = TwoCurves(access, geoms);
+    if (!curves)
         return false;
-    const auto line1 = access.Curve(*geoms[0]);
-    const auto line2 = access.Curve(*geoms[1]);
-    if (!line1 || !line2)
-        return false;
+    const auto& [line1, line2] = *curves;
     const auto& params = constraint.Params();
     double angle = 0.0;
     params.GetDValue(angle, 0);

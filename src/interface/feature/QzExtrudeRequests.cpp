@@ -135,17 +135,12 @@ struct ProfileInputs {
     void Keep() { sketchBody->Keep(); }
 };
 
-// The shared core of QzWeb_Extrude and QzWeb_Extrude2 inside their lock: the frame from the
-// input logging on, with the transaction "Make Extrusion".
-bool ExtrudeFacesCommon(std::uint32_t user, const char* bodyOrSketchId, int count,
+// The shared core of QzWeb_Extrude and QzWeb_Extrude2 inside their lock, on the frame's document:
+// from the input logging on, with the transaction "Make Extrusion".
+bool ExtrudeFacesCommon(QzModelDoc* document, const char* bodyOrSketchId, int count,
                         const char* const* faceOrProfileIds, zRVector3<double> direction,
                         ExtrudeLength length, const char* viewDataDirectory) {
     LogInputIds(count, faceOrProfileIds, "faceOrProfileIds");
-    QzModelDoc* document = QzModeler::ActiveModelDoc(static_cast<int>(user));
-    if (document == nullptr) {
-        LogLine("\tNo active document is found.");
-        return false;
-    }
     QzFeatureTransaction transaction(document, QzFeatureKindOf(QzWebAPI_Extrude).transaction);
     ProfileInputs inputs;
     if (!inputs.Read(document, bodyOrSketchId, count, faceOrProfileIds)) {
@@ -406,8 +401,8 @@ VARNHOLT_API bool QzWeb_Extrude(uint32_t user, void* /*reserved*/, const char* b
             direction =
                 direction.SquaredLength() < 1e-16 ? zRVector3<double>(0, 0, 0) : direction / length;
             return CallBaseRequest(frame.Document(), [&] {
-                return ExtrudeFacesCommon(user, bodyOrSketchId, count, faceOrProfileIds, direction,
-                                          {length, true}, viewDataDirectory);
+                return ExtrudeFacesCommon(frame.Document(), bodyOrSketchId, count, faceOrProfileIds,
+                                          direction, {length, true}, viewDataDirectory);
             });
         });
 }
@@ -431,8 +426,8 @@ VARNHOLT_API bool QzWeb_Extrude2(uint32_t user, void* /*reserved*/, const char* 
                 LogLine("\tZero length is input, then take the length of the edge for extrude.");
             }
             return CallBaseRequest(document, [&] {
-                return ExtrudeFacesCommon(user, bodyOrSketchId, count, faceOrProfileIds, direction,
-                                          length, viewDataDirectory);
+                return ExtrudeFacesCommon(document, bodyOrSketchId, count, faceOrProfileIds,
+                                          direction, length, viewDataDirectory);
             });
         });
 }

@@ -3,6 +3,8 @@
 // corner line fixed, every line moved by a seeded perturbation before each solve; write-back and
 // cs status included. Beside it the solver core on the same equations alone, so the glue's share
 // shows, and the drag of one corner in a sketch of 100 separate grids against its full solve.
+// Then rows of closed slots of two elliptical arcs, their middles joined by a vertical line,
+// against the same slots of circular arcs, so that the elliptical arcs' share shows.
 #include "QzAsmSolver/Equations.h"
 #include "QzAsmSolver/System.h"
 #include "kernel/QzModeler.h"
@@ -16,7 +18,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <memory>
+#include <numbers>
 #include <random>
 #include <vector>
 
@@ -178,5 +182,159 @@ void BM_DragOneCornerOfHundredGrids(benchmark::State& state) {
     state.counters["constraints"] = grid.constraints;
 }
 BENCHMARK(BM_DragOneCornerOfHundredGrids)->Unit(benchmark::kMillisecond);
+
+// How a slot's arcs are drawn and put back: a half turn counter-clockwise about a centre from a
+// start angle, its other values as drawn.
+struct ArcKind {
+    std::function<QzGeom2d*(const P2& centre, double start)> make;
+    std::function<void(QzGeom2d* arc, const P2& centre, double start)> reset;
+};
+
+// A row of `slots` closed slots about (10 k, 0): an upper arc over the top and a lower one under
+// it, end to start both ways, concentric, the upper's ends 4 apart, its centre on a fixed point,
+// a vertical line from the upper's middle to the lower's.
+struct SlotSketch {
+    std::unique_ptr<QzSketch2d> sketch = std::make_unique<QzSketch2d>();
+    QzProfile2d* profile = new QzProfile2d();
+    ArcKind kind;
+    std::vector<QzGeom2d*> arcs;  // upper, lower of each slot
+    std::vector<QzLine2d*> lines;
+    int constraints = 0;
+
+    SlotSketch(int slots, ArcKind arcKind) : kind(std::move(arcKind)) {
+        sketch->addProfile(profile);
+        for (int k = 0; k < slots; ++k) {
+            const P2 centre(10.0 * k, 0.0);
+            QzGeom2d* upper = Draw(kind.make(centre, 0.0));
+            QzGeom2d* lower = Draw(kind.make(centre, std::numbers::pi));
+            auto* line = static_cast<QzLine2d*>(Draw(new QzLine2d(
+                upper->getPosition(QzPoint2d_CurveMid), lower->getPosition(QzPoint2d_CurveMid))));
+            auto* anchor = static_cast<QzPoint2d*>(Draw(new QzPoint2d(centre.X(), centre.Y())));
+            anchor->setIsFixed(true);
+            auto key = [](QzGeom2d* g, QzPoint2dType_e point) {
+                return g->getKeyPoint(point);
+            };
+            const QzConstraint2dParam four(4.0);
+            Add(QzConstraint2d_Coincident,
+                {key(upper, QzPoint2d_CurveEnd), key(lower, QzPoint2d_CurveStart)});
+            Add(QzConstraint2d_Coincident,
+                {key(lower, QzPoint2d_CurveEnd), key(upper, QzPoint2d_CurveStart)});
+            Add(QzConstraint2d_Concentric, {upper, lower});
+            Add(QzConstraint2d_Coincident, {anchor, key(upper, QzPoint2d_CurveCenter)});
+            Add(QzConstraint2d_Distance,
+                {key(upper, QzPoint2d_CurveStart), key(upper, QzPoint2d_CurveEnd)}, &four);
+            Add(QzConstraint2d_Coincident,
+                {key(line, QzPoint2d_CurveStart), key(upper, QzPoint2d_CurveMid)});
+            Add(QzConstraint2d_Coincident,
+                {key(line, QzPoint2d_CurveEnd), key(lower, QzPoint2d_CurveMid)});
+            Add(QzConstraint2d_Vertical, {line});
+            arcs.insert(arcs.end(), {upper, lower});
+            lines.push_back(line);
+        }
+    }
+
+    QzGeom2d* Draw(QzGeom2d* g) {
+        profile->addElement(g);
+        g->setOwningSketch2d(sketch.get());
+        return g;
+    }
+
+    void Add(QzConstraint2dType_e type, const std::vector<QzGeom2d*>& geometries,
+             const QzConstraint2dParam* param = nullptr) {
+        QzConstraint2d* made =
+            QzConstraint2d::MakeConstraint2d(sketch.get(), type, geometries, param);
+        constraints += made != nullptr && sketch->addConstraint(made, true);
+    }
+
+    // Every arc put back as drawn about a centre moved off its slot's, the same way for the same
+    // seed, and every line back between the middles.
+    void Perturb(unsigned seed) {
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<double> jitter(-0.05, 0.05);
+        for (std::size_t k = 0; k < arcs.size(); ++k) {
+            const P2 centre(10.0 * static_cast<double>(k / 2) + jitter(random), jitter(random));
+            kind.reset(arcs[k], centre, k % 2 == 0 ? 0.0 : std::numbers::pi);
+        }
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            lines[k]->setStartPoint(P2(10.0 * static_cast<double>(k), 1.0));
+            lines[k]->setEndPoint(P2(10.0 * static_cast<double>(k), -1.0));
+        }
+    }
+};
+
+const ArcKind kEllipticHalf{[](const P2& centre, double start) -> QzGeom2d* {
+                                return new QzEllipticalArc2d(centre, 0.0, 2.0, 1.0, start,
+                                                             std::numbers::pi, true);
+                            },
+                            [](QzGeom2d* g, const P2& centre, double start) {
+                                auto* arc = static_cast<QzEllipticalArc2d*>(g);
+                                arc->setCenter(centre);
+                                arc->setPrimaryRadius(2.0);
+                                arc->setSecondaryRadius(1.0);
+                                arc->setPrimaryAxisAngle(0.0);
+                                arc->setStartAngle(start);
+                                arc->setAngle(std::numbers::pi);
+                                arc->setCounterClockwise(true);
+                            }};
+
+const ArcKind kCircularHalf{[](const P2& centre, double start) -> QzGeom2d* {
+                                return new QzArc2d(centre, 2.0, start, start + std::numbers::pi,
+                                                   true);
+                            },
+                            [](QzGeom2d* g, const P2& centre, double start) {
+                                auto* arc = static_cast<QzArc2d*>(g);
+                                arc->setCenter(centre);
+                                arc->setRadius(2.0);
+                                arc->setStartAngle(start);
+                                arc->setEndAngle(start + std::numbers::pi);
+                            }};
+
+void SolveSlots(benchmark::State& state, const ArcKind& kind) {
+    NeedEngineObject();
+    SlotSketch slots(static_cast<int>(state.range(0)), kind);
+    for (auto _ : state) {
+        state.PauseTiming();
+        slots.Perturb(17);
+        slots.sketch->SetFullCalculate(true);
+        state.ResumeTiming();
+        if (!slots.sketch->SolveSketch()) {
+            state.SkipWithError("slots did not solve");
+            break;
+        }
+    }
+    state.counters["constraints"] = slots.constraints;
+}
+
+void BM_SolveEllipticArcSlots(benchmark::State& state) {
+    SolveSlots(state, kEllipticHalf);
+}
+BENCHMARK(BM_SolveEllipticArcSlots)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// The elliptical slots' equations handed to a new solver each time, from the same perturbation:
+// no records taken over, no write-back.
+void BM_SolveCoreEllipticArcSlots(benchmark::State& state) {
+    NeedEngineObject();
+    SlotSketch slots(static_cast<int>(state.range(0)), kEllipticHalf);
+    for (auto _ : state) {
+        state.PauseTiming();
+        slots.Perturb(17);
+        QzAsmSolver::Sketch2DSolver solver;
+        for (QzConstraint2d* constraint : slots.sketch->getValidConstraints()) {
+            solver.addConstraintToSolver(constraint);
+        }
+        state.ResumeTiming();
+        if (!solver.Solve()) {
+            state.SkipWithError("slots did not solve");
+            break;
+        }
+    }
+    state.counters["constraints"] = slots.constraints;
+}
+BENCHMARK(BM_SolveCoreEllipticArcSlots)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+
+void BM_SolveCircularArcSlots(benchmark::State& state) {
+    SolveSlots(state, kCircularHalf);
+}
+BENCHMARK(BM_SolveCircularArcSlots)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -163,6 +163,20 @@ TEST_F(EllipticalArcSolveTest, ConstraintsOnTheArcAndItsKeyPointsHoldOnTheWritte
                                             Distance(At(arc, QzPoint2d_CurveStart), start)};
              };
          }},
+        {"a line's start brought to the end of a fixed arc",
+         [&] {
+             auto* arc = Draw(DrawnArc(false));
+             arc->setIsFixed(true);
+             const P2 e = At(arc, QzPoint2d_CurveEnd), s = At(arc, QzPoint2d_CurveStart);
+             auto* line = Draw(new QzLine2d(P2(e.X() + 0.4, e.Y() - 0.3), P2(4.0, 3.0)));
+             Add(QzConstraint2d_Coincident,
+                 {Key(line, QzPoint2d_CurveStart), Key(arc, QzPoint2d_CurveEnd)});
+             return [=] {
+                 return std::vector<double>{Distance(line->getStartPoint(), e),
+                                            Distance(At(arc, QzPoint2d_CurveEnd), e),
+                                            Distance(At(arc, QzPoint2d_CurveStart), s)};
+             };
+         }},
         {"the end dragged along the ellipse the constraints hold",
          [&] {
              auto* arc = Draw(DrawnArc());

@@ -28,6 +28,13 @@ namespace {
 
 using P2 = zRPoint2<double>;
 
+// 1 when the factory made the constraint and the sketch took it, else 0.
+int AddConstraint(QzSketch2d* sketch, QzConstraint2dType_e type,
+                  const std::vector<QzGeom2d*>& geometries, const QzConstraint2dParam* param) {
+    QzConstraint2d* made = QzConstraint2d::MakeConstraint2d(sketch, type, geometries, param);
+    return made != nullptr && sketch->addConstraint(made, true) ? 1 : 0;
+}
+
 // A sketch of `grids` separate n-by-n grids of unit lines, each grid's first line fixed.
 struct GridSketch {
     std::unique_ptr<QzSketch2d> sketch = std::make_unique<QzSketch2d>();
@@ -45,9 +52,7 @@ struct GridSketch {
 
     void Add(QzConstraint2dType_e type, const std::vector<QzGeom2d*>& geometries,
              const QzConstraint2dParam* param = nullptr) {
-        QzConstraint2d* made =
-            QzConstraint2d::MakeConstraint2d(sketch.get(), type, geometries, param);
-        constraints += made != nullptr && sketch->addConstraint(made, true);
+        constraints += AddConstraint(sketch.get(), type, geometries, param);
     }
 
     void AddGrid(int n, double offset) {
@@ -109,41 +114,55 @@ int SideFor(int constraints, int grids) {
     return n;
 }
 
-void BM_SolveSketchGrid(benchmark::State& state) {
-    NeedEngineObject();
-    GridSketch grid(SideFor(static_cast<int>(state.range(0)), 1), 1);
+// Each time the drawn sketch (a `sketch`, `constraints` and `Perturb(seed)`) is perturbed the same
+// way and solved by a new sketch solver, as a request's solve makes; it takes over the previous
+// one's equations, but every value moved, so every component is iterated and written.
+template <class Drawn>
+void SolveWhole(benchmark::State& state, Drawn& drawn) {
     for (auto _ : state) {
         state.PauseTiming();
-        grid.Perturb(17);
-        grid.sketch->SetFullCalculate(true);
+        drawn.Perturb(17);
+        drawn.sketch->SetFullCalculate(true);
         state.ResumeTiming();
-        // A new sketch solver each time, as a request's solve makes; it takes over the previous
-        // one's equations, but every value moved, so every component is iterated and written.
-        if (!grid.sketch->SolveSketch()) {
-            state.SkipWithError("grid did not solve");
+        if (!drawn.sketch->SolveSketch()) {
+            state.SkipWithError("the sketch did not solve");
+            break;
         }
     }
-    state.counters["constraints"] = grid.constraints;
+    state.counters["constraints"] = drawn.constraints;
 }
-BENCHMARK(BM_SolveSketchGrid)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// The same grid's equations handed to the solver core directly, from the same perturbation.
-void BM_SolveCoreGrid(benchmark::State& state) {
-    NeedEngineObject();
-    GridSketch grid(SideFor(static_cast<int>(state.range(0)), 1), 1);
+// The same equations handed to a new solver core each time, from the same perturbation: no
+// records taken over, no write-back.
+template <class Drawn>
+void SolveCore(benchmark::State& state, Drawn& drawn) {
     for (auto _ : state) {
         state.PauseTiming();
-        grid.Perturb(17);
+        drawn.Perturb(17);
         QzAsmSolver::Sketch2DSolver solver;
-        for (QzConstraint2d* constraint : grid.sketch->getValidConstraints()) {
+        for (QzConstraint2d* constraint : drawn.sketch->getValidConstraints()) {
             solver.addConstraintToSolver(constraint);
         }
         state.ResumeTiming();
         if (!solver.Solve()) {
-            state.SkipWithError("grid did not solve");
+            state.SkipWithError("the sketch did not solve");
+            break;
         }
     }
-    state.counters["constraints"] = grid.constraints;
+    state.counters["constraints"] = drawn.constraints;
+}
+
+void BM_SolveSketchGrid(benchmark::State& state) {
+    NeedEngineObject();
+    GridSketch grid(SideFor(static_cast<int>(state.range(0)), 1), 1);
+    SolveWhole(state, grid);
+}
+BENCHMARK(BM_SolveSketchGrid)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_SolveCoreGrid(benchmark::State& state) {
+    NeedEngineObject();
+    GridSketch grid(SideFor(static_cast<int>(state.range(0)), 1), 1);
+    SolveCore(state, grid);
 }
 BENCHMARK(BM_SolveCoreGrid)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
@@ -241,9 +260,7 @@ struct SlotSketch {
 
     void Add(QzConstraint2dType_e type, const std::vector<QzGeom2d*>& geometries,
              const QzConstraint2dParam* param = nullptr) {
-        QzConstraint2d* made =
-            QzConstraint2d::MakeConstraint2d(sketch.get(), type, geometries, param);
-        constraints += made != nullptr && sketch->addConstraint(made, true);
+        constraints += AddConstraint(sketch.get(), type, geometries, param);
     }
 
     // Every arc put back as drawn about a centre moved off its slot's, the same way for the same
@@ -289,51 +306,24 @@ const ArcKind kCircularHalf{[](const P2& centre, double start) -> QzGeom2d* {
                                 arc->setEndAngle(start + std::numbers::pi);
                             }};
 
-void SolveSlots(benchmark::State& state, const ArcKind& kind) {
-    NeedEngineObject();
-    SlotSketch slots(static_cast<int>(state.range(0)), kind);
-    for (auto _ : state) {
-        state.PauseTiming();
-        slots.Perturb(17);
-        slots.sketch->SetFullCalculate(true);
-        state.ResumeTiming();
-        if (!slots.sketch->SolveSketch()) {
-            state.SkipWithError("slots did not solve");
-            break;
-        }
-    }
-    state.counters["constraints"] = slots.constraints;
-}
-
 void BM_SolveEllipticArcSlots(benchmark::State& state) {
-    SolveSlots(state, kEllipticHalf);
+    NeedEngineObject();
+    SlotSketch slots(static_cast<int>(state.range(0)), kEllipticHalf);
+    SolveWhole(state, slots);
 }
 BENCHMARK(BM_SolveEllipticArcSlots)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
-// The elliptical slots' equations handed to a new solver each time, from the same perturbation:
-// no records taken over, no write-back.
 void BM_SolveCoreEllipticArcSlots(benchmark::State& state) {
     NeedEngineObject();
     SlotSketch slots(static_cast<int>(state.range(0)), kEllipticHalf);
-    for (auto _ : state) {
-        state.PauseTiming();
-        slots.Perturb(17);
-        QzAsmSolver::Sketch2DSolver solver;
-        for (QzConstraint2d* constraint : slots.sketch->getValidConstraints()) {
-            solver.addConstraintToSolver(constraint);
-        }
-        state.ResumeTiming();
-        if (!solver.Solve()) {
-            state.SkipWithError("slots did not solve");
-            break;
-        }
-    }
-    state.counters["constraints"] = slots.constraints;
+    SolveCore(state, slots);
 }
 BENCHMARK(BM_SolveCoreEllipticArcSlots)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
 void BM_SolveCircularArcSlots(benchmark::State& state) {
-    SolveSlots(state, kCircularHalf);
+    NeedEngineObject();
+    SlotSketch slots(static_cast<int>(state.range(0)), kCircularHalf);
+    SolveWhole(state, slots);
 }
 BENCHMARK(BM_SolveCircularArcSlots)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 

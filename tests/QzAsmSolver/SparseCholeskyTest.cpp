@@ -71,6 +71,9 @@ TEST(SparseCholeskyTest, DropsThePivotOfAFreeDirection) {
     a.coeffRef(free, free) = lambda;
     SparseCholesky cholesky;
     ASSERT_TRUE(cholesky.Factorise(a));
+    // Its pivot is found under its own index, whatever place the ordering gave it.
+    EXPECT_NEAR(cholesky.PivotAt(free), lambda, 1e-9 * lambda);
+    EXPECT_GT(cholesky.PivotAt(free + 1), 0.1);
 
     // The free unknown gets no step instead of one of size 1/lambda; the others are solved.
     const Eigen::VectorXd rhs = Eigen::VectorXd::LinSpaced(a.rows(), -1.0, 2.0);

@@ -82,16 +82,28 @@ private:
         return size ? gram_.diagonal().maxCoeff() : 0.0;
     }
 
+    // The Gram matrix with every diagonal entry stored, an unknown that no row meets included,
+    // so that each damping is added in place.
     double SparseGram(const SparseRows& jacobian) {
-        if (byColumns_)
-            sparseGram_ = jacobian.transpose() * jacobian;
-        else
-            sparseGram_ = jacobian * jacobian.transpose();
-        if (identity_.rows() != sparseGram_.rows()) {
-            identity_.resize(sparseGram_.rows(), sparseGram_.cols());
+        const Eigen::Index size = byColumns_ ? jacobian.cols() : jacobian.rows();
+        if (identity_.rows() != size) {
+            identity_.resize(size, size);
             identity_.setIdentity();
         }
-        return sparseGram_.rows() ? Eigen::VectorXd(sparseGram_.diagonal()).maxCoeff() : 0.0;
+        if (byColumns_)
+            sparseGram_ = jacobian.transpose() * jacobian + 0.0 * identity_;
+        else
+            sparseGram_ = jacobian * jacobian.transpose() + 0.0 * identity_;
+        diagonal_.resize(sparseGram_.cols());
+        double largest = 0.0;
+        for (Eigen::Index k = 0; k < sparseGram_.outerSize(); ++k) {
+            const int* begin = sparseGram_.innerIndexPtr() + sparseGram_.outerIndexPtr()[k];
+            const int* end = sparseGram_.innerIndexPtr() + sparseGram_.outerIndexPtr()[k + 1];
+            diagonal_[k] =
+                static_cast<int>(std::lower_bound(begin, end, k) - sparseGram_.innerIndexPtr());
+            largest = std::max(largest, sparseGram_.valuePtr()[diagonal_[k]]);
+        }
+        return largest;
     }
 
     bool DenseFactorise(double lambda) {
@@ -110,8 +122,10 @@ private:
     }
 
     bool SparseFactorise(double lambda) {
-        const Eigen::SparseMatrix<double> a = sparseGram_ + lambda * identity_;
-        return sparseCholesky_.Factorise(a);
+        damped_ = sparseGram_;
+        for (Eigen::Index k = 0; k < damped_.outerSize(); ++k)
+            damped_.valuePtr()[diagonal_[k]] += lambda;
+        return sparseCholesky_.Factorise(damped_);
     }
 
     void SparseSolve(const Eigen::VectorXd& rhs, Eigen::VectorXd& y) const {
@@ -123,7 +137,8 @@ private:
     double size_ = 0.0;
     Eigen::MatrixXd gram_;
     Eigen::LDLT<Eigen::MatrixXd> ldlt_;
-    Eigen::SparseMatrix<double> sparseGram_, identity_;
+    Eigen::SparseMatrix<double> sparseGram_, identity_, damped_;
+    Eigen::VectorXi diagonal_;  // where each column's diagonal entry is stored
     SparseCholesky sparseCholesky_;
     bool factorised_ = false;
     double cut_ = 0.0;

@@ -48,7 +48,9 @@ private:
     int saved_ = -1;
 };
 
-cholmod_sparse LowerView(const Eigen::SparseMatrix<double>& a) {
+// a holds both triangles; the upper one is read, which is what the supernodal factorisation
+// works from, so it needs one permuted transpose of a instead of two.
+cholmod_sparse SymmetricView(const Eigen::SparseMatrix<double>& a) {
     cholmod_sparse view{};
     view.nrow = static_cast<size_t>(a.rows());
     view.ncol = static_cast<size_t>(a.cols());
@@ -56,7 +58,7 @@ cholmod_sparse LowerView(const Eigen::SparseMatrix<double>& a) {
     view.p = const_cast<int*>(a.outerIndexPtr());
     view.i = const_cast<int*>(a.innerIndexPtr());
     view.x = const_cast<double*>(a.valuePtr());
-    view.stype = -1;  // only the lower triangle is read
+    view.stype = 1;
     view.itype = CHOLMOD_INT;
     view.xtype = CHOLMOD_REAL;
     view.dtype = CHOLMOD_DOUBLE;
@@ -83,7 +85,8 @@ struct SparseCholesky::Supernodal {
     cholmod_common common{};
     cholmod_factor* factor = nullptr;
     Eigen::Index rows = -1, nonZeros = -1;
-    Eigen::VectorXd pivots;  // D of L D L^T in the factor's order: the squared diagonal of L
+    Eigen::VectorXd pivots;      // D of L D L^T in the factor's order: the squared diagonal of L
+    Eigen::VectorXi positionOf;  // a's row i is the factor's row positionOf[i]
 
     Supernodal() {
         KeepBlasSingleThreaded();
@@ -103,7 +106,7 @@ struct SparseCholesky::Supernodal {
 
     bool Factorise(const Eigen::SparseMatrix<double>& a) {
         const SerialOpenMp serial;
-        cholmod_sparse view = LowerView(a);
+        cholmod_sparse view = SymmetricView(a);
         if (!factor || rows != a.rows() || nonZeros != a.nonZeros()) {
             cholmod_free_factor(&factor, &common);
             factor = cholmod_analyze(&view, &common);
@@ -111,6 +114,7 @@ struct SparseCholesky::Supernodal {
             nonZeros = a.nonZeros();
             if (!factor || common.status != CHOLMOD_OK)
                 return Forget();
+            ReadPositions();
         }
         if (!factor->is_super)
             return false;
@@ -125,6 +129,14 @@ struct SparseCholesky::Supernodal {
         cholmod_free_factor(&factor, &common);
         rows = nonZeros = -1;
         return false;
+    }
+
+    // The factor's k-th row is a's row Perm[k].
+    void ReadPositions() {
+        const int* perm = static_cast<const int*>(factor->Perm);
+        positionOf.resize(static_cast<Eigen::Index>(factor->n));
+        for (size_t k = 0; k < factor->n; ++k)
+            positionOf[perm ? perm[k] : static_cast<int>(k)] = static_cast<int>(k);
     }
 
     void ReadPivots() {
@@ -202,6 +214,12 @@ void SparseCholesky::Solve(const Eigen::VectorXd& rhs, double cut, Eigen::Vector
         t[k] = pivots[k] > cut ? t[k] / pivots[k] : 0.0;
     simplicial_.matrixU().solveInPlace(t);
     y = simplicial_.permutationPinv() * t;
+}
+
+double SparseCholesky::PivotAt(Eigen::Index i) const {
+    if (useSupernodal_)
+        return supernodal_->pivots[supernodal_->positionOf[i]];
+    return simplicial_.vectorD()[simplicial_.permutationP().indices()[i]];
 }
 
 }  // namespace QzAsmSolver::detail

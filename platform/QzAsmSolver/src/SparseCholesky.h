@@ -17,13 +17,18 @@ public:
     SparseCholesky(const SparseCholesky&) = delete;
     SparseCholesky& operator=(const SparseCholesky&) = delete;
 
-    // Factorises the lower triangle of a; the ordering and the symbolic analysis are made once
-    // per pattern and kept while the pattern stands. False when neither factorisation succeeds.
+    // Factorises a, symmetric with both triangles stored; the ordering and the symbolic analysis
+    // are made once per pattern and kept while the pattern stands. False when neither factorisation
+    // succeeds.
     bool Factorise(const Eigen::SparseMatrix<double>& a);
 
     // y = A^-1 rhs through the factors A = P^T L D L^T P, with every pivot of D no larger than cut
     // taken as zero: its component of y is dropped instead of blown up.
     void Solve(const Eigen::VectorXd& rhs, double cut, Eigen::VectorXd& y) const;
+
+    // The pivot of D that row and column i of a (in a's own order) was eliminated with: how
+    // much of it is left once every row eliminated before it is taken out.
+    double PivotAt(Eigen::Index i) const;
 
 private:
     struct Supernodal;

@@ -82,28 +82,37 @@ private:
         return size ? gram_.diagonal().maxCoeff() : 0.0;
     }
 
-    // The Gram matrix with every diagonal entry stored, an unknown that no row meets included,
-    // so that each damping is added in place.
+    // The Gram matrix with every diagonal entry stored, so that each damping is added in place;
+    // only an unknown that no row meets (or a row with no entry) lacks one.
     double SparseGram(const SparseRows& jacobian) {
-        const Eigen::Index size = byColumns_ ? jacobian.cols() : jacobian.rows();
-        if (identity_.rows() != size) {
-            identity_.resize(size, size);
-            identity_.setIdentity();
-        }
         if (byColumns_)
-            sparseGram_ = jacobian.transpose() * jacobian + 0.0 * identity_;
+            sparseGram_ = jacobian.transpose() * jacobian;
         else
-            sparseGram_ = jacobian * jacobian.transpose() + 0.0 * identity_;
-        diagonal_.resize(sparseGram_.cols());
-        double largest = 0.0;
-        for (Eigen::Index k = 0; k < sparseGram_.outerSize(); ++k) {
-            const int* begin = sparseGram_.innerIndexPtr() + sparseGram_.outerIndexPtr()[k];
-            const int* end = sparseGram_.innerIndexPtr() + sparseGram_.outerIndexPtr()[k + 1];
-            diagonal_[k] =
-                static_cast<int>(std::lower_bound(begin, end, k) - sparseGram_.innerIndexPtr());
-            largest = std::max(largest, sparseGram_.valuePtr()[diagonal_[k]]);
+            sparseGram_ = jacobian * jacobian.transpose();
+        if (!FindDiagonal()) {
+            Eigen::SparseMatrix<double> identity(sparseGram_.rows(), sparseGram_.cols());
+            identity.setIdentity();
+            sparseGram_ = sparseGram_ + 0.0 * identity;
+            FindDiagonal();
         }
+        double largest = 0.0;
+        for (Eigen::Index k = 0; k < sparseGram_.outerSize(); ++k)
+            largest = std::max(largest, sparseGram_.valuePtr()[diagonal_[k]]);
         return largest;
+    }
+
+    // Where each column's diagonal entry is stored; false when a column has none.
+    bool FindDiagonal() {
+        const int* outer = sparseGram_.outerIndexPtr();
+        const int* inner = sparseGram_.innerIndexPtr();
+        diagonal_.resize(sparseGram_.outerSize());
+        for (Eigen::Index k = 0; k < sparseGram_.outerSize(); ++k) {
+            const int* at = std::lower_bound(inner + outer[k], inner + outer[k + 1], k);
+            if (at == inner + outer[k + 1] || *at != k)
+                return false;
+            diagonal_[k] = static_cast<int>(at - inner);
+        }
+        return true;
     }
 
     bool DenseFactorise(double lambda) {
@@ -137,7 +146,7 @@ private:
     double size_ = 0.0;
     Eigen::MatrixXd gram_;
     Eigen::LDLT<Eigen::MatrixXd> ldlt_;
-    Eigen::SparseMatrix<double> sparseGram_, identity_, damped_;
+    Eigen::SparseMatrix<double> sparseGram_, damped_;
     Eigen::VectorXi diagonal_;  // where each column's diagonal entry is stored
     SparseCholesky sparseCholesky_;
     bool factorised_ = false;

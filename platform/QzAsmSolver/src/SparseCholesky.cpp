@@ -86,7 +86,10 @@ struct SparseCholesky::Supernodal {
     cholmod_factor* factor = nullptr;
     Eigen::Index rows = -1, nonZeros = -1;
     Eigen::VectorXd pivots;      // D of L D L^T in the factor's order: the squared diagonal of L
+    Eigen::VectorXi positions;   // the factor's row k is a's row positions[k]
     Eigen::VectorXi positionOf;  // a's row i is the factor's row positionOf[i]
+    Eigen::VectorXd permuted;
+    cholmod_dense *forward = nullptr, *back = nullptr, *workY = nullptr, *workE = nullptr;
 
     Supernodal() {
         KeepBlasSingleThreaded();
@@ -100,6 +103,8 @@ struct SparseCholesky::Supernodal {
         common.postorder = 1;
     }
     ~Supernodal() {
+        for (cholmod_dense** d : {&forward, &back, &workY, &workE})
+            cholmod_free_dense(d, &common);
         cholmod_free_factor(&factor, &common);
         cholmod_finish(&common);
     }
@@ -131,12 +136,16 @@ struct SparseCholesky::Supernodal {
         return false;
     }
 
-    // The factor's k-th row is a's row Perm[k].
+    // The factor's k-th row is a's row positions[k].
     void ReadPositions() {
-        const int* perm = static_cast<const int*>(factor->Perm);
-        positionOf.resize(static_cast<Eigen::Index>(factor->n));
-        for (size_t k = 0; k < factor->n; ++k)
-            positionOf[perm ? perm[k] : static_cast<int>(k)] = static_cast<int>(k);
+        const int* given = static_cast<const int*>(factor->Perm);
+        const auto n = static_cast<Eigen::Index>(factor->n);
+        positions.resize(n);
+        positionOf.resize(n);
+        for (Eigen::Index k = 0; k < n; ++k) {
+            positions[k] = given ? given[k] : static_cast<int>(k);
+            positionOf[positions[k]] = static_cast<int>(k);
+        }
     }
 
     void ReadPivots() {
@@ -157,27 +166,29 @@ struct SparseCholesky::Supernodal {
 
     // With L = L1 sqrt(D) for the unit factor L1, forward and back substitution through L with
     // the dropped components zeroed between them is the pivot-dropping solve through L1 and D.
+    // The permutations are applied here and the substitutions' results and workspace kept, so
+    // a solve allocates nothing once the first has run.
     bool Solve(const Eigen::VectorXd& rhs, double cut, Eigen::VectorXd& y) {
-        Eigen::VectorXd b = rhs;
-        cholmod_dense view = DenseView(b);
-        cholmod_dense* permuted = cholmod_solve(CHOLMOD_P, factor, &view, &common);
-        cholmod_dense* forward =
-            permuted ? cholmod_solve(CHOLMOD_L, factor, permuted, &common) : nullptr;
-        if (forward) {
-            double* t = static_cast<double*>(forward->x);
-            for (Eigen::Index k = 0; k < pivots.size(); ++k)
-                if (!(pivots[k] > cut))
-                    t[k] = 0.0;
-        }
-        cholmod_dense* back =
-            forward ? cholmod_solve(CHOLMOD_Lt, factor, forward, &common) : nullptr;
-        cholmod_dense* solution = back ? cholmod_solve(CHOLMOD_Pt, factor, back, &common) : nullptr;
-        if (solution)
-            y = Eigen::Map<const Eigen::VectorXd>(static_cast<const double*>(solution->x),
-                                                  b.size());
-        for (cholmod_dense* d : {permuted, forward, back, solution})
-            cholmod_free_dense(&d, &common);
-        return solution != nullptr;
+        const Eigen::Index n = rhs.size();
+        permuted.resize(n);
+        for (Eigen::Index k = 0; k < n; ++k)
+            permuted[k] = rhs[positions[k]];
+        cholmod_dense view = DenseView(permuted);
+        if (!cholmod_solve2(CHOLMOD_L, factor, &view, nullptr, &forward, nullptr, &workY, &workE,
+                            &common))
+            return false;
+        double* t = static_cast<double*>(forward->x);
+        for (Eigen::Index k = 0; k < n; ++k)
+            if (!(pivots[k] > cut))
+                t[k] = 0.0;
+        if (!cholmod_solve2(CHOLMOD_Lt, factor, forward, nullptr, &back, nullptr, &workY, &workE,
+                            &common))
+            return false;
+        const double* x = static_cast<const double*>(back->x);
+        y.resize(n);
+        for (Eigen::Index k = 0; k < n; ++k)
+            y[positions[k]] = x[k];
+        return true;
     }
 };
 

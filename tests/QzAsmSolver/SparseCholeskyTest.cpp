@@ -60,29 +60,32 @@ TEST(SparseCholeskyTest, SolvesPositiveDefiniteMatricesAndFollowsANewPattern) {
 }
 
 TEST(SparseCholeskyTest, DropsThePivotOfAFreeDirection) {
-    // Unknown 100 meets no equation: J^T J has a zero row and column there, so the shifted
-    // matrix has the pivot lambda, at whatever place the ordering eliminates it.
-    const int free = 100;
-    const double lambda = 1e-12 * 6.0, cut = lambda + 1e-11 * 6.0;
-    Matrix a = LatticeLaplacian(12, 0.5);
-    Eigen::VectorXd mask = Eigen::VectorXd::Ones(a.rows());
-    mask[free] = 0.0;
-    a = mask.asDiagonal() * a * mask.asDiagonal();
-    a.coeffRef(free, free) = lambda;
-    SparseCholesky cholesky;
-    ASSERT_TRUE(cholesky.Factorise(a));
-    // Its pivot is found under its own index, whatever place the ordering gave it.
-    EXPECT_NEAR(cholesky.PivotAt(free), lambda, 1e-9 * lambda);
-    EXPECT_GT(cholesky.PivotAt(free + 1), 0.1);
+    // One unknown meets no equation: J^T J has a zero row and column there, so the shifted
+    // matrix has the pivot lambda, at whatever place the ordering eliminates it. A large
+    // lattice gets a supernodal factor, a small one a simplicial one.
+    for (int side : {12, 4}) {
+        const double lambda = 1e-12 * 6.0, cut = lambda + 1e-11 * 6.0;
+        Matrix a = LatticeLaplacian(side, 0.5);
+        const Eigen::Index free = a.rows() / 2;
+        Eigen::VectorXd mask = Eigen::VectorXd::Ones(a.rows());
+        mask[free] = 0.0;
+        a = mask.asDiagonal() * a * mask.asDiagonal();
+        a.coeffRef(free, free) = lambda;
+        SparseCholesky cholesky;
+        ASSERT_TRUE(cholesky.Factorise(a)) << side;
+        // Its pivot is found under its own index.
+        EXPECT_NEAR(cholesky.PivotAt(free), lambda, 1e-9 * lambda) << side;
+        EXPECT_GT(cholesky.PivotAt(free + 1), 0.1) << side;
 
-    // The free unknown gets no step instead of one of size 1/lambda; the others are solved.
-    const Eigen::VectorXd rhs = Eigen::VectorXd::LinSpaced(a.rows(), -1.0, 2.0);
-    Eigen::VectorXd y;
-    cholesky.Solve(rhs, cut, y);
-    EXPECT_EQ(y[free], 0.0);
-    Eigen::VectorXd expected = rhs;
-    expected[free] = 0.0;
-    EXPECT_LT((a * y - expected).norm(), 1e-10 * rhs.norm());
+        // The free unknown gets no step instead of one of size 1/lambda; the others are solved.
+        const Eigen::VectorXd rhs = Eigen::VectorXd::LinSpaced(a.rows(), -1.0, 2.0);
+        Eigen::VectorXd y;
+        cholesky.Solve(rhs, cut, y);
+        EXPECT_EQ(y[free], 0.0) << side;
+        Eigen::VectorXd expected = rhs;
+        expected[free] = 0.0;
+        EXPECT_LT((a * y - expected).norm(), 1e-10 * rhs.norm()) << side;
+    }
 }
 
 TEST(SparseCholeskyTest, FallsBackPastANonPositivePivot) {

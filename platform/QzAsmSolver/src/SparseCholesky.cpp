@@ -1,6 +1,8 @@
-// The supernodal Cholesky of the sparse normal equations through CHOLMOD, with a simplicial
-// LDL^T of Eigen behind it. A non-positive pivot, a failed allocation or any CHOLMOD error makes
-// the simplicial factorisation serve instead; only when that fails too does Factorise answer false.
+// The Cholesky factorisation of the sparse normal equations through CHOLMOD (supernodal L L^T
+// where its analysis finds dense blocks worth it, else simplicial L D L^T), with Eigen's
+// simplicial L D L^T behind it. A non-positive supernodal pivot, a zero simplicial one, a failed
+// allocation or any CHOLMOD error makes Eigen's serve instead; only when that fails too does
+// Factorise answer false.
 #include "SparseCholesky.h"
 
 #include <suitesparse/cholmod.h>
@@ -81,28 +83,30 @@ cholmod_dense DenseView(Eigen::VectorXd& v) {
 
 }  // namespace
 
-struct SparseCholesky::Supernodal {
+struct SparseCholesky::Cholmod {
     cholmod_common common{};
     cholmod_factor* factor = nullptr;
     Eigen::Index rows = -1, nonZeros = -1;
-    Eigen::VectorXd pivots;      // D of L D L^T in the factor's order: the squared diagonal of L
+    // D of L D L^T in the factor's order: the squared diagonal of a supernodal L L^T, the
+    // diagonal a simplicial L D L^T stores in place of its unit diagonal.
+    Eigen::VectorXd pivots;
     Eigen::VectorXi positions;   // the factor's row k is a's row positions[k]
     Eigen::VectorXi positionOf;  // a's row i is the factor's row positionOf[i]
     Eigen::VectorXd permuted;
     cholmod_dense *forward = nullptr, *back = nullptr, *workY = nullptr, *workE = nullptr;
 
-    Supernodal() {
+    Cholmod() {
         KeepBlasSingleThreaded();
         cholmod_start(&common);
         common.print = 0;  // failures are answered, never printed
         // Supernodal where the analysis finds enough work per entry of L for dense kernels to
-        // pay; a sparser factor stays with the simplicial LDL^T.
+        // pay; a sparser factor is a simplicial LDL^T on the same analysis.
         common.supernodal = CHOLMOD_AUTO;
         common.nmethods = 1;  // AMD alone: the same ordering on every run, found fast
         common.method[0].ordering = CHOLMOD_AMD;
         common.postorder = 1;
     }
-    ~Supernodal() {
+    ~Cholmod() {
         for (cholmod_dense** d : {&forward, &back, &workY, &workE})
             cholmod_free_dense(d, &common);
         cholmod_free_factor(&factor, &common);
@@ -121,8 +125,6 @@ struct SparseCholesky::Supernodal {
                 return Forget();
             ReadPositions();
         }
-        if (!factor->is_super)
-            return false;
         if (!cholmod_factorize(&view, factor, &common) || common.status != CHOLMOD_OK ||
             factor->minor < factor->n)
             return false;
@@ -150,10 +152,16 @@ struct SparseCholesky::Supernodal {
 
     void ReadPivots() {
         pivots.resize(static_cast<Eigen::Index>(factor->n));
+        const double* x = static_cast<const double*>(factor->x);
+        if (!factor->is_super) {
+            const int* p = static_cast<const int*>(factor->p);
+            for (size_t k = 0; k < factor->n; ++k)
+                pivots[static_cast<Eigen::Index>(k)] = x[p[k]];
+            return;
+        }
         const int* super = static_cast<const int*>(factor->super);
         const int* pi = static_cast<const int*>(factor->pi);
         const int* px = static_cast<const int*>(factor->px);
-        const double* x = static_cast<const double*>(factor->x);
         for (size_t s = 0; s < factor->nsuper; ++s) {
             const int rowsOfSupernode = pi[s + 1] - pi[s];
             for (int k = super[s]; k < super[s + 1]; ++k) {
@@ -165,7 +173,8 @@ struct SparseCholesky::Supernodal {
     }
 
     // With L = L1 sqrt(D) for the unit factor L1, forward and back substitution through L with
-    // the dropped components zeroed between them is the pivot-dropping solve through L1 and D.
+    // the dropped components zeroed between them is the pivot-dropping solve through L1 and D;
+    // a simplicial factor is L1 and D, and D divides between the substitutions.
     // The permutations are applied here and the substitutions' results and workspace kept, so
     // a solve allocates nothing once the first has run.
     bool Solve(const Eigen::VectorXd& rhs, double cut, Eigen::VectorXd& y) {
@@ -178,9 +187,12 @@ struct SparseCholesky::Supernodal {
                             &common))
             return false;
         double* t = static_cast<double*>(forward->x);
+        const bool divide = !factor->is_super;
         for (Eigen::Index k = 0; k < n; ++k)
             if (!(pivots[k] > cut))
                 t[k] = 0.0;
+            else if (divide)
+                t[k] /= pivots[k];
         if (!cholmod_solve2(CHOLMOD_Lt, factor, forward, nullptr, &back, nullptr, &workY, &workE,
                             &common))
             return false;
@@ -196,10 +208,10 @@ SparseCholesky::SparseCholesky() = default;
 SparseCholesky::~SparseCholesky() = default;
 
 bool SparseCholesky::Factorise(const Eigen::SparseMatrix<double>& a) {
-    if (!supernodal_)
-        supernodal_ = std::make_unique<Supernodal>();
-    useSupernodal_ = supernodal_->Factorise(a);
-    return useSupernodal_ || FactoriseSimplicial(a);
+    if (!cholmod_)
+        cholmod_ = std::make_unique<Cholmod>();
+    useCholmod_ = cholmod_->Factorise(a);
+    return useCholmod_ || FactoriseSimplicial(a);
 }
 
 bool SparseCholesky::FactoriseSimplicial(const Eigen::SparseMatrix<double>& a) {
@@ -212,9 +224,9 @@ bool SparseCholesky::FactoriseSimplicial(const Eigen::SparseMatrix<double>& a) {
 }
 
 void SparseCholesky::Solve(const Eigen::VectorXd& rhs, double cut, Eigen::VectorXd& y) const {
-    if (useSupernodal_) {
+    if (useCholmod_) {
         // A solve that cannot allocate answers a step that is not finite, which the caller refuses.
-        if (!supernodal_->Solve(rhs, cut, y))
+        if (!cholmod_->Solve(rhs, cut, y))
             y.setConstant(rhs.size(), std::numeric_limits<double>::quiet_NaN());
         return;
     }
@@ -228,8 +240,8 @@ void SparseCholesky::Solve(const Eigen::VectorXd& rhs, double cut, Eigen::Vector
 }
 
 double SparseCholesky::PivotAt(Eigen::Index i) const {
-    if (useSupernodal_)
-        return supernodal_->pivots[supernodal_->positionOf[i]];
+    if (useCholmod_)
+        return cholmod_->pivots[cholmod_->positionOf[i]];
     return simplicial_.vectorD()[simplicial_.permutationP().indices()[i]];
 }
 

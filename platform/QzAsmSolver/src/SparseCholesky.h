@@ -1,6 +1,6 @@
 // The sparse factorisation of a symmetric positive semi-definite matrix plus a positive shift, and
-// the solve that drops its pivots at or below a cut. A supernodal Cholesky does the work; it falls
-// back to a simplicial LDL^T when the supernodal one meets a non-positive pivot or fails.
+// the solve that drops its pivots at or below a cut. CHOLMOD does the work; Eigen's simplicial
+// LDL^T serves when CHOLMOD meets a pivot it cannot take or fails.
 #pragma once
 
 #include <Eigen/SparseCholesky>
@@ -31,11 +31,11 @@ public:
     double PivotAt(Eigen::Index i) const;
 
 private:
-    struct Supernodal;
+    struct Cholmod;
     bool FactoriseSimplicial(const Eigen::SparseMatrix<double>& a);
 
-    std::unique_ptr<Supernodal> supernodal_;
-    bool useSupernodal_ = false;
+    std::unique_ptr<Cholmod> cholmod_;
+    bool useCholmod_ = false;
     Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>> simplicial_;
     bool simplicialAnalysed_ = false;
 };

@@ -5,6 +5,7 @@
 // a component that did not converge, the unsatisfied rows are narrowed to the smallest dependent
 // set.
 #include "ComponentProblem.h"
+#include "GramMatrix.h"
 #include "SparseCholesky.h"
 
 #include <Eigen/SparseCholesky>
@@ -235,16 +236,16 @@ public:
 
 private:
     void Factorise() {
-        Eigen::SparseMatrix<double> gram = rows_ * rows_.transpose();
-        Eigen::SparseMatrix<double> identity(gram.rows(), gram.cols());
-        identity.setIdentity();
-        gram += shift_ * identity;
+        Eigen::SparseMatrix<double> gram = gram_.Of(rows_);
+        for (int at : gram_.Diagonal())
+            gram.valuePtr()[at] += shift_;
         factorised_ = cholesky_.Factorise(gram);
     }
 
     std::vector<int> picked_;
     SparseRows rows_;
     double shift_;
+    GramMatrix gram_{false};
     SparseCholesky cholesky_;
     bool factorised_ = false;
 };

@@ -5,6 +5,7 @@
 // component reuses its last factorisation while that still cuts the cost fast. It ends without
 // converging at a stationary point, at the iteration cap or past the deadline.
 #include "ComponentProblem.h"
+#include "GramMatrix.h"
 #include "SparseCholesky.h"
 
 #include "zRCommonBase/zRTimer.h"
@@ -28,7 +29,8 @@ constexpr double kDependentPivot = 1e-11;
 // alone. Dense or sparse; the sparse pattern is analysed once.
 class NormalSolver {
 public:
-    NormalSolver(bool dense, bool byColumns) : dense_(dense), byColumns_(byColumns) {}
+    NormalSolver(bool dense, bool byColumns)
+        : dense_(dense), byColumns_(byColumns), sparseGram_(byColumns) {}
 
     // The Gram matrix of a new Jacobian; answers its largest diagonal entry.
     double SetJacobian(const SparseRows& jacobian) {
@@ -82,37 +84,13 @@ private:
         return size ? gram_.diagonal().maxCoeff() : 0.0;
     }
 
-    // The Gram matrix with every diagonal entry stored, so that each damping is added in place;
-    // only an unknown that no row meets (or a row with no entry) lacks one.
+    // Every diagonal entry of the Gram matrix is stored, so each damping is added in place.
     double SparseGram(const SparseRows& jacobian) {
-        if (byColumns_)
-            sparseGram_ = jacobian.transpose() * jacobian;
-        else
-            sparseGram_ = jacobian * jacobian.transpose();
-        if (!FindDiagonal()) {
-            Eigen::SparseMatrix<double> identity(sparseGram_.rows(), sparseGram_.cols());
-            identity.setIdentity();
-            sparseGram_ = sparseGram_ + 0.0 * identity;
-            FindDiagonal();
-        }
+        const Eigen::SparseMatrix<double>& gram = sparseGram_.Of(jacobian);
         double largest = 0.0;
-        for (Eigen::Index k = 0; k < sparseGram_.outerSize(); ++k)
-            largest = std::max(largest, sparseGram_.valuePtr()[diagonal_[k]]);
+        for (int at : sparseGram_.Diagonal())
+            largest = std::max(largest, gram.valuePtr()[at]);
         return largest;
-    }
-
-    // Where each column's diagonal entry is stored; false when a column has none.
-    bool FindDiagonal() {
-        const int* outer = sparseGram_.outerIndexPtr();
-        const int* inner = sparseGram_.innerIndexPtr();
-        diagonal_.resize(sparseGram_.outerSize());
-        for (Eigen::Index k = 0; k < sparseGram_.outerSize(); ++k) {
-            const int* at = std::lower_bound(inner + outer[k], inner + outer[k + 1], k);
-            if (at == inner + outer[k + 1] || *at != k)
-                return false;
-            diagonal_[k] = static_cast<int>(at - inner);
-        }
-        return true;
     }
 
     bool DenseFactorise(double lambda) {
@@ -131,9 +109,9 @@ private:
     }
 
     bool SparseFactorise(double lambda) {
-        damped_ = sparseGram_;
-        for (Eigen::Index k = 0; k < damped_.outerSize(); ++k)
-            damped_.valuePtr()[diagonal_[k]] += lambda;
+        damped_ = sparseGram_.Matrix();
+        for (int at : sparseGram_.Diagonal())
+            damped_.valuePtr()[at] += lambda;
         return sparseCholesky_.Factorise(damped_);
     }
 
@@ -146,8 +124,8 @@ private:
     double size_ = 0.0;
     Eigen::MatrixXd gram_;
     Eigen::LDLT<Eigen::MatrixXd> ldlt_;
-    Eigen::SparseMatrix<double> sparseGram_, damped_;
-    Eigen::VectorXi diagonal_;  // where each column's diagonal entry is stored
+    GramMatrix sparseGram_;
+    Eigen::SparseMatrix<double> damped_;
     SparseCholesky sparseCholesky_;
     bool factorised_ = false;
     double cut_ = 0.0;

@@ -1,5 +1,5 @@
-// The Gram matrix of a sparse matrix against the plain sparse products: by columns and by rows,
-// with an empty row and column, refilled for new values, made again for a new pattern.
+// The Gram matrix of a sparse matrix against the plain products: by columns and by rows, with
+// an empty row and column, refilled for new values, made again for a new pattern or form.
 #include "GramMatrix.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +34,7 @@ void ExpectGramOf(GramMatrix& gram, bool byColumns, const Rows& m) {
     const Eigen::MatrixXd expected =
         byColumns ? Eigen::MatrixXd(Eigen::MatrixXd(m).transpose() * Eigen::MatrixXd(m))
                   : Eigen::MatrixXd(Eigen::MatrixXd(m) * Eigen::MatrixXd(m).transpose());
-    const Eigen::SparseMatrix<double>& made = gram.Of(m);
+    const Eigen::SparseMatrix<double>& made = gram.Of(m, byColumns);
     ASSERT_EQ(made.rows(), expected.rows());
     EXPECT_LT((Eigen::MatrixXd(made) - expected).cwiseAbs().maxCoeff(), 1e-12);
     // Every diagonal entry is stored, an empty row's or column's too.
@@ -48,8 +48,9 @@ void ExpectGramOf(GramMatrix& gram, bool byColumns, const Rows& m) {
 }
 
 TEST(GramMatrixTest, MatchesTheSparseProductThroughRefillsAndNewPatterns) {
+    // One Gram matrix serves both forms in turn: a change of form makes the pattern again.
+    GramMatrix gram;
     for (bool byColumns : {true, false}) {
-        GramMatrix gram(byColumns);
         Rows m = RandomSparse(40, 25, 4, 7, 11, 1);
         ExpectGramOf(gram, byColumns, m);
         // New values in the same pattern are refilled.

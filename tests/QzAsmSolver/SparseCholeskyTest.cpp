@@ -46,16 +46,28 @@ Matrix LatticeLaplacian(int side, double shift) {
 
 constexpr double kNoCut = std::numeric_limits<double>::lowest();
 
-TEST(SparseCholeskyTest, SolvesPositiveDefiniteMatricesAndFollowsANewPattern) {
+// a with its rows and columns renumbered: the same size and entry count, another pattern.
+Matrix Renumbered(const Matrix& a, int stride) {
+    Eigen::VectorXi to(a.rows());
+    for (Eigen::Index k = 0; k < a.rows(); ++k)
+        to[k] = static_cast<int>((k * stride) % a.rows());
+    const Eigen::PermutationMatrix<Eigen::Dynamic, Eigen::Dynamic, int> p(to);
+    Matrix b = p * a * p.transpose();
+    b.makeCompressed();
+    return b;
+}
+
+TEST(SparseCholeskyTest, AnalysesAgainAPatternOfTheSameSizeAndCount) {
+    const Matrix lattice = LatticeLaplacian(12, 0.5);
+    const Matrix renumbered = Renumbered(lattice, 7919);
+    ASSERT_EQ(renumbered.nonZeros(), lattice.nonZeros());
     SparseCholesky cholesky;
-    for (int side : {12, 5, 12}) {
-        const Matrix a = LatticeLaplacian(side, 0.5);
-        const Eigen::VectorXd rhs = Eigen::VectorXd::LinSpaced(a.rows(), -1.0, 2.0);
-        ASSERT_TRUE(cholesky.Factorise(a)) << side;
+    for (const Matrix* a : {&lattice, &renumbered, &lattice}) {
+        const Eigen::VectorXd rhs = Eigen::VectorXd::LinSpaced(a->rows(), -1.0, 2.0);
+        ASSERT_TRUE(cholesky.Factorise(*a));
         Eigen::VectorXd y;
         cholesky.Solve(rhs, kNoCut, y);
-        ASSERT_EQ(y.size(), a.rows());
-        EXPECT_LT((a * y - rhs).norm(), 1e-10 * rhs.norm()) << side;
+        EXPECT_LT((*a * y - rhs).norm(), 1e-10 * rhs.norm());
     }
 }
 

@@ -5,8 +5,7 @@
 // a component that did not converge, the unsatisfied rows are narrowed to the smallest dependent
 // set.
 #include "ComponentProblem.h"
-#include "GramMatrix.h"
-#include "SparseCholesky.h"
+#include "SparseWorkspace.h"
 
 #include <Eigen/SparseCholesky>
 
@@ -192,10 +191,13 @@ std::vector<int> EarliestMatchedRows(const SparseRows& jacobian) {
 // of the picked rows.
 class MatchedRows {
 public:
-    MatchedRows(const SparseRows& jacobian, std::vector<int> picked, double shift)
+    MatchedRows(const SparseRows& jacobian, std::vector<int> picked, double shift,
+                SparseWorkspace& workspace)
         : picked_(std::move(picked)),
           rows_(static_cast<Eigen::Index>(picked_.size()), jacobian.cols()),
-          shift_(shift) {
+          shift_(shift),
+          gram_(workspace.rankGram),
+          cholesky_(workspace.rankFactor) {
         std::vector<Eigen::Triplet<double>> entries;
         for (size_t i = 0; i < picked_.size(); ++i)
             for (SparseRows::InnerIterator it(jacobian, picked_[i]); it; ++it)
@@ -236,7 +238,7 @@ public:
 
 private:
     void Factorise() {
-        Eigen::SparseMatrix<double> gram = gram_.Of(rows_);
+        Eigen::SparseMatrix<double> gram = gram_.Of(rows_, false);
         for (int at : gram_.Diagonal())
             gram.valuePtr()[at] += shift_;
         factorised_ = cholesky_.Factorise(gram);
@@ -245,8 +247,8 @@ private:
     std::vector<int> picked_;
     SparseRows rows_;
     double shift_;
-    GramMatrix gram_{false};
-    SparseCholesky cholesky_;
+    GramMatrix& gram_;
+    SparseCholesky& cholesky_;
     bool factorised_ = false;
 };
 
@@ -287,12 +289,12 @@ bool WideningRows(const SparseRows& jacobian, const MatchedRows& matched,
 // depend on others, the rows that widen the span of the rest take their place, and random probes
 // of the null projection confirm that every row lies in the span found. False when the numbers
 // are not clear-cut.
-bool MatchedFacts(const SparseRows& jacobian, RankFacts& facts) {
+bool MatchedFacts(const SparseRows& jacobian, RankFacts& facts, SparseWorkspace& workspace) {
     const int m = static_cast<int>(jacobian.rows()), n = static_cast<int>(jacobian.cols());
     double largest = 1e-300;
     for (int row = 0; row < m; ++row)
         largest = std::max(largest, jacobian.row(row).squaredNorm());
-    MatchedRows matched(jacobian, EarliestMatchedRows(jacobian), kPivotShift * largest);
+    MatchedRows matched(jacobian, EarliestMatchedRows(jacobian), kPivotShift * largest, workspace);
     if (!matched.Factorised())
         return false;
     std::vector<char> kept(m, 0), dropped(matched.Picked().size(), 0);
@@ -378,9 +380,9 @@ std::vector<int> RowsOf(const ComponentProblem& problem, const std::vector<int>&
     return rows;
 }
 
-RankFacts SparseFacts(const SparseRows& jacobian) {
+RankFacts SparseFacts(const SparseRows& jacobian, SparseWorkspace& workspace) {
     RankFacts facts;
-    if (MatchedFacts(jacobian, facts))
+    if (MatchedFacts(jacobian, facts, workspace))
         return facts;
     return PivotFacts(jacobian);
 }
@@ -409,7 +411,7 @@ std::vector<int> ConflictingSet(const ComponentProblem& problem, const SparseRow
 }  // namespace
 
 AnalysisResult Analyse(const ComponentProblem& problem, const IterationResult& iteration,
-                       const SolveOptions& options) {
+                       const SolveOptions& options, SparseWorkspace& workspace) {
     AnalysisResult result;
     const int n = static_cast<int>(problem.unknowns.size());
     const Eigen::VectorXd& r = iteration.residuals;
@@ -419,8 +421,8 @@ AnalysisResult Analyse(const ComponentProblem& problem, const IterationResult& i
     const bool finite =
         r.allFinite() && Eigen::VectorXd::Map(jacobian.valuePtr(), jacobian.nonZeros()).allFinite();
     if (n > 0 && problem.rows > 0 && finite)
-        facts =
-            problem.rows <= options.denseRowLimit ? DenseFacts(jacobian) : SparseFacts(jacobian);
+        facts = problem.rows <= options.denseRowLimit ? DenseFacts(jacobian)
+                                                      : SparseFacts(jacobian, workspace);
     result.rank = facts.rank;
     result.degreesOfFreedom = n - facts.rank;
     if (!finite) {

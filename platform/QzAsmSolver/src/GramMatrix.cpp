@@ -8,14 +8,16 @@
 namespace QzAsmSolver::detail {
 
 const Eigen::SparseMatrix<double>& GramMatrix::Of(
-    const Eigen::SparseMatrix<double, Eigen::RowMajor>& m) {
+    const Eigen::SparseMatrix<double, Eigen::RowMajor>& m, bool byColumns) {
     if (!m.isCompressed()) {
         compressed_ = m;
         compressed_.makeCompressed();
-        return Of(compressed_);
+        return Of(compressed_, byColumns);
     }
-    if (!SamePattern(m))
+    if (byColumns != byColumns_ || !SamePattern(m)) {
+        byColumns_ = byColumns;
         MakePattern(m);
+    }
     const double* v = m.valuePtr();
     double* g = gram_.valuePtr();
     std::fill(g, g + gram_.nonZeros(), 0.0);

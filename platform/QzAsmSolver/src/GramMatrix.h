@@ -11,11 +11,10 @@ namespace QzAsmSolver::detail {
 
 class GramMatrix {
 public:
-    explicit GramMatrix(bool byColumns) : byColumns_(byColumns) {}
-
     // M^T M by columns, M M^T by rows, for m's current values; the pattern is made again only
-    // when m's differs from the last.
-    const Eigen::SparseMatrix<double>& Of(const Eigen::SparseMatrix<double, Eigen::RowMajor>& m);
+    // when m's pattern or the form differs from the last.
+    const Eigen::SparseMatrix<double>& Of(const Eigen::SparseMatrix<double, Eigen::RowMajor>& m,
+                                          bool byColumns);
 
     // The matrix the last Of made.
     const Eigen::SparseMatrix<double>& Matrix() const { return gram_; }
@@ -26,7 +25,7 @@ private:
     bool SamePattern(const Eigen::SparseMatrix<double, Eigen::RowMajor>& m) const;
     void MakePattern(const Eigen::SparseMatrix<double, Eigen::RowMajor>& m);
 
-    bool byColumns_;
+    bool byColumns_ = false;
     Eigen::SparseMatrix<double, Eigen::RowMajor> compressed_;  // of an input that was not
     Eigen::SparseMatrix<double> gram_;
     std::vector<int> diagonal_;

@@ -5,8 +5,7 @@
 // component reuses its last factorisation while that still cuts the cost fast. It ends without
 // converging at a stationary point, at the iteration cap or past the deadline.
 #include "ComponentProblem.h"
-#include "GramMatrix.h"
-#include "SparseCholesky.h"
+#include "SparseWorkspace.h"
 
 #include "zRCommonBase/zRTimer.h"
 
@@ -29,8 +28,11 @@ constexpr double kDependentPivot = 1e-11;
 // alone. Dense or sparse; the sparse pattern is analysed once.
 class NormalSolver {
 public:
-    NormalSolver(bool dense, bool byColumns)
-        : dense_(dense), byColumns_(byColumns), sparseGram_(byColumns) {}
+    NormalSolver(bool dense, bool byColumns, SparseWorkspace& workspace)
+        : dense_(dense),
+          byColumns_(byColumns),
+          sparseGram_(workspace.normalGram),
+          sparseCholesky_(workspace.normalFactor) {}
 
     // The Gram matrix of a new Jacobian; answers its largest diagonal entry.
     double SetJacobian(const SparseRows& jacobian) {
@@ -86,7 +88,7 @@ private:
 
     // Every diagonal entry of the Gram matrix is stored, so each damping is added in place.
     double SparseGram(const SparseRows& jacobian) {
-        const Eigen::SparseMatrix<double>& gram = sparseGram_.Of(jacobian);
+        const Eigen::SparseMatrix<double>& gram = sparseGram_.Of(jacobian, byColumns_);
         double largest = 0.0;
         for (int at : sparseGram_.Diagonal())
             largest = std::max(largest, gram.valuePtr()[at]);
@@ -124,9 +126,9 @@ private:
     double size_ = 0.0;
     Eigen::MatrixXd gram_;
     Eigen::LDLT<Eigen::MatrixXd> ldlt_;
-    GramMatrix sparseGram_;
+    GramMatrix& sparseGram_;
     Eigen::SparseMatrix<double> damped_;
-    SparseCholesky sparseCholesky_;
+    SparseCholesky& sparseCholesky_;
     bool factorised_ = false;
     double cut_ = 0.0;
 };
@@ -232,7 +234,8 @@ double DampingAfterRejection(double lambda, double size) {
 }  // namespace
 
 IterationResult Iterate(const ComponentProblem& problem, std::vector<double>& values,
-                        const SolveOptions& options, const zRTimer& clock, double deadline) {
+                        const SolveOptions& options, const zRTimer& clock, double deadline,
+                        SparseWorkspace& workspace) {
     IterationResult result;
     Eigen::VectorXd& r = result.residuals;
     SparseRows& jacobian = result.jacobian;
@@ -250,7 +253,7 @@ IterationResult Iterate(const ComponentProblem& problem, std::vector<double>& va
         return result;
     }
     NormalSolver normal(problem.rows <= options.denseRowLimit,
-                        problem.unknowns.size() < static_cast<size_t>(problem.rows));
+                        problem.unknowns.size() < static_cast<size_t>(problem.rows), workspace);
     const double size = normal.SetJacobian(jacobian);
     const double lambdaMin = 1e-12 * size, lambdaMax = 1e8 * size;
     double lambda = 1e-10 * size;

@@ -7,6 +7,7 @@
 
 #include <suitesparse/cholmod.h>
 
+#include <cstring>
 #include <limits>
 #include <mutex>
 
@@ -86,7 +87,6 @@ cholmod_dense DenseView(Eigen::VectorXd& v) {
 struct SparseCholesky::Cholmod {
     cholmod_common common{};
     cholmod_factor* factor = nullptr;
-    Eigen::Index rows = -1, nonZeros = -1;
     // D of L D L^T in the factor's order: the squared diagonal of a supernodal L L^T, the
     // diagonal a simplicial L D L^T stores in place of its unit diagonal.
     Eigen::VectorXd pivots;
@@ -113,14 +113,13 @@ struct SparseCholesky::Cholmod {
         cholmod_finish(&common);
     }
 
-    bool Factorise(const Eigen::SparseMatrix<double>& a) {
+    // newPattern: a's pattern differs from the one the kept analysis was made for.
+    bool Factorise(const Eigen::SparseMatrix<double>& a, bool newPattern) {
         const SerialOpenMp serial;
         cholmod_sparse view = SymmetricView(a);
-        if (!factor || rows != a.rows() || nonZeros != a.nonZeros()) {
+        if (!factor || newPattern) {
             cholmod_free_factor(&factor, &common);
             factor = cholmod_analyze(&view, &common);
-            rows = a.rows();
-            nonZeros = a.nonZeros();
             if (!factor || common.status != CHOLMOD_OK)
                 return Forget();
             ReadPositions();
@@ -134,7 +133,6 @@ struct SparseCholesky::Cholmod {
 
     bool Forget() {
         cholmod_free_factor(&factor, &common);
-        rows = nonZeros = -1;
         return false;
     }
 
@@ -207,10 +205,23 @@ struct SparseCholesky::Cholmod {
 SparseCholesky::SparseCholesky() = default;
 SparseCholesky::~SparseCholesky() = default;
 
+bool SparseCholesky::SamePattern(const Eigen::SparseMatrix<double>& a) const {
+    const auto nonZeros = static_cast<size_t>(a.nonZeros());
+    return outer_.size() == static_cast<size_t>(a.outerSize() + 1) && inner_.size() == nonZeros &&
+           std::memcmp(outer_.data(), a.outerIndexPtr(), outer_.size() * sizeof(int)) == 0 &&
+           std::memcmp(inner_.data(), a.innerIndexPtr(), nonZeros * sizeof(int)) == 0;
+}
+
 bool SparseCholesky::Factorise(const Eigen::SparseMatrix<double>& a) {
+    const bool newPattern = !SamePattern(a);
+    if (newPattern) {
+        outer_.assign(a.outerIndexPtr(), a.outerIndexPtr() + a.outerSize() + 1);
+        inner_.assign(a.innerIndexPtr(), a.innerIndexPtr() + a.nonZeros());
+        simplicialAnalysed_ = false;
+    }
     if (!cholmod_)
         cholmod_ = std::make_unique<Cholmod>();
-    useCholmod_ = cholmod_->Factorise(a);
+    useCholmod_ = cholmod_->Factorise(a, newPattern);
     return useCholmod_ || FactoriseSimplicial(a);
 }
 

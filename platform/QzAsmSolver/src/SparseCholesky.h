@@ -7,6 +7,7 @@
 #include <Eigen/SparseCore>
 
 #include <memory>
+#include <vector>
 
 namespace QzAsmSolver::detail {
 
@@ -17,9 +18,9 @@ public:
     SparseCholesky(const SparseCholesky&) = delete;
     SparseCholesky& operator=(const SparseCholesky&) = delete;
 
-    // Factorises a, symmetric with both triangles stored; the ordering and the symbolic analysis
-    // are made once per pattern and kept while the pattern stands. False when neither factorisation
-    // succeeds.
+    // Factorises a, symmetric with both triangles stored (compressed, sorted); the ordering and
+    // the symbolic analysis are made once per pattern and kept while a's pattern is the same,
+    // entry for entry. False when neither factorisation succeeds.
     bool Factorise(const Eigen::SparseMatrix<double>& a);
 
     // y = A^-1 rhs through the factors A = P^T L D L^T P, with every pivot of D no larger than cut
@@ -32,12 +33,14 @@ public:
 
 private:
     struct Cholmod;
+    bool SamePattern(const Eigen::SparseMatrix<double>& a) const;
     bool FactoriseSimplicial(const Eigen::SparseMatrix<double>& a);
 
     std::unique_ptr<Cholmod> cholmod_;
     bool useCholmod_ = false;
     Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>> simplicial_;
     bool simplicialAnalysed_ = false;
+    std::vector<int> outer_, inner_;  // the pattern the analyses were made for
 };
 
 }  // namespace QzAsmSolver::detail

@@ -16,6 +16,8 @@ class zRTimer;
 
 namespace QzAsmSolver::detail {
 
+struct SparseWorkspace;
+
 using SparseRows = Eigen::SparseMatrix<double, Eigen::RowMajor>;
 
 struct ComponentProblem {
@@ -58,8 +60,11 @@ struct IterationResult {
 // Damped Gauss-Newton with minimum-norm steps (J^T (J J^T + lambda I)^-1 r), dense or sparse
 // by size, on values in place; stops at the tolerance, at a stationary point, at the iteration
 // cap or when the clock passes deadline seconds.
+// A large component's sparse matrices and factorisations are made in, or refilled from,
+// workspace.
 IterationResult Iterate(const ComponentProblem& problem, std::vector<double>& values,
-                        const SolveOptions& options, const zRTimer& clock, double deadline);
+                        const SolveOptions& options, const zRTimer& clock, double deadline,
+                        SparseWorkspace& workspace);
 
 struct AnalysisResult {
     int rank = 0;
@@ -73,6 +78,6 @@ struct AnalysisResult {
 // redundant equations, and for an unconverged problem the smallest dependent set of
 // unsatisfied equations.
 AnalysisResult Analyse(const ComponentProblem& problem, const IterationResult& iteration,
-                       const SolveOptions& options);
+                       const SolveOptions& options, SparseWorkspace& workspace);
 
 }  // namespace QzAsmSolver::detail

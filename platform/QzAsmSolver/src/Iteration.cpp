@@ -5,7 +5,7 @@
 // component reuses its last factorisation while that still cuts the cost fast. It ends without
 // converging at a stationary point, at the iteration cap or past the deadline.
 #include "ComponentProblem.h"
-#include "SparseCholesky.h"
+#include "SparseWorkspace.h"
 
 #include "zRCommonBase/zRTimer.h"
 
@@ -28,7 +28,11 @@ constexpr double kDependentPivot = 1e-11;
 // alone. Dense or sparse; the sparse pattern is analysed once.
 class NormalSolver {
 public:
-    NormalSolver(bool dense, bool byColumns) : dense_(dense), byColumns_(byColumns) {}
+    NormalSolver(bool dense, bool byColumns, SparseWorkspace& workspace)
+        : dense_(dense),
+          byColumns_(byColumns),
+          sparseGram_(workspace.normalGram),
+          sparseCholesky_(workspace.normalFactor) {}
 
     // The Gram matrix of a new Jacobian; answers its largest diagonal entry.
     double SetJacobian(const SparseRows& jacobian) {
@@ -82,16 +86,13 @@ private:
         return size ? gram_.diagonal().maxCoeff() : 0.0;
     }
 
+    // Every diagonal entry of the Gram matrix is stored, so each damping is added in place.
     double SparseGram(const SparseRows& jacobian) {
-        if (byColumns_)
-            sparseGram_ = jacobian.transpose() * jacobian;
-        else
-            sparseGram_ = jacobian * jacobian.transpose();
-        if (identity_.rows() != sparseGram_.rows()) {
-            identity_.resize(sparseGram_.rows(), sparseGram_.cols());
-            identity_.setIdentity();
-        }
-        return sparseGram_.rows() ? Eigen::VectorXd(sparseGram_.diagonal()).maxCoeff() : 0.0;
+        const Eigen::SparseMatrix<double>& gram = sparseGram_.Of(jacobian, byColumns_);
+        double largest = 0.0;
+        for (int at : sparseGram_.Diagonal())
+            largest = std::max(largest, gram.valuePtr()[at]);
+        return largest;
     }
 
     bool DenseFactorise(double lambda) {
@@ -110,8 +111,10 @@ private:
     }
 
     bool SparseFactorise(double lambda) {
-        const Eigen::SparseMatrix<double> a = sparseGram_ + lambda * identity_;
-        return sparseCholesky_.Factorise(a);
+        damped_ = sparseGram_.Matrix();
+        for (int at : sparseGram_.Diagonal())
+            damped_.valuePtr()[at] += lambda;
+        return sparseCholesky_.Factorise(damped_);
     }
 
     void SparseSolve(const Eigen::VectorXd& rhs, Eigen::VectorXd& y) const {
@@ -123,8 +126,9 @@ private:
     double size_ = 0.0;
     Eigen::MatrixXd gram_;
     Eigen::LDLT<Eigen::MatrixXd> ldlt_;
-    Eigen::SparseMatrix<double> sparseGram_, identity_;
-    SparseCholesky sparseCholesky_;
+    GramMatrix& sparseGram_;
+    Eigen::SparseMatrix<double> damped_;
+    SparseCholesky& sparseCholesky_;
     bool factorised_ = false;
     double cut_ = 0.0;
 };
@@ -230,7 +234,8 @@ double DampingAfterRejection(double lambda, double size) {
 }  // namespace
 
 IterationResult Iterate(const ComponentProblem& problem, std::vector<double>& values,
-                        const SolveOptions& options, const zRTimer& clock, double deadline) {
+                        const SolveOptions& options, const zRTimer& clock, double deadline,
+                        SparseWorkspace& workspace) {
     IterationResult result;
     Eigen::VectorXd& r = result.residuals;
     SparseRows& jacobian = result.jacobian;
@@ -248,7 +253,7 @@ IterationResult Iterate(const ComponentProblem& problem, std::vector<double>& va
         return result;
     }
     NormalSolver normal(problem.rows <= options.denseRowLimit,
-                        problem.unknowns.size() < static_cast<size_t>(problem.rows));
+                        problem.unknowns.size() < static_cast<size_t>(problem.rows), workspace);
     const double size = normal.SetJacobian(jacobian);
     const double lambdaMin = 1e-12 * size, lambdaMax = 1e8 * size;
     double lambda = 1e-10 * size;

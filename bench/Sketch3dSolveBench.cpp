@@ -176,8 +176,10 @@ void BM_SolveSketch3dLattice(benchmark::State& state) {
         lattice.Perturb(17);
         lattice.sketch->SetFullCalculate(true);
         state.ResumeTiming();
-        // A new sketch solver each time, as a request's solve makes: nothing is taken over from
-        // a previous solve whose values were all moved.
+        // A new sketch solver each time, as a request's solve makes: no result is taken over
+        // from a previous solve whose values were all moved, only what the same component's
+        // patterns gave (its sparse patterns, orderings and symbolic factorisations); the core
+        // benchmark below starts without those.
         if (!share.Time(*lattice.sketch, [&] { return lattice.sketch->SolveSketch(); })) {
             state.SkipWithError("lattice did not solve");
         }

@@ -71,9 +71,7 @@ protected:
     }
     QzConstraint2d* Add(QzConstraint2dType_e type, const std::vector<QzGeom2d*>& geometries,
                         std::optional<QzConstraint2dParam> param = std::nullopt) {
-        QzConstraint2d* made = vt::AddConstraint2d(sketch, type, geometries, param);
-        EXPECT_NE(made, nullptr) << QzConstraint2d::GetTypeString(type);
-        return made;
+        return vt::ExpectAddConstraint2d(sketch, type, geometries, param);
     }
     static QzPoint2d* Key(QzGeom2d* g, QzPoint2dType_e kind) { return g->getKeyPoint(kind); }
     static P2 At(const QzGeom2d* g, QzPoint2dType_e kind) { return g->getPosition(kind); }

@@ -73,9 +73,7 @@ protected:
     }
     QzConstraint2d* Add(QzConstraint2dType_e type, const std::vector<QzGeom2d*>& geometries,
                         std::optional<QzConstraint2dParam> param = std::nullopt) {
-        QzConstraint2d* made = vt::AddConstraint2d(sketch, type, geometries, param);
-        EXPECT_NE(made, nullptr) << QzConstraint2d::GetTypeString(type);
-        return made;
+        return vt::ExpectAddConstraint2d(sketch, type, geometries, param);
     }
     static double Length(const QzLine2d* line) {
         const P2 s = line->getStartPoint();

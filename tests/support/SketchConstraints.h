@@ -7,6 +7,8 @@
 #include "sketch/QzConstraint3d.h"
 #include "sketch/QzSketchBase.h"
 
+#include <gtest/gtest.h>
+
 #include <optional>
 #include <vector>
 
@@ -29,6 +31,15 @@ inline QzConstraint2d* AddConstraint2d(QzSketch2d* sketch, QzConstraint2dType_e 
         return nullptr;
     }
     return constraint;
+}
+
+// Made and added to the sketch, with a test failure naming the type when it was refused.
+inline QzConstraint2d* ExpectAddConstraint2d(
+    QzSketch2d* sketch, QzConstraint2dType_e type, const std::vector<QzGeom2d*>& geometries,
+    std::optional<QzConstraint2dParam> param = std::nullopt) {
+    QzConstraint2d* made = AddConstraint2d(sketch, type, geometries, param);
+    EXPECT_NE(made, nullptr) << QzConstraint2d::GetTypeString(type);
+    return made;
 }
 
 // The 3D factory's constraint for a 3D sketch, part or assembly, owned by the caller until the

@@ -78,9 +78,7 @@ protected:
     }
     QzConstraint2d* Constrain(QzConstraint2dType_e kind, const std::vector<QzGeom2d*>& geoms,
                               std::optional<QzConstraint2dParam> param = std::nullopt) {
-        QzConstraint2d* made = vt::AddConstraint2d(sketch_, kind, geoms, param);
-        EXPECT_NE(made, nullptr) << QzConstraint2d::GetTypeString(kind);
-        return made;
+        return vt::ExpectAddConstraint2d(sketch_, kind, geoms, param);
     }
     // A radius dimension on the circle whose parameter holds `leader` as integer 0, or none.
     QzConstraint2d* Radius(QzGeom2d* curve, std::optional<int> leader = std::nullopt) {

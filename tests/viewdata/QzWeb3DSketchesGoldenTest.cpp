@@ -86,9 +86,7 @@ TEST_F(QzWeb3DSketchesGoldenTest, PartWithConstrainedSketchMatchesGoldenViewFold
     const std::vector<QzLine2d*> sides = AddRectangle(sketch);
     auto* circle = Add(sketch, new QzCircle2d(0.02, 0.01, 0.005));
     auto constrain = [&](QzConstraint2dType_e kind, std::vector<QzGeom2d*> geometries) {
-        QzConstraint2d* made = vt::AddConstraint2d(sketch, kind, geometries);
-        EXPECT_NE(made, nullptr) << QzConstraint2d::GetTypeString(kind);
-        return made;
+        return vt::ExpectAddConstraint2d(sketch, kind, geometries);
     };
     for (std::size_t side = 0; side < 4; ++side)
         constrain(QzConstraint2d_Coincident,

@@ -1,6 +1,7 @@
 // Sketch constraints for tests, made through the sketch model's factories so that every test
 // constraint has its geometries checked, ordered and measured as the model's own are. Header-only
-// (it needs src/), for the folders that link the system. A refused constraint answers null.
+// (it needs src/), for the folders that link the system. A refused constraint answers null; the
+// Expect form also fails the test.
 #pragma once
 
 #include "sketch/QzConstraint2d.h"

@@ -425,12 +425,11 @@ public:
     zRPtrWrapper<zRcbTrimmedCurve*> Get3DCurve() const override;
     zRPoint3<double> getPosition(QzPoint3dType_e kind) const override;
     bool setPosition(const QzPoint3d& keyPoint) override;
-
-private:
     // The ellipse parameter of the point (its direction from the centre scaled by the radii),
     // in [0, 2 pi).
     double EllipseParameterOf(const zRPoint3<double>& p) const;
 
+private:
     QzSimpleProperty<double> startAngle_;
     QzSimpleProperty<double> angle_;
     QzSimpleProperty<bool> counterClockwise_;

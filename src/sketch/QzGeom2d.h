@@ -471,11 +471,10 @@ public:
     zRPtrWrapper<zRcbTrimmedCurve*> Get3DCurve(const zRcbPlane& plane) const override;
     zRPoint2<double> getPosition(QzPoint2dType_e kind) const override;
     bool setPosition(const QzPoint2d& keyPoint) override;
-
-private:
     // The parameter of the ellipse's point on the ray from the centre through p, in [0, 2 pi).
     double EllipseParameterOf(const zRPoint2<double>& p) const;
 
+private:
     QzSimpleProperty<double> startAngle_;
     QzSimpleProperty<double> angle_;
     QzSimpleProperty<bool> counterClockwise_;

@@ -4,7 +4,6 @@
 #include "sketch/Sketch2DSolver.h"
 
 #include "QzAsmSolver/Equations.h"
-#include "sketch/QzArcAngles.h"
 #include "sketch/SketchSolverGlue.h"
 
 #include <cmath>
@@ -182,13 +181,8 @@ void WriteEllipticArc(QzEllipticalArc2d& arc, const std::vector<double>& v, int 
         EllipticArcSense(runsCounterClockwise, true)) {
         arc.setCounterClockwise(!arc.isCouterClockwise());
     }
-    const zRPoint2<double> centre = arc.getCenter();
-    auto parameterOf = [&](int at) {
-        const zRVector2<double> d = zRPoint2<double>(v[at], v[at + 1]) - centre;
-        return QzEllipseParameter(d.Dot(arc.getMajorAxisDir()), d.Dot(arc.getMinorAxisDir()),
-                                  arc.getMajorRadius(), arc.getMinorRadius());
-    };
-    WriteEllipticArcEnds(arc, parameterOf(kEllipticStart), parameterOf(kEllipticEnd));
+    WriteEllipticArcEnds(arc, zRPoint2<double>(v[kEllipticStart], v[kEllipticStart + 1]),
+                         zRPoint2<double>(v[kEllipticEnd], v[kEllipticEnd + 1]));
 }
 
 // Writes solved values through the geometry's public setters; arcSense is an elliptical arc's.

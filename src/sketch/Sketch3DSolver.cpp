@@ -4,7 +4,6 @@
 #include "sketch/Sketch3DSolver.h"
 
 #include "QzAsmSolver/Equations.h"
-#include "sketch/QzArcAngles.h"
 
 #include <cmath>
 #include <numbers>
@@ -189,15 +188,7 @@ void WriteEllipse(QzEllipseForm3d* ellipse, const std::vector<double>& v) {
 // The ends go where the solve put them, measured on the written ellipse in the arc's own sense.
 void WriteEllipticArc(QzEllipticalArc3d* arc, const std::vector<double>& v) {
     WriteEllipse(arc, v);
-    const P3 centre = arc->getFrame().Origin();
-    auto parameterOf = [&](const P3& p) {
-        const V3 d = p - centre;
-        return QzEllipseParameter(d.Dot(V3(arc->getMajorAxisDir())),
-                                  d.Dot(V3(arc->getMinorAxisDir())), arc->getMajorRadius(),
-                                  arc->getMinorRadius());
-    };
-    WriteEllipticArcEnds(*arc, parameterOf(PointAt(v, kEllipticStart)),
-                         parameterOf(PointAt(v, kEllipticEnd)));
+    WriteEllipticArcEnds(*arc, PointAt(v, kEllipticStart), PointAt(v, kEllipticEnd));
 }
 
 // The way an elliptical arc runs on the solver's ellipse, whose parameter turns from the major

@@ -71,11 +71,13 @@ inline std::vector<EquationPtr> EllipticArcRows(const PointRef& start, const Poi
     return rows;
 }
 
-// Writes an elliptical arc's ends, given as parameters of its written ellipse: the start angle
-// and the sweep from it in the arc's own sense. Each setter runs only where its value changes, so
-// that an arc solved where it was drawn gets no undo entry.
-template <class Arc>
-void WriteEllipticArcEnds(Arc& arc, double start, double end) {
+// Writes an elliptical arc's ends where the solve put them, measured on its written ellipse: the
+// start angle and the sweep from it in the arc's own sense. Each setter runs only where its value
+// changes, so that an arc solved where it was drawn gets no undo entry.
+template <class Arc, class Point>
+void WriteEllipticArcEnds(Arc& arc, const Point& startPoint, const Point& endPoint) {
+    const double start = arc.EllipseParameterOf(startPoint);
+    const double end = arc.EllipseParameterOf(endPoint);
     const double sweep = arc.isCouterClockwise() ? end - start : start - end;
     if (AngleDiffers(arc.getStartAngle(), start)) {
         arc.setStartAngle(start);

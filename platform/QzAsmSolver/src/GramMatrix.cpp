@@ -3,7 +3,6 @@
 #include "GramMatrix.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace QzAsmSolver::detail {
 
@@ -14,7 +13,7 @@ const Eigen::SparseMatrix<double>& GramMatrix::Of(
         compressed_.makeCompressed();
         return Of(compressed_, byColumns);
     }
-    if (byColumns != byColumns_ || !SamePattern(m)) {
+    if (byColumns != byColumns_ || !pattern_.Matches(m)) {
         byColumns_ = byColumns;
         MakePattern(m);
     }
@@ -33,25 +32,16 @@ const Eigen::SparseMatrix<double>& GramMatrix::Of(
     return gram_;
 }
 
-bool GramMatrix::SamePattern(const Eigen::SparseMatrix<double, Eigen::RowMajor>& m) const {
-    const auto nonZeros = static_cast<size_t>(m.nonZeros());
-    return m.rows() == rows_ && m.cols() == cols_ && inner_.size() == nonZeros &&
-           std::memcmp(outer_.data(), m.outerIndexPtr(), outer_.size() * sizeof(int)) == 0 &&
-           std::memcmp(inner_.data(), m.innerIndexPtr(), nonZeros * sizeof(int)) == 0;
-}
-
 void GramMatrix::MakePattern(const Eigen::SparseMatrix<double, Eigen::RowMajor>& m) {
-    rows_ = m.rows();
-    cols_ = m.cols();
+    pattern_.Keep(m);
     const int* outer = m.outerIndexPtr();
     const int* inner = m.innerIndexPtr();
-    outer_.assign(outer, outer + m.rows() + 1);
-    inner_.assign(inner, inner + m.nonZeros());
     const int rows = static_cast<int>(m.rows()), cols = static_cast<int>(m.cols());
     // By columns a group is a row of M and its coordinates are column indices; by rows a group
     // is a column and its coordinates are row indices. Each entry of M is one membership.
     const int groups = byColumns_ ? rows : cols, coordinates = byColumns_ ? cols : rows;
-    std::vector<int> coordinateOf(inner_.size()), groupOf(inner_.size());
+    const auto entries = static_cast<size_t>(m.nonZeros());
+    std::vector<int> coordinateOf(entries), groupOf(entries);
     for (int row = 0; row < rows; ++row)
         for (int k = outer[row]; k < outer[row + 1]; ++k) {
             coordinateOf[k] = byColumns_ ? inner[k] : row;

@@ -3,6 +3,8 @@
 // Nothing fails: an empty column or row has a zero diagonal entry.
 #pragma once
 
+#include "SparsePattern.h"
+
 #include <Eigen/SparseCore>
 
 #include <vector>
@@ -22,16 +24,13 @@ public:
     const std::vector<int>& Diagonal() const { return diagonal_; }
 
 private:
-    bool SamePattern(const Eigen::SparseMatrix<double, Eigen::RowMajor>& m) const;
     void MakePattern(const Eigen::SparseMatrix<double, Eigen::RowMajor>& m);
 
     bool byColumns_ = false;
     Eigen::SparseMatrix<double, Eigen::RowMajor> compressed_;  // of an input that was not
     Eigen::SparseMatrix<double> gram_;
     std::vector<int> diagonal_;
-    // The pattern M had when the Gram pattern was made.
-    Eigen::Index rows_ = -1, cols_ = -1;
-    std::vector<int> outer_, inner_;
+    SparsePattern pattern_;  // M's when the Gram pattern was made
     // Each Gram entry is a sum of products of two of M's entries that share a row (by columns)
     // or a column (by rows): a group. The fill runs over every coordinate k, every group that
     // holds k (its entry of M in memberEntry_), and every entry of that group, adding the

@@ -7,7 +7,6 @@
 
 #include <suitesparse/cholmod.h>
 
-#include <cstring>
 #include <limits>
 #include <mutex>
 
@@ -205,18 +204,10 @@ struct SparseCholesky::Cholmod {
 SparseCholesky::SparseCholesky() = default;
 SparseCholesky::~SparseCholesky() = default;
 
-bool SparseCholesky::SamePattern(const Eigen::SparseMatrix<double>& a) const {
-    const auto nonZeros = static_cast<size_t>(a.nonZeros());
-    return outer_.size() == static_cast<size_t>(a.outerSize() + 1) && inner_.size() == nonZeros &&
-           std::memcmp(outer_.data(), a.outerIndexPtr(), outer_.size() * sizeof(int)) == 0 &&
-           std::memcmp(inner_.data(), a.innerIndexPtr(), nonZeros * sizeof(int)) == 0;
-}
-
 bool SparseCholesky::Factorise(const Eigen::SparseMatrix<double>& a) {
-    const bool newPattern = !SamePattern(a);
+    const bool newPattern = !pattern_.Matches(a);
     if (newPattern) {
-        outer_.assign(a.outerIndexPtr(), a.outerIndexPtr() + a.outerSize() + 1);
-        inner_.assign(a.innerIndexPtr(), a.innerIndexPtr() + a.nonZeros());
+        pattern_.Keep(a);
         simplicialAnalysed_ = false;
     }
     if (!cholmod_)

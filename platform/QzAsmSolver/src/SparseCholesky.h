@@ -3,11 +3,12 @@
 // LDL^T serves when CHOLMOD meets a pivot it cannot take or fails.
 #pragma once
 
+#include "SparsePattern.h"
+
 #include <Eigen/SparseCholesky>
 #include <Eigen/SparseCore>
 
 #include <memory>
-#include <vector>
 
 namespace QzAsmSolver::detail {
 
@@ -33,14 +34,13 @@ public:
 
 private:
     struct Cholmod;
-    bool SamePattern(const Eigen::SparseMatrix<double>& a) const;
     bool FactoriseSimplicial(const Eigen::SparseMatrix<double>& a);
 
     std::unique_ptr<Cholmod> cholmod_;
     bool useCholmod_ = false;
     Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>> simplicial_;
     bool simplicialAnalysed_ = false;
-    std::vector<int> outer_, inner_;  // the pattern the analyses were made for
+    SparsePattern pattern_;  // a's when the analyses were made
 };
 
 }  // namespace QzAsmSolver::detail

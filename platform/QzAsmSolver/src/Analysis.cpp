@@ -186,7 +186,8 @@ std::vector<int> EarliestMatchedRows(const SparseRows& jacobian) {
     return matched;
 }
 
-// The rows a matching picked and the LDL^T of their Gram matrix (shifted, as for all rows):
+// The rows a matching picked and the Cholesky factors of their Gram matrix (shifted, as for all
+// rows):
 // smaller and sparser than the Gram matrix of all rows, and the projection onto the null space
 // of the picked rows.
 class MatchedRows {
@@ -309,8 +310,9 @@ bool MatchedFacts(const SparseRows& jacobian, RankFacts& facts, SparseWorkspace&
             dropped[i] = 1, ++lost;
     }
     const double scale = std::sqrt(largest);
-    // The span of the kept rows, factorised without the dependent ones: a projection through
-    // their vanishing pivots would carry the rounding of those pivots into every widening row.
+    // The span of the kept rows, factorised with the dependent ones dropped: a projection
+    // through their vanishing pivots would carry the rounding of those pivots into every
+    // widening row.
     std::vector<int> keptRows;
     for (int row = 0; row < m; ++row)
         if (kept[row])

@@ -130,8 +130,6 @@ TEST(LargeComponentsTest, KeptLargeComponentSolvedAgainAfterADrag) {
     EXPECT_NEAR(system.Value(chain.points[30].c[1]), system.Value(chain.points[0].c[1]), 1e-9);
 }
 
-}  // namespace
-
 // A new system that takes over the records of the last solves the same large component with
 // the sparse matrices and orderings kept from it, and one with another pattern under the same
 // first constraint too: each as a fresh system solves it.
@@ -167,3 +165,5 @@ TEST(LargeComponentsTest, TakenOverWorkspaceSolvesAsAFreshSystem) {
                 EXPECT_NEAR(next.Value(p.c[k]), fresh.Value(p.c[k]), 1e-9) << name;
     }
 }
+
+}  // namespace

@@ -2,7 +2,8 @@
 // and vertical rows and distances, started from a seeded perturbation of every point; beside
 // it the same equations from the same start solved by Eigen's dense Levenberg-Marquardt. Also
 // the re-solve of one component among a hundred, by a new system that takes over the records
-// and by one system kept between solves, and a failing grid.
+// and by one system kept between solves, a failing grid, and a long, nearly straight chain held
+// only by its link lengths.
 #include "QzAsmSolver/Equations.h"
 #include "QzAsmSolver/System.h"
 
@@ -269,5 +270,33 @@ void SolveFailingGrid(benchmark::State& state) {
     state.counters["conflicting"] = conflicting;
 }
 BENCHMARK(SolveFailingGrid)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// A polyline of n points a unit apart drawn 3% long and a little off the line, its first point
+// fixed, held only by the lengths of its links: the minimum-norm step finds sideways moves
+// cheap, where the lengths change only to second order.
+void SolveNearlyStraightChain(benchmark::State& state) {
+    const int points = static_cast<int>(state.range(0));
+    int iterations = 0;
+    double residual = 0.0;
+    for (auto _ : state) {
+        System system;
+        std::vector<PointRef> chain;
+        for (int i = 0; i < points; ++i) {
+            const GroupId group = i + 1;
+            const ParameterId x = system.AddParameter(1.03 * i, group, i == 0);
+            chain.push_back(PointRef::Of(x, system.AddParameter(0.02 * (i % 3), group, i == 0)));
+        }
+        for (int i = 0; i + 1 < points; ++i)
+            system.AddConstraint(1 + i, MakeDistance(chain[i], chain[i + 1], 1.0));
+        const SolveReport report = system.Solve();
+        if (!report.success)
+            state.SkipWithError("chain did not solve");
+        iterations = report.components.front().iterations;
+        residual = report.components.front().residual;
+    }
+    state.counters["iterations"] = iterations;
+    state.counters["max_residual"] = residual;
+}
+BENCHMARK(SolveNearlyStraightChain)->Arg(40)->Arg(130)->Arg(300)->Unit(benchmark::kMillisecond);
 
 }  // namespace

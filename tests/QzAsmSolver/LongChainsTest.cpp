@@ -113,4 +113,26 @@ TEST(LongChainsTest, ChainsHeldByLengthsAloneSolveInFewIterations) {
     }
 }
 
+// The step that turns to the residuals' curvature still ends at the least-squares point of a
+// conflict, where every link is stretched and so named.
+TEST(LongChainsTest, ChainTooShortForItsSpanFailsAndNamesEveryLinkAndTheSpan) {
+    for (int limit : {1000, 0}) {
+        System system;
+        const auto links = AddChain(system, {130, Start::NearlyStraight, limit, 0});
+        system.AddConstraint(1000, MakeDistance(links.front().first, links.back().second, 140));
+        const std::vector<double> before = system.Values();
+        SolveOptions options;
+        options.denseRowLimit = limit;
+        const SolveReport report = system.Solve(options);
+        EXPECT_FALSE(report.success) << limit;
+        EXPECT_LT(report.seconds, 2.0) << limit;
+        EXPECT_EQ(system.Values(), before) << limit;
+        std::vector<ConstraintId> named;
+        for (ConstraintId id = 1; id <= 129; ++id)
+            named.push_back(id);
+        named.push_back(1000);
+        EXPECT_EQ(report.conflicting, named) << limit;
+    }
+}
+
 }  // namespace

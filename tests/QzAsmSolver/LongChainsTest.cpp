@@ -79,13 +79,21 @@ TEST(LongChainsTest, ChainsHeldByLengthsAloneSolveInFewIterations) {
     // sideways, where the lengths change only to second order, until the step takes that
     // curvature into account.
     const std::vector<ChainCase> cases = {
-        {20, Start::NearlyStraight, 120, 6}, {40, Start::NearlyStraight, 120, 6},
-        {40, Start::NearlyStraight, 0, 6},   {130, Start::NearlyStraight, 1000, 6},
-        {130, Start::NearlyStraight, 0, 6},  {300, Start::NearlyStraight, 1000, 6},
-        {300, Start::NearlyStraight, 0, 6},  {130, Start::NearlyStraight, 0, 8, true},
-        {130, Start::Compressed, 1000, 10},  {130, Start::Compressed, 0, 20},
-        {20, Start::ZigZag, 120, 12},        {40, Start::ZigZag, 120, 12},
-        {130, Start::ZigZag, 0, 15},         {130, Start::ZigZag, 1000, 15},
+        {20, Start::NearlyStraight, 120, 6},
+        {40, Start::NearlyStraight, 120, 6},
+        {40, Start::NearlyStraight, 0, 6},
+        {130, Start::NearlyStraight, 1000, 6},
+        {130, Start::NearlyStraight, 0, 6},
+        {300, Start::NearlyStraight, 1000, 6},
+        {300, Start::NearlyStraight, 0, 6},
+        {1000, Start::NearlyStraight, 0, 6},
+        {130, Start::NearlyStraight, 0, 8, true},
+        {130, Start::Compressed, 1000, 10},
+        {130, Start::Compressed, 0, 20},
+        {20, Start::ZigZag, 120, 12},
+        {40, Start::ZigZag, 120, 12},
+        {130, Start::ZigZag, 0, 15},
+        {130, Start::ZigZag, 1000, 15},
         {300, Start::ZigZag, 0, 15},
     };
     for (const ChainCase& c : cases) {

@@ -285,6 +285,9 @@ void AddEquationCurvature(const ComponentProblem& problem, size_t k, const doubl
                     w(i, j) += r[row] * (moved[row * m + j] - base[row * m + j]) / h * scale *
                                problem.scales[column[j]];
     }
+    // Values where an equation stops being a number leave its curvature out.
+    if (m == 0 || !w.allFinite())
+        return;
     const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> eigen(0.5 * (w + w.transpose()));
     if (eigen.info() != Eigen::Success)
         return;

@@ -252,21 +252,15 @@ constexpr double kCurvatureProbe = 1e-6;  // in scaled unknowns
 constexpr double kCurvatureNoise = 1e-5;  // of an equation's largest curvature
 
 // One equation's weighted Hessian sum r_i H_i over its local parameters, in scaled unknowns,
-// cut to its positive part and added as entries at the unknowns' columns. values is moved one
-// parameter at a time and restored exactly.
-void AddEquationCurvature(const ComponentProblem& problem, size_t k, const double* r,
-                          std::vector<double>& values,
-                          std::vector<Eigen::Triplet<double>>& entries) {
-    const Equation& e = *problem.equations[k];
+// from differences of its Jacobian; column gives each local parameter's unknown (-1 for a
+// fixed one), whose row and column stay zero. values is moved one parameter at a time and
+// restored exactly.
+Eigen::MatrixXd WeightedHessian(const ComponentProblem& problem, const Equation& e,
+                                const std::vector<int>& column, const double* r,
+                                std::vector<double>& values) {
     const auto& ids = e.Parameters();
     const int rows = e.Rows();
     const int m = static_cast<int>(ids.size());
-    // The unknown's column of each local parameter (-1 for a fixed one), read off the pattern.
-    std::vector<int> column(m, -1);
-    for (int i = 0; i < m; ++i) {
-        const int slot = problem.slots[k][i];
-        column[i] = slot >= 0 ? problem.pattern.innerIndexPtr()[slot] : -1;
-    }
     std::vector<double> rowsAt(rows), base(rows * m), moved(rows * m);
     e.Evaluate(values.data(), rowsAt.data(), base.data());
     Eigen::MatrixXd w = Eigen::MatrixXd::Zero(m, m);
@@ -285,10 +279,27 @@ void AddEquationCurvature(const ComponentProblem& problem, size_t k, const doubl
                     w(i, j) += r[row] * (moved[row * m + j] - base[row * m + j]) / h * scale *
                                problem.scales[column[j]];
     }
+    return 0.5 * (w + w.transpose());
+}
+
+// Equation k's weighted Hessian cut to its positive part, added as entries at the unknowns'
+// columns.
+void AddEquationCurvature(const ComponentProblem& problem, size_t k, const double* r,
+                          std::vector<double>& values,
+                          std::vector<Eigen::Triplet<double>>& entries) {
+    const Equation& e = *problem.equations[k];
+    const int m = static_cast<int>(e.Parameters().size());
+    // The unknown of each local parameter, read off the pattern's first row of the equation.
+    std::vector<int> column(m, -1);
+    for (int i = 0; i < m; ++i) {
+        const int slot = problem.slots[k][i];
+        column[i] = slot >= 0 ? problem.pattern.innerIndexPtr()[slot] : -1;
+    }
+    const Eigen::MatrixXd w = WeightedHessian(problem, e, column, r, values);
     // Values where an equation stops being a number leave its curvature out.
     if (m == 0 || !w.allFinite())
         return;
-    const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> eigen(0.5 * (w + w.transpose()));
+    const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> eigen(w);
     if (eigen.info() != Eigen::Success)
         return;
     // Eigenvalues within the differences' error of zero are dropped with the falling ones.
@@ -296,13 +307,13 @@ void AddEquationCurvature(const ComponentProblem& problem, size_t k, const doubl
     const double noise = kCurvatureNoise * curvatures.cwiseAbs().maxCoeff();
     if (!(curvatures.maxCoeff() > noise))
         return;
-    const Eigen::VectorXd kept = (curvatures.array() > noise).select(curvatures, 0.0);
-    const Eigen::MatrixXd rising =
-        eigen.eigenvectors() * kept.asDiagonal() * eigen.eigenvectors().transpose();
+    const Eigen::VectorXd rising = (curvatures.array() > noise).select(curvatures, 0.0);
+    const Eigen::MatrixXd part =
+        eigen.eigenvectors() * rising.asDiagonal() * eigen.eigenvectors().transpose();
     for (int i = 0; i < m; ++i)
         for (int j = 0; j < m; ++j)
-            if (column[i] >= 0 && column[j] >= 0 && rising(i, j) != 0.0)
-                entries.emplace_back(column[i], column[j], rising(i, j));
+            if (column[i] >= 0 && column[j] >= 0 && part(i, j) != 0.0)
+                entries.emplace_back(column[i], column[j], part(i, j));
 }
 
 // The rising part of the residuals' curvature over the component, from the equations whose

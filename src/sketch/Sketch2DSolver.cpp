@@ -4,6 +4,7 @@
 #include "sketch/Sketch2DSolver.h"
 
 #include "QzAsmSolver/Equations.h"
+#include "sketch/QzArcAngles.h"
 #include "sketch/SketchSolverGlue.h"
 
 #include <cmath>
@@ -22,8 +23,16 @@ enum class Shape {
     Circle,
     Arc,
     Ellipse,
+    EllipticArc,
     Spline
 };
+
+bool IsEllipse(Shape shape) {
+    return shape == Shape::Ellipse || shape == Shape::EllipticArc;
+}
+
+// Where an elliptical arc's key points start among its values, after centre, radii and angle.
+constexpr int kEllipticStart = 5, kEllipticEnd = 7, kEllipticMiddle = 9;
 
 // The 2D sketch geometries as the solver's parameter layouts.
 Shape ShapeOf(const QzGeom2d* g, bool& known) {
@@ -38,8 +47,9 @@ Shape ShapeOf(const QzGeom2d* g, bool& known) {
         case QzEntityType_Arc2d:
             return Shape::Arc;
         case QzEntityType_Ellipse2d:
-        case QzEntityType_EllipticalArc2d:
             return Shape::Ellipse;
+        case QzEntityType_EllipticalArc2d:
+            return Shape::EllipticArc;
         case QzEntityType_BSpline2d:
             return Shape::Spline;
         default:
@@ -54,10 +64,31 @@ SplineLayout2d LayoutOf(const QzBSpline2d* spline) {
     return LayoutOfSpline(spline);
 }
 
+constexpr double kQuarterTurn = std::numbers::pi / 2.0;
+
+// The ellipse's own test: the primary radius is not smaller than the secondary.
+bool PrimaryIsMajor(const QzEllipseForm2d& ellipse) {
+    return !(ellipse.getSecondaryRadius() > ellipse.getPrimaryRadius());
+}
+
+// Whether the ellipse's parameter turns counter-clockwise, from its major direction to its minor.
+bool TurnsCounterClockwise(const QzEllipseForm2d& ellipse) {
+    const auto major = ellipse.getMajorAxisDir();
+    const auto minor = ellipse.getMinorAxisDir();
+    return major.X() * minor.Y() - major.Y() * minor.X() >= 0.0;
+}
+
+// The way an elliptical arc runs on the solver's ellipse, whose parameter turns counter-clockwise
+// as it is read from the model.
+int SenseOfArc(const QzEllipticalArc2d& arc) {
+    return EllipticArcSense(arc.isCouterClockwise(), TurnsCounterClockwise(arc));
+}
+
 // Values of a geometry in the order its parameters are added, into out (its room reused):
 //   point x, y; line start, end and, once a constraint reads it, middle; circle centre, radius;
 //   arc centre, radius, start, end and middle points; ellipse centre, major, minor, major-axis
-//   angle; spline distinct poles, then defining points.
+//   angle, and of an elliptical arc then its start, end and middle points; spline distinct
+//   poles, then defining points.
 void ValuesOf(QzGeom2d* g, Shape shape, bool lineMiddle, std::vector<double>& out) {
     out.clear();
     auto add = [&out](const zRPoint2<double>& p) {
@@ -94,13 +125,18 @@ void ValuesOf(QzGeom2d* g, Shape shape, bool lineMiddle, std::vector<double>& ou
             add(arc->getPosition(QzPoint2d_CurveMid));
             return;
         }
-        case Shape::Ellipse: {
+        case Shape::Ellipse:
+        case Shape::EllipticArc: {
             auto* ellipse = static_cast<QzEllipseForm2d*>(g);
-            const bool primaryMajor = ellipse->getPrimaryRadius() >= ellipse->getSecondaryRadius();
             const double angle =
-                ellipse->getPrimiaryAxisAngle() + (primaryMajor ? 0.0 : std::numbers::pi / 2.0);
+                ellipse->getPrimiaryAxisAngle() + (PrimaryIsMajor(*ellipse) ? 0.0 : kQuarterTurn);
             add(ellipse->getCenter());
             out.insert(out.end(), {ellipse->getMajorRadius(), ellipse->getMinorRadius(), angle});
+            if (shape == Shape::EllipticArc) {
+                add(ellipse->getPosition(QzPoint2d_CurveStart));
+                add(ellipse->getPosition(QzPoint2d_CurveEnd));
+                add(ellipse->getPosition(QzPoint2d_CurveMid));
+            }
             return;
         }
         case Shape::Spline:
@@ -109,8 +145,54 @@ void ValuesOf(QzGeom2d* g, Shape shape, bool lineMiddle, std::vector<double>& ou
     }
 }
 
-// Writes solved values through the geometry's public setters.
-void WriteValues(QzGeom2d* g, Shape shape, const SplineLayout2d& layout,
+// Writes a solved ellipse (centre, major and minor radius along the solved angle and across it)
+// with its primary axis kept: the primary radius stays the one along the axis it was along, its
+// angle moved by less than a half turn, and each setter runs only where its value changes.
+void WriteEllipse(QzEllipseForm2d& ellipse, const std::vector<double>& v) {
+    const bool primaryMajor = PrimaryIsMajor(ellipse);
+    const double primary = std::abs(primaryMajor ? v[2] : v[3]);
+    const double secondary = std::abs(primaryMajor ? v[3] : v[2]);
+    const double held = ellipse.getPrimiaryAxisAngle();
+    const double turned = (primaryMajor ? v[4] : v[4] - kQuarterTurn) - held;
+    const double angle = held + std::remainder(turned, std::numbers::pi);
+    if (ValueDiffers(ellipse.getCenter().X(), v[0]) ||
+        ValueDiffers(ellipse.getCenter().Y(), v[1])) {
+        ellipse.setCenter(v[0], v[1]);
+    }
+    if (ValueDiffers(ellipse.getPrimaryRadius(), primary)) {
+        ellipse.setPrimaryRadius(primary);
+    }
+    if (ValueDiffers(ellipse.getSecondaryRadius(), secondary)) {
+        ellipse.setSecondaryRadius(secondary);
+    }
+    if (ValueDiffers(held, angle)) {
+        ellipse.setPrimaryAxisAngle(angle);
+    }
+}
+
+// Writes a solved elliptical arc: its ellipse, then its ends as parameters of the written ellipse.
+// The arc keeps the way it runs in the sketch plane: where the written ellipse's parameter turns
+// the other way than the solver's (the radii crossed), the arc's sense flag turns with it.
+void WriteEllipticArc(QzEllipticalArc2d& arc, const std::vector<double>& v, int sense) {
+    WriteEllipse(arc, v);
+    // A negative radius turns the solver's parameter round.
+    const bool solverTurns = (v[2] < 0.0) == (v[3] < 0.0);
+    const bool runsCounterClockwise = (sense > 0) == solverTurns;
+    if (EllipticArcSense(arc.isCouterClockwise(), TurnsCounterClockwise(arc)) !=
+        EllipticArcSense(runsCounterClockwise, true)) {
+        arc.setCounterClockwise(!arc.isCouterClockwise());
+    }
+    const zRPoint2<double> centre = arc.getCenter();
+    auto parameterOf = [&](int at) {
+        const zRVector2<double> d = zRPoint2<double>(v[at], v[at + 1]) - centre;
+        return QzEllipseParameter(d.Dot(arc.getMajorAxisDir()), d.Dot(arc.getMinorAxisDir()),
+                                  arc.getMajorRadius(), arc.getMinorRadius());
+    };
+    WriteEllipticArcEnds(arc, parameterOf(kEllipticStart), parameterOf(kEllipticEnd));
+}
+
+// Writes solved values through the geometry's public setters; arcSense is an elliptical arc's.
+void WriteValues(QzGeom2d* g, Shape shape, const SplineLayout2d& layout, int arcSense,
                  const std::vector<double>& v) {
     switch (shape) {
         case Shape::Point:
@@ -137,14 +219,12 @@ void WriteValues(QzGeom2d* g, Shape shape, const SplineLayout2d& layout,
             arc->setEndAngle(AngleOnArc2d(centre, zRPoint2<double>(v[5], v[6])));
             return;
         }
-        case Shape::Ellipse: {
-            auto* ellipse = static_cast<QzEllipseForm2d*>(g);
-            ellipse->setCenter(v[0], v[1]);
-            ellipse->setPrimaryRadius(std::abs(v[2]));
-            ellipse->setSecondaryRadius(std::abs(v[3]));
-            ellipse->setPrimaryAxisAngle(v[4]);
+        case Shape::Ellipse:
+            WriteEllipse(*static_cast<QzEllipseForm2d*>(g), v);
             return;
-        }
+        case Shape::EllipticArc:
+            WriteEllipticArc(*static_cast<QzEllipticalArc2d*>(g), v, arcSense);
+            return;
         case Shape::Spline:
             WriteSolvedSpline(*static_cast<QzBSpline2d*>(g), layout, v);
             return;
@@ -177,7 +257,8 @@ struct Sketch2DSolver::Geometry {
     std::uint64_t seenIn = 0;                         // the last solve that reached it
     GroupId group = kNoGroup;
     SplineLayout2d layout;
-    int rows = 0;  // rows of its own held in the system (arc, line middle and spline points)
+    int arcSense = 0;  // an elliptical arc's, which its middle's row keeps
+    int rows = 0;      // rows of its own held in the system (arcs, line middle, spline points)
     bool retired = false;
 };
 
@@ -251,6 +332,11 @@ bool Sketch2DSolver::Refresh(Geometry& geometry, QzGeom2d* model) {
             return false;
         }
     }
+    // An elliptical arc turned round needs its middle's row made again.
+    if (geometry.shape == Shape::EllipticArc &&
+        geometry.arcSense != SenseOfArc(*static_cast<QzEllipticalArc2d*>(model))) {
+        return false;
+    }
     ValuesOf(model, geometry.shape, geometry.lineMiddle, values_);
     if (values_.size() != geometry.params.size()) {
         return false;
@@ -277,7 +363,8 @@ bool Sketch2DSolver::Refresh(Geometry& geometry, QzGeom2d* model) {
 }
 
 // The rows that tie a geometry's parameters together: an arc's end and middle points on its
-// circle, the middle one as far from either end; a spline's defining points on its poles.
+// circle, the middle one as far from either end; an elliptical arc's ends on its ellipse and its
+// middle halfway between them; a spline's defining points on its poles.
 void Sketch2DSolver::AddOwnRows(Geometry& geometry) {
     const auto& p = geometry.params;
     auto add = [&](EquationPtr equation) {
@@ -293,6 +380,15 @@ void Sketch2DSolver::AddOwnRows(Geometry& geometry) {
         add(MakePointOnCircle(end, circle));
         add(MakePointOnCircle(middle, circle));
         add(MakeEqualLength({middle, start}, {middle, end}));
+    } else if (geometry.shape == Shape::EllipticArc) {
+        const CurveRef ellipse = CurveRef::Ellipse(PointRef::Of(p[0], p[1]), p[2], p[3], p[4]);
+        auto at = [&p](int first) {
+            return PointRef::Of(p[first], p[first + 1]);
+        };
+        for (EquationPtr& row : EllipticArcRows(at(kEllipticStart), at(kEllipticEnd),
+                                                at(kEllipticMiddle), ellipse, geometry.arcSense)) {
+            add(std::move(row));
+        }
     } else if (geometry.shape == Shape::Spline) {
         for (EquationPtr& row : geometry.layout.OwnRows(p)) {
             add(std::move(row));
@@ -364,6 +460,9 @@ Sketch2DSolver::Geometry* Sketch2DSolver::GeometryOf(QzGeom2d* g) {
     auto geometry = std::make_unique<Geometry>();
     geometry->id = g->UUID();
     geometry->shape = shape;
+    if (shape == Shape::EllipticArc) {
+        geometry->arcSense = SenseOfArc(*static_cast<QzEllipticalArc2d*>(g));
+    }
     if (shape == Shape::Spline) {
         geometry->layout = LayoutOf(static_cast<QzBSpline2d*>(g));
         if (geometry->layout.poles.empty()) {
@@ -375,7 +474,7 @@ Sketch2DSolver::Geometry* Sketch2DSolver::GeometryOf(QzGeom2d* g) {
     const GroupId group = kept_.AddGroup(geometry.get());
     geometry->group = group;
     for (std::size_t i = 0; i < values.size(); ++i) {
-        const bool isAngle = shape == Shape::Ellipse && i == 4;
+        const bool isAngle = IsEllipse(shape) && i == 4;
         const double scale = isAngle ? std::max(values[2], 1e-9) : 1.0;
         geometry->params.push_back(kept_.system.AddParameter(values[i], group, false, scale));
     }
@@ -417,11 +516,13 @@ bool Sketch2DSolver::PointOf(QzGeom2d* g, PointRef& point) {
             }
             return false;
         case Shape::Arc:
+        case Shape::EllipticArc:
             if (kind == QzPoint2d_CurveStart || kind == QzPoint2d_CurveEnd ||
                 kind == QzPoint2d_CurveMid) {
-                const int at = kind == QzPoint2d_CurveStart ? 3
-                               : kind == QzPoint2d_CurveEnd ? 5
-                                                            : 7;
+                const int first = geometry->shape == Shape::Arc ? 3 : kEllipticStart;
+                const int at = first + (kind == QzPoint2d_CurveStart ? 0
+                                        : kind == QzPoint2d_CurveEnd ? 2
+                                                                     : 4);
                 point = PointRef::Of(p[at], p[at + 1]);
                 return true;
             }
@@ -475,6 +576,7 @@ bool Sketch2DSolver::CurveOf(QzGeom2d* g, CurveRef& curve) {
             curve = CurveRef::Circle(PointRef::Of(p[0], p[1]), p[2]);
             return true;
         case Shape::Ellipse:
+        case Shape::EllipticArc:
             curve = CurveRef::Ellipse(PointRef::Of(p[0], p[1]), p[2], p[3], p[4]);
             return true;
         case Shape::Spline:
@@ -750,7 +852,7 @@ void Sketch2DSolver::WriteBack() {
     WriteSolvedGroups<QzGeom2d_CS_Status>(
         report_, kept_,
         [](QzGeom2d* model, const Geometry& geometry, const std::vector<double>& values) {
-            WriteValues(model, geometry.shape, geometry.layout, values);
+            WriteValues(model, geometry.shape, geometry.layout, geometry.arcSense, values);
         });
     for (const auto& [constraint, result] : newResults_) {
         constraint->SetResultData(result);

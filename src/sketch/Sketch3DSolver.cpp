@@ -196,10 +196,8 @@ void WriteEllipticArc(QzEllipticalArc3d* arc, const std::vector<double>& v) {
                                   d.Dot(V3(arc->getMinorAxisDir())), arc->getMajorRadius(),
                                   arc->getMinorRadius());
     };
-    const double start = parameterOf(PointAt(v, kEllipticStart));
-    const double end = parameterOf(PointAt(v, kEllipticEnd));
-    arc->setStartAngle(start);
-    arc->setAngle(arc->isCouterClockwise() ? end - start : start - end);
+    WriteEllipticArcEnds(*arc, parameterOf(PointAt(v, kEllipticStart)),
+                         parameterOf(PointAt(v, kEllipticEnd)));
 }
 
 // The way an elliptical arc runs on the solver's ellipse, whose parameter turns from the major
@@ -209,7 +207,7 @@ int SenseOfArc(const QzEllipticalArc3d& arc) {
     const V3 normal(arc.getFrame().DirZ());
     const V3 across = normal.Cross(V3(arc.getMajorAxisDir()));
     const bool alongMinor = across.Dot(V3(arc.getMinorAxisDir())) >= 0.0;
-    return arc.isCouterClockwise() == alongMinor ? 1 : -1;
+    return EllipticArcSense(arc.isCouterClockwise(), alongMinor);
 }
 
 int ArcSenseOf(const QzGeom3d* g, Shape shape) {
@@ -518,10 +516,12 @@ void Sketch3DSolver::AddShapeEquations(Geometry& geometry) {
                                       DirectionRef::OfVector(P(p, 6))));
             if (geometry.shape == Shape::EllipticArc) {
                 const CurveRef ellipse = CurveRef::Ellipse(P(p, 0), P(p, 3), P(p, 6), p[9], p[10]);
-                add(12, MakePointOnCurve(P(p, kEllipticStart), ellipse));
-                add(13, MakePointOnCurve(P(p, kEllipticEnd), ellipse));
-                add(14, MakeEllipticArcMiddle(P(p, kEllipticMiddle), P(p, kEllipticStart),
-                                              P(p, kEllipticEnd), ellipse, geometry.arcSense));
+                std::int64_t row = 12;
+                for (EquationPtr& equation :
+                     EllipticArcRows(P(p, kEllipticStart), P(p, kEllipticEnd),
+                                     P(p, kEllipticMiddle), ellipse, geometry.arcSense)) {
+                    add(row++, std::move(equation));
+                }
             }
             return;
         }

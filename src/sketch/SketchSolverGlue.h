@@ -1,9 +1,9 @@
 // What the 2D and 3D sketch solvers share around the solver core: joins of coincident points
 // (a repeated join adds no equation), a spline held by its poles with its defining points tied
 // to them, the write-back of the groups a solve changed, the cs status of a group and the
-// conflicting constraints named to the user, and the records a solver keeps so that the next one
-// takes over its system. Nothing here fails: a spline the solver cannot hold has a layout without
-// poles.
+// conflicting constraints named to the user, the rows and the write-back of an elliptical arc's
+// ends, and the records a solver keeps so that the next one takes over its system. Nothing here
+// fails: a spline the solver cannot hold has a layout without poles.
 #pragma once
 
 #include "QzAsmSolver/Equations.h"
@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <numbers>
 #include <set>
 #include <type_traits>
 #include <unordered_map>
@@ -43,6 +44,45 @@ inline bool ValuesDiffer(const std::vector<double>& a, const std::vector<double>
         }
     }
     return false;
+}
+
+// Whether two angles differ by more than rounding, whole turns aside.
+inline bool AngleDiffers(double a, double b) {
+    return std::abs(std::remainder(a - b, 2.0 * std::numbers::pi)) >
+           1e-12 * std::max(1.0, std::abs(a));
+}
+
+// The way an elliptical arc runs on the solver's ellipse, whose parameter turns from the major
+// direction towards the minor one the solver holds: +1 that way, -1 the other. alongMinor tells
+// whether the arc's own minor direction is the solver's.
+inline int EllipticArcSense(bool counterClockwise, bool alongMinor) {
+    return counterClockwise == alongMinor ? 1 : -1;
+}
+
+// The rows that tie an elliptical arc's key points to its ellipse: both ends on it, the middle
+// on it halfway between them in the arc's sense. Null rows where the system cannot hold them.
+inline std::vector<EquationPtr> EllipticArcRows(const PointRef& start, const PointRef& end,
+                                                const PointRef& middle, const CurveRef& ellipse,
+                                                int sense) {
+    std::vector<EquationPtr> rows;
+    rows.push_back(MakePointOnCurve(start, ellipse));
+    rows.push_back(MakePointOnCurve(end, ellipse));
+    rows.push_back(MakeEllipticArcMiddle(middle, start, end, ellipse, sense));
+    return rows;
+}
+
+// Writes an elliptical arc's ends, given as parameters of its written ellipse: the start angle
+// and the sweep from it in the arc's own sense. Each setter runs only where its value changes, so
+// that an arc solved where it was drawn gets no undo entry.
+template <class Arc>
+void WriteEllipticArcEnds(Arc& arc, double start, double end) {
+    const double sweep = arc.isCouterClockwise() ? end - start : start - end;
+    if (AngleDiffers(arc.getStartAngle(), start)) {
+        arc.setStartAngle(start);
+    }
+    if (AngleDiffers(arc.getAngle(), sweep)) {
+        arc.setAngle(sweep);
+    }
 }
 
 // The point of dim (2 or 3) coordinates whose first is params[at].

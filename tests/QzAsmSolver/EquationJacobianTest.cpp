@@ -47,6 +47,15 @@ std::vector<Form> Forms() {
         add("perpendicular", [dim](auto& g) {
             return MakePerpendicular(LineDirection(g, dim), DirectionRef::OfVector(g.Point(dim)));
         });
+        // Two lines leaving one point: both directions' gradients land on its coordinates.
+        add("perpendicular lines at a point", [dim](auto& g) {
+            const PointRef corner = g.Point(dim);
+            return MakePerpendicular(DirectionRef::OfLine({corner, g.Point(dim)}),
+                                     DirectionRef::OfLine({g.Point(dim), corner}));
+        });
+        add("parallel to a vector", [dim](auto& g) {
+            return MakeParallel(DirectionRef::OfVector(g.Point(dim)), LineDirection(g, dim));
+        });
         for (int sides : {0, 1, 2, 3})
             add("angle sides " + std::to_string(sides), [dim, sides](auto& g) {
                 return MakeAngle(LineDirection(g, dim), sides & 1 ? -1 : 1, LineDirection(g, dim),

@@ -131,3 +131,39 @@ TEST(LargeComponentsTest, KeptLargeComponentSolvedAgainAfterADrag) {
 }
 
 }  // namespace
+
+// A new system that takes over the records of the last solves the same large component with
+// the sparse matrices and orderings kept from it, and one with another pattern under the same
+// first constraint too: each as a fresh system solves it.
+TEST(LargeComponentsTest, TakenOverWorkspaceSolvesAsAFreshSystem) {
+    const std::vector<std::pair<std::string, bool>> cases = {{"the same component", false},
+                                                             {"one constraint more", true}};
+    for (const auto& [name, more] : cases) {
+        auto build = [more = more](System& s) {
+            const Chain chain(s, 70, true);
+            s.AddConstraint(5000, MakeDistance(chain.points[5], chain.points[6], 1));
+            if (more)
+                s.AddConstraint(5001, MakeDistance(chain.points[40], chain.points[41], 1));
+            s.SetValue(chain.points[30].c[1], 0.3);
+            return chain;
+        };
+        System previous;
+        {
+            const Chain chain(previous, 70, true);
+            previous.AddConstraint(5000, MakeDistance(chain.points[5], chain.points[6], 1));
+            ASSERT_TRUE(previous.Solve().success) << name;
+        }
+        System next, fresh;
+        const Chain taken = build(next);
+        build(fresh);
+        next.TakeOverRecords(previous);
+        const SolveReport a = next.Solve(), b = fresh.Solve();
+        ASSERT_TRUE(a.success && b.success) << name;
+        EXPECT_EQ(a.componentsIterated, 1) << name;
+        EXPECT_EQ(a.redundant, b.redundant) << name;
+        EXPECT_EQ(a.degreesOfFreedom, b.degreesOfFreedom) << name;
+        for (const PointRef& p : taken.points)
+            for (int k = 0; k < 2; ++k)
+                EXPECT_NEAR(next.Value(p.c[k]), fresh.Value(p.c[k]), 1e-9) << name;
+    }
+}

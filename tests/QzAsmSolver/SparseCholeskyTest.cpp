@@ -46,40 +46,58 @@ Matrix LatticeLaplacian(int side, double shift) {
 
 constexpr double kNoCut = std::numeric_limits<double>::lowest();
 
-TEST(SparseCholeskyTest, SolvesPositiveDefiniteMatricesAndFollowsANewPattern) {
+// a with its rows and columns renumbered: the same size and entry count, another pattern.
+Matrix Renumbered(const Matrix& a, int stride) {
+    Eigen::VectorXi to(a.rows());
+    for (Eigen::Index k = 0; k < a.rows(); ++k)
+        to[k] = static_cast<int>((k * stride) % a.rows());
+    const Eigen::PermutationMatrix<Eigen::Dynamic, Eigen::Dynamic, int> p(to);
+    Matrix b = p * a * p.transpose();
+    b.makeCompressed();
+    return b;
+}
+
+TEST(SparseCholeskyTest, AnalysesAgainAPatternOfTheSameSizeAndCount) {
+    const Matrix lattice = LatticeLaplacian(12, 0.5);
+    const Matrix renumbered = Renumbered(lattice, 7919);
+    ASSERT_EQ(renumbered.nonZeros(), lattice.nonZeros());
     SparseCholesky cholesky;
-    for (int side : {12, 5, 12}) {
-        const Matrix a = LatticeLaplacian(side, 0.5);
-        const Eigen::VectorXd rhs = Eigen::VectorXd::LinSpaced(a.rows(), -1.0, 2.0);
-        ASSERT_TRUE(cholesky.Factorise(a)) << side;
+    for (const Matrix* a : {&lattice, &renumbered, &lattice}) {
+        const Eigen::VectorXd rhs = Eigen::VectorXd::LinSpaced(a->rows(), -1.0, 2.0);
+        ASSERT_TRUE(cholesky.Factorise(*a));
         Eigen::VectorXd y;
         cholesky.Solve(rhs, kNoCut, y);
-        ASSERT_EQ(y.size(), a.rows());
-        EXPECT_LT((a * y - rhs).norm(), 1e-10 * rhs.norm()) << side;
+        EXPECT_LT((*a * y - rhs).norm(), 1e-10 * rhs.norm());
     }
 }
 
 TEST(SparseCholeskyTest, DropsThePivotOfAFreeDirection) {
-    // Unknown 100 meets no equation: J^T J has a zero row and column there, so the shifted
-    // matrix has the pivot lambda, at whatever place the ordering eliminates it.
-    const int free = 100;
-    const double lambda = 1e-12 * 6.0, cut = lambda + 1e-11 * 6.0;
-    Matrix a = LatticeLaplacian(12, 0.5);
-    Eigen::VectorXd mask = Eigen::VectorXd::Ones(a.rows());
-    mask[free] = 0.0;
-    a = mask.asDiagonal() * a * mask.asDiagonal();
-    a.coeffRef(free, free) = lambda;
-    SparseCholesky cholesky;
-    ASSERT_TRUE(cholesky.Factorise(a));
+    // One unknown meets no equation: J^T J has a zero row and column there, so the shifted
+    // matrix has the pivot lambda, at whatever place the ordering eliminates it. A large
+    // lattice gets a supernodal factor, a small one a simplicial one.
+    for (int side : {12, 4}) {
+        const double lambda = 1e-12 * 6.0, cut = lambda + 1e-11 * 6.0;
+        Matrix a = LatticeLaplacian(side, 0.5);
+        const Eigen::Index free = a.rows() / 2;
+        Eigen::VectorXd mask = Eigen::VectorXd::Ones(a.rows());
+        mask[free] = 0.0;
+        a = mask.asDiagonal() * a * mask.asDiagonal();
+        a.coeffRef(free, free) = lambda;
+        SparseCholesky cholesky;
+        ASSERT_TRUE(cholesky.Factorise(a)) << side;
+        // Its pivot is found under its own index.
+        EXPECT_NEAR(cholesky.PivotAt(free), lambda, 1e-9 * lambda) << side;
+        EXPECT_GT(cholesky.PivotAt(free + 1), 0.1) << side;
 
-    // The free unknown gets no step instead of one of size 1/lambda; the others are solved.
-    const Eigen::VectorXd rhs = Eigen::VectorXd::LinSpaced(a.rows(), -1.0, 2.0);
-    Eigen::VectorXd y;
-    cholesky.Solve(rhs, cut, y);
-    EXPECT_EQ(y[free], 0.0);
-    Eigen::VectorXd expected = rhs;
-    expected[free] = 0.0;
-    EXPECT_LT((a * y - expected).norm(), 1e-10 * rhs.norm());
+        // The free unknown gets no step instead of one of size 1/lambda; the others are solved.
+        const Eigen::VectorXd rhs = Eigen::VectorXd::LinSpaced(a.rows(), -1.0, 2.0);
+        Eigen::VectorXd y;
+        cholesky.Solve(rhs, cut, y);
+        EXPECT_EQ(y[free], 0.0) << side;
+        Eigen::VectorXd expected = rhs;
+        expected[free] = 0.0;
+        EXPECT_LT((a * y - expected).norm(), 1e-10 * rhs.norm()) << side;
+    }
 }
 
 TEST(SparseCholeskyTest, FallsBackPastANonPositivePivot) {

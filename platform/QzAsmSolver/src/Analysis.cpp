@@ -5,12 +5,12 @@
 // a component that did not converge, the unsatisfied rows are narrowed to the smallest dependent
 // set.
 #include "ComponentProblem.h"
+#include "SparseWorkspace.h"
 
 #include <Eigen/SparseCholesky>
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <random>
 
 namespace QzAsmSolver::detail {
@@ -191,37 +191,65 @@ std::vector<int> EarliestMatchedRows(const SparseRows& jacobian) {
 // of the picked rows.
 class MatchedRows {
 public:
-    MatchedRows(const SparseRows& jacobian, std::vector<int> picked, double shift)
+    MatchedRows(const SparseRows& jacobian, std::vector<int> picked, double shift,
+                SparseWorkspace& workspace)
         : picked_(std::move(picked)),
-          rows_(static_cast<Eigen::Index>(picked_.size()), jacobian.cols()) {
+          rows_(static_cast<Eigen::Index>(picked_.size()), jacobian.cols()),
+          shift_(shift),
+          gram_(workspace.rankGram),
+          cholesky_(workspace.rankFactor) {
         std::vector<Eigen::Triplet<double>> entries;
         for (size_t i = 0; i < picked_.size(); ++i)
             for (SparseRows::InnerIterator it(jacobian, picked_[i]); it; ++it)
                 entries.emplace_back(static_cast<int>(i), static_cast<int>(it.col()), it.value());
         rows_.setFromTriplets(entries.begin(), entries.end());
-        Eigen::SparseMatrix<double> gram = rows_ * rows_.transpose();
-        Eigen::SparseMatrix<double> identity(gram.rows(), gram.cols());
-        identity.setIdentity();
-        gram += shift * identity;
-        ldlt_.compute(gram);
+        Factorise();
     }
 
-    bool Factorised() const { return ldlt_.info() == Eigen::Success; }
+    // Takes the i-th picked rows whose mark is set out of the span: their entries become zeros,
+    // so the Gram matrix keeps its pattern (and its symbolic analysis) and those rows meet no
+    // other, with the shift alone as their pivot and nothing of them in a projection.
+    void Drop(const std::vector<char>& dropped) {
+        for (Eigen::Index i = 0; i < rows_.outerSize(); ++i)
+            if (dropped[static_cast<size_t>(i)])
+                for (SparseRows::InnerIterator it(rows_, i); it; ++it)
+                    it.valueRef() = 0.0;
+        Factorise();
+    }
+
+    bool Factorised() const { return factorised_; }
     const std::vector<int>& Picked() const { return picked_; }
     // The pivot of the i-th picked row.
-    double Pivot(size_t i) const { return ldlt_.vectorD()[ldlt_.permutationP().indices()[i]]; }
+    double Pivot(size_t i) const { return cholesky_.PivotAt(static_cast<Eigen::Index>(i)); }
     // The part of v off the span of the picked rows; meaningful once no picked row depends on
     // the others.
     template <class Matrix>
     Eigen::MatrixXd Project(const Matrix& v) const {
-        const Eigen::MatrixXd y = ldlt_.solve(Eigen::MatrixXd(rows_ * v));
+        const Eigen::MatrixXd seen = rows_ * v;
+        Eigen::MatrixXd y(seen.rows(), seen.cols());
+        Eigen::VectorXd column;
+        for (Eigen::Index c = 0; c < seen.cols(); ++c) {
+            // Every pivot is at least the shift: nothing is dropped.
+            cholesky_.Solve(seen.col(c), 0.0, column);
+            y.col(c) = column;
+        }
         return v - rows_.transpose() * y;
     }
 
 private:
+    void Factorise() {
+        Eigen::SparseMatrix<double> gram = gram_.Of(rows_, false);
+        for (int at : gram_.Diagonal())
+            gram.valuePtr()[at] += shift_;
+        factorised_ = cholesky_.Factorise(gram);
+    }
+
     std::vector<int> picked_;
     SparseRows rows_;
-    Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>> ldlt_;
+    double shift_;
+    GramMatrix& gram_;
+    SparseCholesky& cholesky_;
+    bool factorised_ = false;
 };
 
 // The rows outside the span of the kept matched rows that widen it, earliest first: their parts
@@ -261,26 +289,24 @@ bool WideningRows(const SparseRows& jacobian, const MatchedRows& matched,
 // depend on others, the rows that widen the span of the rest take their place, and random probes
 // of the null projection confirm that every row lies in the span found. False when the numbers
 // are not clear-cut.
-bool MatchedFacts(const SparseRows& jacobian, RankFacts& facts) {
+bool MatchedFacts(const SparseRows& jacobian, RankFacts& facts, SparseWorkspace& workspace) {
     const int m = static_cast<int>(jacobian.rows()), n = static_cast<int>(jacobian.cols());
     double largest = 1e-300;
     for (int row = 0; row < m; ++row)
         largest = std::max(largest, jacobian.row(row).squaredNorm());
-    auto matched = std::make_unique<MatchedRows>(jacobian, EarliestMatchedRows(jacobian),
-                                                 kPivotShift * largest);
-    const MatchedRows& first = *matched;
-    if (!first.Factorised())
+    MatchedRows matched(jacobian, EarliestMatchedRows(jacobian), kPivotShift * largest, workspace);
+    if (!matched.Factorised())
         return false;
-    std::vector<char> kept(m, 0);
+    std::vector<char> kept(m, 0), dropped(matched.Picked().size(), 0);
     int lost = 0;
-    for (size_t i = 0; i < first.Picked().size(); ++i) {
-        const double pivot = first.Pivot(i);
+    for (size_t i = 0; i < matched.Picked().size(); ++i) {
+        const double pivot = matched.Pivot(i);
         if (pivot > kClearPivot * largest)
-            kept[first.Picked()[i]] = 1;
+            kept[matched.Picked()[i]] = 1;
         else if (pivot > kClearlyDependentPivot * largest)
             return false;
         else
-            ++lost;
+            dropped[i] = 1, ++lost;
     }
     const double scale = std::sqrt(largest);
     // The span of the kept rows, factorised without the dependent ones: a projection through
@@ -290,8 +316,8 @@ bool MatchedFacts(const SparseRows& jacobian, RankFacts& facts) {
         if (kept[row])
             keptRows.push_back(row);
     if (lost)
-        matched = std::make_unique<MatchedRows>(jacobian, keptRows, kPivotShift * largest);
-    const MatchedRows& independent = *matched;
+        matched.Drop(dropped);
+    const MatchedRows& independent = matched;
     if (!independent.Factorised())
         return false;
     std::vector<int> widening;
@@ -354,9 +380,9 @@ std::vector<int> RowsOf(const ComponentProblem& problem, const std::vector<int>&
     return rows;
 }
 
-RankFacts SparseFacts(const SparseRows& jacobian) {
+RankFacts SparseFacts(const SparseRows& jacobian, SparseWorkspace& workspace) {
     RankFacts facts;
-    if (MatchedFacts(jacobian, facts))
+    if (MatchedFacts(jacobian, facts, workspace))
         return facts;
     return PivotFacts(jacobian);
 }
@@ -385,7 +411,7 @@ std::vector<int> ConflictingSet(const ComponentProblem& problem, const SparseRow
 }  // namespace
 
 AnalysisResult Analyse(const ComponentProblem& problem, const IterationResult& iteration,
-                       const SolveOptions& options) {
+                       const SolveOptions& options, SparseWorkspace& workspace) {
     AnalysisResult result;
     const int n = static_cast<int>(problem.unknowns.size());
     const Eigen::VectorXd& r = iteration.residuals;
@@ -395,8 +421,8 @@ AnalysisResult Analyse(const ComponentProblem& problem, const IterationResult& i
     const bool finite =
         r.allFinite() && Eigen::VectorXd::Map(jacobian.valuePtr(), jacobian.nonZeros()).allFinite();
     if (n > 0 && problem.rows > 0 && finite)
-        facts =
-            problem.rows <= options.denseRowLimit ? DenseFacts(jacobian) : SparseFacts(jacobian);
+        facts = problem.rows <= options.denseRowLimit ? DenseFacts(jacobian)
+                                                      : SparseFacts(jacobian, workspace);
     result.rank = facts.rank;
     result.degreesOfFreedom = n - facts.rank;
     if (!finite) {

@@ -16,6 +16,8 @@ class zRTimer;
 
 namespace QzAsmSolver::detail {
 
+struct SparseWorkspace;
+
 using SparseRows = Eigen::SparseMatrix<double, Eigen::RowMajor>;
 
 struct ComponentProblem {
@@ -59,8 +61,11 @@ struct IterationResult {
 // step with the residuals' curvature where the linear model misjudges one, dense or sparse
 // by size, on values in place; stops at the tolerance, at a stationary point, at the iteration
 // cap or when the clock passes deadline seconds.
+// A large component's sparse matrices and factorisations are made in, or refilled from,
+// workspace.
 IterationResult Iterate(const ComponentProblem& problem, std::vector<double>& values,
-                        const SolveOptions& options, const zRTimer& clock, double deadline);
+                        const SolveOptions& options, const zRTimer& clock, double deadline,
+                        SparseWorkspace& workspace);
 
 struct AnalysisResult {
     int rank = 0;
@@ -74,6 +79,6 @@ struct AnalysisResult {
 // redundant equations, and for an unconverged problem the smallest dependent set of
 // unsatisfied equations.
 AnalysisResult Analyse(const ComponentProblem& problem, const IterationResult& iteration,
-                       const SolveOptions& options);
+                       const SolveOptions& options, SparseWorkspace& workspace);
 
 }  // namespace QzAsmSolver::detail

@@ -5,6 +5,7 @@
 
 #include "LocalLayout.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -230,6 +231,14 @@ public:
             Cross2(Constants()[1] * ReadDirection(a_, x), Constants()[2] * ReadDirection(b_, x));
         kept_ = {turn < 0.0 ? -1.0 : 1.0};
     }
+    // Parallel and Perpendicular, the commonest constraints of a sketch, have their Jacobian
+    // written out (forward differentiation of the two normalisations costs several times more);
+    // the Angle, and any zero direction, go through the closed form on jets.
+    void Evaluate(const double* values, double* residuals, double* jacobian) const override {
+        if (!jacobian || Kind() == EquationKind::Angle ||
+            !ProjectedJacobian(values, residuals, jacobian))
+            CurveEquation::Evaluate(values, residuals, jacobian);
+    }
     template <class T>
     void Compute(const T* x, T* r) const {
         const Vec<T> a = Normalised(ReadDirection(a_, x)), b = Normalised(ReadDirection(b_, x));
@@ -247,6 +256,52 @@ public:
         }
     }
     LocalDirection a_, b_;
+
+private:
+    // Each row's gradient in the unit directions u = A/|A| and v = B/|B|, taken through
+    // du/dA = (I - u u^T) / |A| onto the directions' points.
+    bool ProjectedJacobian(const double* values, double* residuals, double* jacobian) const {
+        double x[kJetCapacity];
+        Gather(*this, values, x);
+        const Vec<double> rawA = ReadDirection(a_, x), rawB = ReadDirection(b_, x);
+        const double lengthA = Norm(rawA), lengthB = Norm(rawB);
+        if (!(lengthA > 0.0) || !(lengthB > 0.0))
+            return false;
+        const Vec<double> u = (1.0 / lengthA) * rawA, v = (1.0 / lengthB) * rawB;
+        Compute(x, residuals);
+        const int n = static_cast<int>(Parameters().size());
+        std::fill(jacobian, jacobian + Rows() * n, 0.0);
+        for (int row = 0; row < Rows(); ++row) {
+            Vec<double> du = MakeVec<double>(u.dim), dv = MakeVec<double>(u.dim);
+            UnitGradients(row, u, v, du, dv);
+            Scatter(a_, (1.0 / lengthA) * (du - Dot(du, u) * u), jacobian + row * n);
+            Scatter(b_, (1.0 / lengthB) * (dv - Dot(dv, v) * v), jacobian + row * n);
+        }
+        return true;
+    }
+    // d r / d u and d r / d v of one row: u . v for Perpendicular; the cross product's rows for
+    // Parallel (its z component in 2D).
+    void UnitGradients(int row, const Vec<double>& u, const Vec<double>& v, Vec<double>& du,
+                       Vec<double>& dv) const {
+        if (Kind() == EquationKind::Perpendicular) {
+            du = v;
+            dv = u;
+            return;
+        }
+        // Row k of u x v is u[i] v[j] - u[j] v[i] for (i, j) the two axes after k, in turn.
+        const int k = u.dim == 2 ? 2 : row, i = (k + 1) % 3, j = (k + 2) % 3;
+        du.c[i] = v.c[j];
+        du.c[j] = -v.c[i];
+        dv.c[j] = u.c[i];
+        dv.c[i] = -u.c[j];
+    }
+    static void Scatter(const LocalDirection& d, const Vec<double>& g, double* row) {
+        for (int c = 0; c < g.dim; ++c) {
+            row[d.head.c[c]] += g.c[c];
+            if (d.hasTail)
+                row[d.tail.c[c]] -= g.c[c];
+        }
+    }
 };
 
 class TangentLineCircle final : public CurveEquation<TangentLineCircle> {

@@ -7,7 +7,7 @@
 // fast. It ends without converging at a stationary point, at the iteration cap or past the
 // deadline.
 #include "ComponentProblem.h"
-#include "SparseCholesky.h"
+#include "SparseWorkspace.h"
 
 #include "zRCommonBase/zRTimer.h"
 
@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace QzAsmSolver::detail {
 namespace {
@@ -30,22 +31,31 @@ constexpr double kDependentPivot = 1e-11;
 // alone. Dense or sparse; the sparse pattern is analysed once.
 class NormalSolver {
 public:
-    NormalSolver(bool dense, bool byColumns) : dense_(dense), byColumns_(byColumns) {}
+    NormalSolver(bool dense, bool byColumns, SparseWorkspace& workspace)
+        : dense_(dense),
+          byColumns_(byColumns),
+          sparseGram_(workspace.normalGram),
+          sparseCholesky_(workspace.normalFactor) {}
 
     // The Gram matrix of a new Jacobian; answers its largest diagonal entry.
     double SetJacobian(const SparseRows& jacobian) {
+        hasCurvature_ = false;
         size_ = std::max(dense_ ? DenseGram(jacobian) : SparseGram(jacobian), 1e-300);
         return size_;
     }
 
     // By columns only: J^T J plus the residuals' curvature (symmetric, within the pattern of
-    // J^T J), the matrix of the second-order step.
+    // J^T J: it couples only unknowns that share an equation), the matrix of the second-order
+    // step.
     void SetJacobian(const SparseRows& jacobian, const Eigen::SparseMatrix<double>& curvature) {
         SetJacobian(jacobian);
-        if (dense_)
+        if (dense_) {
             gram_ += Eigen::MatrixXd(curvature);
-        else
-            sparseGram_ += curvature;
+            return;
+        }
+        curved_ = sparseGram_.Matrix();
+        AddWithinPattern(curvature, curved_);
+        hasCurvature_ = true;
     }
 
     // The step at damping lambda. Pivots no larger than lambda plus rounding belong to
@@ -94,16 +104,13 @@ private:
         return size ? gram_.diagonal().maxCoeff() : 0.0;
     }
 
+    // Every diagonal entry of the Gram matrix is stored, so each damping is added in place.
     double SparseGram(const SparseRows& jacobian) {
-        if (byColumns_)
-            sparseGram_ = jacobian.transpose() * jacobian;
-        else
-            sparseGram_ = jacobian * jacobian.transpose();
-        if (identity_.rows() != sparseGram_.rows()) {
-            identity_.resize(sparseGram_.rows(), sparseGram_.cols());
-            identity_.setIdentity();
-        }
-        return sparseGram_.rows() ? Eigen::VectorXd(sparseGram_.diagonal()).maxCoeff() : 0.0;
+        const Eigen::SparseMatrix<double>& gram = sparseGram_.Of(jacobian, byColumns_);
+        double largest = 0.0;
+        for (int at : sparseGram_.Diagonal())
+            largest = std::max(largest, gram.valuePtr()[at]);
+        return largest;
     }
 
     bool DenseFactorise(double lambda) {
@@ -121,9 +128,26 @@ private:
         y = ldlt_.transpositionsP().transpose() * t;
     }
 
+    // Adds a's entries to b's at the same places; b's pattern holds a's by construction, and
+    // an entry outside it is left out rather than let it move b's diagonal.
+    static void AddWithinPattern(const Eigen::SparseMatrix<double>& a,
+                                 Eigen::SparseMatrix<double>& b) {
+        for (int col = 0; col < a.outerSize(); ++col) {
+            const int* begin = b.innerIndexPtr() + b.outerIndexPtr()[col];
+            const int* end = b.innerIndexPtr() + b.outerIndexPtr()[col + 1];
+            for (Eigen::SparseMatrix<double>::InnerIterator it(a, col); it; ++it) {
+                const int* at = std::lower_bound(begin, end, static_cast<int>(it.row()));
+                if (at != end && *at == it.row())
+                    b.valuePtr()[at - b.innerIndexPtr()] += it.value();
+            }
+        }
+    }
+
     bool SparseFactorise(double lambda) {
-        const Eigen::SparseMatrix<double> a = sparseGram_ + lambda * identity_;
-        return sparseCholesky_.Factorise(a);
+        damped_ = hasCurvature_ ? curved_ : sparseGram_.Matrix();
+        for (int at : sparseGram_.Diagonal())
+            damped_.valuePtr()[at] += lambda;
+        return sparseCholesky_.Factorise(damped_);
     }
 
     void SparseSolve(const Eigen::VectorXd& rhs, Eigen::VectorXd& y) const {
@@ -135,8 +159,11 @@ private:
     double size_ = 0.0;
     Eigen::MatrixXd gram_;
     Eigen::LDLT<Eigen::MatrixXd> ldlt_;
-    Eigen::SparseMatrix<double> sparseGram_, identity_;
-    SparseCholesky sparseCholesky_;
+    GramMatrix& sparseGram_;
+    Eigen::SparseMatrix<double> curved_;  // the Gram matrix plus the curvature
+    bool hasCurvature_ = false;
+    Eigen::SparseMatrix<double> damped_;
+    SparseCholesky& sparseCholesky_;
     bool factorised_ = false;
     double cut_ = 0.0;
 };
@@ -339,15 +366,17 @@ void Curvature(const ComponentProblem& problem, const Eigen::VectorXd& r, double
 // dense while the unknowns are few enough.
 class StepRule {
 public:
-    StepRule(const ComponentProblem& problem, const SolveOptions& options)
+    // The minimum-norm step works in the component's kept workspace; the second-order one,
+    // seldom needed, in its own, made when the rule turns.
+    StepRule(const ComponentProblem& problem, const SolveOptions& options,
+             SparseWorkspace& workspace)
         : problem_(problem),
           tolerance_(options.residualTolerance),
+          secondOrderDense_(problem.unknowns.size() <= static_cast<size_t>(options.denseRowLimit)),
           byColumns_(problem.unknowns.size() < static_cast<size_t>(problem.rows)),
-          plain_(problem.rows <= options.denseRowLimit, byColumns_),
-          secondOrder_(problem.unknowns.size() <= static_cast<size_t>(options.denseRowLimit),
-                       true) {}
+          plain_(problem.rows <= options.denseRowLimit, byColumns_, workspace) {}
 
-    NormalSolver& Solver() { return turned_ ? secondOrder_ : plain_; }
+    NormalSolver& Solver() { return secondOrder_ ? secondOrder_->solver : plain_; }
 
     // Forms the first matrix, of the minimum-norm step; answers the largest diagonal entry of
     // its Gram matrix, the measure of the damping.
@@ -356,14 +385,14 @@ public:
     // Forms the matrix of the step in force at the values of jacobian and r.
     void SetJacobian(const SparseRows& jacobian, const Eigen::VectorXd& r,
                      std::vector<double>& values) {
-        if (!turned_) {
+        if (!secondOrder_) {
             plain_.SetJacobian(jacobian);
             return;
         }
         if (!curvatureFresh_)
             Curvature(problem_, r, tolerance_, values, curvature_);
         curvatureFresh_ = false;
-        secondOrder_.SetJacobian(jacobian, curvature_);
+        secondOrder_->solver.SetJacobian(jacobian, curvature_);
     }
 
     // Turns to the second-order step at the values of jacobian and r, unless the residuals
@@ -371,32 +400,43 @@ public:
     // the linear model errs on the safe side of); true when this call turned the rule. The
     // caller forms the new matrix.
     bool TurnToSecondOrder(const Eigen::VectorXd& r, std::vector<double>& values) {
-        if (turned_ || byColumns_)
+        if (secondOrder_ || byColumns_)
             return false;
         Curvature(problem_, r, tolerance_, values, curvature_);
-        turned_ = curvatureFresh_ = curvature_.nonZeros() > 0;
-        return turned_;
+        if (curvature_.nonZeros() == 0)
+            return false;
+        secondOrder_ = std::make_unique<SecondOrder>(secondOrderDense_);
+        curvatureFresh_ = true;
+        return true;
     }
 
     // What the curvature adds to the cost the model predicts after delta.
     double CurvatureCost(const Eigen::VectorXd& delta) const {
-        return turned_ ? delta.dot(curvature_ * delta) : 0.0;
+        return secondOrder_ ? delta.dot(curvature_ * delta) : 0.0;
     }
 
 private:
+    struct SecondOrder {
+        explicit SecondOrder(bool dense) : solver(dense, true, workspace) {}
+        SparseWorkspace workspace;  // before the solver, which holds references into it
+        NormalSolver solver;
+    };
+
     const ComponentProblem& problem_;
     double tolerance_;
+    bool secondOrderDense_;
     bool byColumns_;
-    bool turned_ = false;
+    NormalSolver plain_;
+    std::unique_ptr<SecondOrder> secondOrder_;
     bool curvatureFresh_ = false;  // curvature_ is of the values the rule turned at
-    NormalSolver plain_, secondOrder_;
     Eigen::SparseMatrix<double> curvature_;
 };
 
 }  // namespace
 
 IterationResult Iterate(const ComponentProblem& problem, std::vector<double>& values,
-                        const SolveOptions& options, const zRTimer& clock, double deadline) {
+                        const SolveOptions& options, const zRTimer& clock, double deadline,
+                        SparseWorkspace& workspace) {
     IterationResult result;
     Eigen::VectorXd& r = result.residuals;
     SparseRows& jacobian = result.jacobian;
@@ -413,7 +453,7 @@ IterationResult Iterate(const ComponentProblem& problem, std::vector<double>& va
         result.converged = result.maxResidual <= options.residualTolerance;
         return result;
     }
-    StepRule rule(problem, options);
+    StepRule rule(problem, options, workspace);
     const double size = rule.Start(jacobian);
     const double lambdaMin = 1e-12 * size, lambdaMax = 1e8 * size;
     double lambda = 1e-10 * size;

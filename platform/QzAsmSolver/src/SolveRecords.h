@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace QzAsmSolver {
@@ -16,6 +17,7 @@ struct ComponentRecord {
     std::vector<double> signature;
     ComponentReport report;
     detail::AnalysisResult analysis;
+    std::shared_ptr<detail::SparseWorkspace> workspace;  // null for a small component
 };
 
 struct ConstraintRecord {
@@ -45,6 +47,16 @@ struct SolveRecords {
             if (std::abs(a[i] - b[i]) > 1e-12 * std::max(1.0, std::abs(a[i])))
                 return false;
         return true;
+    }
+
+    // The workspace of a component recorded with the same first constraint: most often the same
+    // component with other values.
+    std::shared_ptr<detail::SparseWorkspace> WorkspaceFrom(double firstId) const {
+        const auto range = byFirstId.equal_range(firstId);
+        for (auto it = range.first; it != range.second; ++it)
+            if (components[it->second].workspace)
+                return components[it->second].workspace;
+        return nullptr;
     }
 
     const ComponentRecord* Find(const std::vector<double>& signature) const {

@@ -1,10 +1,13 @@
-// The supernodal Cholesky of the sparse normal equations through CHOLMOD, with a simplicial
-// LDL^T of Eigen behind it. A non-positive pivot, a failed allocation or any CHOLMOD error makes
-// the simplicial factorisation serve instead; only when that fails too does Factorise answer false.
+// The Cholesky factorisation of the sparse normal equations through CHOLMOD (supernodal L L^T
+// where its analysis finds dense blocks worth it, else simplicial L D L^T), with Eigen's
+// simplicial L D L^T behind it. A non-positive supernodal pivot, a zero simplicial one, a failed
+// allocation or any CHOLMOD error makes Eigen's serve instead; only when that fails too does
+// Factorise answer false.
 #include "SparseCholesky.h"
 
 #include <suitesparse/cholmod.h>
 
+#include <cstring>
 #include <limits>
 #include <mutex>
 
@@ -48,7 +51,9 @@ private:
     int saved_ = -1;
 };
 
-cholmod_sparse LowerView(const Eigen::SparseMatrix<double>& a) {
+// a holds both triangles; the upper one is read, which is what the supernodal factorisation
+// works from, so it needs one permuted transpose of a instead of two.
+cholmod_sparse SymmetricView(const Eigen::SparseMatrix<double>& a) {
     cholmod_sparse view{};
     view.nrow = static_cast<size_t>(a.rows());
     view.ncol = static_cast<size_t>(a.cols());
@@ -56,7 +61,7 @@ cholmod_sparse LowerView(const Eigen::SparseMatrix<double>& a) {
     view.p = const_cast<int*>(a.outerIndexPtr());
     view.i = const_cast<int*>(a.innerIndexPtr());
     view.x = const_cast<double*>(a.valuePtr());
-    view.stype = -1;  // only the lower triangle is read
+    view.stype = 1;
     view.itype = CHOLMOD_INT;
     view.xtype = CHOLMOD_REAL;
     view.dtype = CHOLMOD_DOUBLE;
@@ -79,41 +84,46 @@ cholmod_dense DenseView(Eigen::VectorXd& v) {
 
 }  // namespace
 
-struct SparseCholesky::Supernodal {
+struct SparseCholesky::Cholmod {
     cholmod_common common{};
     cholmod_factor* factor = nullptr;
-    Eigen::Index rows = -1, nonZeros = -1;
-    Eigen::VectorXd pivots;  // D of L D L^T in the factor's order: the squared diagonal of L
+    // D of L D L^T in the factor's order: the squared diagonal of a supernodal L L^T, the
+    // diagonal a simplicial L D L^T stores in place of its unit diagonal.
+    Eigen::VectorXd pivots;
+    Eigen::VectorXi positions;   // the factor's row k is a's row positions[k]
+    Eigen::VectorXi positionOf;  // a's row i is the factor's row positionOf[i]
+    Eigen::VectorXd permuted;
+    cholmod_dense *forward = nullptr, *back = nullptr, *workY = nullptr, *workE = nullptr;
 
-    Supernodal() {
+    Cholmod() {
         KeepBlasSingleThreaded();
         cholmod_start(&common);
         common.print = 0;  // failures are answered, never printed
         // Supernodal where the analysis finds enough work per entry of L for dense kernels to
-        // pay; a sparser factor stays with the simplicial LDL^T.
+        // pay; a sparser factor is a simplicial LDL^T on the same analysis.
         common.supernodal = CHOLMOD_AUTO;
         common.nmethods = 1;  // AMD alone: the same ordering on every run, found fast
         common.method[0].ordering = CHOLMOD_AMD;
         common.postorder = 1;
     }
-    ~Supernodal() {
+    ~Cholmod() {
+        for (cholmod_dense** d : {&forward, &back, &workY, &workE})
+            cholmod_free_dense(d, &common);
         cholmod_free_factor(&factor, &common);
         cholmod_finish(&common);
     }
 
-    bool Factorise(const Eigen::SparseMatrix<double>& a) {
+    // newPattern: a's pattern differs from the one the kept analysis was made for.
+    bool Factorise(const Eigen::SparseMatrix<double>& a, bool newPattern) {
         const SerialOpenMp serial;
-        cholmod_sparse view = LowerView(a);
-        if (!factor || rows != a.rows() || nonZeros != a.nonZeros()) {
+        cholmod_sparse view = SymmetricView(a);
+        if (!factor || newPattern) {
             cholmod_free_factor(&factor, &common);
             factor = cholmod_analyze(&view, &common);
-            rows = a.rows();
-            nonZeros = a.nonZeros();
             if (!factor || common.status != CHOLMOD_OK)
                 return Forget();
+            ReadPositions();
         }
-        if (!factor->is_super)
-            return false;
         if (!cholmod_factorize(&view, factor, &common) || common.status != CHOLMOD_OK ||
             factor->minor < factor->n)
             return false;
@@ -123,16 +133,33 @@ struct SparseCholesky::Supernodal {
 
     bool Forget() {
         cholmod_free_factor(&factor, &common);
-        rows = nonZeros = -1;
         return false;
+    }
+
+    // The factor's k-th row is a's row positions[k].
+    void ReadPositions() {
+        const int* given = static_cast<const int*>(factor->Perm);
+        const auto n = static_cast<Eigen::Index>(factor->n);
+        positions.resize(n);
+        positionOf.resize(n);
+        for (Eigen::Index k = 0; k < n; ++k) {
+            positions[k] = given ? given[k] : static_cast<int>(k);
+            positionOf[positions[k]] = static_cast<int>(k);
+        }
     }
 
     void ReadPivots() {
         pivots.resize(static_cast<Eigen::Index>(factor->n));
+        const double* x = static_cast<const double*>(factor->x);
+        if (!factor->is_super) {
+            const int* p = static_cast<const int*>(factor->p);
+            for (size_t k = 0; k < factor->n; ++k)
+                pivots[static_cast<Eigen::Index>(k)] = x[p[k]];
+            return;
+        }
         const int* super = static_cast<const int*>(factor->super);
         const int* pi = static_cast<const int*>(factor->pi);
         const int* px = static_cast<const int*>(factor->px);
-        const double* x = static_cast<const double*>(factor->x);
         for (size_t s = 0; s < factor->nsuper; ++s) {
             const int rowsOfSupernode = pi[s + 1] - pi[s];
             for (int k = super[s]; k < super[s + 1]; ++k) {
@@ -144,39 +171,58 @@ struct SparseCholesky::Supernodal {
     }
 
     // With L = L1 sqrt(D) for the unit factor L1, forward and back substitution through L with
-    // the dropped components zeroed between them is the pivot-dropping solve through L1 and D.
+    // the dropped components zeroed between them is the pivot-dropping solve through L1 and D;
+    // a simplicial factor is L1 and D, and D divides between the substitutions.
+    // The permutations are applied here and the substitutions' results and workspace kept, so
+    // a solve allocates nothing once the first has run.
     bool Solve(const Eigen::VectorXd& rhs, double cut, Eigen::VectorXd& y) {
-        Eigen::VectorXd b = rhs;
-        cholmod_dense view = DenseView(b);
-        cholmod_dense* permuted = cholmod_solve(CHOLMOD_P, factor, &view, &common);
-        cholmod_dense* forward =
-            permuted ? cholmod_solve(CHOLMOD_L, factor, permuted, &common) : nullptr;
-        if (forward) {
-            double* t = static_cast<double*>(forward->x);
-            for (Eigen::Index k = 0; k < pivots.size(); ++k)
-                if (!(pivots[k] > cut))
-                    t[k] = 0.0;
-        }
-        cholmod_dense* back =
-            forward ? cholmod_solve(CHOLMOD_Lt, factor, forward, &common) : nullptr;
-        cholmod_dense* solution = back ? cholmod_solve(CHOLMOD_Pt, factor, back, &common) : nullptr;
-        if (solution)
-            y = Eigen::Map<const Eigen::VectorXd>(static_cast<const double*>(solution->x),
-                                                  b.size());
-        for (cholmod_dense* d : {permuted, forward, back, solution})
-            cholmod_free_dense(&d, &common);
-        return solution != nullptr;
+        const Eigen::Index n = rhs.size();
+        permuted.resize(n);
+        for (Eigen::Index k = 0; k < n; ++k)
+            permuted[k] = rhs[positions[k]];
+        cholmod_dense view = DenseView(permuted);
+        if (!cholmod_solve2(CHOLMOD_L, factor, &view, nullptr, &forward, nullptr, &workY, &workE,
+                            &common))
+            return false;
+        double* t = static_cast<double*>(forward->x);
+        const bool divide = !factor->is_super;
+        for (Eigen::Index k = 0; k < n; ++k)
+            if (!(pivots[k] > cut))
+                t[k] = 0.0;
+            else if (divide)
+                t[k] /= pivots[k];
+        if (!cholmod_solve2(CHOLMOD_Lt, factor, forward, nullptr, &back, nullptr, &workY, &workE,
+                            &common))
+            return false;
+        const double* x = static_cast<const double*>(back->x);
+        y.resize(n);
+        for (Eigen::Index k = 0; k < n; ++k)
+            y[positions[k]] = x[k];
+        return true;
     }
 };
 
 SparseCholesky::SparseCholesky() = default;
 SparseCholesky::~SparseCholesky() = default;
 
+bool SparseCholesky::SamePattern(const Eigen::SparseMatrix<double>& a) const {
+    const auto nonZeros = static_cast<size_t>(a.nonZeros());
+    return outer_.size() == static_cast<size_t>(a.outerSize() + 1) && inner_.size() == nonZeros &&
+           std::memcmp(outer_.data(), a.outerIndexPtr(), outer_.size() * sizeof(int)) == 0 &&
+           std::memcmp(inner_.data(), a.innerIndexPtr(), nonZeros * sizeof(int)) == 0;
+}
+
 bool SparseCholesky::Factorise(const Eigen::SparseMatrix<double>& a) {
-    if (!supernodal_)
-        supernodal_ = std::make_unique<Supernodal>();
-    useSupernodal_ = supernodal_->Factorise(a);
-    return useSupernodal_ || FactoriseSimplicial(a);
+    const bool newPattern = !SamePattern(a);
+    if (newPattern) {
+        outer_.assign(a.outerIndexPtr(), a.outerIndexPtr() + a.outerSize() + 1);
+        inner_.assign(a.innerIndexPtr(), a.innerIndexPtr() + a.nonZeros());
+        simplicialAnalysed_ = false;
+    }
+    if (!cholmod_)
+        cholmod_ = std::make_unique<Cholmod>();
+    useCholmod_ = cholmod_->Factorise(a, newPattern);
+    return useCholmod_ || FactoriseSimplicial(a);
 }
 
 bool SparseCholesky::FactoriseSimplicial(const Eigen::SparseMatrix<double>& a) {
@@ -189,9 +235,9 @@ bool SparseCholesky::FactoriseSimplicial(const Eigen::SparseMatrix<double>& a) {
 }
 
 void SparseCholesky::Solve(const Eigen::VectorXd& rhs, double cut, Eigen::VectorXd& y) const {
-    if (useSupernodal_) {
+    if (useCholmod_) {
         // A solve that cannot allocate answers a step that is not finite, which the caller refuses.
-        if (!supernodal_->Solve(rhs, cut, y))
+        if (!cholmod_->Solve(rhs, cut, y))
             y.setConstant(rhs.size(), std::numeric_limits<double>::quiet_NaN());
         return;
     }
@@ -202,6 +248,12 @@ void SparseCholesky::Solve(const Eigen::VectorXd& rhs, double cut, Eigen::Vector
         t[k] = pivots[k] > cut ? t[k] / pivots[k] : 0.0;
     simplicial_.matrixU().solveInPlace(t);
     y = simplicial_.permutationPinv() * t;
+}
+
+double SparseCholesky::PivotAt(Eigen::Index i) const {
+    if (useCholmod_)
+        return cholmod_->pivots[cholmod_->positionOf[i]];
+    return simplicial_.vectorD()[simplicial_.permutationP().indices()[i]];
 }
 
 }  // namespace QzAsmSolver::detail

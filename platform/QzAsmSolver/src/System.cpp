@@ -6,11 +6,13 @@
 #include "ComponentProblem.h"
 #include "Jet.h"
 #include "SolveRecords.h"
+#include "SparseWorkspace.h"
 
 #include "zRCommonBase/zRTimer.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numeric>
 #include <set>
 
@@ -25,7 +27,8 @@ struct SolvedComponent {
     const ComponentRecord* record = nullptr;
     detail::AnalysisResult analysis;
     ComponentReport report;
-    bool reused = false;  // taken over from the last solve
+    bool reused = false;                                 // taken over from the last solve
+    std::shared_ptr<detail::SparseWorkspace> workspace;  // made for a large component only
 };
 
 struct SolveCache {
@@ -191,6 +194,13 @@ private:
     void Prepare(int parameterCount);
     void SolveComponent(Component& c, std::vector<double>& values);
     detail::IterationResult IterateComponent(Component& c, std::vector<double>& values);
+    // A large component takes the workspace of its last solve, kept with it or with the records
+    // taken over, or a new one; a small one needs none.
+    void KeepWorkspace(Component& c);
+    detail::SparseWorkspace& WorkspaceOf(Component& c) {
+        KeepWorkspace(c);
+        return c.workspace ? *c.workspace : unusedWorkspace_;
+    }
     void Report(SolveReport& report, const std::vector<double>& values);
     void Remember();
     // The solve of a kept system in which only free values moved: the touched components are
@@ -223,6 +233,7 @@ private:
     std::vector<int> overCount_;        // per parameter, the redundant equations that read it
     std::set<ConstraintId> redundant_;
     int degreesOfFreedom_ = 0;
+    detail::SparseWorkspace unusedWorkspace_;  // what a dense solve is handed and never reads
     double analysisSeconds_ = 0.0;
 };
 
@@ -455,18 +466,31 @@ void SystemSolve::SolveComponent(Component& c, std::vector<double>& values) {
     c.report.converged = iteration.converged;
     c.report.residual = iteration.maxResidual;
     const double before = clock_.ElapsedSeconds();
-    c.analysis = detail::Analyse(c.problem, iteration, options_);
+    c.analysis = detail::Analyse(c.problem, iteration, options_, WorkspaceOf(c));
     analysisSeconds_ += clock_.ElapsedSeconds() - before;
     // In the terms of the whole Jacobian: every merged coordinate is one more independent row.
     c.report.rank = c.analysis.rank + static_cast<int>(c.problem.followers.size());
     c.report.degreesOfFreedom = c.analysis.degreesOfFreedom;
 }
 
+void SystemSolve::KeepWorkspace(Component& c) {
+    if (c.workspace || c.problem.rows <= options_.denseRowLimit)
+        return;
+    // A kept system holds its last components; a new one holds the records it took over.
+    const auto cached = s_.cache_->byFirstConstraint.find(c.constraints.front());
+    if (cached != s_.cache_->byFirstConstraint.end())
+        c.workspace = s_.cache_->components[cached->second].workspace;
+    if (!c.workspace)
+        c.workspace = s_.records_->WorkspaceFrom(double(s_.constraints_[c.constraints.front()].id));
+    if (!c.workspace)
+        c.workspace = std::make_shared<detail::SparseWorkspace>();
+}
+
 detail::IterationResult SystemSolve::IterateComponent(Component& c, std::vector<double>& values) {
     StartMerged(
         c.problem, [this](ParameterId p) { return s_.params_[p].fixed; }, values);
-    auto iteration =
-        detail::Iterate(c.problem, values, options_, clock_, options_.timeBudgetSeconds);
+    auto iteration = detail::Iterate(c.problem, values, options_, clock_,
+                                     options_.timeBudgetSeconds, WorkspaceOf(c));
     // The second solve shares one bounded allowance after the iterations' budget.
     const double conflictDeadline = options_.timeBudgetSeconds + kConflictSeconds;
     if (iteration.converged || c.problem.followers.empty() ||
@@ -480,7 +504,7 @@ detail::IterationResult SystemSolve::IterateComponent(Component& c, std::vector<
             componentOf_[p] = columnOf_[p] = -1;
         }
     BuildProblem(c, false);
-    return detail::Iterate(c.problem, values, options_, clock_, conflictDeadline);
+    return detail::Iterate(c.problem, values, options_, clock_, conflictDeadline, WorkspaceOf(c));
 }
 
 SolveReport SystemSolve::Run() {
@@ -738,7 +762,7 @@ void System::TakeOverRecords(const System& previous) {
         records_->components.clear();
         records_->byFirstId.clear();
         for (const SolvedComponent& c : previous.cache_->components)
-            records_->Add({SystemSolve::Signature(previous, c), c.report, c.analysis});
+            records_->Add({SystemSolve::Signature(previous, c), c.report, c.analysis, c.workspace});
     }
     for (Constraint& c : constraints_)
         ApplyRecord(c);

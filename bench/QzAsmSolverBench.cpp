@@ -305,7 +305,13 @@ void SolveNearlyStraightChain(benchmark::State& state) {
     state.counters["iterations"] = iterations;
     state.counters["max_residual"] = residual;
 }
-BENCHMARK(SolveNearlyStraightChain)->Arg(40)->Arg(130)->Arg(300)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(SolveNearlyStraightChain)
+    ->Arg(40)
+    ->Arg(130)
+    ->Arg(300)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Unit(benchmark::kMillisecond);
 
 void SolveNearlyStraightChainEigenLM(benchmark::State& state) {
     System system;

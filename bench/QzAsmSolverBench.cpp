@@ -2,7 +2,8 @@
 // and vertical rows and distances, started from a seeded perturbation of every point; beside
 // it the same equations from the same start solved by Eigen's dense Levenberg-Marquardt. Also
 // the re-solve of one component among a hundred, by a new system that takes over the records
-// and by one system kept between solves, and a failing grid.
+// and by one system kept between solves, a failing grid, and a long, nearly straight chain held
+// only by its link lengths (beside Eigen's Levenberg-Marquardt on it).
 #include "QzAsmSolver/Equations.h"
 #include "QzAsmSolver/System.h"
 
@@ -151,40 +152,45 @@ struct GridFunctor : Eigen::DenseFunctor<double> {
     mutable std::vector<double> current;
 };
 
-void SolveGridEigenLM(benchmark::State& state) {
-    const GridLayout layout = LayoutFor(static_cast<int>(state.range(0)), 17);
-    System system;
-    const int count = AddGrid(system, layout, 1);
+// Solves the system's equations from its values with Eigen's Levenberg-Marquardt, the
+// parameters fixed[p] held; answers the largest residual left.
+double SolveWithEigenLM(const System& system, const std::vector<char>& fixed) {
     std::vector<ParameterId> unknowns;
     int rows = 0;
     for (int k = 0; k < system.ConstraintCount(); ++k)
         rows += system.EquationAt(k).Rows();
-    // The free parameters: all but the anchor, the grid's first point.
-    std::vector<char> isFixed(system.ParameterCount(), 0);
-    isFixed[0] = isFixed[1] = 1;
     std::vector<int> column(system.ParameterCount(), -1);
     for (ParameterId p = 0; p < system.ParameterCount(); ++p)
-        if (!isFixed[p]) {
+        if (!fixed[p]) {
             column[p] = static_cast<int>(unknowns.size());
             unknowns.push_back(p);
         }
+    GridFunctor functor(system, unknowns, rows);
+    functor.column = column;
+    Eigen::VectorXd x(unknowns.size());
+    for (size_t i = 0; i < unknowns.size(); ++i)
+        x[i] = system.Value(unknowns[i]);
+    Eigen::LevenbergMarquardt<GridFunctor> lm(functor);
+    lm.setXtol(1e-14);
+    lm.setFtol(1e-20);
+    lm.setGtol(0.0);
+    lm.setMaxfev(200);
+    lm.minimize(x);
+    Eigen::VectorXd f(functor.values());
+    functor(x, f);
+    return f.cwiseAbs().maxCoeff();
+}
+
+void SolveGridEigenLM(benchmark::State& state) {
+    const GridLayout layout = LayoutFor(static_cast<int>(state.range(0)), 17);
+    System system;
+    const int count = AddGrid(system, layout, 1);
+    // The free parameters: all but the anchor, the grid's first point.
+    std::vector<char> fixed(system.ParameterCount(), 0);
+    fixed[0] = fixed[1] = 1;
     double residual = 0.0;
-    for (auto _ : state) {
-        GridFunctor functor(system, unknowns, rows);
-        functor.column = column;
-        Eigen::VectorXd x(unknowns.size());
-        for (size_t i = 0; i < unknowns.size(); ++i)
-            x[i] = system.Value(unknowns[i]);
-        Eigen::LevenbergMarquardt<GridFunctor> lm(functor);
-        lm.setXtol(1e-14);
-        lm.setFtol(1e-20);
-        lm.setGtol(0.0);
-        lm.setMaxfev(200);
-        lm.minimize(x);
-        Eigen::VectorXd f(functor.values());
-        functor(x, f);
-        residual = f.cwiseAbs().maxCoeff();
-    }
+    for (auto _ : state)
+        residual = SolveWithEigenLM(system, fixed);
     state.counters["constraints"] = count;
     state.counters["max_residual"] = residual;
 }
@@ -269,5 +275,54 @@ void SolveFailingGrid(benchmark::State& state) {
     state.counters["conflicting"] = conflicting;
 }
 BENCHMARK(SolveFailingGrid)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// A polyline of n points a unit apart drawn 3% long and a little off the line, its first point
+// fixed, held only by the lengths of its links: the minimum-norm step finds sideways moves
+// cheap, where the lengths change only to second order.
+void AddNearlyStraightChain(System& system, int points) {
+    std::vector<PointRef> chain;
+    for (int i = 0; i < points; ++i) {
+        const GroupId group = i + 1;
+        const ParameterId x = system.AddParameter(1.03 * i, group, i == 0);
+        chain.push_back(PointRef::Of(x, system.AddParameter(0.02 * (i % 3), group, i == 0)));
+    }
+    for (int i = 0; i + 1 < points; ++i)
+        system.AddConstraint(1 + i, MakeDistance(chain[i], chain[i + 1], 1.0));
+}
+
+void SolveNearlyStraightChain(benchmark::State& state) {
+    int iterations = 0;
+    double residual = 0.0;
+    for (auto _ : state) {
+        System system;
+        AddNearlyStraightChain(system, static_cast<int>(state.range(0)));
+        const SolveReport report = system.Solve();
+        if (!report.success)
+            state.SkipWithError("chain did not solve");
+        iterations = report.components.front().iterations;
+        residual = report.components.front().residual;
+    }
+    state.counters["iterations"] = iterations;
+    state.counters["max_residual"] = residual;
+}
+BENCHMARK(SolveNearlyStraightChain)
+    ->Arg(40)
+    ->Arg(130)
+    ->Arg(300)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Unit(benchmark::kMillisecond);
+
+void SolveNearlyStraightChainEigenLM(benchmark::State& state) {
+    System system;
+    AddNearlyStraightChain(system, static_cast<int>(state.range(0)));
+    std::vector<char> fixed(system.ParameterCount(), 0);
+    fixed[0] = fixed[1] = 1;
+    double residual = 0.0;
+    for (auto _ : state)
+        residual = SolveWithEigenLM(system, fixed);
+    state.counters["max_residual"] = residual;
+}
+BENCHMARK(SolveNearlyStraightChainEigenLM)->Arg(40)->Arg(130)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -14,7 +14,8 @@ namespace {
 using namespace QzAsmSolver;
 
 enum class Start {
-    NearlyStraight,
+    NearlyStraight,  // links 3% long, a little off the line
+    Compressed,      // links 3% short, a little off the line
     ZigZag
 };
 
@@ -23,41 +24,81 @@ struct ChainCase {
     Start start;
     int denseRowLimit;  // 0: every component is solved on the sparse factorisations
     int iterationBound;
+    // Each link a segment of its own, its ends joined to the neighbours' by coincidences, as a
+    // sketch draws a polyline.
+    bool segments = false;
 };
 
 std::string Name(const ChainCase& c) {
-    return std::to_string(c.points) + " points, " +
-           (c.start == Start::NearlyStraight ? "nearly straight" : "zig-zag") +
+    const char* start = c.start == Start::NearlyStraight ? "nearly straight"
+                        : c.start == Start::Compressed   ? "compressed"
+                                                         : "zig-zag";
+    return std::to_string(c.points) + " points, " + start + (c.segments ? ", segments" : "") +
            (c.denseRowLimit > 0 ? ", dense" : ", sparse");
 }
 
-// Links of length 1 drawn a little long (1.03 along x) with a small sideways offset, or at
-// alternating slopes of about 30 degrees.
-std::vector<PointRef> AddChain(System& system, const ChainCase& c) {
-    vt::SolverGeometry g(system);
-    std::vector<PointRef> points;
-    for (int i = 0; i < c.points; ++i) {
-        const double y = c.start == Start::NearlyStraight ? 0.02 * (i % 3) : 0.5 * (i % 2);
-        const double x = c.start == Start::NearlyStraight ? 1.03 * i : 0.9 * i;
-        points.push_back(g.Point(x, y, i == 0));
+double StartX(Start start, int i) {
+    switch (start) {
+        case Start::NearlyStraight:
+            return 1.03 * i;
+        case Start::Compressed:
+            return 0.97 * i;
+        case Start::ZigZag:
+            return 0.9 * i;
     }
-    for (int i = 0; i + 1 < c.points; ++i)
-        system.AddConstraint(1 + i, MakeDistance(points[i], points[i + 1], 1));
-    return points;
+    return 0.0;
+}
+
+double StartY(Start start, int i) {
+    return start == Start::ZigZag ? 0.5 * (i % 2) : 0.02 * (i % 3);
+}
+
+// Links of length 1 drawn a little long or short along x with a small sideways offset, or at
+// alternating slopes of about 30 degrees. Answers the links' two ends.
+std::vector<std::pair<PointRef, PointRef>> AddChain(System& system, const ChainCase& c) {
+    vt::SolverGeometry g(system);
+    auto point = [&](int i) {
+        return g.Point(StartX(c.start, i), StartY(c.start, i), i == 0);
+    };
+    std::vector<std::pair<PointRef, PointRef>> links;
+    PointRef last = point(0);
+    for (int i = 1; i < c.points; ++i) {
+        const PointRef first = c.segments && i > 1 ? point(i - 1) : last;
+        if (c.segments && i > 1)
+            system.AddConstraint(10000 + i, MakeCoincident(last, first));
+        links.emplace_back(first, point(i));
+        last = links.back().second;
+    }
+    for (size_t i = 0; i < links.size(); ++i)
+        system.AddConstraint(1 + i, MakeDistance(links[i].first, links[i].second, 1));
+    return links;
 }
 
 TEST(LongChainsTest, ChainsHeldByLengthsAloneSolveInFewIterations) {
     // A nearly straight chain is the hard start: its minimum-norm steps move the points
-    // sideways, where the lengths change only to second order, until the damping turns them.
+    // sideways, where the lengths change only to second order, until the step takes that
+    // curvature into account.
     const std::vector<ChainCase> cases = {
-        {20, Start::NearlyStraight, 120, 16}, {40, Start::NearlyStraight, 120, 40},
-        {40, Start::NearlyStraight, 0, 55},   {20, Start::ZigZag, 120, 12},
-        {40, Start::ZigZag, 120, 12},         {130, Start::ZigZag, 0, 15},
+        {20, Start::NearlyStraight, 120, 6},
+        {40, Start::NearlyStraight, 120, 6},
+        {40, Start::NearlyStraight, 0, 6},
+        {130, Start::NearlyStraight, 1000, 6},
+        {130, Start::NearlyStraight, 0, 6},
+        {300, Start::NearlyStraight, 1000, 6},
+        {300, Start::NearlyStraight, 0, 6},
+        {1000, Start::NearlyStraight, 0, 6},
+        {130, Start::NearlyStraight, 0, 8, true},
+        {130, Start::Compressed, 1000, 10},
+        {130, Start::Compressed, 0, 20},
+        {20, Start::ZigZag, 120, 12},
+        {40, Start::ZigZag, 120, 12},
+        {130, Start::ZigZag, 0, 15},
         {130, Start::ZigZag, 1000, 15},
+        {300, Start::ZigZag, 0, 15},
     };
     for (const ChainCase& c : cases) {
         System system;
-        const std::vector<PointRef> points = AddChain(system, c);
+        const auto links = AddChain(system, c);
         SolveOptions options;
         options.denseRowLimit = c.denseRowLimit;
         const SolveReport report = system.Solve(options);
@@ -68,15 +109,37 @@ TEST(LongChainsTest, ChainsHeldByLengthsAloneSolveInFewIterations) {
         EXPECT_LE(component.iterations, c.iterationBound) << Name(c);
         EXPECT_LE(component.residual, options.residualTolerance) << Name(c);
         EXPECT_EQ(report.degreesOfFreedom, c.points - 1) << Name(c);
-        for (int i = 0; i + 1 < c.points; ++i) {
-            const PointRef& p = points[i];
-            const PointRef& q = points[i + 1];
+        for (size_t i = 0; i < links.size(); ++i) {
+            const auto& [p, q] = links[i];
             EXPECT_NEAR(std::hypot(system.Value(q.c[0]) - system.Value(p.c[0]),
                                    system.Value(q.c[1]) - system.Value(p.c[1])),
                         1, 1e-9)
                 << Name(c) << " link " << i;
         }
-        EXPECT_EQ(system.Value(points[0].c[0]), 0.0) << Name(c);
+        EXPECT_EQ(system.Value(links[0].first.c[0]), 0.0) << Name(c);
+        EXPECT_EQ(system.Value(links[0].first.c[1]), 0.0) << Name(c);
+    }
+}
+
+// The step that turns to the residuals' curvature still ends at the least-squares point of a
+// conflict, where every link is stretched and so named.
+TEST(LongChainsTest, ChainTooShortForItsSpanFailsAndNamesEveryLinkAndTheSpan) {
+    for (int limit : {1000, 0}) {
+        System system;
+        const auto links = AddChain(system, {130, Start::NearlyStraight, limit, 0});
+        system.AddConstraint(1000, MakeDistance(links.front().first, links.back().second, 140));
+        const std::vector<double> before = system.Values();
+        SolveOptions options;
+        options.denseRowLimit = limit;
+        const SolveReport report = system.Solve(options);
+        EXPECT_FALSE(report.success) << limit;
+        EXPECT_LT(report.seconds, 2.0) << limit;
+        EXPECT_EQ(system.Values(), before) << limit;
+        std::vector<ConstraintId> named;
+        for (ConstraintId id = 1; id <= 129; ++id)
+            named.push_back(id);
+        named.push_back(1000);
+        EXPECT_EQ(report.conflicting, named) << limit;
     }
 }
 

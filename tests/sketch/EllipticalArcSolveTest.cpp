@@ -345,12 +345,18 @@ TEST_F(EllipticalArcSolveTest, ASolvedEllipseKeepsItsPrimaryAxis) {
     EXPECT_NEAR(ellipse->getPrimiaryAxisAngle(), 0.2, 1e-12);
 }
 
-// Radius 2 keeps the ends within 4 of each other: a distance of 5 between them fails, changes
-// nothing and is named with the radius.
+// The arc's ends held within 1 of its centre lie within 2 of each other (its Radius sets only
+// the primary radius, so the free secondary one would let any chord through): a distance of 5
+// between them fails, changes nothing and is named with the two distances to the centre.
 TEST_F(EllipticalArcSolveTest, AnImpossibleChordFailsChangesNothingAndIsNamed) {
     QzEllipticalArc2d* arc = Draw(DrawnArc());
     HoldKeyPoint(arc, QzPoint2d_CurveCenter);
-    QzConstraint2d* radius = Add(QzConstraint2d_Radius, {arc}, QzConstraint2dParam(2.0));
+    QzConstraint2d* toStart = Add(QzConstraint2d_Distance,
+                                  {Key(arc, QzPoint2d_CurveCenter), Key(arc, QzPoint2d_CurveStart)},
+                                  QzConstraint2dParam(1.0));
+    QzConstraint2d* toEnd = Add(QzConstraint2d_Distance,
+                                {Key(arc, QzPoint2d_CurveCenter), Key(arc, QzPoint2d_CurveEnd)},
+                                QzConstraint2dParam(1.0));
     QzConstraint2d* chord =
         Add(QzConstraint2d_Distance, {Key(arc, QzPoint2d_CurveStart), Key(arc, QzPoint2d_CurveEnd)},
             QzConstraint2dParam(5.0));
@@ -359,12 +365,12 @@ TEST_F(EllipticalArcSolveTest, AnImpossibleChordFailsChangesNothingAndIsNamed) {
     EXPECT_DOCUMENT_UNCHANGED(*part, EXPECT_FALSE(sketch->SolveSketch()));
     part->EndTransaction();
     std::vector<QzConstraint2d*> named = sketch->Solver()->ConflictingConstraints();
-    std::vector<QzConstraint2d*> expected{radius, chord};
+    std::vector<QzConstraint2d*> expected{toStart, toEnd, chord};
     std::sort(named.begin(), named.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(named, expected);
     std::string line = "Conflicting constraints:";
-    for (QzConstraint2d* constraint : {radius, chord}) {
+    for (QzConstraint2d* constraint : {toStart, toEnd, chord}) {
         std::string address;
         sketch->IndexOfChild(constraint, &address);
         line += " " + address;

@@ -57,7 +57,8 @@ struct IterationResult {
     SparseRows jacobian;
 };
 
-// Damped Gauss-Newton with minimum-norm steps (J^T (J J^T + lambda I)^-1 r), dense or sparse
+// Damped Gauss-Newton with minimum-norm steps (J^T (J J^T + lambda I)^-1 r), turning to a
+// step with the residuals' curvature where the linear model misjudges one, dense or sparse
 // by size, on values in place; stops at the tolerance, at a stationary point, at the iteration
 // cap or when the clock passes deadline seconds.
 // A large component's sparse matrices and factorisations are made in, or refilled from,

@@ -28,7 +28,8 @@ constexpr double kDependentPivot = 1e-11;
 // The damped normal equations of the step, in the smaller of their two forms: by rows,
 // (J J^T + lambda I) y = r and the step -J^T y; by columns, (J^T J + lambda I) d = J^T r and
 // the step -d. They are the same step for every lambda > 0, so the form is chosen by size
-// alone. Dense or sparse; the sparse pattern is analysed once.
+// alone. Dense or sparse; the sparse Gram pattern and the factorisation's analysis come from the
+// component's workspace and are made again only when the pattern differs.
 class NormalSolver {
 public:
     NormalSolver(bool dense, bool byColumns, SparseWorkspace& workspace)
@@ -128,8 +129,9 @@ private:
         y = ldlt_.transpositionsP().transpose() * t;
     }
 
-    // Adds a's entries to b's at the same places; b's pattern holds a's by construction, and
-    // an entry outside it is left out rather than let it move b's diagonal.
+    // Adds a's entries to b's at the same places. a's pattern lies within b's but for the
+    // rounding-level entries the split of an equation's curvature can leave outside it; those
+    // are left out rather than let them change b's pattern and the places of its diagonal.
     static void AddWithinPattern(const Eigen::SparseMatrix<double>& a,
                                  Eigen::SparseMatrix<double>& b) {
         for (int col = 0; col < a.outerSize(); ++col) {

@@ -181,18 +181,23 @@ double SolveWithEigenLM(const System& system, const std::vector<char>& fixed) {
     return f.cwiseAbs().maxCoeff();
 }
 
-void SolveGridEigenLM(benchmark::State& state) {
-    const GridLayout layout = LayoutFor(static_cast<int>(state.range(0)), 17);
-    System system;
-    const int count = AddGrid(system, layout, 1);
-    // The free parameters: all but the anchor, the grid's first point.
+// Eigen's solve timed with every parameter free but the first point's (the anchor), and the
+// largest residual it left.
+void TimeEigenLMFromFirstPoint(benchmark::State& state, const System& system) {
     std::vector<char> fixed(system.ParameterCount(), 0);
     fixed[0] = fixed[1] = 1;
     double residual = 0.0;
     for (auto _ : state)
         residual = SolveWithEigenLM(system, fixed);
-    state.counters["constraints"] = count;
     state.counters["max_residual"] = residual;
+}
+
+void SolveGridEigenLM(benchmark::State& state) {
+    const GridLayout layout = LayoutFor(static_cast<int>(state.range(0)), 17);
+    System system;
+    const int count = AddGrid(system, layout, 1);
+    TimeEigenLMFromFirstPoint(state, system);
+    state.counters["constraints"] = count;
 }
 BENCHMARK(SolveGridEigenLM)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
@@ -316,12 +321,7 @@ BENCHMARK(SolveNearlyStraightChain)
 void SolveNearlyStraightChainEigenLM(benchmark::State& state) {
     System system;
     AddNearlyStraightChain(system, static_cast<int>(state.range(0)));
-    std::vector<char> fixed(system.ParameterCount(), 0);
-    fixed[0] = fixed[1] = 1;
-    double residual = 0.0;
-    for (auto _ : state)
-        residual = SolveWithEigenLM(system, fixed);
-    state.counters["max_residual"] = residual;
+    TimeEigenLMFromFirstPoint(state, system);
 }
 BENCHMARK(SolveNearlyStraightChainEigenLM)->Arg(40)->Arg(130)->Unit(benchmark::kMillisecond);
 

@@ -33,9 +33,7 @@ inline bool ApiMutexFreeForOtherThreads() {
 class StartedEngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        LogCursor cursor;
-        ASSERT_TRUE(QzModeler::StartEngine(1, true));
-        ASSERT_TRUE(WaitUntil([&] { return cursor.Saw("QzWeb_CleanUp: End."); }));
+        ASSERT_TRUE(StartEngineAndSettle(1));
         ASSERT_NE(QzModeler::ActiveModelDoc(1), nullptr);
     }
     void TearDown() override {

@@ -83,7 +83,7 @@ protected:
     // A fresh engine: every document of the old one is gone; user 1 has a new empty part.
     static void RestartEngine() {
         QzModeler::StopEngine(0);
-        ASSERT_TRUE(QzModeler::StartEngine(1, true));
+        ASSERT_TRUE(vt::StartEngineAndSettle(1));
     }
 
     // A saved sample part at path, in an engine restarted afterwards.

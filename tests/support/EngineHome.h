@@ -5,6 +5,7 @@
 
 #include "kernel/QzEngineConfig.h"
 #include "kernel/QzModeler.h"
+#include "support/LogLines.h"
 #include "support/TempDirectory.h"
 
 #include "QzModel/QzModelLibrary.h"
@@ -57,5 +58,15 @@ public:
 private:
     TempDirectory folder_;
 };
+
+// Starts the engine for user (web mode) and waits for the clean-up pass the start runs at once
+// on the timer's thread: that pass reads the entity registry under ApiMutex, so a test that then
+// makes or reads entities directly, without the lock, must not overlap it. False when either
+// fails.
+inline bool StartEngineAndSettle(int user) {
+    LogCursor cursor;
+    return QzModeler::StartEngine(user, true) &&
+           WaitUntil([&] { return cursor.Saw("QzWeb_CleanUp: End."); });
+}
 
 }  // namespace vt

@@ -22,9 +22,7 @@ protected:
     void SetUp() override {
         previous_ = std::filesystem::current_path();
         std::filesystem::current_path(start_.path());
-        LogCursor cursor;
-        ASSERT_TRUE(QzModeler::StartEngine(1, true));
-        ASSERT_TRUE(WaitUntil([&] { return cursor.Saw("QzWeb_CleanUp: End."); }));
+        ASSERT_TRUE(StartEngineAndSettle(1));
         ASSERT_NE(QzModeler::ActiveModelDoc(1), nullptr);
         std::filesystem::current_path(elsewhere_.path());
     }

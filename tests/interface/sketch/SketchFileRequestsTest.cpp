@@ -90,7 +90,7 @@ TEST_F(SketchFileRequestsTest, ADrawnSketchOpensAndImportsWhole) {
     ASSERT_TRUE(QzWeb_SaveFile(1, nullptr, path.c_str()));
     // A fresh engine, as the saved part would otherwise be the document already open.
     QzModeler::StopEngine(0);
-    ASSERT_TRUE(QzModeler::StartEngine(1, true));
+    ASSERT_TRUE(vt::StartEngineAndSettle(1));
     ASSERT_EQ(QzWeb_OpenFile(1, nullptr, path.c_str(), nullptr, nullptr), 1);
     const QzPart* opened = Part();
     const QzSketch2d* sketch = OnlySketch(*opened);

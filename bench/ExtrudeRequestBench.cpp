@@ -74,6 +74,22 @@ struct PlatePart {
     std::string SideId() const { return std::to_string(-side); }
 };
 
+// The request under measure: QzWeb_Extrude of the plate's side face by kPath, its ids written
+// once, the view files into the directory given (none for null).
+class SideExtrusion {
+public:
+    explicit SideExtrusion(const PlatePart& part)
+        : body_(std::to_string(QzModeler::UUID(part.plate))), face_(part.SideId()) {}
+    bool operator()(const char* viewDataDirectory) const {
+        const char* ids[1] = {face_.c_str()};
+        return QzWeb_Extrude(1, nullptr, body_.c_str(), 1, ids, kPath, viewDataDirectory);
+    }
+
+private:
+    std::string body_;
+    std::string face_;
+};
+
 // Times each request, undoing its change outside the timing so every iteration meets the same
 // part; a request that fails in any iteration marks the run as failed.
 template <class Request>
@@ -93,12 +109,9 @@ void BM_ExtrudeRequestWithViews(benchmark::State& state) {
     PlatePart part;
     QuietStandardOutput quiet;
     const std::lock_guard<std::recursive_mutex> lock(ApiMutex);
-    const std::string body = std::to_string(QzModeler::UUID(part.plate));
-    const std::string face = part.SideId();
-    const char* ids[1] = {face.c_str()};
-    TimeEachUndoneOutside(state, "the extrusion failed", [&] {
-        return QzWeb_Extrude(1, nullptr, body.c_str(), 1, ids, kPath, part.views.c_str());
-    });
+    const SideExtrusion extrude(part);
+    TimeEachUndoneOutside(state, "the extrusion failed",
+                          [&] { return extrude(part.views.c_str()); });
 }
 BENCHMARK(BM_ExtrudeRequestWithViews)->Unit(benchmark::kMillisecond);
 
@@ -108,10 +121,7 @@ void BM_ApplyExtrudeFeatureWithViews(benchmark::State& state) {
     PlatePart part;
     QuietStandardOutput quiet;
     const std::lock_guard<std::recursive_mutex> lock(ApiMutex);
-    const std::string body = std::to_string(QzModeler::UUID(part.plate));
-    const std::string face = part.SideId();
-    const char* ids[1] = {face.c_str()};
-    if (!QzWeb_Extrude(1, nullptr, body.c_str(), 1, ids, kPath, nullptr)) {
+    if (!SideExtrusion(part)(nullptr)) {
         state.SkipWithError("the extrusion failed");
         return;
     }

@@ -61,22 +61,6 @@ int Apply(unsigned int index, int* count, const char* directory = nullptr, std::
     return QzWeb_ApplyFeature(user, nullptr, index, count, directory);
 }
 
-// The lines since the cursor, one a line, for a failure message.
-std::string Joined(const vt::LogCursor& cursor) {
-    std::string text;
-    for (const std::string& line : cursor.NewLines()) {
-        text += line + "\n";
-    }
-    return text;
-}
-
-// A record of the given bytes: the operation id first, then zeros up to size.
-QzData* RecordOf(std::int32_t operation, std::uint32_t size) {
-    std::vector<std::uint8_t> bytes(size, 0);
-    std::memcpy(bytes.data(), &operation, std::min<std::uint32_t>(size, 4));
-    return new QzData(0, size, bytes.data());
-}
-
 TEST_F(ApplyFeatureTest, IndexesOutsideTheHistoryAnswerTheCountAndReplayNothing) {
     ExtrudeDisc();
     const double origin[3] = {0.05, 0, 0};
@@ -206,7 +190,7 @@ TEST_F(ApplyFeatureTest, AFailedReplayMarksTheFeatureAndLeavesTheDocumentAsItWas
         std::string line;
     } rows[] = {
         {"the body is gone", QzWebAPI_Extrude, PackageRecorded(gone, 1), ""},
-        {"a record cut short", QzWebAPI_Extrude, RecordOf(QzWebAPI_Extrude, 14),
+        {"a record cut short", QzWebAPI_Extrude, vt::RecordOf(QzWebAPI_Extrude, 14),
          "\tError: Failed to parsing parameters!"},
         {"a feature that applies itself", QzWebAPI_ApplyFeature, PackageRecorded(itself, 1),
          "\t[Error] A feature cannot be applied while the document replays one."},

@@ -1,8 +1,10 @@
 // Checks shared by the interface tests: an engine started for user 1 in a home of its own, the
-// log lines it writes from then on, and whether another thread could take ApiMutex now.
+// log lines it writes from then on, a request record of raw bytes, and whether another thread
+// could take ApiMutex now.
 #pragma once
 
 #include "document/QzModelDoc.h"
+#include "interface/QzData.h"
 #include "kernel/QzEngineConfig.h"
 #include "kernel/QzInterfaceGuards.h"
 #include "kernel/QzModeler.h"
@@ -11,10 +13,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <future>
 #include <string>
+#include <vector>
 
 namespace vt {
+
+// A record of the given bytes: the operation id first, then zeros up to size.
+inline QzData* RecordOf(std::int32_t operation, std::uint32_t size) {
+    std::vector<std::uint8_t> bytes(size, 0);
+    std::memcpy(bytes.data(), &operation, std::min<std::uint32_t>(size, 4));
+    return new QzData(0, size, bytes.data());
+}
 
 // Whether a thread other than this one could take ApiMutex at once.
 inline bool ApiMutexFreeForOtherThreads() {

@@ -29,13 +29,6 @@ QzData* SphereRecord(double radius) {
     return P::CreateSolidSphere_params::Package(0, sphere);
 }
 
-// A record of the given bytes: the operation id first, then zeros up to size.
-QzData* RecordOf(std::int32_t operation, std::uint32_t size) {
-    std::vector<std::uint8_t> bytes(size, 0);
-    std::memcpy(bytes.data(), &operation, std::min<std::uint32_t>(size, 4));
-    return new QzData(0, size, bytes.data());
-}
-
 class QzFeatureTest : public vt::StartedEngineTest {
 protected:
     QzModelDoc* Doc() const { return QzModeler::ActiveModelDoc(1); }
@@ -125,14 +118,14 @@ TEST_F(QzFeatureTest, RecordsThatCannotBeReplayedAnswerFalse) {
     };
     const Case cases[] = {
         {"no record", nullptr, false},
-        {"3 bytes", RecordOf(QzWebAPI_CreateSolidSphere, 3), false},
-        {"id 0", RecordOf(0, 48), false},
-        {"id 30", RecordOf(QzWebAPI_TestGetDoubleNumber, 12), false},
-        {"id 31", RecordOf(QzWebAPI_TestGetDoubleValues, 12), false},
-        {"id 87", RecordOf(87, 48), false},
-        {"id -1", RecordOf(-1, 48), false},
-        {"47 bytes under id 4", RecordOf(QzWebAPI_CreateSolidSphere, 47), true},
-        {"a cut extrusion", RecordOf(QzWebAPI_Extrude, 14), true},
+        {"3 bytes", vt::RecordOf(QzWebAPI_CreateSolidSphere, 3), false},
+        {"id 0", vt::RecordOf(0, 48), false},
+        {"id 30", vt::RecordOf(QzWebAPI_TestGetDoubleNumber, 12), false},
+        {"id 31", vt::RecordOf(QzWebAPI_TestGetDoubleValues, 12), false},
+        {"id 87", vt::RecordOf(87, 48), false},
+        {"id -1", vt::RecordOf(-1, 48), false},
+        {"47 bytes under id 4", vt::RecordOf(QzWebAPI_CreateSolidSphere, 47), true},
+        {"a cut extrusion", vt::RecordOf(QzWebAPI_Extrude, 14), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -73,6 +73,14 @@ private:
     std::size_t start_;
 };
 
+// The lines since the cursor, one a line, for a failure message.
+inline std::string Joined(const LogCursor& cursor) {
+    std::string text;
+    for (const std::string& line : cursor.NewLines())
+        text += line + "\n";
+    return text;
+}
+
 // Whether `expected` occurs in `lines` in this order, other lines allowed between them.
 inline bool InOrder(const std::vector<std::string>& lines,
                     const std::vector<std::string>& expected) {

@@ -116,14 +116,6 @@ std::pair<double, double> HeightRange(cvBody body) {
     return {z0, z1};
 }
 
-// The lines since the cursor, one a line, for a failure message.
-std::string Joined(const vt::LogCursor& cursor) {
-    std::string text;
-    for (const std::string& line : cursor.NewLines())
-        text += line + "\n";
-    return text;
-}
-
 bool SawLine(const vt::LogCursor& cursor, const std::string& line) {
     return vt::Has(cursor.NewLines(), line);
 }

@@ -187,9 +187,8 @@ std::vector<int> EarliestMatchedRows(const SparseRows& jacobian) {
 }
 
 // The rows a matching picked and the Cholesky factors of their Gram matrix (shifted, as for all
-// rows):
-// smaller and sparser than the Gram matrix of all rows, and the projection onto the null space
-// of the picked rows.
+// rows): smaller and sparser than the Gram matrix of all rows, and the projection onto the null
+// space of the picked rows.
 class MatchedRows {
 public:
     MatchedRows(const SparseRows& jacobian, std::vector<int> picked, double shift,

@@ -11,8 +11,6 @@
 
 #include "zRCommonBase/zRTimer.h"
 
-#include <Eigen/SparseCholesky>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>

@@ -9,6 +9,7 @@
 #include "sketch/QzSketchBase.h"
 #include "sketch/Sketch2DSolver.h"
 
+#include "SketchConflicts.h"
 #include "SketchPartFixture.h"
 #include "support/DocumentImage.h"
 #include "support/EngineHome.h"
@@ -364,17 +365,7 @@ TEST_F(EllipticalArcSolveTest, AnImpossibleChordFailsChangesNothingAndIsNamed) {
     vt::LogCursor log;
     EXPECT_DOCUMENT_UNCHANGED(*part, EXPECT_FALSE(sketch->SolveSketch()));
     part->EndTransaction();
-    std::vector<QzConstraint2d*> named = sketch->Solver()->ConflictingConstraints();
-    std::vector<QzConstraint2d*> expected{toStart, toEnd, chord};
-    std::sort(named.begin(), named.end());
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(named, expected);
-    std::string line = "Conflicting constraints:";
-    for (QzConstraint2d* constraint : {toStart, toEnd, chord}) {
-        std::string address;
-        sketch->IndexOfChild(constraint, &address);
-        line += " " + address;
-    }
+    const std::string line = vt::ExpectConflictsNamed(*sketch, {toStart, toEnd, chord});
     EXPECT_TRUE(log.Saw(line)) << line;
 }
 

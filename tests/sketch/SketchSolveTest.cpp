@@ -11,6 +11,7 @@
 #include "sketch/QzSketchBase.h"
 #include "sketch/Sketch2DSolver.h"
 
+#include "SketchConflicts.h"
 #include "support/DocumentImage.h"
 #include "support/EngineHome.h"
 #include "support/KernelSession.h"
@@ -1059,17 +1060,7 @@ TEST_F(SketchSolveTest, ImpossibleTriangleFailsQuicklyChangesNothingAndNamesItsS
     part->EndTransaction();
     ASSERT_NE(sketch->Solver(), nullptr);
     // The solver and the log name the three lengths, by their addresses in the sketch.
-    std::vector<QzConstraint2d*> named = sketch->Solver()->ConflictingConstraints();
-    std::vector<QzConstraint2d*> expected{one, two, three};
-    std::sort(named.begin(), named.end());
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(named, expected);
-    std::string line = "Conflicting constraints:";
-    for (QzConstraint2d* side : {one, two, three}) {
-        std::string address;
-        sketch->IndexOfChild(side, &address);
-        line += " " + address;
-    }
+    const std::string line = vt::ExpectConflictsNamed(*sketch, {one, two, three});
     EXPECT_EQ(line, "Conflicting constraints: constraint2d#4 constraint2d#5 constraint2d#6");
     EXPECT_TRUE(log.Saw(line)) << line;
 }

@@ -135,6 +135,39 @@ bool DataOf(const QzBSpline3d& spline, zRBSplineData& data) {
 template <class Sketch, class Profile, class Spline>
 class FromDataUndoTest : public SketchUndoTest<Sketch, Profile> {
 protected:
+    using Position = typename decltype(std::declval<Spline>().getPoints())::value_type;
+    using KeyPoint = typename Spline::KeyPoint;
+    using Constraint = std::remove_pointer_t<
+        typename decltype(std::declval<Sketch>().getValidConstraints())::value_type>;
+
+    // Draws a point of the sketch at `at` (fixed when asked) and joins it to the key point by a
+    // Coincident constraint: the point into `point`, the constraint (null when refused) into
+    // `joint`.
+    void DrawJoinedPoint(KeyPoint* key, const Position& at, bool fixed, KeyPoint*& point,
+                         Constraint*& joint) {
+        point = nullptr;
+        joint = nullptr;
+        KeyPoint* drawn = nullptr;
+        if constexpr (std::is_same_v<Sketch, QzSketch2d>) {
+            drawn = new QzPoint2d(at.X(), at.Y());
+            ASSERT_TRUE(this->profile->addElement(drawn));
+            ASSERT_TRUE(drawn->setOwningSketch2d(this->sketch));
+        } else {
+            drawn = new QzPoint3d(at.X(), at.Y(), at.Z());
+            ASSERT_TRUE(this->profile->addElement(drawn));
+            ASSERT_TRUE(drawn->setOwner(this->sketch));
+        }
+        if (fixed) {
+            drawn->setIsFixed(true);
+        }
+        if constexpr (std::is_same_v<Sketch, QzSketch2d>) {
+            joint = vt::AddConstraint2d(this->sketch, QzConstraint2d_Coincident, {drawn, key});
+        } else {
+            joint = vt::AddConstraint3d(this->sketch, QzConstraint3d_Coincident, {drawn, key});
+        }
+        point = drawn;
+    }
+
     // For each curve of the table, a spline made from it and readied in a transaction of its own
     // is changed in another by the edit, which must replace its curve; undo gives back the given
     // curve and every entity as it was, redo the replaced curve and every entity as the edit left
@@ -239,30 +272,18 @@ double Gap(const P3& a, const P3& b) {
 template <class Sketch, class Profile, class Spline>
 class FromDataSolveTest : public FromDataUndoTest<Sketch, Profile, Spline> {
 protected:
-    using Position = typename decltype(std::declval<Spline>().getPoints())::value_type;
+    using typename FromDataUndoTest<Sketch, Profile, Spline>::Position;
+    using typename FromDataUndoTest<Sketch, Profile, Spline>::KeyPoint;
+    using typename FromDataUndoTest<Sketch, Profile, Spline>::Constraint;
 
     // A fixed point on the spline's start, joined to it: solving leaves the spline as it is.
     void Anchor(Spline& spline) {
         start = spline.getPosition(QzPoint2d_CurveStart);
-        if constexpr (std::is_same_v<Sketch, QzSketch2d>) {
-            auto* point = new QzPoint2d(start.X(), start.Y());
-            ASSERT_TRUE(this->profile->addElement(point));
-            ASSERT_TRUE(point->setOwningSketch2d(this->sketch));
-            point->setIsFixed(true);
-            ASSERT_NE(vt::AddConstraint2d(this->sketch, QzConstraint2d_Coincident,
-                                          {point, spline.getKeyPoint(QzPoint2d_CurveStart)}),
-                      nullptr);
-            anchor = point;
-        } else {
-            auto* point = new QzPoint3d(start.X(), start.Y(), start.Z());
-            ASSERT_TRUE(this->profile->addElement(point));
-            ASSERT_TRUE(point->setOwner(this->sketch));
-            point->setIsFixed(true);
-            ASSERT_NE(vt::AddConstraint3d(this->sketch, QzConstraint3d_Coincident,
-                                          {point, spline.getKeyPoint(QzPoint2d_CurveStart)}),
-                      nullptr);
-            anchor = point;
-        }
+        KeyPoint* point = nullptr;
+        Constraint* joint = nullptr;
+        this->DrawJoinedPoint(spline.getKeyPoint(QzPoint2d_CurveStart), start, true, point, joint);
+        ASSERT_NE(joint, nullptr);
+        anchor = point;
         const zRcbBCurve* given = spline.getBCurve();
         ASSERT_TRUE(this->sketch->SolveSketch());
         EXPECT_EQ(spline.getBCurve(), given);
@@ -344,24 +365,15 @@ std::vector<PoleCountEdit<Spline>> PoleCountEdits() {
 template <class Sketch, class Profile, class Spline>
 class KeyPointsUndoTest : public FromDataUndoTest<Sketch, Profile, Spline> {
 protected:
-    using KeyPoint = typename Spline::KeyPoint;
+    using typename FromDataUndoTest<Sketch, Profile, Spline>::KeyPoint;
+    using typename FromDataUndoTest<Sketch, Profile, Spline>::Constraint;
 
     // A free point joined to the key point by a Coincident constraint.
     void Join(KeyPoint* key) {
-        const auto at = key->getPosition(false);
-        if constexpr (std::is_same_v<Sketch, QzSketch2d>) {
-            auto* point = new QzPoint2d(at.X(), at.Y());
-            ASSERT_TRUE(this->profile->addElement(point));
-            ASSERT_TRUE(point->setOwningSketch2d(this->sketch));
-            constraints.push_back(
-                vt::AddConstraint2d(this->sketch, QzConstraint2d_Coincident, {point, key}));
-        } else {
-            auto* point = new QzPoint3d(at.X(), at.Y(), at.Z());
-            ASSERT_TRUE(this->profile->addElement(point));
-            ASSERT_TRUE(point->setOwner(this->sketch));
-            constraints.push_back(
-                vt::AddConstraint3d(this->sketch, QzConstraint3d_Coincident, {point, key}));
-        }
+        KeyPoint* point = nullptr;
+        Constraint* joint = nullptr;
+        this->DrawJoinedPoint(key, key->getPosition(false), false, point, joint);
+        constraints.push_back(joint);
         ASSERT_NE(constraints.back(), nullptr);
     }
 
